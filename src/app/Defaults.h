@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QRecursiveMutex>
+#include <QSettings>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <optional>
+
+// The user defaults: a QSettings INI file at $XDG_CONFIG_HOME/Vistrel/Vistrel.conf plus an
+// in-memory layer of registered defaults. Registering never writes; a stored value always
+// wins over a registered one. INI files lose types, so every value is written and read
+// with an explicit type, and an absent key is told apart from an empty one.
+// Thread-safe: workers may read settings.
+class Defaults : public QObject {
+    Q_OBJECT
+public:
+    static Defaults& shared();
+
+    // Registered fallbacks; merged with earlier registrations, never written to disk.
+    void registerDefaults(const QVariantMap& values);
+
+    bool contains(const QString& key) const; // stored by the user (not just registered)
+    bool hasValue(const QString& key) const; // stored or registered
+    void remove(const QString& key);
+
+    bool boolValue(const QString& key) const;     // absent: false
+    qint64 integer(const QString& key) const;     // absent or not a number: 0
+    double doubleValue(const QString& key) const; // absent or not finite: 0
+    QString string(const QString& key) const;     // absent: ""
+    std::optional<QString> optionalString(const QString& key) const;
+    std::optional<qint64> optionalInteger(const QString& key) const;
+    std::optional<double> optionalDouble(const QString& key) const;
+    std::optional<bool> optionalBool(const QString& key) const;
+    // Lists are stored as JSON text, so that an empty list survives the INI file.
+    std::optional<QStringList> stringList(const QString& key) const;
+    std::optional<QByteArray> data(const QString& key) const;
+
+    void setBool(const QString& key, bool value);
+    void setInteger(const QString& key, qint64 value);
+    void setDouble(const QString& key, double value); // non-finite values are not stored
+    void setString(const QString& key, const QString& value);
+    void setStringList(const QString& key, const QStringList& value);
+    void setData(const QString& key, const QByteArray& value);
+
+    QString fileName() const;
+    void sync();
+
+    // Tests: reopen the settings file after the environment changed.
+    void reloadForTesting();
+
+Q_SIGNALS:
+    void changed(const QString& key);
+
+private:
+    Defaults();
+    std::optional<QVariant> raw(const QString& key) const;
+    void store(const QString& key, const QVariant& value);
+
+    mutable QRecursiveMutex mutex_;
+    std::unique_ptr<QSettings> settings_;
+    QVariantMap registered_;
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QRectF>
+#include <QString>
+#include <optional>
+
+enum class ImageFormat { png, jpeg, heic };
+enum class WindowBackgroundMode { none, wallpaper, savedStyle };
+enum class OverlaySide { left, right };
+
+QString toString(ImageFormat v);
+QString toString(WindowBackgroundMode v);
+QString toString(OverlaySide v);
+// Exactly the raw values (case-sensitive); anything else is none.
+std::optional<ImageFormat> imageFormatFromString(const QString& s);
+std::optional<WindowBackgroundMode> windowBackgroundModeFromString(const QString& s);
+std::optional<OverlaySide> overlaySideFromString(const QString& s);
+
+// The area of the last area selection: points in its own display's coordinates (origin at
+// the display's top-left, y down) and that display's id.
+struct LastArea {
+    QRectF rect;
+    quint32 displayID = 0;
+    bool operator==(const LastArea&) const = default;
+};
+
+// The registered capture, quick-access, library and annotation defaults and their typed
+// readers. Every other part reads the keys by name through Defaults.
+namespace Prefs {
+void registerDefaults();
+
+ImageFormat imageFormat();
+OverlaySide overlaySide();
+WindowBackgroundMode windowBackground();
+
+std::optional<LastArea> lastArea();
+void setLastArea(const std::optional<LastArea>& area);
+
+// The registered save folder: the user's Desktop, else the home folder.
+QString defaultSaveDirectory();
+
+// The "{{x, y}, {w, h}}" text form of a rectangle, and its inverse.
+QString rectToString(const QRectF& r);
+std::optional<QRectF> rectFromString(const QString& s);
+} // namespace Prefs

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+// File writing that never leaves a half-written or silently replaced file behind.
+namespace FileUtil {
+
+// Writes to a temporary file in the same folder, then renames it over `path`.
+// `mode` is applied before the rename (e.g. 0600). On failure `error` says why.
+bool writeAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr,
+                     int mode = 0644);
+
+// Creates `path` exclusively (O_EXCL) and writes `bytes`. Fails if the name exists.
+bool createExclusively(const QString& path, const QByteArray& bytes, QString* error = nullptr,
+                       int mode = 0644);
+
+// "<folder>/<base>.<ext>", or with " (2)", " (3)"… before the extension when taken, created
+// exclusively with `bytes` so that two writers never share a name. Returns the path written.
+std::optional<QString> writeUniquelyNamed(const QString& folder, const QString& base,
+                                          const QString& ext, const QByteArray& bytes,
+                                          QString* error = nullptr, int mode = 0644);
+
+// The candidate name for attempt n (1 = plain): "base.ext", "base (2).ext", …
+QString numberedName(const QString& base, const QString& ext, int n);
+
+// True when both paths name the same existing file (same device and inode).
+bool sameFile(const QString& a, const QString& b);
+
+} // namespace FileUtil
