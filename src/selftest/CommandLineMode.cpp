@@ -1,0 +1,94 @@
+#include "selftest/CommandLineMode.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QLocale>
+#include <QThread>
+
+#include <charconv>
+#include <clocale>
+#include <cstdio>
+#include <memory>
+
+namespace {
+int* gArgc = nullptr;
+char** gArgv = nullptr;
+} // namespace
+
+namespace CommandLineMode {
+
+void setProcessArguments(int* argc, char** argv) {
+    gArgc = argc;
+    gArgv = argv;
+}
+
+std::optional<QStringList> arguments(const QStringList& args, const QString& flag, int count) {
+    const qsizetype at = args.indexOf(flag);
+    if (at < 0 || at + count >= args.size())
+        return std::nullopt;
+    return args.mid(at + 1, count);
+}
+
+void ensureApplication() {
+    if (QCoreApplication::instance())
+        return;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int fallbackArgc = 1;
+    static char fallbackName[] = "vistrel";
+    static char* fallbackArgv[] = {fallbackName, nullptr};
+    static std::unique_ptr<QApplication> app(gArgc ? new QApplication(*gArgc, gArgv)
+                                                   : new QApplication(fallbackArgc, fallbackArgv));
+    QApplication::setApplicationName("Vistrel");
+    std::setlocale(LC_NUMERIC, "C");
+    QLocale::setDefault(QLocale::c());
+}
+
+void makeOutputUnbuffered() {
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+}
+
+void printLine(const QString& line) {
+    const QByteArray bytes = line.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+void spinUntil(const std::atomic<bool>& done) {
+    while (!done.load()) {
+        QDeadlineTimer slice(50);
+        while (!done.load() && !slice.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            if (!done.load())
+                QThread::msleep(2);
+        }
+    }
+    QCoreApplication::processEvents();
+}
+
+bool makeFolder(const QString& path, QString* absolute) {
+    const QString abs = QDir::current().absoluteFilePath(path);
+    if (absolute)
+        *absolute = QDir::cleanPath(abs);
+    return QDir().mkpath(abs);
+}
+
+QString number(double v) {
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, v);
+    QString s = QString::fromLatin1(buf, res.ptr - buf);
+    if (!s.contains('.') && !s.contains('e') && !s.contains("inf") && !s.contains("nan"))
+        s += ".0";
+    return s;
+}
+
+QString size(QSizeF s) {
+    return QString("(%1, %2)").arg(number(s.width()), number(s.height()));
+}
+
+QString rect(QRectF r) {
+    return QString("(%1, %2, %3, %4)")
+        .arg(number(r.x()), number(r.y()), number(r.width()), number(r.height()));
+}
+
+} // namespace CommandLineMode

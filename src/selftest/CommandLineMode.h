@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <optional>
+
+// What every command-line mode shares: finding its flag and arguments, the offscreen
+// application it runs in, unbuffered C-locale output, and the event loop run in 0.05 s
+// slices while an asynchronous mode works.
+//
+// A mode's entry has the form `std::optional<int> runIfRequested(const QStringList& args)`:
+// no value when it declines (flag or arguments missing), else the process exit status
+// (non-zero when a check failed or a file could not be written).
+namespace CommandLineMode {
+
+// The `count` arguments after the first occurrence of `flag`, or none when the list ends
+// before them. `args` includes the program path as its first element.
+std::optional<QStringList> arguments(const QStringList& args, const QString& flag, int count);
+
+// Creates the offscreen QApplication a mode paints with (once). Numbers print in the C
+// locale whatever the user's locale.
+void ensureApplication();
+
+// Makes standard output unbuffered, so each line reaches a pipe at once.
+void makeOutputUnbuffered();
+
+// Writes one result line (a newline is added) to standard output.
+void printLine(const QString& line);
+
+// Runs the event loop in slices of 0.05 s until `done` is true.
+void spinUntil(const std::atomic<bool>& done);
+
+// Resolves a folder argument against the working directory and creates it with its
+// parents. False when it cannot be created.
+bool makeFolder(const QString& path, QString* absolute);
+
+// Value forms of result lines: the shortest text that reads back to the same double,
+// always with a decimal point ("2.0", "0.35"); sizes "(w, h)" and rects "(x, y, w, h)".
+QString number(double v);
+QString size(QSizeF s);
+QString rect(QRectF r);
+
+// Process arguments as given to main(); set once by the entry point.
+void setProcessArguments(int* argc, char** argv);
+
+} // namespace CommandLineMode

@@ -1,0 +1,13 @@
+#include "selftest/StudioSelfTest.h"
+
+#include "selftest/CommandLineMode.h"
+
+namespace StudioSelfTest {
+
+// Not built yet: the mode declines, so the application starts as usual.
+std::optional<int> runIfRequested(const QStringList& args) {
+    (void)args;
+    return std::nullopt;
+}
+
+} // namespace StudioSelfTest

@@ -1,0 +1,13 @@
+#include "selftest/VideoSelfTest.h"
+
+#include "selftest/CommandLineMode.h"
+
+namespace VideoSelfTest {
+
+// Not built yet: the mode declines, so the application starts as usual.
+std::optional<int> runIfRequested(const QStringList& args) {
+    (void)args;
+    return std::nullopt;
+}
+
+} // namespace VideoSelfTest
