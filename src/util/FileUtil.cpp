@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSaveFile>
 
 #include <cerrno>
@@ -64,6 +65,11 @@ bool createExclusively(const QString& path, const QByteArray& bytes, QString* er
         return false;
     }
     return true;
+}
+
+QString defaultBaseName(const QString& prefix, const QDateTime& when)
+{
+    return prefix + " " + QLocale::c().toString(when.toLocalTime(), "yyyy-MM-dd 'at' HH.mm.ss");
 }
 
 QString numberedName(const QString& base, const QString& ext, int n) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <optional>
 
@@ -21,6 +22,10 @@ bool createExclusively(const QString& path, const QByteArray& bytes, QString* er
 std::optional<QString> writeUniquelyNamed(const QString& folder, const QString& base,
                                           const QString& ext, const QByteArray& bytes,
                                           QString* error = nullptr, int mode = 0644);
+
+// The default base name of a saved capture: prefix, a space and the local date in the form
+// "yyyy-MM-dd 'at' HH.mm.ss" (C locale), e.g. "Screenshot 2026-03-04 at 09.05.07".
+QString defaultBaseName(const QString& prefix, const QDateTime& when);
 
 // The candidate name for attempt n (1 = plain): "base.ext", "base (2).ext", …
 QString numberedName(const QString& base, const QString& ext, int n);
