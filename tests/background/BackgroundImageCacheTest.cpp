@@ -1,0 +1,50 @@
+#include "background/BackgroundImageCache.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+// Asks the cache until the load of `path` has ended, as a view would on `loaded`.
+std::optional<QImage> loadedImage(const QString& path) {
+    auto& cache = BackgroundImageCache::shared();
+    QSignalSpy spy(&cache, &BackgroundImageCache::loaded);
+    if (auto image = cache.image(path))
+        return image;
+    while (!spy.count() || spy.last().at(0).toString() != path)
+        if (!spy.wait(5000))
+            break;
+    return cache.image(path);
+}
+
+} // namespace
+
+TEST(BackgroundImageCache, LoadsPicturesOffTheGuiThreadAndRefusesOtherFiles) {
+    QTemporaryDir dir;
+    const QString picture = dir.filePath("pic ü.png");
+    QImage image(8, 6, QImage::Format_ARGB32_Premultiplied);
+    image.fill(qRgb(10, 200, 30));
+    ASSERT_TRUE(image.save(picture));
+    const QString fifo = dir.filePath("pipe.png");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString text = dir.filePath("text.png");
+    QFile f(text);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not an image");
+    f.close();
+
+    // The first request never blocks and has no picture yet: the fallback fill is drawn.
+    EXPECT_FALSE(BackgroundImageCache::shared().image(picture).has_value());
+    const auto loaded = loadedImage(picture);
+    ASSERT_TRUE(loaded.has_value());
+    EXPECT_EQ(loaded->size(), QSize(8, 6));
+    EXPECT_EQ(loaded->pixel(3, 3), qRgb(10, 200, 30));
+
+    for (const QString& bad : {dir.filePath("missing.png"), dir.path(), fifo, text})
+        EXPECT_FALSE(loadedImage(bad).has_value()) << bad.toStdString();
+    EXPECT_FALSE(BackgroundImageCache::shared().imageNow(fifo).has_value());
+}
