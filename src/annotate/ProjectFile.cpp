@@ -176,14 +176,13 @@ std::optional<Annotation> ProjectFile::AnnotationRecord::toAnnotation() const {
     return a;
 }
 
-ProjectFile ProjectFile::make(const QImage& base, double scale,
-                              const QList<Annotation>& annotations,
+ProjectFile ProjectFile::make(const ScreenImage& base, const QList<Annotation>& annotations,
                               const std::optional<BackgroundStyle>& background) {
     ProjectFile file;
-    const auto png = encodePNG(base, scale);
+    const auto png = encodePNG(base.image, base.scale);
     if (!png)
         throw AnnotateError::projectImageNotEncodable();
-    file.scale = scale;
+    file.scale = base.scale;
     file.basePNG = *png;
     for (const Annotation& a : annotations) {
         AnnotationRecord record(a);
@@ -242,10 +241,10 @@ ProjectFile::Contents ProjectFile::contents() const {
     if (!(scale > 0 && scale <= maxScale))
         throw AnnotateError::projectImageDamaged();
     Contents out;
-    out.image = BoundedImage::decode(basePNG);
+    out.image.image = BoundedImage::decode(basePNG);
     if (out.image.isNull())
         throw AnnotateError::projectImageDamaged();
-    out.scale = scale;
+    out.image.scale = scale;
     for (const AnnotationRecord& r : annotations)
         if (auto a = r.toAnnotation())
             out.annotations.append(std::move(*a));

@@ -2,6 +2,7 @@
 
 #include "annotate/Annotation.h"
 #include "background/BackgroundStyle.h"
+#include "util/ScreenImage.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -55,8 +56,7 @@ public:
 
     // What reading a file gives: the base image at its scale, the annotations, the background.
     struct Contents {
-        QImage image;
-        double scale = 1;
+        ScreenImage image;
         QList<Annotation> annotations;
         std::optional<BackgroundStyle> background;
     };
@@ -70,7 +70,7 @@ public:
     // Builds the file of a document's base image, annotations and background. Throws
     // AnnotateError code 2 when the base image, or the picture of an image layer, cannot be
     // encoded as PNG: saving a project must not silently lose a layer.
-    static ProjectFile make(const QImage& base, double scale, const QList<Annotation>& annotations,
+    static ProjectFile make(const ScreenImage& base, const QList<Annotation>& annotations,
                             const std::optional<BackgroundStyle>& background);
 
     QByteArray toJson() const;

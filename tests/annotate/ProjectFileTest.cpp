@@ -118,11 +118,12 @@ TEST(ProjectFile, EveryToolBackgroundAndImageLayerRoundTrip) {
     background.aspect = BackgroundStyle::Aspect::sixteenNine;
     background.alignment = {0, 2};
 
-    ProjectFile::make(base, 2, marks, background).write(path);
+    ProjectFile::make({base, 2}, marks, background).write(path);
     const auto read = ProjectFile::read(path);
 
-    EXPECT_EQ(read.image, base);
-    EXPECT_EQ(read.scale, 2);
+    EXPECT_EQ(read.image.image, base);
+    EXPECT_EQ(read.image.scale, 2);
+    EXPECT_EQ(read.image.pointSize(), QSizeF(1000, 500));
     EXPECT_EQ(read.background, background);
     ASSERT_EQ(read.annotations.size(), marks.size());
     for (qsizetype i = 0; i < marks.size(); ++i) {
@@ -137,7 +138,7 @@ TEST(ProjectFile, EveryToolBackgroundAndImageLayerRoundTrip) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray first = file.readAll();
     file.close();
-    ProjectFile::make(read.image, read.scale, read.annotations, read.background).write(path);
+    ProjectFile::make(read.image, read.annotations, read.background).write(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), first);
 }
@@ -149,7 +150,7 @@ TEST(ProjectFile, WrittenFormAndKeyOrder) {
     arrow.end = {110, 20};
     arrow.color = QColor::fromRgbF(1, 0, 0);
     arrow.lineWidth = 4;
-    const QByteArray json = ProjectFile::make(pattern(4, 2), 1, {arrow}, std::nullopt).toJson();
+    const QByteArray json = ProjectFile::make({pattern(4, 2), 1}, {arrow}, std::nullopt).toJson();
 
     EXPECT_TRUE(json.startsWith(
         R"({"annotations":[{"arrowStyle":"tapered","end":[110,20],"exactWidth":false,)"
@@ -163,7 +164,7 @@ TEST(ProjectFile, WrittenFormAndKeyOrder) {
     EXPECT_FALSE(json.contains("imageScale"));
 
     // An empty document; a background sits between the records and the image, keys sorted.
-    const QByteArray empty = ProjectFile::make(pattern(1, 1), 1, {}, BackgroundStyle()).toJson();
+    const QByteArray empty = ProjectFile::make({pattern(1, 1), 1}, {}, BackgroundStyle()).toJson();
     EXPECT_TRUE(empty.startsWith(
         R"({"annotations":[],"background":{"alignment":{"column":1,"row":1},"aspect":"auto",)"
         R"("autoBalance":false,"clipContent":true,"cornerRadius":12,"fill":{"preset":{"_0":0}},)"
@@ -246,8 +247,8 @@ TEST(ProjectFile, LenientRecordFields) {
     EXPECT_EQ(ColorHelpers::hexString(marks[1].color), "#FF0000");
     EXPECT_NEAR(marks[1].color.alphaF(), 0.5, 1e-4);
     EXPECT_FALSE(marks[2].hasImage());
-    EXPECT_EQ(out.contents->image.size(), QSize(1, 1));
-    EXPECT_EQ(out.contents->scale, 2);
+    EXPECT_EQ(out.contents->image.image.size(), QSize(1, 1));
+    EXPECT_EQ(out.contents->image.scale, 2);
 }
 
 TEST(ProjectFile, ImagesThatCannotBeEncodedFailTheSave) {
@@ -260,7 +261,7 @@ TEST(ProjectFile, ImagesThatCannotBeEncodedFailTheSave) {
     for (const auto& [base, marks] : {std::pair{pattern(2, 2), QList<Annotation>{layer}},
                                       std::pair{QImage(), QList<Annotation>{}}}) {
         try {
-            ProjectFile::make(base, 1, marks, std::nullopt);
+            ProjectFile::make({base, 1}, marks, std::nullopt);
             ADD_FAILURE() << "saved";
         } catch (const AnnotateError& e) {
             EXPECT_EQ(e.code(), 2);
@@ -271,7 +272,7 @@ TEST(ProjectFile, ImagesThatCannotBeEncodedFailTheSave) {
 
 TEST(ProjectFile, WriteFailuresAndFileType) {
     QTemporaryDir dir;
-    const ProjectFile file = ProjectFile::make(pattern(2, 2), 1, {}, std::nullopt);
+    const ProjectFile file = ProjectFile::make({pattern(2, 2), 1}, {}, std::nullopt);
     EXPECT_THROW(file.write(dir.filePath("missing/folder/x.vistrelx")), UserError);
     EXPECT_THROW(ProjectFile::read(dir.filePath("absent.vistrelx")), UserError);
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
