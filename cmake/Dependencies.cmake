@@ -6,6 +6,8 @@ find_package(Threads REQUIRED)
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET
   xcb xcb-shm xcb-xfixes xcb-randr xcb-composite xcb-xtest xcb-xinput xcb-ewmh
   xcb-keysyms xcb-image xcb-util xcb-xkb xkbcommon xkbcommon-x11)
+# GSettings: the desktop's own screenshot key bindings (GNOME).
+pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET
   libavformat libavcodec libavfilter libavdevice libswscale libswresample libavutil)
 pkg_check_modules(TESSERACT REQUIRED IMPORTED_TARGET tesseract lept)

@@ -1,0 +1,169 @@
+#include "hotkeys/ShortcutStore.h"
+
+#include "app/Defaults.h"
+#include "app/TestLog.h"
+#include "hotkeys/HotKeyCenter.h"
+#include "hotkeys/SystemScreenshotShortcuts.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+
+namespace {
+const QString kKey = QStringLiteral("shortcuts");
+}
+
+ShortcutStore& ShortcutStore::shared() {
+    static ShortcutStore* instance =
+        new ShortcutStore(HotKeyCenter::shared(), &SystemScreenshotShortcuts::activeShortcuts);
+    return *instance;
+}
+
+ShortcutStore::ShortcutStore(HotKeyCenter& center, SystemShortcuts systemShortcuts)
+    : center_(center)
+    , systemShortcuts_(std::move(systemShortcuts)) {
+    connect(&center_, &HotKeyCenter::registrationFailed, this, &ShortcutStore::markConflict);
+    load();
+}
+
+QMap<AppAction, Shortcut> ShortcutStore::factoryAssignment() {
+    QMap<AppAction, Shortcut> out;
+    for (AppAction action : AppActions::allCases())
+        if (const std::optional<int> keyCode = AppActions::defaultKeyCode(action))
+            out.insert(action, Shortcut(static_cast<quint32>(*keyCode),
+                                        static_cast<quint32>(AppActions::defaultModifiers)));
+    return out;
+}
+
+std::optional<Shortcut> ShortcutStore::shortcut(AppAction action) const {
+    const auto it = shortcuts_.constFind(action);
+    if (it == shortcuts_.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+bool ShortcutStore::usesClassicKeys() const {
+    for (const auto& classic : SystemScreenshotShortcuts::classicAssignments())
+        if (shortcut(classic.action) != classic.shortcut)
+            return false;
+    return true;
+}
+
+void ShortcutStore::load() {
+    const QMap<AppAction, Shortcut> factory = factoryAssignment();
+    const std::optional<QByteArray> data = Defaults::shared().data(kKey);
+    const QJsonDocument document = data ? QJsonDocument::fromJson(*data) : QJsonDocument();
+    if (!document.isObject()) {
+        shortcuts_ = factory;
+        Q_EMIT changed();
+        return;
+    }
+    // Member by member: one malformed member (an edited file, an older version) costs
+    // only its own action the stored key, never the whole table.
+    const QJsonObject stored = document.object();
+    QMap<AppAction, Shortcut> result;
+    for (AppAction action : AppActions::allCases()) {
+        const auto member = stored.constFind(AppActions::rawValue(action));
+        if (member == stored.constEnd()) {
+            if (factory.contains(action))
+                result.insert(action, factory.value(action));
+        } else if (member->isNull()) {
+            continue;
+        } else if (const std::optional<Shortcut> shortcut = Shortcut::fromJson(*member)) {
+            result.insert(action, *shortcut);
+        } else if (factory.contains(action)) {
+            result.insert(action, factory.value(action));
+        }
+    }
+    shortcuts_ = result;
+    Q_EMIT changed();
+}
+
+void ShortcutStore::save() {
+    QJsonObject object;
+    for (AppAction action : AppActions::allCases()) {
+        const std::optional<Shortcut> s = shortcut(action);
+        object.insert(AppActions::rawValue(action), s ? QJsonValue(s->toJson()) : QJsonValue());
+    }
+    Defaults::shared().setData(kKey, QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+void ShortcutStore::takeFromOthers(const Shortcut& shortcut, AppAction keeper) {
+    for (auto it = shortcuts_.begin(); it != shortcuts_.end();) {
+        if (it.key() != keeper && it.value() == shortcut)
+            it = shortcuts_.erase(it);
+        else
+            ++it;
+    }
+}
+
+void ShortcutStore::set(std::optional<Shortcut> shortcut, AppAction action) {
+    if (shortcut) {
+        takeFromOthers(*shortcut, action);
+        shortcuts_.insert(action, *shortcut);
+    } else {
+        shortcuts_.remove(action);
+    }
+    Q_EMIT changed();
+    save();
+    registerAll();
+}
+
+void ShortcutStore::useClassicKeys() {
+    for (const auto& classic : SystemScreenshotShortcuts::classicAssignments()) {
+        takeFromOthers(classic.shortcut, classic.action);
+        shortcuts_.insert(classic.action, classic.shortcut);
+    }
+    Q_EMIT changed();
+    save();
+    registerAll();
+}
+
+void ShortcutStore::registerAll() {
+    center_.unregisterAll();
+    QSet<AppAction> refused;
+    QPointer<ShortcutStore> self(this);
+    for (auto it = shortcuts_.cbegin(); it != shortcuts_.cend(); ++it) {
+        const AppAction action = it.key();
+        const bool ok = center_.registerHotKey(it.value(), [self, action] {
+            if (self && self->handler)
+                self->handler(action);
+        });
+        if (!ok)
+            refused.insert(action);
+    }
+    conflicts_ = refused;
+    refreshSystemReserved(); // emits changed()
+
+    QJsonArray conflictNames;
+    for (AppAction action : AppActions::allCases())
+        if (conflicts_.contains(action))
+            conflictNames.append(AppActions::rawValue(action));
+    TestLog::record("shortcutsRegistered", {{"conflicts", conflictNames}});
+    Q_EMIT shortcutsChanged();
+}
+
+void ShortcutStore::refreshSystemReserved() {
+    const QList<Shortcut> active = systemShortcuts_ ? systemShortcuts_() : QList<Shortcut>();
+    const QSet<Shortcut> system(active.cbegin(), active.cend());
+    QSet<AppAction> reserved;
+    for (auto it = shortcuts_.cbegin(); it != shortcuts_.cend(); ++it)
+        if (system.contains(it.value()))
+            reserved.insert(it.key());
+    systemReserved_ = reserved;
+    classicKeysTaken_ = false;
+    for (const auto& classic : SystemScreenshotShortcuts::classicAssignments())
+        if (system.contains(classic.shortcut))
+            classicKeysTaken_ = true;
+    Q_EMIT changed();
+}
+
+void ShortcutStore::markConflict(const Shortcut& shortcut) {
+    for (auto it = shortcuts_.cbegin(); it != shortcuts_.cend(); ++it) {
+        if (it.value() == shortcut) {
+            conflicts_.insert(it.key());
+            Q_EMIT changed();
+        }
+    }
+}

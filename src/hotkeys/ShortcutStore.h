@@ -1,0 +1,70 @@
+#pragma once
+
+#include "app/AppAction.h"
+#include "hotkeys/Shortcut.h"
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <functional>
+#include <optional>
+
+class HotKeyCenter;
+
+// The table of global hot keys: which shortcut runs which action. Loaded from the user
+// default "shortcuts" (JSON data, one member per action: a shortcut or null) with the
+// factory keys for missing members, changed under a one-key-one-action rule, and
+// registered as system-wide hot keys; reports refused grabs and clashes with the
+// desktop's screenshot keys.
+class ShortcutStore : public QObject {
+    Q_OBJECT
+public:
+    using SystemShortcuts = std::function<QList<Shortcut>()>;
+
+    static ShortcutStore& shared();
+    // Loads at once; registers nothing until registerAll().
+    ShortcutStore(HotKeyCenter& center, SystemShortcuts systemShortcuts);
+
+    std::optional<Shortcut> shortcut(AppAction action) const;
+    const QMap<AppAction, Shortcut>& shortcuts() const { return shortcuts_; }
+    // Actions whose hot key was refused at the last registration (or the last resume).
+    const QSet<AppAction>& conflicts() const { return conflicts_; }
+    // Actions whose shortcut equals an enabled screenshot shortcut of the desktop.
+    const QSet<AppAction>& systemReserved() const { return systemReserved_; }
+    bool classicKeysTaken() const { return classicKeysTaken_; }
+    // Each classic action has exactly its classic shortcut.
+    bool usesClassicKeys() const;
+
+    // What a pressed hot key calls, on the GUI thread.
+    std::function<void(AppAction)> handler;
+
+    void load();
+    void save();
+    // Gives the shortcut to the action, taking it from any other action that holds it;
+    // none clears the action's shortcut. Saves and registers all.
+    void set(std::optional<Shortcut> shortcut, AppAction action);
+    void useClassicKeys();
+    void refreshSystemReserved();
+    void registerAll();
+
+    // The eleven factory shortcuts (Ctrl+Alt+Shift and one key).
+    static QMap<AppAction, Shortcut> factoryAssignment();
+
+Q_SIGNALS:
+    // Any of shortcuts, conflicts, systemReserved or classicKeysTaken changed.
+    void changed();
+    // After every registerAll(), once all of the state above is up to date.
+    void shortcutsChanged();
+
+private:
+    void takeFromOthers(const Shortcut& shortcut, AppAction keeper);
+    void markConflict(const Shortcut& shortcut);
+
+    HotKeyCenter& center_;
+    SystemShortcuts systemShortcuts_;
+    QMap<AppAction, Shortcut> shortcuts_;
+    QSet<AppAction> conflicts_;
+    QSet<AppAction> systemReserved_;
+    bool classicKeysTaken_ = false;
+};

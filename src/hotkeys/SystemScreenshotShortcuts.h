@@ -1,0 +1,34 @@
+#pragma once
+
+#include "app/AppAction.h"
+#include "hotkeys/Shortcut.h"
+
+#include <QList>
+#include <optional>
+
+// The desktop's own screenshot shortcuts. When one of our hot keys equals one of them the
+// shortcut store lists that action as reserved by the system; the settings page can also
+// give the desktop's customary screenshot keys to our own actions.
+namespace SystemScreenshotShortcuts {
+
+struct ClassicAssignment {
+    AppAction action;
+    Shortcut shortcut;
+};
+
+// Print for the full screen, Shift+Print for an area, Alt+Print for a window, in this
+// order. Print is stored as key code 105.
+const QList<ClassicAssignment>& classicAssignments();
+
+// The enabled screenshot shortcuts of the desktop, in the desktop's order; none on a
+// desktop that does not publish them.
+QList<Shortcut> activeShortcuts();
+
+// A desktop accelerator ("<Shift>Print", "<Primary><Alt>4", "<Super>s") as a shortcut;
+// none when it is empty, names an unknown modifier or a key our key codes cannot store.
+std::optional<Shortcut> parseAccelerator(const QString& accelerator);
+
+// Opens the desktop's keyboard settings, when the desktop has them.
+void openKeyboardSettings();
+
+} // namespace SystemScreenshotShortcuts

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "hotkeys/Shortcut.h"
+
+#include <functional>
+#include <memory>
+
+// System-wide key grabs. Each grab has an id chosen by the caller; presses of a grabbed
+// combination are reported by id on the GUI thread.
+class HotKeyGrabber {
+public:
+    virtual ~HotKeyGrabber() = default;
+
+    // Takes the combination for the whole display. False when another client holds it,
+    // another id of ours holds it, the key is not on the keyboard or there is no display.
+    virtual bool grab(quint32 id, const Shortcut& shortcut) = 0;
+    // Gives back the grab of that id; an id without a grab is ignored.
+    virtual void ungrab(quint32 id) = 0;
+
+    // Called for every press of a grabbed combination (not for key repeat).
+    std::function<void(quint32 id)> onPressed;
+
+    // The X11 grabber (XGrabKey on the root window).
+    static std::unique_ptr<HotKeyGrabber> createDefault();
+};
