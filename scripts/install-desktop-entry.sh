@@ -1,20 +1,25 @@
 #!/usr/bin/env bash
-# Installs vistrel.desktop for the current user so that vistrel:// URLs and project files
+# Installs vistrel.desktop for the current user so that vistrel:// URLs
 # reach the application. Argument: the absolute path of the vistrel binary.
 set -euo pipefail
 BIN=${1:?path of the vistrel binary}
 DATA=${XDG_DATA_HOME:-$HOME/.local/share}
+# The Exec key quotes a path only when it must: simple launchers take its first word as is.
+EXEC="$BIN"
+case "$BIN" in
+  *[!A-Za-z0-9/._+-]*) EXEC="\"$(printf '%s' "$BIN" | sed 's/[\\"`$]/\\\\&/g')\"" ;;
+esac
 mkdir -p "$DATA/applications"
 cat > "$DATA/applications/vistrel.desktop" <<DESKTOP
 [Desktop Entry]
 Type=Application
 Name=Vistrel
 Comment=Screenshots, recordings and annotation
-Exec="$BIN" %U
+Exec=$EXEC %U
 Icon=vistrel
 Terminal=false
-Categories=Graphics;Utility;
-MimeType=x-scheme-handler/vistrel;application/x-vistrel-project;
+Categories=Graphics;
+MimeType=x-scheme-handler/vistrel;
 DESKTOP
 if [ -f "$(dirname "$0")/../data/vistrel-mime.xml" ]; then
   mkdir -p "$DATA/mime/packages"

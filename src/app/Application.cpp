@@ -1,6 +1,8 @@
 #include "app/Application.h"
 
-#include "app/Prefs.h"
+#include "app/AppDelegate.h"
+#include "app/SingleInstance.h"
+#include "platform/display/DisplayConnection.h"
 #include "selftest/CommandLineMode.h"
 #include "selftest/DMGBackground.h"
 #include "selftest/IconMaker.h"
@@ -13,6 +15,9 @@
 #include "selftest/VideoSelfTest.h"
 
 #include <QApplication>
+#include <QWidget>
+
+#include <cstdio>
 
 namespace Application {
 
@@ -22,6 +27,65 @@ QStringList processArguments(int argc, char** argv) {
     for (int i = 0; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
     return args;
+}
+
+// One line on standard error, in the user's words.
+void printError(const QString& message) {
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+
+bool anyWindowVisible() {
+    for (const QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->isVisible() && widget->isWindow() &&
+            !(widget->windowFlags() & (Qt::Popup | Qt::ToolTip)))
+            return true;
+    return false;
+}
+
+// The tray application, unless another instance runs: then this process only hands its
+// URLs and files (or a "reopen") over to it.
+int runApplication(int& argc, char** argv, const QStringList& args) {
+    SingleInstance instance;
+    const QStringList urls = SingleInstance::urlsFromArguments(args.mid(1));
+    instance.lockStartup();
+    switch (instance.forward(urls)) {
+    case SingleInstance::Forward::delivered:
+        return 0;
+    case SingleInstance::Forward::failed:
+        printError("Vistrel is running but does not answer.");
+        return 1;
+    case SingleInstance::Forward::noInstance:
+        break;
+    }
+
+    if (const auto problem = DisplayConnection::problem()) {
+        printError(*problem);
+        return 1;
+    }
+    // X11 is the only target; a Wayland session's platform choice must not win.
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Vistrel");
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    AppDelegate delegate;
+    QString error;
+    if (!instance.listen(&error))
+        printError("Vistrel cannot accept other launches: " + error);
+    QObject::connect(&instance, &SingleInstance::urlsReceived, &delegate,
+                     [&delegate](const QStringList& received) {
+                         for (const QString& url : received)
+                             delegate.handle(url);
+                     });
+    QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate,
+                     [&delegate] { delegate.applicationShouldHandleReopen(anyWindowVisible()); });
+
+    delegate.applicationDidFinishLaunching();
+    // URLs and files this launch was opened with arrive once launching has finished.
+    for (const QString& url : urls)
+        delegate.handle(url);
+    app.exec();
+    return 0;
 }
 } // namespace
 
@@ -42,11 +106,7 @@ int main(int argc, char** argv) {
         if (const auto status = mode(args))
             return *status;
 
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("Vistrel");
-    QApplication::setQuitOnLastWindowClosed(false);
-    Prefs::registerDefaults();
-    return app.exec();
+    return runApplication(argc, argv, args);
 }
 
 } // namespace Application

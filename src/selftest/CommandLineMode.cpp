@@ -8,8 +8,8 @@
 
 #include <charconv>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
-#include <memory>
 
 namespace {
 int* gArgc = nullptr;
@@ -30,6 +30,19 @@ std::optional<QStringList> arguments(const QStringList& args, const QString& fla
     return args.mid(at + 1, count);
 }
 
+std::optional<double> seconds(const QString& text) {
+    const QByteArray bytes = text.toLatin1();
+    const char* begin = bytes.constData();
+    const char* end = begin + bytes.size();
+    if (begin != end && *begin == '+' && begin + 1 != end && begin[1] != '-')
+        ++begin;
+    double value = 0;
+    const auto result = std::from_chars(begin, end, value);
+    if (bytes.isEmpty() || result.ec != std::errc() || result.ptr != end || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
 void ensureApplication() {
     if (QCoreApplication::instance())
         return;
@@ -37,8 +50,9 @@ void ensureApplication() {
     static int fallbackArgc = 1;
     static char fallbackName[] = "vistrel";
     static char* fallbackArgv[] = {fallbackName, nullptr};
-    static std::unique_ptr<QApplication> app(gArgc ? new QApplication(*gArgc, gArgv)
-                                                   : new QApplication(fallbackArgc, fallbackArgv));
+    // Never destroyed: the process ends with the mode, and tearing Qt down during static
+    // destruction only produces warnings.
+    new QApplication(gArgc ? *gArgc : fallbackArgc, gArgc ? gArgv : fallbackArgv);
     QApplication::setApplicationName("Vistrel");
     std::setlocale(LC_NUMERIC, "C");
     QLocale::setDefault(QLocale::c());

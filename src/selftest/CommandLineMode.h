@@ -20,6 +20,10 @@ namespace CommandLineMode {
 // before them. `args` includes the program path as its first element.
 std::optional<QStringList> arguments(const QStringList& args, const QString& flag, int count);
 
+// A time argument in seconds: a decimal number as written ("2", "-1.5", "1e3"), finite.
+// "nan", "inf", blanks or trailing text are not times.
+std::optional<double> seconds(const QString& text);
+
 // Creates the offscreen QApplication a mode paints with (once). Numbers print in the C
 // locale whatever the user's locale.
 void ensureApplication();

@@ -1,5 +1,5 @@
-// main() of the end-to-end test executables: private XDG folders; each test starts its
-// own display through the harness in support/.
+// main() of the end-to-end test executables: private XDG folders for the test process
+// itself; each test starts its own display and application through E2ESession.
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>

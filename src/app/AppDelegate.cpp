@@ -1,0 +1,189 @@
+#include "app/AppDelegate.h"
+
+#include "app/Appearance.h"
+#include "app/Defaults.h"
+#include "app/MainMenu.h"
+#include "app/Prefs.h"
+#include "app/TestLog.h"
+#include "desktop/DesktopIconsHider.h"
+#include "history/HistoryStore.h"
+#include "history/LibraryIndexer.h"
+#include "intelligence/IntelligencePrefs.h"
+#include "onboarding/OnboardingWindowController.h"
+#include "platform/display/DisplayConnection.h"
+#include "recording/RecPrefs.h"
+#include "recording/RecordingRecovery.h"
+#include "settings/SettingsWindowController.h"
+#include "tools/IntervalCapture.h"
+#include "updates/Updater.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+// "scheme:" at the start of a URL text, lower-cased; empty when there is none.
+QString schemeOf(const QString& text) {
+    const qsizetype colon = text.indexOf(':');
+    if (colon <= 0)
+        return {};
+    const QString scheme = text.left(colon);
+    for (QChar c : scheme)
+        if (!(c.isLetterOrNumber() || c == '+' || c == '-' || c == '.'))
+            return {};
+    return scheme.toLower();
+}
+
+// The host of "scheme://host/...", exactly as written.
+QString rawHost(const QString& text) {
+    const qsizetype start = text.indexOf("://");
+    if (start < 0)
+        return {};
+    QString rest = text.mid(start + 3);
+    const qsizetype end = rest.indexOf(QRegularExpression("[/?#]"));
+    return end < 0 ? rest : rest.left(end);
+}
+} // namespace
+
+AppDelegate::AppDelegate() = default;
+AppDelegate::~AppDelegate() = default;
+
+void AppDelegate::applicationDidFinishLaunching() {
+    // 1. Defaults: registered only, never written.
+    Prefs::registerDefaults();
+    RecPrefs::registerDefaults();
+    IntelligencePrefs::registerDefaults();
+
+    // 2. A tray accessory in the dark appearance; closing windows never ends it.
+    QApplication::setQuitOnLastWindowClosed(false);
+    Appearance::applyDark();
+
+    // 3. The application menu.
+    MainMenu::install();
+
+    // 4, 5. The status item and its menu, filled each time it opens.
+    createStatusItem();
+
+    // 6. Global hot keys.
+    registerHotKeys();
+
+    // 7. The long-lived stores exist from launch on.
+    HistoryStore::shared();
+    DesktopIconsHider::shared();
+
+    // 8. Index what earlier runs left unindexed, once launching has settled.
+    QTimer::singleShot(8000, this, [] { LibraryIndexer::shared().backfill(); });
+
+    // 9. Update checks, when this build names a feed and its key.
+    if (Updater::shared().isConfigured() && !Updater::shared().hasController())
+        Updater::shared().startController();
+
+    // 10. Recordings cut short by a crash are joined and added to the library.
+    RecordingRecovery::run(std::nullopt, true);
+
+    // 11, 12. The status item follows recording and interval capture.
+    QPointer<AppDelegate> self(this);
+    RecordingController::shared().onStateChange = [self](RecordingController::State state) {
+        if (self)
+            self->updateStatusItem(state);
+    };
+    IntervalCapture::shared().onProgress = [self](const std::optional<QString>& progress) {
+        if (self)
+            self->updateIntervalStatus(progress);
+    };
+
+    // 13. First run, or a missing screen-capture access.
+    if (!Defaults::shared().boolValue("onboardingCompleted"))
+        OnboardingWindowController::show();
+    else if (!screenCaptureAccessGranted())
+        showPermissionPrompt();
+
+    TestLog::record("launched", {{"tray", QSystemTrayIcon::isSystemTrayAvailable()}});
+}
+
+void AppDelegate::createStatusItem() {
+    statusItem_ = new QSystemTrayIcon(statusItemImage(), this);
+    statusItem_->setToolTip("Vistrel");
+    connect(&statusMenu_, &QMenu::aboutToShow, this, &AppDelegate::menuNeedsUpdate);
+    statusItem_->setContextMenu(&statusMenu_);
+    statusItem_->show();
+}
+
+// The tray image: a rounded frame with a dot, drawn in code.
+QIcon AppDelegate::statusItemImage() const {
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const qreal pen = qMax<qreal>(1.5, size / 12.0);
+        painter.setPen(QPen(Qt::white, pen));
+        const QRectF frame = QRectF(0, 0, size, size).adjusted(pen, pen, -pen, -pen);
+        painter.drawRoundedRect(frame, size / 5.0, size / 5.0);
+        painter.setBrush(Qt::white);
+        painter.drawEllipse(frame.center(), size / 7.0, size / 7.0);
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+void AppDelegate::registerHotKeys() {
+    // Global hot keys are registered here once the shortcut store exists.
+}
+
+// Reading the screen needs a working X11 connection; start-up only gets here with one.
+bool AppDelegate::screenCaptureAccessGranted() const {
+    return !DisplayConnection::problem().has_value();
+}
+
+void AppDelegate::showPermissionPrompt() {
+    // The screen-capture permission prompt is shown here once it exists.
+}
+
+void AppDelegate::menuNeedsUpdate() {
+    statusMenu_.clear();
+    statusMenu_.addAction("Quit Vistrel", qApp, &QCoreApplication::quit);
+}
+
+void AppDelegate::perform(AppAction action) {
+    TestLog::record("perform", {{"action", AppActions::rawValue(action)}});
+}
+
+std::optional<AppAction> AppDelegate::actionForUrl(const QString& urlText) {
+    if (schemeOf(urlText) != "vistrel")
+        return std::nullopt;
+    return AppActions::fromUrlCommand(rawHost(urlText));
+}
+
+void AppDelegate::handle(const QString& urlText) {
+    const QString scheme = schemeOf(urlText);
+    if (scheme == "file") {
+        TestLog::record("open-file");
+        return;
+    }
+    // Only the scheme and the command are logged, never paths or query content.
+    TestLog::record("url", {{"scheme", scheme}, {"host", rawHost(urlText)}});
+    if (const auto action = actionForUrl(urlText))
+        perform(*action);
+}
+
+void AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows) {
+    TestLog::record("reopen", {{"hasVisibleWindows", hasVisibleWindows}});
+    if (!hasVisibleWindows)
+        SettingsWindowController::show();
+}
+
+void AppDelegate::updateStatusItem(RecordingController::State state) {
+    // The recording look of the status item comes with recording.
+    (void)state;
+}
+
+void AppDelegate::updateIntervalStatus(const std::optional<QString>& progress) {
+    // The interval-capture progress comes with interval capture.
+    (void)progress;
+}

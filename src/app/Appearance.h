@@ -1,0 +1,6 @@
+#pragma once
+
+// The application is dark only: Fusion style with a dark palette.
+namespace Appearance {
+void applyDark();
+}

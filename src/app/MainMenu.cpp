@@ -1,0 +1,7 @@
+#include "app/MainMenu.h"
+
+namespace MainMenu {
+
+void install() {}
+
+} // namespace MainMenu

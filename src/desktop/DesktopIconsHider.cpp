@@ -1,0 +1,6 @@
+#include "desktop/DesktopIconsHider.h"
+
+DesktopIconsHider& DesktopIconsHider::shared() {
+    static DesktopIconsHider hider;
+    return hider;
+}

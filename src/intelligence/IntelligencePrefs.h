@@ -1,0 +1,6 @@
+#pragma once
+
+// The registered on-device intelligence defaults.
+namespace IntelligencePrefs {
+void registerDefaults();
+}

@@ -1,0 +1,7 @@
+#include "onboarding/OnboardingWindowController.h"
+
+namespace OnboardingWindowController {
+
+void show() {}
+
+} // namespace OnboardingWindowController

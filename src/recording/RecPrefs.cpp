@@ -1,0 +1,7 @@
+#include "recording/RecPrefs.h"
+
+namespace RecPrefs {
+
+void registerDefaults() {}
+
+} // namespace RecPrefs

@@ -1,0 +1,6 @@
+#include "recording/RecordingController.h"
+
+RecordingController& RecordingController::shared() {
+    static RecordingController controller;
+    return controller;
+}

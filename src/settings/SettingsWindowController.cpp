@@ -1,0 +1,7 @@
+#include "settings/SettingsWindowController.h"
+
+namespace SettingsWindowController {
+
+void show() {}
+
+} // namespace SettingsWindowController

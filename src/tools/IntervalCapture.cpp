@@ -1,0 +1,6 @@
+#include "tools/IntervalCapture.h"
+
+IntervalCapture& IntervalCapture::shared() {
+    static IntervalCapture capture;
+    return capture;
+}

@@ -1,0 +1,126 @@
+// The tray application under Xvfb with openbox and trayer: first launch, single instance,
+// URL and file delivery.
+#include "support/E2ESession.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+class StartupE2E : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(session.ok()) << session.error().toStdString(); }
+
+    void launch(const QStringList& args = {}) {
+        ASSERT_TRUE(session.launch(args)) << session.appOutput().toStdString();
+    }
+
+    auto hasField(const char* key, const QString& value) {
+        return [key, value](const QJsonObject& e) { return e.value(key).toString() == value; };
+    }
+
+    E2ESession session;
+};
+
+TEST_F(StartupE2E, FirstLaunchShowsTheTrayItemAndWritesNoRegisteredDefault) {
+    launch();
+    EXPECT_TRUE(session.events("launched").first().value("tray").toBool());
+
+    const QFileInfo history(session.dataHome() + "/Vistrel/History");
+    EXPECT_TRUE(history.isDir());
+    EXPECT_EQ(history.permissions() & 0x0077, 0) << "library folder open to others";
+
+    session.quitApp();
+    // Registering keeps defaults in memory only: the settings file (if any) holds none.
+    QSettings stored(session.settingsFile(), QSettings::IniFormat);
+    for (const char* key :
+         {"saveDirectory", "imageFormat", "afterCaptureShowOverlay", "playSound",
+          "selfTimerSeconds", "overlaySide", "historyRetentionDays", "annotateLineWidth",
+          "windowBackground", "windowBackgroundPadding", "aiAutoTitles", "translateTarget"})
+        EXPECT_FALSE(stored.contains(key)) << key;
+}
+
+TEST_F(StartupE2E, SecondLaunchWithoutArgumentsAsksTheInstanceToReopen) {
+    launch();
+    const auto second = session.runVistrel({});
+    ASSERT_TRUE(second.finished);
+    EXPECT_EQ(second.exitCode, 0) << second.err.toStdString();
+    EXPECT_LT(second.elapsedMs, 500);
+    const auto reopen = session.waitForEvent("reopen");
+    ASSERT_TRUE(reopen.has_value());
+    EXPECT_FALSE(reopen->value("hasVisibleWindows").toBool());
+    EXPECT_TRUE(session.appRunning());
+    EXPECT_EQ(session.events("launched").size(), 1);
+}
+
+TEST_F(StartupE2E, ForwardedUrlsPerformTheirActionsCaseSensitively) {
+    launch();
+    for (const char* url :
+         {"vistrel://capture-area", "vistrel://record-g-i-f", "vistrel://Capture-Area",
+          "vistrel://captureArea", "vistrel://open-settings?page=private-words"}) {
+        const auto sent = session.sendUrl(url);
+        EXPECT_EQ(sent.exitCode, 0) << url;
+    }
+    ASSERT_TRUE(session.waitForEvent("url", 5000, hasField("host", "open-settings")));
+    QStringList performed;
+    for (const QJsonObject& e : session.events("perform"))
+        performed << e.value("action").toString();
+    EXPECT_EQ(performed, QStringList({"captureArea", "recordGIF"}));
+
+    // The log names the command, never the query or path.
+    QFile log(session.logPath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(log.readAll().contains("private-words"));
+}
+
+TEST_F(StartupE2E, FilesAndUrlsOfTheFirstLaunchArriveAfterLaunching) {
+    launch({session.root() + "/shot.png", "vistrel://measure"});
+    EXPECT_TRUE(session.waitForEvent("open-file").has_value());
+    EXPECT_TRUE(session.waitForEvent("perform", 5000, hasField("action", "measure")));
+
+    // A relative file from a second launch travels as a file URL, not as text.
+    const auto second = session.runVistrel({"relative.png"});
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_TRUE(session.waitForEvent("open-file", 5000, {}, 1).has_value());
+}
+
+TEST_F(StartupE2E, XdgOpenReachesTheRunningInstance) {
+    launch();
+    const auto installed = session.installDesktopEntry();
+    ASSERT_EQ(installed.exitCode, 0) << installed.err.toStdString();
+    QFile entry(session.dataHome() + "/applications/vistrel.desktop");
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    const QByteArray text = entry.readAll();
+    EXPECT_TRUE(text.contains("MimeType=x-scheme-handler/vistrel;"));
+    EXPECT_TRUE(text.contains(" %U"));
+
+    const auto opened = session.run("xdg-open", {"vistrel://capture-area"}, 15000);
+    EXPECT_EQ(opened.exitCode, 0) << opened.err.toStdString();
+    EXPECT_TRUE(session.waitForEvent("perform", 10000, hasField("action", "captureArea")));
+    EXPECT_EQ(session.events("launched").size(), 1);
+}
+
+TEST_F(StartupE2E, AModeFlagWithoutItsFolderStartsTheApplication) {
+    launch({"--video-test"});
+    EXPECT_TRUE(session.appRunning());
+}
+
+TEST_F(StartupE2E, TwoLaunchesAtOnceLeaveOneInstance) {
+    ASSERT_TRUE(session.startApp());
+    ChildProcess other;
+    ASSERT_TRUE(other.start(E2ESession::binary(), {}, session.environment()));
+    // Whichever came second hands a "reopen" to the other and ends.
+    ASSERT_TRUE(session.waitForEvent("reopen", 10000).has_value());
+    QThread::msleep(200);
+    EXPECT_NE(session.appRunning(), other.running());
+    if (!other.running())
+        EXPECT_EQ(other.exitCode(), 0);
+    else
+        EXPECT_EQ(session.waitForAppExit(100), 0);
+    EXPECT_EQ(session.events("launched").size(), 1);
+}
+
+} // namespace

@@ -1,0 +1,53 @@
+#include "support/X11Probe.h"
+
+#include <cstdlib>
+#include <xcb/xcb.h>
+
+namespace {
+struct Connection {
+    xcb_connection_t* c = nullptr;
+    xcb_screen_t* screen = nullptr;
+    explicit Connection(const QString& display) {
+        c = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+        if (xcb_connection_has_error(c) == 0)
+            screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    }
+    ~Connection() { xcb_disconnect(c); }
+    xcb_atom_t atom(const char* name) const {
+        auto* reply = xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, static_cast<uint16_t>(strlen(name)), name), nullptr);
+        const xcb_atom_t a = reply ? reply->atom : XCB_ATOM_NONE;
+        free(reply);
+        return a;
+    }
+};
+} // namespace
+
+namespace X11Probe {
+
+bool windowManagerRunning(const QString& display) {
+    Connection x(display);
+    if (!x.screen)
+        return false;
+    auto* reply = xcb_get_property_reply(x.c,
+                                         xcb_get_property(x.c, 0, x.screen->root,
+                                                          x.atom("_NET_SUPPORTING_WM_CHECK"),
+                                                          XCB_ATOM_WINDOW, 0, 1),
+                                         nullptr);
+    const bool found = reply && xcb_get_property_value_length(reply) == 4;
+    free(reply);
+    return found;
+}
+
+bool trayHostRunning(const QString& display) {
+    Connection x(display);
+    if (!x.screen)
+        return false;
+    auto* reply = xcb_get_selection_owner_reply(
+        x.c, xcb_get_selection_owner(x.c, x.atom("_NET_SYSTEM_TRAY_S0")), nullptr);
+    const bool found = reply && reply->owner != XCB_WINDOW_NONE;
+    free(reply);
+    return found;
+}
+
+} // namespace X11Probe
