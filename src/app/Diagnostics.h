@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QFuture>
+#include <QJsonObject>
+
+// The diagnostics report: application and system version, code identity and the state of
+// what the application depends on, written to diagnostics.json in Application Support.
+// Every check only reads; none asks the user for anything.
+namespace Diagnostics {
+
+// The eight entries: version, macOS (the system's pretty name; the key keeps the name its
+// readers know), screenRecording, codeIdentity, microphone, camera, accessibility, date.
+QJsonObject report();
+
+// Collects and writes the report on a worker (atomically, mode 0600). The future is true
+// when the file was written; a failure is otherwise silent.
+QFuture<bool> write();
+
+QString reportPath();
+
+} // namespace Diagnostics

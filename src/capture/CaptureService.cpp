@@ -1,0 +1,178 @@
+#include "capture/CaptureService.h"
+
+#include "capture/CaptureError.h"
+#include "platform/capture/OwnWindows.h"
+#include "platform/capture/ScreenSource.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPromise>
+#include <QScreen>
+#include <QThreadPool>
+#include <cmath>
+
+namespace CaptureService {
+
+namespace {
+WindowNumbers& includedHook() {
+    static WindowNumbers hook = [] { return QList<quint32>(); };
+    return hook;
+}
+
+UserError screenUnreadable() {
+    return UserError(QStringLiteral("The screen could not be read."));
+}
+
+ScreenSource* requireSource() {
+    ScreenSource* source = ScreenSource::shared();
+    if (!source)
+        throw screenUnreadable();
+    return source;
+}
+
+// Runs `work` on the thread pool; its result or exception ends the future.
+template <typename T> QFuture<T> runOnPool(std::function<T()> work) {
+    auto promise = std::make_shared<QPromise<T>>();
+    QFuture<T> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, work = std::move(work)] {
+        try {
+            promise->addResult(work());
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
+    return future;
+}
+
+template <typename T> QFuture<T> failed(std::exception_ptr error) {
+    QPromise<T> promise;
+    QFuture<T> future = promise.future();
+    promise.start();
+    promise.setException(error);
+    promise.finish();
+    return future;
+}
+
+std::optional<DisplayInfo> findDisplay(ScreenSource* source, quint32 id) {
+    for (const DisplayInfo& display : source->displays())
+        if (display.id == id)
+            return display;
+    return std::nullopt;
+}
+} // namespace
+
+void setIncludedOwnWindowNumbers(WindowNumbers numbers) {
+    includedHook() = numbers ? std::move(numbers) : [] { return QList<quint32>(); };
+}
+
+QList<quint32> includedOwnWindowNumbers() {
+    return includedHook()();
+}
+
+double scaleOf(const DisplayInfo& display) {
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        for (QScreen* screen : QGuiApplication::screens())
+            if (screen->name() == display.name)
+                return screen->devicePixelRatio();
+    return 1.0;
+}
+
+QRect deviceArea(const std::optional<QRectF>& rect, const QRect& display, double scale) {
+    const QRectF bounds(0, 0, display.width() / scale, display.height() / scale);
+    const QRectF wanted = rect.value_or(bounds).intersected(bounds);
+    if (wanted.isEmpty() || wanted.width() < 1 || wanted.height() < 1)
+        throw CaptureError(CaptureError::Code::emptySelection);
+    const int width = std::min(int(std::round(wanted.width() * scale)), display.width());
+    const int height = std::min(int(std::round(wanted.height() * scale)), display.height());
+    // Rounding the origin may push the far edge one pixel past the display: shift back.
+    const int x = std::clamp(int(std::round(wanted.x() * scale)), 0, display.width() - width);
+    const int y = std::clamp(int(std::round(wanted.y() * scale)), 0, display.height() - height);
+    return QRect(display.x() + x, display.y() + y, width, height);
+}
+
+QFuture<ScreenImage> captureDisplay(quint32 displayID, std::optional<QRectF> rect,
+                                    bool showsCursor) {
+    try {
+        ScreenSource* source = requireSource();
+        const std::optional<DisplayInfo> display = findDisplay(source, displayID);
+        if (!display)
+            throw CaptureError(CaptureError::Code::displayNotFound);
+        const double scale = scaleOf(*display);
+        const QRect area = deviceArea(rect, display->geometry, scale);
+        const QList<quint64> hidden = OwnWindows::toHide(includedOwnWindowNumbers());
+        return runOnPool<ScreenImage>([=] {
+            QImage image = source->grabArea(area, showsCursor, hidden);
+            if (image.isNull())
+                throw screenUnreadable();
+            return ScreenImage{std::move(image), scale};
+        });
+    } catch (...) {
+        return failed<ScreenImage>(std::current_exception());
+    }
+}
+
+QFuture<ScreenImage> captureWindow(quint32 windowID, bool includeShadow) {
+    try {
+        ScreenSource* source = requireSource();
+        const double scale =
+            QGuiApplication::platformName() == QLatin1String("xcb") ? qApp->devicePixelRatio() : 1.0;
+        const QList<quint64> hidden = OwnWindows::toHide(includedOwnWindowNumbers());
+        return runOnPool<ScreenImage>([=] {
+            WindowGrabFailure failure = WindowGrabFailure::failed;
+            std::optional<QImage> image =
+                source->grabWindow(windowID, includeShadow, hidden, &failure);
+            if (!image) {
+                if (failure == WindowGrabFailure::gone)
+                    throw CaptureError(CaptureError::Code::windowNotFound);
+                throw screenUnreadable();
+            }
+            return ScreenImage{std::move(*image), scale};
+        });
+    } catch (...) {
+        return failed<ScreenImage>(std::current_exception());
+    }
+}
+
+QFuture<std::optional<ScreenImage>> captureWallpaper(quint32 displayID) {
+    try {
+        ScreenSource* source = requireSource();
+        const std::optional<DisplayInfo> display = findDisplay(source, displayID);
+        if (!display)
+            return QtFuture::makeReadyFuture(std::optional<ScreenImage>());
+        const double scale = scaleOf(*display);
+        const QRect area = display->geometry;
+        return runOnPool<std::optional<ScreenImage>>([=]() -> std::optional<ScreenImage> {
+            std::optional<QImage> image = source->wallpaper(area);
+            if (!image)
+                return std::nullopt;
+            return ScreenImage{std::move(*image), scale};
+        });
+    } catch (...) {
+        return failed<std::optional<ScreenImage>>(std::current_exception());
+    }
+}
+
+bool hasScreenAccess() {
+    ScreenSource* source = ScreenSource::shared();
+    return source && source->canReadScreen();
+}
+
+QString codeIdentity() {
+    // The executable of a running process cannot change under it (/proc/self/exe names the
+    // file it was started from even when that is replaced), so it is hashed once.
+    static const QString identity = [] {
+        QFile file(QStringLiteral("/proc/self/exe"));
+        if (!file.open(QIODevice::ReadOnly))
+            return QString();
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        if (!hash.addData(&file))
+            return QString();
+        return QString::fromLatin1(hash.result().toHex());
+    }();
+    return identity;
+}
+
+} // namespace CaptureService

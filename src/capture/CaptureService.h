@@ -1,0 +1,54 @@
+#pragma once
+
+#include "util/ScreenImage.h"
+
+#include <QFuture>
+#include <QList>
+#include <QRect>
+#include <QRectF>
+#include <QString>
+#include <functional>
+#include <optional>
+
+struct DisplayInfo;
+
+// The one place that takes still images of the screen. Captures are started on the GUI
+// thread, grab on a worker and finish with a ScreenImage, or fail with a CaptureError
+// (displayNotFound, windowNotFound, emptySelection) or a UserError from the display server.
+//
+// Our own top-level windows never appear in a display capture: the visible ones are taken
+// off the screen for the grab, except those named by includedOwnWindowNumbers.
+namespace CaptureService {
+
+// A display, or `rect` of it (points in the display's own coordinates, origin top-left),
+// at device pixels; the pointer drawn when `showsCursor`.
+QFuture<ScreenImage> captureDisplay(quint32 displayID, std::optional<QRectF> rect,
+                                    bool showsCursor);
+
+// One window alone (WindowInfo::id). Never shows the pointer. `includeShadow`: X11 windows
+// cast no shadow of their own, so it includes the window manager's frame instead.
+QFuture<ScreenImage> captureWindow(quint32 windowID, bool includeShadow);
+
+// The desktop picture behind a display: no value when the display or picture is missing.
+QFuture<std::optional<ScreenImage>> captureWallpaper(quint32 displayID);
+
+// Our own windows that may appear in display captures (e.g. the desktop-icon covers).
+// Read on every display capture, on the GUI thread.
+using WindowNumbers = std::function<QList<quint32>()>;
+void setIncludedOwnWindowNumbers(WindowNumbers numbers);
+QList<quint32> includedOwnWindowNumbers();
+
+// Whether the screen can be read (on X11: a grab of the root window works).
+bool hasScreenAccess();
+
+// Identity of the running code: SHA-256 (hex) of the executable, empty when unreadable.
+QString codeIdentity();
+
+// The device-pixel area of `rect` (points, display coordinates) on `display`, clipped to
+// it; sizes rounded to whole pixels with halves away from zero. Throws emptySelection.
+QRect deviceArea(const std::optional<QRectF>& rect, const QRect& display, double scale);
+
+// Pixels per point of a display: the scale of the matching screen, else 1.
+double scaleOf(const DisplayInfo& display);
+
+} // namespace CaptureService

@@ -1,0 +1,137 @@
+#include "CaptureTestSupport.h"
+#include "capture/CaptureError.h"
+#include "capture/CaptureService.h"
+#include "platform/capture/ScreenSource.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QThread>
+#include <QTemporaryDir>
+
+namespace {
+
+quint32 onlyDisplay() {
+    const QList<DisplayInfo> displays = ScreenSource::shared()->displays();
+    EXPECT_EQ(displays.size(), 1);
+    return displays.isEmpty() ? 0 : displays.front().id;
+}
+
+} // namespace
+
+TEST(CaptureDeviceArea, RoundsHalvesAwayFromZeroAndClipsToTheDisplay) {
+    struct Case {
+        std::optional<QRectF> rect;
+        QRect display;
+        double scale;
+        QRect expected;
+    } cases[] = {
+        {std::nullopt, {0, 0, 1280, 800}, 1, {0, 0, 1280, 800}},
+        {QRectF(10, 10, 10.5, 5), {0, 0, 1280, 800}, 1, {10, 10, 11, 5}},
+        {QRectF(0, 0, 100.4, 50.2), {0, 0, 2560, 1600}, 2, {0, 0, 201, 100}},
+        // Partly outside: clipped to the display.
+        {QRectF(-20, 790, 50, 50), {0, 0, 1280, 800}, 1, {0, 790, 30, 10}},
+        // A second display to the right: the area lands in global device pixels.
+        {QRectF(5, 5, 10, 10), {1280, 0, 1920, 1080}, 1, {1285, 5, 10, 10}},
+        // Rounding the origin up must not push the area past the display's edge.
+        {QRectF(1269.5, 0, 10.5, 5), {0, 0, 1280, 800}, 1, {1269, 0, 11, 5}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CaptureService::deviceArea(c.rect, c.display, c.scale), c.expected)
+            << (c.rect ? c.rect->width() : -1);
+}
+
+TEST(CaptureDeviceArea, NothingLeftAfterClippingIsAnEmptySelection) {
+    const QRect display(0, 0, 1280, 800);
+    for (const QRectF& rect : {QRectF(2000, 10, 50, 50), QRectF(1279.5, 10, 50, 50),
+                               QRectF(10, -49.5, 50, 50), QRectF(10, 10, 0, 0)}) {
+        try {
+            CaptureService::deviceArea(rect, display, 1);
+            ADD_FAILURE() << "no error for " << rect.x() << "," << rect.y();
+        } catch (const CaptureError& e) {
+            EXPECT_EQ(e.code(), CaptureError::Code::emptySelection);
+            EXPECT_EQ(e.message(), "Nothing was selected.");
+        }
+    }
+}
+
+TEST(CaptureDisplay, TakesWholeDisplaysAndRectanglesAtDevicePixels) {
+    REQUIRE_X_SERVER();
+    const quint32 display = onlyDisplay();
+    const ScreenImage whole = awaitResult(CaptureService::captureDisplay(display, {}, false));
+    EXPECT_EQ(whole.image.size(), QSize(1280, 800));
+    EXPECT_EQ(whole.scale, 1.0);
+
+    const ScreenImage part =
+        awaitResult(CaptureService::captureDisplay(display, QRectF(10, 10, 10.5, 5), false));
+    EXPECT_EQ(part.image.size(), QSize(11, 5));
+    EXPECT_EQ(part.image, whole.image.copy(10, 10, 11, 5));
+}
+
+TEST(CaptureDisplay, ReportsMissingDisplaysAndEmptySelections) {
+    REQUIRE_X_SERVER();
+    const quint32 display = onlyDisplay();
+    EXPECT_EQ(errorOf(CaptureService::captureDisplay(display, QRectF(1300, 900, 40, 40), false)),
+              "Nothing was selected.");
+    EXPECT_EQ(errorOf(CaptureService::captureDisplay(display + 7777, {}, false)),
+              "That display is no longer available.");
+    try {
+        awaitResult(CaptureService::captureDisplay(display + 7777, {}, false));
+    } catch (const CaptureError& e) {
+        EXPECT_EQ(e.code(), CaptureError::Code::displayNotFound);
+    }
+}
+
+TEST(CaptureDisplay, DrawsThePointerOnlyWhenAsked) {
+    REQUIRE_X_SERVER();
+    const quint32 display = onlyDisplay();
+    QProcess::execute("xdotool", {"mousemove", "600", "600"});
+    const QRectF around(560, 560, 80, 80);
+    const QImage without =
+        awaitResult(CaptureService::captureDisplay(display, around, false)).image;
+    const QImage with = awaitResult(CaptureService::captureDisplay(display, around, true)).image;
+    EXPECT_EQ(with.size(), without.size());
+    EXPECT_NE(with, without);
+}
+
+TEST(CaptureWindow, TakesTheWindowAloneUntilItsClientGoes) {
+    REQUIRE_X_SERVER();
+    const QColor color("#3366cc");
+    XTestClient client({QRect(200, 150, 300, 200), color});
+    ASSERT_TRUE(client.waitMapped());
+    // Another window lies beside it; the window capture must not include it.
+    XTestClient neighbour({QRect(500, 150, 100, 100), Qt::green});
+    ASSERT_TRUE(neighbour.waitMapped());
+
+    const ScreenImage shot = awaitResult(CaptureService::captureWindow(client.window(), false));
+    EXPECT_EQ(shot.image.size(), QSize(300, 200));
+    EXPECT_EQ(countPixels(shot.image, color.rgb()), 300 * 200);
+
+    client.disconnect();
+    QThread::msleep(100);
+    EXPECT_EQ(errorOf(CaptureService::captureWindow(client.window(), false)),
+              "That window is no longer available.");
+    EXPECT_EQ(errorOf(CaptureService::captureWindow(0x7ffffff, true)),
+              "That window is no longer available.");
+}
+
+TEST(CaptureAccess, RootGrabWorksAndIdentityIsTheExecutablesHash) {
+    REQUIRE_X_SERVER();
+    EXPECT_TRUE(CaptureService::hasScreenAccess());
+    QProcess sum;
+    sum.start("sha256sum", {QCoreApplication::applicationFilePath()});
+    ASSERT_TRUE(sum.waitForFinished());
+    EXPECT_EQ(CaptureService::codeIdentity(),
+              QString::fromLatin1(sum.readAllStandardOutput().split(' ').front()));
+}
+
+TEST(CaptureWallpaper, CropsTheRootPictureToTheDisplay) {
+    REQUIRE_X_SERVER();
+    const quint32 display = onlyDisplay();
+    ASSERT_EQ(QProcess::execute("hsetroot", {"-solid", "#123456"}), 0);
+    const std::optional<ScreenImage> picture =
+        awaitResult(CaptureService::captureWallpaper(display));
+    ASSERT_TRUE(picture.has_value());
+    EXPECT_EQ(picture->image.size(), QSize(1280, 800));
+    EXPECT_EQ(countPixels(picture->image, qRgb(0x12, 0x34, 0x56)), 1280 * 800);
+    EXPECT_FALSE(awaitResult(CaptureService::captureWallpaper(display + 7777)).has_value());
+}
