@@ -112,6 +112,12 @@ XTestClient::XTestClient(const Options& options) {
         xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_,
                             intern(connection_, "_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1,
                             &*options.pid);
+    if (!options.decorated) {
+        const uint32_t motif[5] = {2, 0, 0, 0, 0}; // flags: decorations; decorations: none
+        const xcb_atom_t atom = intern(connection_, "_MOTIF_WM_HINTS");
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, atom, atom, 32, 5,
+                            motif);
+    }
     // Ask the window manager to keep the requested position.
     uint32_t hints[18] = {};
     hints[0] = 1 | 4 | 8; // USPosition | PPosition | PSize
@@ -144,6 +150,11 @@ bool XTestClient::waitMapped(int timeoutMs) {
             return true;
         }
         QThread::msleep(20);
+        // A window manager that is still starting may drop the map request: ask again.
+        if (timer.elapsed() % 500 < 20) {
+            xcb_map_window(connection_, window_);
+            xcb_flush(connection_);
+        }
     }
     return false;
 }

@@ -38,6 +38,7 @@ public:
         QByteArray title = "Capture test window";
         std::optional<uint32_t> pid = 1; // _NET_WM_PID; not ours
         bool overrideRedirect = false;
+        bool decorated = true; // false: asks the window manager for no frame
     };
     explicit XTestClient(const Options& options);
     ~XTestClient();
