@@ -117,8 +117,9 @@ QFuture<ScreenImage> captureDisplay(quint32 displayID, std::optional<QRectF> rec
 QFuture<ScreenImage> captureWindow(quint32 windowID, bool includeShadow) {
     try {
         ScreenSource* source = requireSource();
-        const double scale =
-            QGuiApplication::platformName() == QLatin1String("xcb") ? qApp->devicePixelRatio() : 1.0;
+        const double scale = QGuiApplication::platformName() == QLatin1String("xcb")
+                                 ? qApp->devicePixelRatio()
+                                 : 1.0;
         const QList<quint64> hidden = OwnWindows::toHide(includedOwnWindowNumbers());
         return runOnPool<ScreenImage>([=] {
             WindowGrabFailure failure = WindowGrabFailure::failed;

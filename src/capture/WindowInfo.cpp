@@ -16,9 +16,8 @@ QList<WindowInfo> WindowInfo::onScreenWindows() {
     WindowList* list = WindowList::shared();
     if (!list)
         return {};
-    const double scale = QGuiApplication::platformName() == QLatin1String("xcb")
-                             ? qApp->devicePixelRatio()
-                             : 1.0;
+    const double scale =
+        QGuiApplication::platformName() == QLatin1String("xcb") ? qApp->devicePixelRatio() : 1.0;
     return fromRecords(list->windows(), qint32(QCoreApplication::applicationPid()), scale);
 }
 
@@ -40,8 +39,8 @@ QList<WindowInfo> WindowInfo::fromRecords(const QList<WindowRecord>& records, qi
             continue;
         if (record.alpha && *record.alpha < minimumAlpha)
             continue;
-        result.append({quint32(record.id), record.pid.value_or(0), record.ownerName,
-                       record.title, frame});
+        result.append(
+            {quint32(record.id), record.pid.value_or(0), record.ownerName, record.title, frame});
     }
     return result;
 }

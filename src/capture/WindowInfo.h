@@ -8,11 +8,11 @@ struct WindowRecord;
 
 // A window of another application that the user can pick for a window capture.
 struct WindowInfo {
-    quint32 id = 0;   // X window id; what CaptureService::captureWindow takes
-    qint32 pid = 0;   // owner process; 0 when the window does not say
+    quint32 id = 0; // X window id; what CaptureService::captureWindow takes
+    qint32 pid = 0; // owner process; 0 when the window does not say
     QString ownerName;
     QString title;
-    QRectF frame;     // points, global, top-left origin, window-manager frame included
+    QRectF frame; // points, global, top-left origin, window-manager frame included
 
     // The windows on screen, frontmost first, without ours, tiny or invisible ones.
     static QList<WindowInfo> onScreenWindows();

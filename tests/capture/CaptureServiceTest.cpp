@@ -1,12 +1,13 @@
+#include "capture/CaptureService.h"
 #include "CaptureTestSupport.h"
 #include "capture/CaptureError.h"
-#include "capture/CaptureService.h"
 #include "platform/capture/ScreenSource.h"
 
 #include <QCoreApplication>
 #include <QProcess>
-#include <QThread>
 #include <QTemporaryDir>
+#include <QThread>
+#include <xcb/composite.h>
 
 namespace {
 
@@ -134,4 +135,29 @@ TEST(CaptureWallpaper, CropsTheRootPictureToTheDisplay) {
     EXPECT_EQ(picture->image.size(), QSize(1280, 800));
     EXPECT_EQ(countPixels(picture->image, qRgb(0x12, 0x34, 0x56)), 1280 * 800);
     EXPECT_FALSE(awaitResult(CaptureService::captureWallpaper(display + 7777)).has_value());
+}
+
+TEST(CaptureWindow, TakesCoveredPartsFromTheCompositedPixmap) {
+    REQUIRE_X_SERVER();
+    // This test acts as the compositing manager: it redirects all top-level windows off
+    // screen and owns the manager selection.
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    xcb_composite_redirect_subwindows(c, screen->root, XCB_COMPOSITE_REDIRECT_MANUAL);
+    const xcb_window_t owner = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, owner, screen->root, -10, -10, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    auto atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 13, "_NET_WM_CM_S0"), nullptr);
+    xcb_set_selection_owner(c, owner, atom->atom, XCB_CURRENT_TIME);
+    free(atom);
+    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+
+    const QColor color("#cc6633");
+    XTestClient target({QRect(300, 300, 300, 200), color});
+    XTestClient cover({QRect(350, 320, 200, 100), Qt::yellow});
+    ASSERT_TRUE(target.waitMapped() && cover.waitMapped());
+    const ScreenImage shot = awaitResult(CaptureService::captureWindow(target.window(), true));
+    EXPECT_EQ(shot.image.size(), QSize(300, 200));
+    EXPECT_EQ(countPixels(shot.image, color.rgb()), 300 * 200);
+    xcb_disconnect(c); // ends the redirection and the selection
 }

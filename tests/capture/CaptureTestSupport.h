@@ -36,6 +36,6 @@ inline int countPixels(const QImage& image, QRgb color) {
     return n;
 }
 
-#define REQUIRE_X_SERVER()                                                                       \
-    if (!XTestServer::shared())                                                                  \
+#define REQUIRE_X_SERVER()                                                                         \
+    if (!XTestServer::shared())                                                                    \
     GTEST_SKIP() << "Xvfb could not be started"

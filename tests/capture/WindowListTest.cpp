@@ -1,6 +1,6 @@
+#include "platform/capture/WindowList.h"
 #include "CaptureTestSupport.h"
 #include "capture/WindowInfo.h"
-#include "platform/capture/WindowList.h"
 
 namespace {
 WindowRecord record(quint64 id, QRect frame, std::optional<qint32> pid = 42,
@@ -26,15 +26,15 @@ QList<quint32> ids(const QList<WindowInfo>& windows) {
 TEST(WindowInfoFilter, KeepsOrderAndSkipsOursTinyTransparentAndSpecialWindows) {
     const qint32 ownPid = 7;
     const QList<WindowRecord> records = {
-        record(1, {0, 0, 41, 41}),                       // listed
-        record(2, {0, 0, 40, 300}),                      // exactly 40 wide: skipped
-        record(3, {0, 0, 300, 40}),                      // exactly 40 tall: skipped
-        record(4, {0, 0, 100, 100}, ownPid),             // ours: skipped
-        record(5, {0, 0, 100, 100}, 42, 0.04),           // nearly transparent: skipped
-        record(6, {0, 0, 100, 100}, 42, 0.05),           // listed
+        record(1, {0, 0, 41, 41}),                            // listed
+        record(2, {0, 0, 40, 300}),                           // exactly 40 wide: skipped
+        record(3, {0, 0, 300, 40}),                           // exactly 40 tall: skipped
+        record(4, {0, 0, 100, 100}, ownPid),                  // ours: skipped
+        record(5, {0, 0, 100, 100}, 42, 0.04),                // nearly transparent: skipped
+        record(6, {0, 0, 100, 100}, 42, 0.05),                // listed
         record(7, {0, 0, 100, 100}, 42, std::nullopt, false), // dock or desktop: skipped
-        record(8, {0, 0, 100, 100}, std::nullopt),       // no pid given: listed with 0
-        record(9, {10, 20, 100, 100}),                   // listed
+        record(8, {0, 0, 100, 100}, std::nullopt),            // no pid given: listed with 0
+        record(9, {10, 20, 100, 100}),                        // listed
     };
     WindowRecord noFrame = record(10, {});
     noFrame.frame.reset();

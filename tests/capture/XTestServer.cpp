@@ -17,6 +17,11 @@ XTestServer* XTestServer::shared() {
 }
 
 bool XTestServer::start() {
+    // A child test process draws on its parent's server.
+    if (qEnvironmentVariableIsSet("VISTREL_CAPTURE_CHILD")) {
+        display_ = qEnvironmentVariable("DISPLAY");
+        return !display_.isEmpty();
+    }
     int fds[2];
     if (pipe(fds) != 0)
         return false;
@@ -44,6 +49,8 @@ bool XTestServer::start() {
 
 XTestServer::~XTestServer() {
     stopWindowManager();
+    if (xvfb_.state() == QProcess::NotRunning)
+        return;
     xvfb_.terminate();
     xvfb_.waitForFinished(3000);
 }
@@ -55,8 +62,8 @@ bool XTestServer::startWindowManager() {
         return false;
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    auto atomReply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 24, "_NET_SUPPORTING_WM_CHECK"),
-                                           nullptr);
+    auto atomReply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 24, "_NET_SUPPORTING_WM_CHECK"), nullptr);
     const xcb_atom_t check = atomReply->atom;
     free(atomReply);
     QElapsedTimer timer;
@@ -83,8 +90,8 @@ void XTestServer::stopWindowManager() {
 
 namespace {
 xcb_atom_t intern(xcb_connection_t* c, const char* name) {
-    auto reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name),
-                                       nullptr);
+    auto reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
     const xcb_atom_t atom = reply ? reply->atom : XCB_ATOM_NONE;
     free(reply);
     return atom;
@@ -106,8 +113,8 @@ XTestClient::XTestClient(const Options& options) {
                         XCB_ATOM_STRING, 8, uint32_t(options.wmClass.size()),
                         options.wmClass.constData());
     xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_,
-                        intern(connection_, "_NET_WM_NAME"), intern(connection_, "UTF8_STRING"),
-                        8, uint32_t(options.title.size()), options.title.constData());
+                        intern(connection_, "_NET_WM_NAME"), intern(connection_, "UTF8_STRING"), 8,
+                        uint32_t(options.title.size()), options.title.constData());
     if (options.pid)
         xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_,
                             intern(connection_, "_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1,
@@ -115,8 +122,7 @@ XTestClient::XTestClient(const Options& options) {
     if (!options.decorated) {
         const uint32_t motif[5] = {2, 0, 0, 0, 0}; // flags: decorations; decorations: none
         const xcb_atom_t atom = intern(connection_, "_MOTIF_WM_HINTS");
-        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, atom, atom, 32, 5,
-                            motif);
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, atom, atom, 32, 5, motif);
     }
     // Ask the window manager to keep the requested position.
     uint32_t hints[18] = {};

@@ -42,11 +42,11 @@ bool cameraAvailable() {
         if (fd < 0)
             continue;
         v4l2_capability capability{};
-        const bool capture = ioctl(fd, VIDIOC_QUERYCAP, &capability) == 0 &&
-                             ((capability.capabilities & V4L2_CAP_DEVICE_CAPS
-                                   ? capability.device_caps
-                                   : capability.capabilities) &
-                              V4L2_CAP_VIDEO_CAPTURE);
+        const bool capture =
+            ioctl(fd, VIDIOC_QUERYCAP, &capability) == 0 &&
+            ((capability.capabilities & V4L2_CAP_DEVICE_CAPS ? capability.device_caps
+                                                             : capability.capabilities) &
+             V4L2_CAP_VIDEO_CAPTURE);
         ::close(fd);
         if (capture)
             return true;

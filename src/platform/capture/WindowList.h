@@ -8,13 +8,13 @@
 // One top-level window on screen as the window system describes it. Fields the window
 // system does not give stay empty; the capture code decides what to list.
 struct WindowRecord {
-    quint64 id = 0;               // the client window (what a window capture names)
-    bool ordinaryLayer = true;    // false for docks, desktops and unmanaged pop-ups
-    std::optional<qint32> pid;    // _NET_WM_PID
-    QString ownerName;            // class part of WM_CLASS
+    quint64 id = 0;            // the client window (what a window capture names)
+    bool ordinaryLayer = true; // false for docks, desktops and unmanaged pop-ups
+    std::optional<qint32> pid; // _NET_WM_PID
+    QString ownerName;         // class part of WM_CLASS
     QString title;
-    std::optional<QRect> frame;   // device pixels, window-manager frame included
-    std::optional<double> alpha;  // _NET_WM_WINDOW_OPACITY as 0…1
+    std::optional<QRect> frame;  // device pixels, window-manager frame included
+    std::optional<double> alpha; // _NET_WM_WINDOW_OPACITY as 0…1
 };
 
 // The windows on screen, frontmost first.

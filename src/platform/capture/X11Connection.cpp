@@ -69,12 +69,10 @@ xcb_atom_t X11Connection::atom(const char* name) {
     return atom;
 }
 
-XcbReply<xcb_get_property_reply_t> X11Connection::property(xcb_window_t window,
-                                                           xcb_atom_t name,
+XcbReply<xcb_get_property_reply_t> X11Connection::property(xcb_window_t window, xcb_atom_t name,
                                                            xcb_atom_t type) const {
     auto reply = xcbReply(xcb_get_property_reply(
-        connection_, xcb_get_property(connection_, 0, window, name, type, 0, 1 << 22),
-        nullptr));
+        connection_, xcb_get_property(connection_, 0, window, name, type, 0, 1 << 22), nullptr));
     if (reply && (reply->type == XCB_ATOM_NONE || (type != XCB_ATOM_ANY && reply->type != type)))
         reply.reset();
     return reply;

@@ -92,9 +92,8 @@ QImage X11ImageGrabber::grabShared(xcb_drawable_t drawable, const QRect& rect) {
     xcb_generic_error_t* error = nullptr;
     auto reply = xcbReply(xcb_shm_get_image_reply(
         c,
-        xcb_shm_get_image(c, drawable, int16_t(rect.x()), int16_t(rect.y()),
-                          uint16_t(rect.width()), uint16_t(rect.height()), ~0u,
-                          XCB_IMAGE_FORMAT_Z_PIXMAP, segment_, 0),
+        xcb_shm_get_image(c, drawable, int16_t(rect.x()), int16_t(rect.y()), uint16_t(rect.width()),
+                          uint16_t(rect.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment_, 0),
         &error));
     free(error);
     if (!reply)
@@ -107,8 +106,8 @@ QImage X11ImageGrabber::grabPlain(xcb_drawable_t drawable, const QRect& rect) {
     xcb_generic_error_t* error = nullptr;
     auto reply = xcbReply(xcb_get_image_reply(
         c,
-        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, int16_t(rect.x()),
-                      int16_t(rect.y()), uint16_t(rect.width()), uint16_t(rect.height()), ~0u),
+        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, int16_t(rect.x()), int16_t(rect.y()),
+                      uint16_t(rect.width()), uint16_t(rect.height()), ~0u),
         &error));
     free(error);
     if (!reply || xcb_get_image_data_length(reply.get()) < rect.width() * rect.height() * 4)

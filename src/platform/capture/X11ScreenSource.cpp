@@ -45,7 +45,8 @@ QList<DisplayInfo> X11ScreenSource::displays() {
         if (resources) {
             const xcb_randr_output_t* outputs =
                 xcb_randr_get_screen_resources_current_outputs(resources.get());
-            const int count = xcb_randr_get_screen_resources_current_outputs_length(resources.get());
+            const int count =
+                xcb_randr_get_screen_resources_current_outputs_length(resources.get());
             for (int i = 0; i < count; ++i) {
                 auto output = xcbReply(xcb_randr_get_output_info_reply(
                     c, xcb_randr_get_output_info(c, outputs[i], resources->config_timestamp),
@@ -60,10 +61,10 @@ QList<DisplayInfo> X11ScreenSource::displays() {
                     continue;
                 const auto* name =
                     reinterpret_cast<const char*>(xcb_randr_get_output_info_name(output.get()));
-                result.append({outputs[i],
-                               QString::fromUtf8(name, xcb_randr_get_output_info_name_length(
-                                                           output.get())),
-                               QRect(crtc->x, crtc->y, crtc->width, crtc->height)});
+                result.append(
+                    {outputs[i],
+                     QString::fromUtf8(name, xcb_randr_get_output_info_name_length(output.get())),
+                     QRect(crtc->x, crtc->y, crtc->width, crtc->height)});
             }
         }
     }
@@ -91,8 +92,8 @@ void X11ScreenSource::drawCursor(QImage& image, const QPoint& origin) {
     if (!xfixes_)
         return;
     xcb_connection_t* c = connection_->get();
-    auto cursor = xcbReply(
-        xcb_xfixes_get_cursor_image_reply(c, xcb_xfixes_get_cursor_image(c), nullptr));
+    auto cursor =
+        xcbReply(xcb_xfixes_get_cursor_image_reply(c, xcb_xfixes_get_cursor_image(c), nullptr));
     if (!cursor || cursor->width == 0 || cursor->height == 0)
         return;
     // XFixes gives premultiplied ARGB, one 32-bit value per pixel.
@@ -140,8 +141,8 @@ std::optional<QImage> X11ScreenSource::grabWindow(quint64 id, bool withFrame,
     auto topGeometry = xcbReply(xcb_get_geometry_reply(c, xcb_get_geometry(c, top), nullptr));
     auto offset = xcbReply(xcb_translate_coordinates_reply(
         c, xcb_translate_coordinates(c, window, top, 0, 0), nullptr));
-    auto inRoot = xcbReply(xcb_translate_coordinates_reply(
-        c, xcb_translate_coordinates(c, top, root, 0, 0), nullptr));
+    auto inRoot = xcbReply(
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, top, root, 0, 0), nullptr));
     if (!windowGeometry || !topGeometry || !offset || !inRoot)
         return std::nullopt;
 
@@ -159,8 +160,8 @@ std::optional<QImage> X11ScreenSource::grabWindow(quint64 id, bool withFrame,
             xcb_request_check(c, xcb_composite_name_window_pixmap_checked(c, top, pixmap));
         if (!error) {
             const int border = topGeometry->border_width;
-            QImage image = grabber_.grab(pixmap, area.translated(border, border),
-                                         topGeometry->depth);
+            QImage image =
+                grabber_.grab(pixmap, area.translated(border, border), topGeometry->depth);
             xcb_free_pixmap(c, pixmap);
             if (!image.isNull())
                 return image;
@@ -170,9 +171,9 @@ std::optional<QImage> X11ScreenSource::grabWindow(quint64 id, bool withFrame,
 
     // Not redirected: what the screen shows of it, clipped to the screen.
     const xcb_screen_t* screen = connection_->screen();
-    const QRect onScreen = area.translated(inRoot->dst_x, inRoot->dst_y)
-                               .intersected(QRect(0, 0, screen->width_in_pixels,
-                                                  screen->height_in_pixels));
+    const QRect onScreen =
+        area.translated(inRoot->dst_x, inRoot->dst_y)
+            .intersected(QRect(0, 0, screen->width_in_pixels, screen->height_in_pixels));
     if (onScreen.isEmpty())
         return std::nullopt;
     QImage image = grabArea(onScreen, false, hidden);

@@ -29,8 +29,8 @@ std::optional<QImage> X11Wallpaper::picture(const QRect& area) {
 std::optional<QImage> X11Wallpaper::fromRootPixmap(const QRect& area) {
     xcb_connection_t* c = connection_->get();
     for (const char* name : {"_XROOTPMAP_ID", "ESETROOT_PMAP_ID"}) {
-        const std::vector<uint32_t> ids = connection_->cardinals(connection_->root(), name,
-                                                                 XCB_ATOM_PIXMAP);
+        const std::vector<uint32_t> ids =
+            connection_->cardinals(connection_->root(), name, XCB_ATOM_PIXMAP);
         if (ids.empty() || ids.front() == XCB_NONE)
             continue;
         auto geometry =
@@ -72,8 +72,8 @@ std::optional<QImage> X11Wallpaper::fillFromFile(const QString& path, const QSiz
     const QImage image = reader.read();
     if (image.isNull())
         return std::nullopt;
-    const QImage scaled = image.scaled(size, Qt::KeepAspectRatioByExpanding,
-                                       Qt::SmoothTransformation);
-    return scaled.copy((scaled.width() - size.width()) / 2,
-                       (scaled.height() - size.height()) / 2, size.width(), size.height());
+    const QImage scaled =
+        image.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    return scaled.copy((scaled.width() - size.width()) / 2, (scaled.height() - size.height()) / 2,
+                       size.width(), size.height());
 }

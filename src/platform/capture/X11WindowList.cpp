@@ -29,7 +29,8 @@ QList<WindowRecord> X11WindowList::windows() {
         connection_->cardinals(connection_->root(), "_NET_CLIENT_LIST_STACKING", XCB_ATOM_WINDOW);
     const bool managed = !order.empty();
     if (!managed) {
-        auto tree = xcbReply(xcb_query_tree_reply(c, xcb_query_tree(c, connection_->root()), nullptr));
+        auto tree =
+            xcbReply(xcb_query_tree_reply(c, xcb_query_tree(c, connection_->root()), nullptr));
         if (tree) {
             const xcb_window_t* children = xcb_query_tree_children(tree.get());
             order.assign(children, children + xcb_query_tree_children_length(tree.get()));

@@ -1,0 +1,83 @@
+// Our own windows must never show in a display capture. The test needs real toolkit
+// windows on the X server, so the offscreen test process runs this test again in a child
+// whose Qt draws on the test's Xvfb.
+#include "CaptureTestSupport.h"
+#include "capture/CaptureService.h"
+#include "capture/WindowInfo.h"
+#include "platform/capture/ScreenSource.h"
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTest>
+#include <QWidget>
+
+namespace {
+const char* childMarker = "VISTREL_CAPTURE_CHILD";
+
+// Runs this test in a child on the X server; true when it passed there.
+bool runInChild(const QString& filter) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert(childMarker, "1");
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=" + filter});
+    const bool finished = child.waitForFinished(60000);
+    const QByteArray output = child.readAll();
+    if (!finished || child.exitCode() != 0)
+        ADD_FAILURE() << output.constData();
+    return finished && child.exitCode() == 0;
+}
+
+// A frameless, always-on-top panel such as the transient message panel.
+std::unique_ptr<QWidget> panel(const QRect& geometry, const QColor& color) {
+    auto widget = std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint |
+                                                         Qt::WindowStaysOnTopHint);
+    widget->setAttribute(Qt::WA_ShowWithoutActivating);
+    QPalette palette;
+    palette.setColor(QPalette::Window, color);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+    widget->setGeometry(geometry);
+    widget->show();
+    return widget;
+}
+} // namespace
+
+TEST(OwnWindows, StayOutOfDisplayCapturesUnlessIncluded) {
+    REQUIRE_X_SERVER();
+    if (!qEnvironmentVariableIsSet(childMarker)) {
+        EXPECT_TRUE(runInChild("OwnWindows.*"));
+        return;
+    }
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    const QColor magenta(255, 0, 255), green(0, 200, 0);
+    auto hud = panel(QRect(400, 300, 300, 80), magenta);
+    auto cover = panel(QRect(100, 100, 100, 100), green);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(hud.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(cover.get()));
+    QTest::qWait(200);
+
+    const quint32 display = ScreenSource::shared()->displays().front().id;
+    const quint32 coverId = quint32(cover->winId());
+    CaptureService::setIncludedOwnWindowNumbers([coverId] { return QList<quint32>{coverId}; });
+    const QImage shot = awaitResult(CaptureService::captureDisplay(display, {}, false)).image;
+    EXPECT_EQ(countPixels(shot, magenta.rgb()), 0);
+    EXPECT_EQ(countPixels(shot, green.rgb()), 100 * 100);
+
+    // Our windows are not in the window list either.
+    for (const WindowInfo& info : WindowInfo::onScreenWindows()) {
+        EXPECT_NE(info.id, quint32(hud->winId()));
+        EXPECT_NE(info.id, coverId);
+    }
+
+    // The panel is back on screen afterwards, untouched for the toolkit.
+    EXPECT_TRUE(hud->isVisible());
+    const quint32 hudId = quint32(hud->winId());
+    CaptureService::setIncludedOwnWindowNumbers([=] { return QList<quint32>{hudId, coverId}; });
+    QTest::qWait(300);
+    const QImage after = awaitResult(CaptureService::captureDisplay(display, {}, false)).image;
+    EXPECT_EQ(countPixels(after, magenta.rgb()), 300 * 80);
+    CaptureService::setIncludedOwnWindowNumbers({});
+}
