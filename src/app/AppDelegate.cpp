@@ -8,6 +8,7 @@
 #include "desktop/DesktopIconsHider.h"
 #include "history/HistoryStore.h"
 #include "history/LibraryIndexer.h"
+#include "hotkeys/ShortcutStore.h"
 #include "intelligence/IntelligencePrefs.h"
 #include "onboarding/OnboardingWindowController.h"
 #include "platform/display/DisplayConnection.h"
@@ -132,8 +133,14 @@ QIcon AppDelegate::statusItemImage() const {
     return icon;
 }
 
+// Every pressed hot key performs its action while the delegate exists.
 void AppDelegate::registerHotKeys() {
-    // Global hot keys are registered here once the shortcut store exists.
+    QPointer<AppDelegate> self(this);
+    ShortcutStore::shared().handler = [self](AppAction action) {
+        if (self)
+            self->perform(action);
+    };
+    ShortcutStore::shared().registerAll();
 }
 
 // Reading the screen needs a working X11 connection; start-up only gets here with one.

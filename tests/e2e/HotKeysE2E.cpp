@@ -1,0 +1,144 @@
+// Global hot keys of the running application under Xvfb: the factory keys, a key that
+// another X client holds, and stored shortcuts with null and malformed members.
+#include "support/E2ESession.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QSettings>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+
+namespace {
+
+// A second X client that grabs one combination on the root window before the
+// application starts, as another program's global shortcut would.
+class OtherClient {
+public:
+    explicit OtherClient(const QString& display) {
+        connection_ = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+    }
+    ~OtherClient() { xcb_disconnect(connection_); }
+
+    bool grab(xcb_keysym_t keysym, uint16_t mods) {
+        xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(connection_);
+        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, keysym);
+        const xcb_keycode_t code = codes ? codes[0] : 0;
+        std::free(codes);
+        xcb_key_symbols_free(symbols);
+        if (!code)
+            return false;
+        xcb_generic_error_t* error = xcb_request_check(
+            connection_, xcb_grab_key_checked(connection_, 0, root_, mods, code,
+                                              XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+        std::free(error);
+        return error == nullptr;
+    }
+
+    int pressesSeen() {
+        int presses = 0;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+            if ((event->response_type & 0x7f) == XCB_KEY_PRESS)
+                ++presses;
+            std::free(event);
+        }
+        return presses;
+    }
+
+private:
+    xcb_connection_t* connection_;
+    xcb_window_t root_;
+};
+
+class HotKeysE2E : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(session.ok()) << session.error().toStdString(); }
+
+    void storeShortcuts(const QByteArray& json) {
+        QDir().mkpath(QFileInfo(session.settingsFile()).path());
+        QSettings settings(session.settingsFile(), QSettings::IniFormat);
+        settings.setValue("shortcuts", json);
+    }
+
+    // Launches and returns the conflicts of the first registration.
+    QStringList launch() {
+        EXPECT_TRUE(session.launch()) << session.appOutput().toStdString();
+        const auto registered = session.waitForEvent("shortcutsRegistered");
+        EXPECT_TRUE(registered.has_value());
+        QStringList conflicts;
+        if (registered)
+            for (const QJsonValue& v : registered->value("conflicts").toArray())
+                conflicts << v.toString();
+        return conflicts;
+    }
+
+    void press(const char* keys) {
+        const auto result = session.xdotool({"key", keys});
+        EXPECT_EQ(result.exitCode, 0) << keys << " " << result.err.toStdString();
+    }
+
+    // Presses each key, then a marker key that must perform `marker`; returns the actions
+    // performed up to and including the marker. Hot keys arrive in the order pressed, so
+    // a key that does nothing is known to have done nothing once the marker arrives.
+    QStringList performedAfter(const QStringList& keys, const char* markerKeys,
+                               const QString& marker) {
+        const int before = session.events("perform").size();
+        for (const QString& k : keys)
+            press(k.toLatin1().constData());
+        press(markerKeys);
+        const auto seen = session.waitForEvent("perform", 5000, [&](const QJsonObject& e) {
+            return e.value("action").toString() == marker;
+        });
+        EXPECT_TRUE(seen.has_value()) << "marker " << marker.toStdString() << " not performed";
+        QStringList actions;
+        const auto all = session.events("perform");
+        for (qsizetype i = before; i < all.size(); ++i)
+            actions << all[i].value("action").toString();
+        return actions;
+    }
+
+    E2ESession session;
+};
+
+} // namespace
+
+TEST_F(HotKeysE2E, FactoryKeysPerformTheirActionsWithAndWithoutCapsLock) {
+    EXPECT_EQ(launch(), QStringList());
+    EXPECT_EQ(performedAfter({"ctrl+alt+shift+4"}, "ctrl+alt+shift+m", "measure"),
+              QStringList({"captureArea", "measure"}));
+    press("Caps_Lock");
+    EXPECT_EQ(
+        performedAfter({"ctrl+alt+shift+3", "ctrl+alt+4"}, "ctrl+alt+shift+p", "pauseRecording"),
+        QStringList({"captureFullscreen", "pauseRecording"}));
+    press("Caps_Lock");
+}
+
+TEST_F(HotKeysE2E, AKeyHeldByAnotherClientIsAConflictAndDoesNothing) {
+    OtherClient other(session.display());
+    ASSERT_TRUE(other.grab('1', XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_SHIFT));
+    EXPECT_EQ(launch(), QStringList({"allInOne"}));
+    EXPECT_EQ(performedAfter({"ctrl+alt+shift+1"}, "ctrl+alt+shift+4", "captureArea"),
+              QStringList({"captureArea"}));
+    EXPECT_EQ(other.pressesSeen(), 1); // the press went to the client that holds the key
+}
+
+TEST_F(HotKeysE2E, StoredNullLeavesAreaCaptureWithoutAKey) {
+    storeShortcuts(R"({"captureArea":null})");
+    EXPECT_EQ(launch(), QStringList());
+    EXPECT_EQ(performedAfter({"ctrl+alt+shift+4"}, "ctrl+alt+shift+3", "captureFullscreen"),
+              QStringList({"captureFullscreen"}));
+    EXPECT_EQ(performedAfter({}, "ctrl+alt+shift+1", "allInOne"), QStringList({"allInOne"}));
+}
+
+TEST_F(HotKeysE2E, AMalformedMemberLeavesTheOthersAsStored) {
+    storeShortcuts(R"({"captureArea":{"keyCode":21},"measure":{"keyCode":0,"modifiers":256},)"
+                   R"("allInOne":null})");
+    EXPECT_EQ(launch(), QStringList());
+    // measure moved to Ctrl+A, all-in-one has none, area capture keeps its factory key.
+    EXPECT_EQ(performedAfter({"ctrl+alt+shift+1", "ctrl+alt+shift+m"}, "ctrl+a", "measure"),
+              QStringList({"measure"}));
+    EXPECT_EQ(performedAfter({}, "ctrl+alt+shift+4", "captureArea"), QStringList({"captureArea"}));
+}
