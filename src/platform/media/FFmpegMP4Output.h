@@ -1,0 +1,69 @@
+#pragma once
+
+// An MPEG-4 file being encoded: H.264 (libx264) video and AAC audio, written to a
+// temporary file that replaces the destination on finish(). Shared by the movie writer
+// and the transcoder; only src/platform/media includes this header.
+
+#include "platform/media/FFmpegSupport.h"
+#include "platform/media/OutputFile.h"
+
+extern "C" {
+#include <libavutil/audio_fifo.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+#include <QSize>
+#include <optional>
+
+namespace FFmpeg {
+
+struct VideoEncoding {
+    QSize size; // stored (unrotated) size; must be even
+    AVRational timeBase{1, 30};
+    AVRational frameRate{30, 1};
+    int rotation = 0;       // clockwise display rotation
+    std::optional<int> crf; // none: the encoder's default
+    const char* preset = nullptr;
+};
+
+class MP4Output {
+public:
+    explicit MP4Output(const QString& destination);
+    ~MP4Output();
+    MP4Output(const MP4Output&) = delete;
+    MP4Output& operator=(const MP4Output&) = delete;
+
+    void addVideo(const VideoEncoding& encoding);
+    void addAudio(int sampleRate, int channels);
+    // Opens the temporary file and writes the header; call after adding the tracks.
+    void begin();
+
+    // Converts `frame` (any size and pixel format) to the encoder's and encodes it at
+    // `pts` in the video time base. Timestamps must rise.
+    void writeVideo(const AVFrame* frame, int64_t pts);
+    // Converts the samples of `frame` (any format, layout and rate) and queues them after
+    // the ones before; full encoder frames are encoded at once.
+    void writeAudio(const AVFrame* frame);
+    // Drains the encoders, writes the trailer and moves the file into place.
+    void finish();
+
+private:
+    void encode(AVCodecContext* encoder, AVStream* stream, const AVFrame* frame);
+    void encodeQueuedAudio(bool final);
+
+    OutputFile file_;
+    OutputPtr output_;
+    CodecPtr video_, audio_;
+    AVStream* videoStream_ = nullptr;
+    AVStream* audioStream_ = nullptr;
+    SwsContext* sws_ = nullptr;
+    SwrContext* swr_ = nullptr;
+    AVAudioFifo* fifo_ = nullptr;
+    FramePtr yuv_;
+    int64_t audioSamples_ = 0;
+    PacketPtr packet_;
+    bool opened_ = false;
+};
+
+} // namespace FFmpeg

@@ -1,0 +1,240 @@
+// MediaReader over libavformat, libavcodec and libswscale.
+#include "platform/media/MediaReader.h"
+
+#include "platform/media/FFmpegSupport.h"
+#include "platform/media/MediaError.h"
+
+extern "C" {
+#include <libswscale/swscale.h>
+}
+
+#include <QTransform>
+#include <algorithm>
+
+namespace {
+
+// Frames count as "at" a time when they start within a millisecond after it, so that
+// times computed as i / fps hit the frame stamped at exactly that instant.
+constexpr double kEpsilon = 1e-3;
+// Further ahead than this, seeking to a key frame beats decoding every frame between.
+constexpr double kSeekAhead = 3.0;
+
+class FFmpegMediaReader final : public MediaReader {
+public:
+    explicit FFmpegMediaReader(const QString& path)
+        : path_(path) {
+        openStreams();
+        readProbe();
+    }
+    ~FFmpegMediaReader() override { sws_freeContext(sws_); }
+
+    const MediaProbe& probe() const override { return probe_; }
+
+    std::optional<QImage> frameAt(double seconds, QSize size) override {
+        if (!probe_.hasVideo)
+            return std::nullopt;
+        ensureDecoder();
+        const bool behind = current_ && seconds + kEpsilon < currentTime_;
+        const double from = current_ ? currentTime_ : (fresh_ ? 0.0 : -1.0);
+        if (behind || from < 0 || seconds - from > kSeekAhead)
+            seekTo(seconds);
+        while (true) {
+            if (!next_ && !decodeNext())
+                break;
+            if (next_ && (nextTime_ <= seconds + kEpsilon || !current_)) {
+                current_ = std::move(next_);
+                currentTime_ = nextTime_;
+                continue;
+            }
+            break;
+        }
+        if (!current_)
+            return std::nullopt;
+        return toImage(current_.get(), size);
+    }
+
+    std::optional<QImage> frameAtIndex(int index) override {
+        if (!probe_.hasVideo || index < 0)
+            return std::nullopt;
+        restart();
+        ensureDecoder();
+        for (int i = 0; i <= index; ++i) {
+            if (!decodeNext())
+                return std::nullopt;
+            current_ = std::move(next_);
+            currentTime_ = nextTime_;
+        }
+        return toImage(current_.get(), {});
+    }
+
+    std::vector<double> frameDurations() override {
+        std::vector<double> durations;
+        if (!probe_.hasVideo)
+            return durations;
+        restart();
+        const AVRational tb = input_->streams[video_]->time_base;
+        auto packet = FFmpeg::makePacket();
+        while (av_read_frame(input_.get(), packet.get()) >= 0) {
+            if (packet->stream_index == video_)
+                durations.push_back(packet->duration > 0 ? packet->duration * av_q2d(tb) : 0.0);
+            av_packet_unref(packet.get());
+        }
+        restart();
+        return durations;
+    }
+
+private:
+    void openStreams() {
+        input_ = FFmpeg::openInput(path_);
+        video_ = -1;
+        for (unsigned i = 0; i < input_->nb_streams; ++i) {
+            const AVStream* s = input_->streams[i];
+            if (s->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
+                !(s->disposition & AV_DISPOSITION_ATTACHED_PIC) && s->codecpar->width > 0 &&
+                s->codecpar->height > 0 && avcodec_find_decoder(s->codecpar->codec_id)) {
+                video_ = static_cast<int>(i);
+                break;
+            }
+        }
+        origin_ =
+            input_->start_time != AV_NOPTS_VALUE ? input_->start_time / double(AV_TIME_BASE) : 0.0;
+    }
+
+    void readProbe() {
+        double duration = 0;
+        if (input_->duration != AV_NOPTS_VALUE && input_->duration > 0)
+            duration = input_->duration / double(AV_TIME_BASE);
+        for (unsigned i = 0; i < input_->nb_streams; ++i) {
+            const AVStream* s = input_->streams[i];
+            if (s->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
+                probe_.hasAudio = true;
+            if (input_->duration == AV_NOPTS_VALUE && s->duration != AV_NOPTS_VALUE)
+                duration = std::max(duration, s->duration * av_q2d(s->time_base));
+        }
+        probe_.duration = duration;
+        if (video_ >= 0) {
+            const AVStream* s = input_->streams[video_];
+            probe_.hasVideo = true;
+            probe_.naturalSize = QSize(s->codecpar->width, s->codecpar->height);
+            probe_.rotation = FFmpeg::displayRotation(s);
+            if (s->avg_frame_rate.num > 0 && s->avg_frame_rate.den > 0)
+                probe_.frameRate = av_q2d(s->avg_frame_rate);
+        }
+    }
+
+    void ensureDecoder() {
+        if (!decoder_) {
+            decoder_ = FFmpeg::openDecoder(input_.get(), video_);
+            packet_ = FFmpeg::makePacket();
+        }
+    }
+
+    // Back to the first frame with a fresh demuxer: works for every format, including
+    // those that cannot seek.
+    void restart() {
+        decoder_.reset();
+        current_.reset();
+        next_.reset();
+        flushed_ = false;
+        openStreams();
+        fresh_ = true;
+    }
+
+    void seekTo(double seconds) {
+        const AVStream* s = input_->streams[video_];
+        const int64_t ts = av_rescale_q(static_cast<int64_t>((seconds + origin_) * AV_TIME_BASE),
+                                        AV_TIME_BASE_Q, s->time_base);
+        if (av_seek_frame(input_.get(), video_, ts, AVSEEK_FLAG_BACKWARD) < 0) {
+            restart();
+            ensureDecoder();
+            return;
+        }
+        avcodec_flush_buffers(decoder_.get());
+        current_.reset();
+        next_.reset();
+        flushed_ = false;
+        fresh_ = false;
+    }
+
+    // Decodes the next video frame into next_. False at the end of the stream.
+    bool decodeNext() {
+        auto frame = FFmpeg::makeFrame();
+        while (true) {
+            const int rc = avcodec_receive_frame(decoder_.get(), frame.get());
+            if (rc == 0) {
+                const AVRational tb = input_->streams[video_]->time_base;
+                const int64_t pts = frame->best_effort_timestamp;
+                double t = pts != AV_NOPTS_VALUE ? pts * av_q2d(tb) - origin_ : lastTime_;
+                if (pts == AV_NOPTS_VALUE && probe_.frameRate > 0)
+                    t += 1.0 / probe_.frameRate;
+                lastTime_ = t;
+                next_ = std::move(frame);
+                nextTime_ = t;
+                return true;
+            }
+            if (rc == AVERROR_EOF)
+                return false;
+            if (rc != AVERROR(EAGAIN))
+                continue; // a broken frame: go on with the next one
+            if (flushed_)
+                return false;
+            const int read = av_read_frame(input_.get(), packet_.get());
+            if (read < 0) {
+                avcodec_send_packet(decoder_.get(), nullptr);
+                flushed_ = true;
+                continue;
+            }
+            if (packet_->stream_index == video_)
+                avcodec_send_packet(decoder_.get(), packet_.get()); // bad packets are skipped
+            av_packet_unref(packet_.get());
+        }
+    }
+
+    QImage toImage(const AVFrame* frame, QSize upright) {
+        const int rotation = probe_.rotation;
+        const bool sideways = rotation == 90 || rotation == 270;
+        QSize target = upright.isValid() && !upright.isEmpty()
+                           ? upright
+                           : (sideways ? QSize(frame->height, frame->width)
+                                       : QSize(frame->width, frame->height));
+        if (sideways)
+            target.transpose();
+        sws_ = sws_getCachedContext(sws_, frame->width, frame->height,
+                                    static_cast<AVPixelFormat>(frame->format), target.width(),
+                                    target.height(), AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr,
+                                    nullptr);
+        if (!sws_)
+            throw MediaError(QStringLiteral("Unsupported video frame format"));
+        const int* coefficients = sws_getCoefficients(
+            frame->colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_DEFAULT);
+        sws_setColorspaceDetails(sws_, coefficients, frame->color_range == AVCOL_RANGE_JPEG,
+                                 sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+        QImage image(target, QImage::Format_ARGB32);
+        if (image.isNull())
+            throw MediaError(QStringLiteral("Out of memory"));
+        uint8_t* dst[4] = {image.bits(), nullptr, nullptr, nullptr};
+        int dstStride[4] = {static_cast<int>(image.bytesPerLine()), 0, 0, 0};
+        sws_scale(sws_, frame->data, frame->linesize, 0, frame->height, dst, dstStride);
+        if (rotation != 0)
+            image = image.transformed(QTransform().rotate(rotation));
+        return image;
+    }
+
+    QString path_;
+    FFmpeg::InputPtr input_;
+    FFmpeg::CodecPtr decoder_;
+    FFmpeg::PacketPtr packet_;
+    FFmpeg::FramePtr current_, next_;
+    double currentTime_ = 0, nextTime_ = 0, lastTime_ = 0, origin_ = 0;
+    bool flushed_ = false;
+    bool fresh_ = true; // positioned at the start, nothing decoded since opening
+    int video_ = -1;
+    MediaProbe probe_;
+    SwsContext* sws_ = nullptr;
+};
+
+} // namespace
+
+std::unique_ptr<MediaReader> MediaReader::open(const QString& path) {
+    return std::make_unique<FFmpegMediaReader>(path);
+}

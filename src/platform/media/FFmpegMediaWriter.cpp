@@ -1,0 +1,75 @@
+// MediaWriter over the shared MPEG-4 output (libx264 + AAC).
+#include "platform/media/MediaWriter.h"
+
+#include "platform/media/FFmpegMP4Output.h"
+#include "platform/media/MediaError.h"
+
+namespace {
+
+class FFmpegMediaWriter final : public MediaWriter {
+public:
+    FFmpegMediaWriter(const QString& path, const MediaWriterSettings& settings)
+        : output_(path)
+        , settings_(settings) {
+        if (!settings.videoSize.isEmpty()) {
+            FFmpeg::VideoEncoding video;
+            // 4:2:0 video needs even sizes.
+            video.size = QSize(settings.videoSize.width() & ~1, settings.videoSize.height() & ~1);
+            if (video.size.isEmpty() || settings.fps <= 0)
+                throw MediaError(QStringLiteral("Invalid video size or frame rate"));
+            video.timeBase = AVRational{1, settings.fps};
+            video.frameRate = AVRational{settings.fps, 1};
+            video.rotation = settings.rotation;
+            output_.addVideo(video);
+        }
+        if (settings.sampleRate > 0) {
+            if (settings.channels < 1 || settings.channels > 8)
+                throw MediaError(QStringLiteral("Invalid audio channel count"));
+            output_.addAudio(settings.sampleRate, settings.channels);
+        }
+        output_.begin();
+    }
+
+    void appendVideo(const QImage& image, int64_t frameIndex) override {
+        const QImage bgra =
+            image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_RGB32
+                ? image
+                : image.convertToFormat(QImage::Format_ARGB32);
+        auto frame = FFmpeg::makeFrame();
+        frame->format = AV_PIX_FMT_BGRA;
+        frame->width = bgra.width();
+        frame->height = bgra.height();
+        frame->data[0] = const_cast<uint8_t*>(bgra.constBits());
+        frame->linesize[0] = static_cast<int>(bgra.bytesPerLine());
+        output_.writeVideo(frame.get(), frameIndex);
+        frame->data[0] = nullptr;
+    }
+
+    void appendAudio(const int16_t* samples, int frameCount) override {
+        if (frameCount <= 0)
+            return;
+        auto frame = FFmpeg::makeFrame();
+        frame->format = AV_SAMPLE_FMT_S16;
+        frame->sample_rate = settings_.sampleRate;
+        frame->nb_samples = frameCount;
+        av_channel_layout_default(&frame->ch_layout, settings_.channels);
+        frame->data[0] = reinterpret_cast<uint8_t*>(const_cast<int16_t*>(samples));
+        frame->extended_data = frame->data;
+        frame->linesize[0] = frameCount * settings_.channels * 2;
+        output_.writeAudio(frame.get());
+        frame->data[0] = nullptr;
+    }
+
+    void finish() override { output_.finish(); }
+
+private:
+    FFmpeg::MP4Output output_;
+    MediaWriterSettings settings_;
+};
+
+} // namespace
+
+std::unique_ptr<MediaWriter> MediaWriter::create(const QString& path,
+                                                 const MediaWriterSettings& settings) {
+    return std::make_unique<FFmpegMediaWriter>(path, settings);
+}

@@ -1,0 +1,156 @@
+#include "platform/media/FFmpegSupport.h"
+
+#include "platform/media/MediaError.h"
+
+extern "C" {
+#include <libavutil/display.h>
+#include <libavutil/error.h>
+#include <libavutil/log.h>
+#include <libavutil/opt.h>
+}
+
+#include <QFile>
+#include <QFileInfo>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+namespace FFmpeg {
+
+namespace {
+// Containers of recordings, GIFs and the audio files a user may add; no playlist,
+// concatenation or network formats, which could make FFmpeg open other files or URLs.
+constexpr const char* kDemuxers = "mov,mp4,m4a,3gp,3g2,mj2,gif,matroska,webm,avi,wav,mp3,aac,"
+                                  "flac,ogg";
+
+QByteArray fileUrl(const QString& path) {
+    // The `file:` prefix makes FFmpeg take the rest as a plain path, whatever it contains.
+    return "file:" + QFile::encodeName(QFileInfo(path).absoluteFilePath());
+}
+} // namespace
+
+FramePtr makeFrame() {
+    FramePtr frame(av_frame_alloc());
+    if (!frame)
+        throw MediaError(QStringLiteral("Out of memory"));
+    return frame;
+}
+
+PacketPtr makePacket() {
+    PacketPtr packet(av_packet_alloc());
+    if (!packet)
+        throw MediaError(QStringLiteral("Out of memory"));
+    return packet;
+}
+
+QString errorText(int code) {
+    char buf[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, buf, sizeof buf);
+    return QString::fromUtf8(buf);
+}
+
+int check(int code, const char* what) {
+    if (code < 0)
+        throw MediaError(QStringLiteral("%1: %2").arg(QString::fromUtf8(what), errorText(code)));
+    return code;
+}
+
+void quietLogging() {
+    // FFmpeg's own notes would go to standard error of the application and of the
+    // command-line modes; failures reach callers as exceptions instead.
+    static std::once_flag once;
+    std::call_once(once, [] { av_log_set_level(AV_LOG_ERROR); });
+}
+
+InputPtr openInput(const QString& path) {
+    quietLogging();
+    AVFormatContext* raw = nullptr;
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    av_dict_set(&options, "format_whitelist", kDemuxers, 0);
+    const int rc = avformat_open_input(&raw, fileUrl(path).constData(), nullptr, &options);
+    av_dict_free(&options);
+    if (rc < 0)
+        throw MediaError(
+            QStringLiteral("Could not open %1: %2").arg(QFileInfo(path).fileName(), errorText(rc)));
+    InputPtr input(raw);
+    check(avformat_find_stream_info(input.get(), nullptr), "Could not read the media file");
+    return input;
+}
+
+CodecPtr openDecoder(AVFormatContext* input, int index) {
+    const AVStream* stream = input->streams[index];
+    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!codec)
+        throw MediaError(QStringLiteral("No decoder for this media format"));
+    CodecPtr decoder(avcodec_alloc_context3(codec));
+    if (!decoder)
+        throw MediaError(QStringLiteral("Out of memory"));
+    check(avcodec_parameters_to_context(decoder.get(), stream->codecpar), "Decoder setup failed");
+    decoder->pkt_timebase = stream->time_base;
+    decoder->thread_count = 0;
+    check(avcodec_open2(decoder.get(), codec, nullptr), "Could not open the decoder");
+    return decoder;
+}
+
+int displayRotation(const AVStream* stream) {
+    const uint8_t* matrix = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr);
+    if (!matrix)
+        return 0;
+    const double theta = -av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix));
+    if (!std::isfinite(theta))
+        return 0;
+    const int quarter = static_cast<int>(std::lround(theta / 90.0));
+    return ((quarter % 4) + 4) % 4 * 90;
+}
+
+void setDisplayRotation(AVStream* stream, int clockwiseDegrees) {
+    if (clockwiseDegrees % 360 == 0)
+        return;
+    uint8_t* matrix =
+        av_stream_new_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, sizeof(int32_t) * 9);
+    if (!matrix)
+        throw MediaError(QStringLiteral("Out of memory"));
+    av_display_rotation_set(reinterpret_cast<int32_t*>(matrix), -clockwiseDegrees);
+}
+
+void OutputDeleter::operator()(AVFormatContext* c) const {
+    if (c->pb && !(c->oformat->flags & AVFMT_NOFILE))
+        avio_closep(&c->pb);
+    avformat_free_context(c);
+}
+
+OutputPtr makeOutput(const char* formatName, const QString& path) {
+    quietLogging();
+    AVFormatContext* raw = nullptr;
+    const QByteArray url = fileUrl(path);
+    check(avformat_alloc_output_context2(&raw, nullptr, formatName, url.constData()),
+          "Could not create the output");
+    OutputPtr output(raw);
+    check(av_opt_set(output.get(), "protocol_whitelist", "file", 0), "Output setup failed");
+    return output;
+}
+
+void openOutputFile(AVFormatContext* output, const QString& path) {
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    const int rc =
+        avio_open2(&output->pb, fileUrl(path).constData(), AVIO_FLAG_WRITE, nullptr, &options);
+    av_dict_free(&options);
+    if (rc < 0)
+        throw MediaError(QStringLiteral("Could not create %1: %2")
+                             .arg(QFileInfo(path).fileName(), errorText(rc)));
+}
+
+QImage imageFromBgra(const AVFrame* frame) {
+    QImage image(frame->width, frame->height, QImage::Format_ARGB32);
+    if (image.isNull())
+        throw MediaError(QStringLiteral("Out of memory"));
+    const qsizetype rowBytes = qsizetype(frame->width) * 4;
+    for (int y = 0; y < frame->height; ++y)
+        std::memcpy(image.scanLine(y), frame->data[0] + qsizetype(y) * frame->linesize[0],
+                    static_cast<size_t>(rowBytes));
+    return image;
+}
+
+} // namespace FFmpeg

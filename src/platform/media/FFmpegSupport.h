@@ -1,0 +1,73 @@
+#pragma once
+
+// Shared helpers of the FFmpeg backends. Only src/platform/media includes this header.
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/frame.h>
+}
+
+#include <QImage>
+#include <QString>
+#include <memory>
+
+namespace FFmpeg {
+
+struct FormatInputDeleter {
+    void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
+};
+struct CodecContextDeleter {
+    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+struct FrameDeleter {
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+struct PacketDeleter {
+    void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+using InputPtr = std::unique_ptr<AVFormatContext, FormatInputDeleter>;
+using CodecPtr = std::unique_ptr<AVCodecContext, CodecContextDeleter>;
+using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
+using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
+
+FramePtr makeFrame();
+PacketPtr makePacket();
+
+// Keeps FFmpeg's log to errors only (once per process).
+void quietLogging();
+
+// The text of an FFmpeg error code.
+QString errorText(int code);
+
+// Throws MediaError "<what>: <FFmpeg's text>" when `code` is negative; returns it otherwise.
+int check(int code, const char* what);
+
+// Opens a local file for reading: the `file` protocol only, and only the container
+// demuxers a screen recorder deals in, so no path can make FFmpeg reach another protocol
+// or a playlist format. Throws MediaError.
+InputPtr openInput(const QString& path);
+
+// A decoder for stream `index` of `input`, opened with automatic threading.
+CodecPtr openDecoder(AVFormatContext* input, int index);
+
+// Clockwise rotation (0, 90, 180 or 270) that shows the stream upright, from its display
+// matrix.
+int displayRotation(const AVStream* stream);
+// Stores a clockwise display rotation on an output stream (before the header is written).
+void setDisplayRotation(AVStream* stream, int clockwiseDegrees);
+
+// Opens the output file of a muxer through the `file` protocol. Throws MediaError.
+void openOutputFile(AVFormatContext* output, const QString& path);
+
+// A muxer context for `formatName` ("mp4", "gif") writing to `path`. Throws MediaError.
+struct OutputDeleter {
+    void operator()(AVFormatContext* c) const;
+};
+using OutputPtr = std::unique_ptr<AVFormatContext, OutputDeleter>;
+OutputPtr makeOutput(const char* formatName, const QString& path);
+
+// Copies a BGRA frame of the given size into an ARGB32 QImage.
+QImage imageFromBgra(const AVFrame* frame);
+
+} // namespace FFmpeg

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// What a media file holds, read from its container without decoding.
+struct MediaProbe {
+    double duration = 0;   // seconds
+    bool hasVideo = false; // a decodable video stream
+    bool hasAudio = false;
+    QSize naturalSize;    // stored size of the first video stream
+    int rotation = 0;     // clockwise degrees (0, 90, 180, 270) that show the video upright
+    double frameRate = 0; // average frames per second of the video stream, 0 when unknown
+};
+
+// Reads one local media file: its probe, decoded video frames and the durations of its
+// video frames. Not thread-safe; use one reader per thread.
+class MediaReader {
+public:
+    virtual ~MediaReader() = default;
+
+    // Opens `path` through the file protocol only. Throws MediaError.
+    static std::unique_ptr<MediaReader> open(const QString& path);
+
+    virtual const MediaProbe& probe() const = 0;
+
+    // The frame on screen at `seconds` (the last one starting at or before it; the first
+    // frame for earlier times, the last for later ones), turned upright and scaled to
+    // `size` (upright orientation; an empty size keeps the natural size). Rising times
+    // decode forward; an earlier time seeks. None when no frame can be decoded.
+    virtual std::optional<QImage> frameAt(double seconds, QSize size = {}) = 0;
+
+    // Frame number `index` in stream order, decoded from the start (for animated images).
+    virtual std::optional<QImage> frameAtIndex(int index) = 0;
+
+    // How long each video frame is shown, in stream order, from the container's timing.
+    virtual std::vector<double> frameDurations() = 0;
+};

@@ -1,0 +1,25 @@
+#include "util/VideoInfo.h"
+
+#include "platform/media/MediaError.h"
+#include "platform/media/MediaReader.h"
+
+#include <QtConcurrent>
+
+QSize VideoInfo::displaySize() const {
+    return rotation == 90 || rotation == 270 ? naturalSize.transposed() : naturalSize;
+}
+
+std::optional<VideoInfo> VideoInfo::load(const QString& path) {
+    try {
+        const MediaProbe probe = MediaReader::open(path)->probe();
+        if (!probe.hasVideo)
+            return std::nullopt;
+        return VideoInfo{probe.duration, probe.naturalSize, probe.hasAudio, probe.rotation};
+    } catch (const MediaError&) {
+        return std::nullopt;
+    }
+}
+
+QFuture<std::optional<VideoInfo>> VideoInfo::loadAsync(const QString& path) {
+    return QtConcurrent::run([path] { return load(path); });
+}
