@@ -106,8 +106,9 @@ int nextGIFDelay(int written, long long total, int fps) {
     return int(std::max(2LL, target - total));
 }
 
+// 4:2:0 video needs even sides; rounding down keeps the size within its box.
 int evenAtLeastTwo(int v) {
-    return std::max(2, int(std::lround(v / 2.0)) * 2);
+    return std::max(2, v & ~1);
 }
 
 } // namespace

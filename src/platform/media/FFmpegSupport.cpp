@@ -111,7 +111,9 @@ void setDisplayRotation(AVStream* stream, int clockwiseDegrees) {
         av_stream_new_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, sizeof(int32_t) * 9);
     if (!matrix)
         throw MediaError(QStringLiteral("Out of memory"));
-    av_display_rotation_set(reinterpret_cast<int32_t*>(matrix), -clockwiseDegrees);
+    // av_display_rotation_set() takes the angle with the opposite sign of what
+    // av_display_rotation_get() returns; this is the inverse of displayRotation().
+    av_display_rotation_set(reinterpret_cast<int32_t*>(matrix), clockwiseDegrees);
 }
 
 void OutputDeleter::operator()(AVFormatContext* c) const {

@@ -1,0 +1,81 @@
+#include "MediaFixtures.h"
+
+#include "platform/media/MediaError.h"
+#include "platform/media/MediaReader.h"
+#include "util/VideoInfo.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+class MediaReaderTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path(const char* name) const { return dir.filePath(name); }
+};
+
+TEST_F(MediaReaderTest, FramesAtTimesForwardAndBack) {
+    writeClip(path("clip.mp4"), {});
+    auto reader = MediaReader::open(path("clip.mp4"));
+    EXPECT_NEAR(reader->probe().duration, 1.0, 0.01);
+    // Each time shows the frame that started last at or before it, whichever way we go.
+    const struct {
+        double t;
+        int frame;
+    } steps[] = {{0.0, 0}, {0.1, 1}, {0.15, 1}, {0.3, 3},  {0.95, 9},
+                 {5.0, 9}, {0.2, 2}, {0.0, 0},  {-1.0, 0}, {0.7, 7}};
+    for (const auto& s : steps) {
+        const auto frame = reader->frameAt(s.t);
+        ASSERT_TRUE(frame) << s.t;
+        EXPECT_NEAR(greyLevel(*frame), 20 * s.frame, 6) << "at " << s.t;
+    }
+    EXPECT_EQ(reader->frameAt(0.5, {32, 18})->size(), QSize(32, 18));
+}
+
+TEST_F(MediaReaderTest, VideoInfoOfVideosAndOtherFiles) {
+    writeClip(path("sound.mp4"), {.frames = 3, .audio = true});
+    writeClip(path("silent.mp4"), {.frames = 3});
+    writeAudioOnly(path("tone.m4a"));
+    QFile text(path("notes.txt"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not a movie");
+    text.close();
+
+    const auto sound = VideoInfo::load(path("sound.mp4"));
+    ASSERT_TRUE(sound);
+    EXPECT_TRUE(sound->hasAudio);
+    EXPECT_EQ(sound->naturalSize, QSize(64, 36));
+    const auto silent = VideoInfo::load(path("silent.mp4"));
+    ASSERT_TRUE(silent);
+    EXPECT_FALSE(silent->hasAudio);
+    EXPECT_NEAR(silent->duration, 0.3, 0.01);
+    EXPECT_FALSE(VideoInfo::load(path("tone.m4a"))); // audio only: no VideoInfo
+    EXPECT_FALSE(VideoInfo::load(path("notes.txt")));
+    EXPECT_FALSE(VideoInfo::load(path("missing.mp4")));
+    EXPECT_THROW(MediaReader::open(path("missing.mp4")), MediaError);
+}
+
+TEST_F(MediaReaderTest, RotationIsReadAndFramesComeUpright) {
+    writeClip(path("turned.mp4"), {.frames = 2, .rotation = 90});
+    const auto info = VideoInfo::load(path("turned.mp4"));
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->naturalSize, QSize(64, 36)); // as stored
+    EXPECT_EQ(info->rotation, 90);
+    EXPECT_EQ(info->displaySize(), QSize(36, 64));
+    const auto frame = MediaReader::open(path("turned.mp4"))->frameAt(0);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->size(), QSize(36, 64));
+    // Turned clockwise, the stored top-left block lands at the top-right.
+    EXPECT_GT(qGray(frame->pixel(frame->width() - 3, 3)), 200);
+    EXPECT_LT(qGray(frame->pixel(3, 3)), 60);
+}
+
+TEST_F(MediaReaderTest, OnlyLocalFilesAreOpened) {
+    // A playlist naming another file is not a format the reader accepts.
+    QFile list(path("list.m3u8"));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write("#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\nhttp://127.0.0.1:9/a.ts\n");
+    list.close();
+    EXPECT_THROW(MediaReader::open(path("list.m3u8")), MediaError);
+    // A name that looks like a URL is still a file name.
+    EXPECT_THROW(MediaReader::open("http://127.0.0.1:9/clip.mp4"), MediaError);
+}
