@@ -1,0 +1,49 @@
+#include "capture/Sound.h"
+
+#include "app/AppPaths.h"
+#include "app/Defaults.h"
+#include "platform/sound/SoundPlayer.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+// The sounds are compiled into the static library; referencing their initialiser keeps
+// the linker from dropping them.
+static void initSoundResources() {
+    Q_INIT_RESOURCE(Sounds);
+}
+
+namespace {
+bool enabled() {
+    return Defaults::shared().boolValue("playSound");
+}
+
+// The sound service plays files by path: copy a bundled sound into the private runtime
+// folder once and play it from there.
+QString bundledFile(const QString& name) {
+    initSoundResources();
+    const QString path = AppPaths::runtimeSubfolder("sounds") + "/" + name;
+    if (!QFileInfo::exists(path))
+        QFile::copy(":/sounds/" + name, path);
+    return path;
+}
+} // namespace
+
+namespace Sound {
+
+void playShutter() {
+    if (enabled())
+        SoundPlayer::shared().playEvent("camera-shutter", "bell");
+}
+
+void playStart() {
+    if (enabled())
+        SoundPlayer::shared().playFile(bundledFile("record-start.wav"));
+}
+
+void playStop() {
+    if (enabled())
+        SoundPlayer::shared().playFile(bundledFile("record-stop.wav"));
+}
+
+} // namespace Sound

@@ -1,0 +1,88 @@
+#include "design/controls/PillSegmented.h"
+
+#include "design/DS.h"
+#include "design/controls/ControlAnimation.h"
+#include "design/controls/ControlPainting.h"
+
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+constexpr qreal kInset = 3;
+constexpr qreal kTrackRadius = 10;
+constexpr qreal kSegmentRadius = 7;
+constexpr qreal kTextPadding = 10;
+} // namespace
+
+PillSegmented::PillSegmented(const QList<Option>& options, const QVariant& selection, qreal height,
+                             QWidget* parent)
+    : QWidget(parent)
+    , options_(options)
+    , selection_(selection)
+    , height_(height)
+    , move_(new ControlAnimation(this, DS::spring(), 1)) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void PillSegmented::setSelection(const QVariant& value) {
+    selection_ = value;
+    update();
+}
+
+bool PillSegmented::isSelected(int index) const {
+    return index >= 0 && index < options_.size() && options_[index].first == selection_;
+}
+
+QSize PillSegmented::sizeHint() const {
+    const QFontMetricsF semibold(DS::systemFont(12, QFont::DemiBold));
+    qreal widest = 0;
+    for (const Option& o : options_)
+        widest = std::max(widest, semibold.horizontalAdvance(o.second));
+    const qreal w = options_.size() * (widest + 2 * kTextPadding) + 2 * kInset;
+    return QSize(int(std::ceil(w)), int(std::ceil(height_)));
+}
+
+QRectF PillSegmented::segmentRect(int index) const {
+    if (options_.isEmpty())
+        return {};
+    const qreal inner = width() - 2 * kInset;
+    const qreal w = inner / options_.size();
+    return QRectF(kInset + index * w, kInset, w, height_ - 2 * kInset);
+}
+
+void PillSegmented::mouseReleaseEvent(QMouseEvent* e) {
+    for (int i = 0; i < options_.size(); ++i) {
+        if (segmentRect(i).contains(e->position())) {
+            selection_ = options_[i].first;
+            move_->setTarget(0, false);
+            move_->setTarget(1);
+            Q_EMIT selectionChanged(selection_);
+            update();
+            return;
+        }
+    }
+}
+
+void PillSegmented::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF track(0, 0, width(), height_);
+    p.fillPath(DS::continuousRoundedRect(track, kTrackRadius), QColor(0, 0, 0, 71)); // 0.28
+    ControlPainting::strokeBorder(p, track, kTrackRadius, ControlPainting::white(0.06));
+    const qreal t = move_->value();
+    for (int i = 0; i < options_.size(); ++i) {
+        const QRectF seg = segmentRect(i);
+        const bool selected = isSelected(i);
+        if (selected) {
+            p.setOpacity(t);
+            p.fillPath(DS::continuousRoundedRect(seg, kSegmentRadius),
+                       ControlPainting::white(0.14));
+            p.setOpacity(1);
+        }
+        p.setFont(DS::systemFont(12, selected ? QFont::DemiBold : QFont::Medium));
+        p.setPen(selected ? QColor(Qt::white) : DS::Graphite::g300);
+        p.drawText(seg.adjusted(kTextPadding, 0, -kTextPadding, 0), Qt::AlignCenter,
+                   options_[i].second);
+    }
+}

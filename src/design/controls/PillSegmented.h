@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QVariant>
+#include <QWidget>
+
+class ControlAnimation;
+
+// A pill-shaped segmented picker: one segment per option sharing the width, the selected one
+// a lighter pill inside a dark track. Options are identified by position, so two options may
+// share a title or a value; every segment whose value equals the selection is highlighted.
+class PillSegmented : public QWidget {
+    Q_OBJECT
+public:
+    using Option = QPair<QVariant, QString>;
+
+    PillSegmented(const QList<Option>& options, const QVariant& selection, qreal height = 30,
+                  QWidget* parent = nullptr);
+
+    QVariant selection() const { return selection_; }
+    void setSelection(const QVariant& value);
+    const QList<Option>& options() const { return options_; }
+    bool isSelected(int index) const;
+    // The rectangle of segment `index` inside the widget (the padded hit area).
+    QRectF segmentRect(int index) const;
+    qreal segmentHeight() const { return height_ - 6; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+Q_SIGNALS:
+    // Emitted on every click, also when the clicked segment was already selected.
+    void selectionChanged(const QVariant& value);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+
+private:
+    QList<Option> options_;
+    QVariant selection_;
+    qreal height_;
+    ControlAnimation* move_;
+};
