@@ -40,9 +40,8 @@ QStringList twoLines(const QString& input, const QFont& font, qreal width) {
         if (!line.isValid())
             break;
         line.setLineWidth(width);
-        lines << text.mid(line.textStart(), line.textLength())
-                     .remove(QChar::LineSeparator)
-                     .trimmed();
+        lines
+            << text.mid(line.textStart(), line.textLength()).remove(QChar::LineSeparator).trimmed();
     }
     layout.endLayout();
     return lines;

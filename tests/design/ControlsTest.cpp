@@ -89,8 +89,10 @@ TEST(FlowLayoutArrange, Rows) {
         {"too wide alone", 100, {{120, 10}, {20, 10}}, {{0}, {1}}},
         {"wide first item kept", 10, {{50, 10}}, {{0}}},
         {"nothing", 100, {}, {}},
-        {"no width: one row", std::numeric_limits<qreal>::infinity(),
-         {{500, 10}, {500, 10}}, {{0, 1}}},
+        {"no width: one row",
+         std::numeric_limits<qreal>::infinity(),
+         {{500, 10}, {500, 10}},
+         {{0, 1}}},
     };
     for (const auto& c : cases) {
         const auto rows = FlowLayout::arrange(c.width, c.sizes, 8);

@@ -1,6 +1,6 @@
+#include "util/HUDView.h"
 #include "design/DS.h"
 #include "util/HUD.h"
-#include "util/HUDView.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -10,9 +10,12 @@ TEST(HUDView, ToneComesFromTheSymbol) {
         const char* symbol;
         QColor tone;
     } cases[] = {
-        {"exclamationmark.triangle.fill", DS::warning}, {"xmark.circle.fill", DS::warning},
-        {"checkmark.seal", DS::success},                {"record.circle", DS::record},
-        {"waveform", DS::accent},                       {"Checkmark", DS::accent},
+        {"exclamationmark.triangle.fill", DS::warning},
+        {"xmark.circle.fill", DS::warning},
+        {"checkmark.seal", DS::success},
+        {"record.circle", DS::record},
+        {"waveform", DS::accent},
+        {"Checkmark", DS::accent},
     };
     for (const auto& c : cases)
         EXPECT_EQ(HUDView::tone(c.symbol), c.tone) << c.symbol;
