@@ -3,6 +3,7 @@
 #include "app/TestLog.h"
 #include "capture/CountdownView.h"
 #include "design/GlassSurface.h"
+#include "design/controls/PassivePanel.h"
 #include "platform/input/EscapeKeyMonitor.h"
 
 #include <QJsonObject>
@@ -24,13 +25,7 @@ public:
         const bool translucent = GlassSurface::translucencyAvailable();
         view_ = new CountdownView(seconds, translucent);
         view_->setObjectName("Countdown");
-        view_->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                              Qt::X11BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus |
-                              Qt::WindowTransparentForInput);
-        view_->setAttribute(Qt::WA_ShowWithoutActivating);
-        view_->setAttribute(Qt::WA_TransparentForMouseEvents);
-        if (translucent)
-            view_->setAttribute(Qt::WA_TranslucentBackground);
+        PassivePanel::configure(view_, translucent);
         const QSize size = view_->sizeHint();
         view_->setGeometry(int(around.center().x() - size.width() / 2.0),
                            int(around.center().y() - size.height() / 2.0), size.width(),

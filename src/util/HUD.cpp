@@ -2,6 +2,7 @@
 
 #include "app/TestLog.h"
 #include "design/GlassSurface.h"
+#include "design/controls/PassivePanel.h"
 #include "util/HUDView.h"
 
 #include <QCursor>
@@ -56,17 +57,7 @@ void show(const QString& title, const QString& detail, const QString& symbol, do
     const bool translucent = GlassSurface::translucencyAvailable();
     auto* panel = new HUDView(title, detail, symbol, translucent);
     panel->setObjectName("HUD");
-    // Override-redirect, above everything, never focused, and transparent for input so that
-    // clicks reach the window beneath it.
-    panel->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                          Qt::X11BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus |
-                          Qt::WindowTransparentForInput);
-    panel->setAttribute(Qt::WA_ShowWithoutActivating);
-    panel->setAttribute(Qt::WA_TransparentForMouseEvents);
-    if (translucent) {
-        panel->setAttribute(Qt::WA_TranslucentBackground);
-        panel->setAttribute(Qt::WA_NoSystemBackground);
-    }
+    PassivePanel::configure(panel, translucent);
     const QSize size = panel->sizeHint();
     panel->resize(size);
 
