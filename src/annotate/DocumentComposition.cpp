@@ -1,0 +1,69 @@
+#include "annotate/DocumentComposition.h"
+
+#include "annotate/AnnotationGeometry.h"
+#include "annotate/RasterEdits.h"
+#include "background/BackgroundRenderer.h"
+
+#include <cmath>
+
+namespace DocumentComposition {
+namespace {
+
+// Tolerates the rounding of points that were pixels divided by the scale.
+constexpr double gridSlack = 1e-6;
+
+} // namespace
+
+QRectF contentBounds(const ScreenImage& base, const QList<Annotation>& annotations) {
+    const QSizeF size = base.pointSize();
+    double left = 0, top = 0, right = size.width(), bottom = size.height();
+    for (const Annotation& a : annotations) {
+        if (a.tool != AnnotationTool::image)
+            continue;
+        const QRectF r = AnnotationGeometry::rect(a);
+        left = std::min(left, r.left());
+        top = std::min(top, r.top());
+        right = std::max(right, r.right());
+        bottom = std::max(bottom, r.bottom());
+    }
+    const double k = base.scale > 0 ? base.scale : 1;
+    const auto down = [&](double v) { return std::floor(v * k + gridSlack) / k; };
+    const auto up = [&](double v) { return std::ceil(v * k - gridSlack) / k; };
+    return QRectF(QPointF(down(left), down(top)), QPointF(up(right), up(bottom)));
+}
+
+void drawContent(QPainter& painter, const AnnotationRenderer::Input& input,
+                 const QRectF& contentBounds) {
+    painter.save();
+    painter.translate(-contentBounds.topLeft());
+    AnnotationRenderer::draw(input, painter);
+    painter.restore();
+}
+
+std::optional<ScreenImage> flattenContent(const ScreenImage& base,
+                                          const AnnotationRenderer::Input& input,
+                                          const QRectF& contentBounds) {
+    if (input.annotations.isEmpty() && contentBounds == QRectF(QPointF(0, 0), base.pointSize()))
+        return base;
+    const double k = base.scale > 0 ? base.scale : 1;
+    const QSize pixels(int(std::round(contentBounds.width() * k)),
+                       int(std::round(contentBounds.height() * k)));
+    if (!RasterEdits::fits(pixels))
+        return std::nullopt;
+    QImage canvas(pixels, QImage::Format_ARGB32_Premultiplied);
+    if (canvas.isNull())
+        return std::nullopt;
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    painter.scale(k, k);
+    drawContent(painter, input, contentBounds);
+    painter.end();
+    return ScreenImage{canvas, base.scale};
+}
+
+ScreenImage onBackground(const ScreenImage& content,
+                         const std::optional<BackgroundStyle>& background) {
+    return background ? BackgroundRenderer::render(content, *background) : content;
+}
+
+} // namespace DocumentComposition

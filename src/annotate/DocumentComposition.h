@@ -1,0 +1,36 @@
+#pragma once
+
+#include "annotate/AnnotationRenderer.h"
+#include "background/BackgroundStyle.h"
+#include "util/ScreenImage.h"
+
+#include <QPainter>
+#include <QRectF>
+#include <optional>
+
+// How a document becomes pixels: the area its drawing covers, the drawing of base and marks
+// into a painter, and the flattened bitmap. Stateless; the document supplies its parts.
+namespace DocumentComposition {
+
+// The base's rectangle in points united with every image layer's rectangle, made whole on
+// the base's pixel grid (origin down, far edges up), so that a base of an odd pixel size
+// at scale 2 is not widened by half a point.
+QRectF contentBounds(const ScreenImage& base, const QList<Annotation>& annotations);
+
+// Draws base and marks into a painter whose user space is document points, the content's
+// top-left corner landing on the painter's origin.
+void drawContent(QPainter& painter, const AnnotationRenderer::Input& input,
+                 const QRectF& contentBounds);
+
+// The base with every mark drawn in, extended by image layers, at the base's scale; the base
+// itself when there are no marks and nothing extends it. None when the bitmap would pass
+// RasterEdits' bound or cannot be made. Pixels that nothing covers are transparent.
+std::optional<ScreenImage> flattenContent(const ScreenImage& base,
+                                          const AnnotationRenderer::Input& input,
+                                          const QRectF& contentBounds);
+
+// The flattened content on its background, when there is one.
+ScreenImage onBackground(const ScreenImage& content,
+                         const std::optional<BackgroundStyle>& background);
+
+} // namespace DocumentComposition

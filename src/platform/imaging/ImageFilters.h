@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QSize>
+
+// Fast filters over 32-bit bitmaps, for blur and pixelate marks and drop shadows. Every
+// function takes any QImage, works on Format_ARGB32_Premultiplied and returns that format;
+// the same input always gives the same pixels. Safe on any thread.
+namespace ImageFilters {
+
+enum class Edges {
+    repeat,      // pixels beyond the edges repeat the edge pixels (a blur keeps its borders)
+    transparent, // pixels beyond the edges are transparent (shadows fade out)
+};
+
+// A Gaussian blur with the given standard deviation in pixels; the image itself when sigma
+// is not above 0.
+QImage gaussianBlur(const QImage& image, double sigma, Edges edges);
+
+// The mean colour of every cell of a grid of `cell` × `cell` pixel squares that has a cell
+// corner at `anchor`, one pixel per cell. Cells that reach past the image see its edge
+// pixels repeated. Cell (0, 0) of the result is the cell that holds the image's top-left
+// pixel.
+QImage cellMeans(const QImage& image, int cell, QPoint anchor);
+
+// The inverse of cellMeans: each pixel of `cells` becomes a `cell`-sized square of the same
+// grid, cut to `size`.
+QImage enlargeCells(const QImage& cells, int cell, QPoint anchor, QSize size);
+
+} // namespace ImageFilters
