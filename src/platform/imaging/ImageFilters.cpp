@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace ImageFilters {
 namespace {
@@ -47,10 +48,22 @@ QImage gaussianBlur(const QImage& image, double sigma, Edges edges) {
     if (out.isNull())
         return {};
     cv::Mat dst = wrap(out);
-    // A kernel of ±3 sigma, odd, capped so that huge radii stay bounded in time.
-    const int half = std::max(1, int(std::ceil(std::min(sigma, 512.0) * 3)));
     const int border = edges == Edges::repeat ? cv::BORDER_REPLICATE : cv::BORDER_CONSTANT;
-    cv::GaussianBlur(wrap(source), dst, cv::Size(2 * half + 1, 2 * half + 1), sigma, sigma, border);
+    // A wide blur runs on a copy shrunk so that its sigma is about 4 pixels, then grows back:
+    // the lost detail is far below what the blur removes anyway, and a 4K image blurs in
+    // tens of milliseconds instead of seconds.
+    const int shrink = std::max(1, int(sigma / 4));
+    if (shrink == 1) {
+        cv::GaussianBlur(wrap(source), dst, cv::Size(0, 0), sigma, sigma, border);
+        return out;
+    }
+    const cv::Size small(std::max(1, (source.width() + shrink - 1) / shrink),
+                         std::max(1, (source.height() + shrink - 1) / shrink));
+    cv::Mat reduced;
+    cv::resize(wrap(source), reduced, small, 0, 0, cv::INTER_AREA);
+    const double smallSigma = sigma * small.width / double(source.width());
+    cv::GaussianBlur(reduced, reduced, cv::Size(0, 0), smallSigma, smallSigma, border);
+    cv::resize(reduced, dst, dst.size(), 0, 0, cv::INTER_LINEAR);
     return out;
 }
 
@@ -86,11 +99,20 @@ QImage enlargeCells(const QImage& cells, int cell, QPoint anchor, QSize size) {
     QImage out(size, QImage::Format_ARGB32_Premultiplied);
     if (out.isNull())
         return {};
+    // One row per cell row is filled pixel by pixel; the rows below it in the cell copy it.
+    QList<int> column(size.width());
+    for (int x = 0; x < size.width(); ++x)
+        column[x] = (x + padLeft) / cell;
+    const size_t rowBytes = size_t(size.width()) * sizeof(QRgb);
     for (int y = 0; y < size.height(); ++y) {
-        const auto* from = reinterpret_cast<const QRgb*>(source.constScanLine((y + padTop) / cell));
         auto* to = reinterpret_cast<QRgb*>(out.scanLine(y));
+        if (y > 0 && (y + padTop) % cell != 0) {
+            std::memcpy(to, out.constScanLine(y - 1), rowBytes);
+            continue;
+        }
+        const auto* from = reinterpret_cast<const QRgb*>(source.constScanLine((y + padTop) / cell));
         for (int x = 0; x < size.width(); ++x)
-            to[x] = from[(x + padLeft) / cell];
+            to[x] = from[column[x]];
     }
     return out;
 }
