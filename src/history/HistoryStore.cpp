@@ -1,13 +1,298 @@
 #include "history/HistoryStore.h"
 
 #include "app/AppPaths.h"
+#include "app/Defaults.h"
+#include "util/FileUtil.h"
 
-HistoryStore& HistoryStore::shared() {
-    static HistoryStore store;
-    return store;
+#include <QBuffer>
+#include <QFile>
+#include <QImageWriter>
+#include <QThread>
+#include <QtConcurrent>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kSecondsPerDay = 86400;
+
+// PNG bytes recording 72 × scale dots per inch, so that a reader recovers the scale.
+QByteArray pngData(const ScreenImage& image) {
+    QImage bitmap = image.image;
+    const double scale = std::isfinite(image.scale) && image.scale > 0 ? image.scale : 1.0;
+    const int dotsPerMeter = qRound(72.0 * scale / 0.0254);
+    bitmap.setDotsPerMeterX(dotsPerMeter);
+    bitmap.setDotsPerMeterY(dotsPerMeter);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    if (bitmap.isNull() || !writer.write(bitmap))
+        return {};
+    return bytes;
 }
 
-HistoryStore::HistoryStore()
-    : directory_(AppPaths::applicationSupport() + "/History") {
+double finiteScale(double scale) {
+    return std::isfinite(scale) && scale > 0 ? scale : 1.0;
+}
+
+} // namespace
+
+HistoryStore& HistoryStore::shared() {
+    static HistoryStore* store = new HistoryStore(AppPaths::applicationSupport() + "/History");
+    return *store;
+}
+
+HistoryStore::HistoryStore(QString directory, QObject* parent)
+    : QObject(parent)
+    , directory_(std::move(directory))
+    , index_(directory_ + "/index.json") {
     AppPaths::ensurePrivateFolder(directory_);
+    items_ = index_.read();
+    prune();
+}
+
+QString HistoryStore::filePath(const QString& name) const {
+    if (!HistoryItem::isPlainFileName(name))
+        return {};
+    return directory_ + "/" + name;
+}
+
+qsizetype HistoryStore::indexOf(const QUuid& id) const {
+    for (qsizetype i = 0; i < items_.size(); ++i) {
+        if (items_[i].id == id)
+            return i;
+    }
+    return -1;
+}
+
+void HistoryStore::save() {
+    Q_ASSERT(QThread::currentThread() == thread());
+    index_.write(items_);
+}
+
+void HistoryStore::changed() {
+    save();
+    Q_EMIT itemsChanged();
+}
+
+HistoryItem HistoryStore::add(const ScreenImage& image, CaptureKind kind) {
+    HistoryItem item;
+    item.id = QUuid::createUuid();
+    // The index keeps whole seconds; the record in memory matches it.
+    item.date = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), Qt::UTC);
+    item.kind = kind;
+    item.fileName = item.id.toString(QUuid::WithoutBraces).toUpper() + ".png";
+    item.pixelWidth = image.image.width();
+    item.pixelHeight = image.image.height();
+    item.scale = finiteScale(image.scale);
+
+    neverWritten_.insert(item.id);
+    writeImage(item.id, {filePath(item.fileName), image, false});
+    items_.prepend(item);
+    changed();
+    return item;
+}
+
+void HistoryStore::insert(const HistoryItem& item) {
+    HistoryItem copy = item;
+    copy.scale = finiteScale(copy.scale);
+    if (copy.duration && !std::isfinite(*copy.duration))
+        copy.duration.reset();
+    items_.prepend(copy);
+    changed();
+}
+
+std::optional<HistoryItem> HistoryStore::item(const QUuid& id) const {
+    const qsizetype i = indexOf(id);
+    if (i < 0)
+        return std::nullopt;
+    return items_[i];
+}
+
+void HistoryStore::update(const QUuid& id, const std::function<void(HistoryItem&)>& change) {
+    const qsizetype i = indexOf(id);
+    if (i < 0)
+        return;
+    change(items_[i]);
+    changed();
+}
+
+void HistoryStore::setOCRText(const QString& text, const QUuid& id) {
+    update(id, [&](HistoryItem& item) {
+        item.ocrText = text;
+        item.indexed = true;
+    });
+}
+
+void HistoryStore::replaceImage(const HistoryItem& item, const ScreenImage& image) {
+    const QString path = filePath(item.fileName);
+    if (path.isEmpty() || indexOf(item.id) < 0)
+        return;
+    writeImage(item.id, {path, image, true});
+}
+
+void HistoryStore::writeImage(const QUuid& id, const Write& write) {
+    QList<Write>& queue = writes_[id];
+    queue.append(write);
+    if (queue.size() == 1)
+        startWrite(id);
+}
+
+void HistoryStore::startWrite(const QUuid& id) {
+    const Write& write = writes_[id].first();
+    QtConcurrent::run([path = write.path, image = write.image] {
+        return encodeAndWrite(path, image);
+    }).then(this, [this, id](const WriteOutcome& outcome) { finishWrite(id, outcome); });
+}
+
+HistoryStore::WriteOutcome HistoryStore::encodeAndWrite(const QString& path,
+                                                        const ScreenImage& image) {
+    const QByteArray bytes = pngData(image);
+    if (bytes.isEmpty())
+        return {false, QStringLiteral("Could not encode image")};
+    WriteOutcome outcome;
+    outcome.ok = FileUtil::writeAtomically(path, bytes, &outcome.error, 0600);
+    return outcome;
+}
+
+void HistoryStore::finishWrite(const QUuid& id, const WriteOutcome& outcome) {
+    QList<Write>& queue = writes_[id];
+    const Write done = queue.takeFirst();
+    const bool more = !queue.isEmpty();
+    if (more)
+        startWrite(id);
+    else
+        writes_.remove(id);
+
+    const qsizetype i = indexOf(id);
+    if (i < 0) {
+        // Deleted while the PNG was being written: the write brought the file back.
+        if (outcome.ok)
+            QFile::remove(done.path);
+        if (!more)
+            neverWritten_.remove(id);
+        return;
+    }
+    if (!outcome.ok) {
+        // An item whose file never came to exist is not a capture: take it out, unless a
+        // later write of the same item may still produce the file.
+        if (neverWritten_.contains(id) && !more) {
+            neverWritten_.remove(id);
+            items_.removeAt(i);
+            changed();
+        } else if (done.replacing) {
+            Q_EMIT itemsChanged();
+        }
+        Q_EMIT imageWriteFailed(id, outcome.error);
+        return;
+    }
+    neverWritten_.remove(id);
+    if (done.replacing) {
+        HistoryItem& item = items_[i];
+        item.pixelWidth = done.image.image.width();
+        item.pixelHeight = done.image.image.height();
+        item.scale = finiteScale(done.image.scale);
+        item.ocrText.reset();
+        item.title.reset();
+        item.summary.reset();
+        item.indexed.reset();
+        changed();
+    }
+    Q_EMIT imageWritten(id, done.replacing);
+}
+
+void HistoryStore::toggleFavorite(const QUuid& id) {
+    update(id, [](HistoryItem& item) { item.favorite = !item.isFavorite(); });
+}
+
+void HistoryStore::addTag(const QString& tag, const QUuid& id) {
+    const QString trimmed = tag.trimmed();
+    if (trimmed.isEmpty())
+        return;
+    update(id, [&](HistoryItem& item) {
+        QStringList tags = item.tags.value_or(QStringList());
+        if (!tags.contains(trimmed, Qt::CaseInsensitive))
+            tags.append(trimmed);
+        item.tags = tags;
+    });
+}
+
+void HistoryStore::removeTag(const QString& tag, const QUuid& id) {
+    update(id, [&](HistoryItem& item) {
+        QStringList tags = item.tags.value_or(QStringList());
+        tags.removeAll(tag);
+        item.tags = tags;
+    });
+}
+
+QStringList HistoryStore::allTags() const {
+    QStringList tags;
+    QSet<QString> seen;
+    for (const HistoryItem& item : items_) {
+        for (const QString& tag : item.tags.value_or(QStringList())) {
+            if (!seen.contains(tag)) {
+                seen.insert(tag);
+                tags.append(tag);
+            }
+        }
+    }
+    std::sort(tags.begin(), tags.end(), [](const QString& a, const QString& b) {
+        return QString::localeAwareCompare(a.toCaseFolded(), b.toCaseFolded()) < 0;
+    });
+    return tags;
+}
+
+void HistoryStore::deleteItem(const HistoryItem& item) {
+    removeFiles(item);
+    items_.removeIf([&](const HistoryItem& other) { return other.id == item.id; });
+    changed();
+}
+
+void HistoryStore::clear() {
+    for (const HistoryItem& item : items_)
+        removeFiles(item);
+    items_.clear();
+    changed();
+}
+
+void HistoryStore::prune() {
+    const qint64 days = Defaults::shared().integer("historyRetentionDays");
+    if (days < 1)
+        return;
+    const QDateTime cutoff = QDateTime::currentDateTimeUtc().addSecs(
+        -static_cast<qint64>(static_cast<double>(days) * kSecondsPerDay));
+    QSet<QUuid> expired;
+    for (const HistoryItem& item : items_) {
+        if (item.date < cutoff && !item.isFavorite() && !item.hasTags()) {
+            removeFiles(item);
+            expired.insert(item.id);
+        }
+    }
+    if (expired.isEmpty())
+        return;
+    items_.removeIf([&](const HistoryItem& item) { return expired.contains(item.id); });
+    changed();
+}
+
+void HistoryStore::removeFiles(const HistoryItem& item) {
+    auto remove = [](const QString& path) {
+        if (!path.isEmpty())
+            QFile::remove(path);
+    };
+    remove(filePath(item.fileName));
+    if (item.sourceFileName)
+        remove(filePath(*item.sourceFileName));
+    if (!CaptureKinds::isMedia(item.kind))
+        return;
+    const QString base = filePath(item.sourceFileName.value_or(item.fileName));
+    if (base.isEmpty())
+        return;
+    const qsizetype slash = base.lastIndexOf(u'/');
+    const qsizetype dot = base.lastIndexOf(u'.');
+    const QString stem = dot > slash ? base.left(dot) : base;
+    for (const char* ext : {"cursor.json", "studio.json", "camera.mp4"})
+        remove(stem + "." + ext);
+    for (int n = 0; n <= 3; ++n)
+        remove(QStringLiteral("%1.clean-%2.m4a").arg(stem).arg(n));
 }

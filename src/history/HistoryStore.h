@@ -1,17 +1,100 @@
 #pragma once
 
-#include <QString>
+#include "history/HistoryIndexFile.h"
+#include "history/HistoryItem.h"
+#include "util/ScreenImage.h"
 
-// The library store: owner of the library folder and its index. Created at launch so that
-// the library folder exists from the start.
-// TODO(library): the index, items, retention and adding captures replace this minimal form.
-class HistoryStore {
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QUuid>
+#include <functional>
+#include <optional>
+
+// The one owner of the capture library: the folder $XDG_DATA_HOME/Vistrel/History (0700),
+// its index.json (0600) and the in-memory items, newest first. Items change on the GUI
+// thread only; PNG files are encoded and written on worker threads.
+class HistoryStore : public QObject {
+    Q_OBJECT
 public:
     static HistoryStore& shared();
-    // $XDG_DATA_HOME/Vistrel/History, private to the user.
-    QString directory() const { return directory_; }
+
+    // A store over `directory`: creates the folder, reads the index and prunes. The
+    // application uses shared(); tests make their own.
+    explicit HistoryStore(QString directory, QObject* parent = nullptr);
+
+    const QList<HistoryItem>& items() const { return items_; }
+    const QString& directory() const { return directory_; }
+    QString indexPath() const { return index_.path(); }
+
+    // The path of a file of the library folder; empty when `name` is not a plain file name,
+    // so that no name read from the index can reach outside the folder.
+    QString filePath(const QString& name) const;
+    // The item's main file (PNG, video or GIF).
+    QString filePath(const HistoryItem& item) const { return filePath(item.fileName); }
+
+    // Makes a screenshot item, puts it first, saves the index and writes "<ID>.png" in the
+    // background. When that write fails the item is removed again and imageWriteFailed()
+    // tells the caller.
+    HistoryItem add(const ScreenImage& image, CaptureKind kind);
+    // Puts a ready-made item whose files already lie in the folder first and saves.
+    void insert(const HistoryItem& item);
+    std::optional<HistoryItem> item(const QUuid& id) const;
+    // Applies `change` to the stored record of the first item with `id`, saves, notifies.
+    void update(const QUuid& id, const std::function<void(HistoryItem&)>& change);
+    // Sets the recognised text and marks the item indexed.
+    void setOCRText(const QString& text, const QUuid& id);
+    // Writes a changed image (crop, redaction) over the item's file in the background.
+    // Once written, the record takes the new pixel size and scale and loses its recognised
+    // text, title, summary and indexed flag, so that text no longer in the picture is no
+    // longer searchable; imageWritten(id, true) asks the indexer to read it again.
+    void replaceImage(const HistoryItem& item, const ScreenImage& image);
+    void toggleFavorite(const QUuid& id);
+    void addTag(const QString& tag, const QUuid& id);
+    void removeTag(const QString& tag, const QUuid& id);
+    QStringList allTags() const;
+    // Deletes the item's files and removes it.
+    void deleteItem(const HistoryItem& item);
+    void clear();
+    // Removes items older than "historyRetentionDays" that are neither favourites nor tagged.
+    void prune();
+
+    // True while a PNG of the item is still being written.
+    bool isWritePending(const QUuid& id) const { return writes_.contains(id); }
+
+Q_SIGNALS:
+    // Every change of items(), and a replaced image.
+    void itemsChanged();
+    // A PNG of the item is on disk: its first write (`replaced` false) or a replacement.
+    void imageWritten(const QUuid& id, bool replaced);
+    // A PNG write failed. After a failed first write the item is already gone.
+    void imageWriteFailed(const QUuid& id, const QString& message);
 
 private:
-    HistoryStore();
+    struct WriteOutcome {
+        bool ok = false;
+        QString error;
+    };
+    struct Write {
+        QString path;
+        ScreenImage image;
+        bool replacing = false;
+    };
+    qsizetype indexOf(const QUuid& id) const;
+    void save();
+    void changed();
+    void removeFiles(const HistoryItem& item);
+    void writeImage(const QUuid& id, const Write& write);
+    void startWrite(const QUuid& id);
+    void finishWrite(const QUuid& id, const WriteOutcome& outcome);
+    static WriteOutcome encodeAndWrite(const QString& path, const ScreenImage& image);
+
     QString directory_;
+    HistoryIndexFile index_;
+    QList<HistoryItem> items_;
+    // The PNG writes of each item, the running one first. They run one after another, so a
+    // replacement always lands after the first write and is never overwritten by it.
+    QHash<QUuid, QList<Write>> writes_;
+    QSet<QUuid> neverWritten_; // added items whose PNG has not been written yet
 };

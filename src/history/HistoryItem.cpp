@@ -1,0 +1,253 @@
+#include "history/HistoryItem.h"
+
+#include <QJsonArray>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTimeZone>
+#include <cmath>
+
+namespace {
+
+std::optional<QString> requiredString(const QJsonObject& o, const char* key) {
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (!v.isString())
+        return std::nullopt;
+    return v.toString();
+}
+
+std::optional<qint64> requiredInteger(const QJsonObject& o, const char* key) {
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (!v.isDouble())
+        return std::nullopt;
+    const double d = v.toDouble();
+    if (d != std::trunc(d) || std::abs(d) > 9.007199254740992e15)
+        return std::nullopt;
+    return v.toInteger(static_cast<qint64>(d));
+}
+
+// Reads an optional key: absent or null leaves `out` unset; a wrong type fails the entry.
+template <typename T, typename Convert>
+bool optionalValue(const QJsonObject& o, const char* key, std::optional<T>& out, Convert convert) {
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (v.isUndefined() || v.isNull())
+        return true;
+    std::optional<T> value = convert(v);
+    if (!value)
+        return false;
+    out = std::move(value);
+    return true;
+}
+
+std::optional<QString> asString(const QJsonValue& v) {
+    return v.isString() ? std::optional<QString>(v.toString()) : std::nullopt;
+}
+std::optional<bool> asBool(const QJsonValue& v) {
+    return v.isBool() ? std::optional<bool>(v.toBool()) : std::nullopt;
+}
+std::optional<double> asDouble(const QJsonValue& v) {
+    return v.isDouble() ? std::optional<double>(v.toDouble()) : std::nullopt;
+}
+std::optional<QStringList> asStringList(const QJsonValue& v) {
+    if (!v.isArray())
+        return std::nullopt;
+    QStringList list;
+    for (const QJsonValue& e : v.toArray()) {
+        if (!e.isString())
+            return std::nullopt;
+        list.append(e.toString());
+    }
+    return list;
+}
+std::optional<QString> asPlainFileName(const QJsonValue& v) {
+    if (!v.isString() || !HistoryItem::isPlainFileName(v.toString()))
+        return std::nullopt;
+    return v.toString();
+}
+
+// Compact JSON for one object with its keys in the order they are written.
+class JsonObjectWriter {
+public:
+    explicit JsonObjectWriter(QByteArray& out)
+        : out_(out) {
+        out_.append('{');
+    }
+    void string(const char* key, const QString& value) {
+        this->key(key);
+        appendString(value);
+    }
+    void integer(const char* key, qint64 value) {
+        this->key(key);
+        out_.append(QByteArray::number(value));
+    }
+    void number(const char* key, double value) {
+        this->key(key);
+        out_.append(QByteArray::number(value, 'g', QLocale::FloatingPointShortest));
+    }
+    void boolean(const char* key, bool value) {
+        this->key(key);
+        out_.append(value ? "true" : "false");
+    }
+    void strings(const char* key, const QStringList& values) {
+        this->key(key);
+        out_.append('[');
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            if (i)
+                out_.append(',');
+            appendString(values[i]);
+        }
+        out_.append(']');
+    }
+    void finish() { out_.append('}'); }
+
+private:
+    void key(const char* name) {
+        if (!first_)
+            out_.append(',');
+        first_ = false;
+        out_.append('"').append(name).append("\":");
+    }
+    void appendString(const QString& value) {
+        out_.append('"');
+        for (const char c : value.toUtf8()) {
+            const auto u = static_cast<unsigned char>(c);
+            switch (c) {
+            case '"':
+                out_.append("\\\"");
+                break;
+            case '\\':
+                out_.append("\\\\");
+                break;
+            case '\n':
+                out_.append("\\n");
+                break;
+            case '\r':
+                out_.append("\\r");
+                break;
+            case '\t':
+                out_.append("\\t");
+                break;
+            case '\b':
+                out_.append("\\b");
+                break;
+            case '\f':
+                out_.append("\\f");
+                break;
+            default:
+                if (u < 0x20)
+                    out_.append(QByteArray("\\u00") +
+                                QByteArray::number(u, 16).rightJustified(2, '0'));
+                else
+                    out_.append(c);
+            }
+        }
+        out_.append('"');
+    }
+
+    QByteArray& out_;
+    bool first_ = true;
+};
+
+} // namespace
+
+QString HistoryItem::formatDate(const QDateTime& date) {
+    return date.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
+}
+
+std::optional<QDateTime> HistoryItem::parseDate(const QString& text) {
+    static const QRegularExpression form(
+        QStringLiteral("^(\\d{4}-\\d{2}-\\d{2})[Tt](\\d{2}:\\d{2}:\\d{2})(?:\\.(\\d{1,9}))?"
+                       "(?:([Zz])|([+-])(\\d{2}):(\\d{2}))$"));
+    const QRegularExpressionMatch m = form.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QDate day = QDate::fromString(m.captured(1), Qt::ISODate);
+    const QTime time = QTime::fromString(m.captured(2), QStringLiteral("HH:mm:ss"));
+    if (!day.isValid() || !time.isValid())
+        return std::nullopt;
+    QDateTime result(day, time, Qt::UTC);
+    if (!m.captured(3).isEmpty())
+        result = result.addMSecs(m.captured(3).left(3).leftJustified(3, u'0').toInt());
+    if (m.captured(4).isEmpty()) {
+        const int hours = m.captured(6).toInt();
+        const int minutes = m.captured(7).toInt();
+        if (hours > 23 || minutes > 59)
+            return std::nullopt;
+        const int offset = (hours * 3600 + minutes * 60) * (m.captured(5) == u"-" ? -1 : 1);
+        result = result.addSecs(-offset);
+    }
+    return result;
+}
+
+bool HistoryItem::isPlainFileName(const QString& name) {
+    return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') &&
+           !name.contains(QChar(0));
+}
+
+void HistoryItem::appendJson(QByteArray& out) const {
+    JsonObjectWriter w(out);
+    w.string("id", id.toString(QUuid::WithoutBraces).toUpper());
+    w.string("date", formatDate(date));
+    w.string("kind", toString(kind));
+    w.string("fileName", fileName);
+    w.integer("pixelWidth", pixelWidth);
+    w.integer("pixelHeight", pixelHeight);
+    w.number("scale", std::isfinite(scale) ? scale : 1.0);
+    if (ocrText)
+        w.string("ocrText", *ocrText);
+    if (sourceFileName)
+        w.string("sourceFileName", *sourceFileName);
+    if (duration && std::isfinite(*duration))
+        w.number("duration", *duration);
+    if (tags)
+        w.strings("tags", *tags);
+    if (favorite)
+        w.boolean("favorite", *favorite);
+    if (title)
+        w.string("title", *title);
+    if (summary)
+        w.string("summary", *summary);
+    if (transcript)
+        w.string("transcript", *transcript);
+    if (indexed)
+        w.boolean("indexed", *indexed);
+    w.finish();
+}
+
+std::optional<HistoryItem> HistoryItem::fromJson(const QJsonObject& o) {
+    const auto idText = requiredString(o, "id");
+    const auto dateText = requiredString(o, "date");
+    const auto kindText = requiredString(o, "kind");
+    const auto fileName = requiredString(o, "fileName");
+    const auto width = requiredInteger(o, "pixelWidth");
+    const auto height = requiredInteger(o, "pixelHeight");
+    const QJsonValue scaleValue = o.value(QStringLiteral("scale"));
+    if (!idText || !dateText || !kindText || !fileName || !width || !height ||
+        !scaleValue.isDouble())
+        return std::nullopt;
+
+    HistoryItem item;
+    item.id = QUuid::fromString(*idText);
+    const auto date = parseDate(*dateText);
+    const auto kind = captureKindFromString(*kindText);
+    if (item.id.isNull() || idText->size() != 36 || !date || !kind || !isPlainFileName(*fileName))
+        return std::nullopt;
+    item.date = *date;
+    item.kind = *kind;
+    item.fileName = *fileName;
+    item.pixelWidth = *width;
+    item.pixelHeight = *height;
+    item.scale = scaleValue.toDouble();
+
+    const bool ok = optionalValue(o, "ocrText", item.ocrText, asString) &&
+                    optionalValue(o, "sourceFileName", item.sourceFileName, asPlainFileName) &&
+                    optionalValue(o, "duration", item.duration, asDouble) &&
+                    optionalValue(o, "tags", item.tags, asStringList) &&
+                    optionalValue(o, "favorite", item.favorite, asBool) &&
+                    optionalValue(o, "title", item.title, asString) &&
+                    optionalValue(o, "summary", item.summary, asString) &&
+                    optionalValue(o, "transcript", item.transcript, asString) &&
+                    optionalValue(o, "indexed", item.indexed, asBool);
+    if (!ok)
+        return std::nullopt;
+    return item;
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "app/Defaults.h"
+#include "app/Prefs.h"
+#include "history/HistoryStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+// A library folder of its own for each test, with the registered defaults.
+class HistoryFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QFile::remove(Defaults::shared().fileName());
+        Defaults::shared().reloadForTesting();
+        Prefs::registerDefaults();
+        // Fixtures are dated in the past; tests that prune set their own period.
+        Defaults::shared().setInteger("historyRetentionDays", 0);
+        folder = tmp.path() + "/History";
+    }
+
+    HistoryStore& open() {
+        store = std::make_unique<HistoryStore>(folder);
+        return *store;
+    }
+
+    QByteArray readFile(const QString& name) const {
+        QFile f(folder + "/" + name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void writeFile(const QString& name, const QByteArray& bytes) const {
+        QDir().mkpath(folder);
+        QFile f(folder + "/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    // Waits until no PNG write of the store is still running.
+    bool waitForWrites(const QUuid& id) {
+        for (int i = 0; i < 500 && store->isWritePending(id); ++i) {
+            QSignalSpy written(store.get(), &HistoryStore::imageWritten);
+            QSignalSpy failed(store.get(), &HistoryStore::imageWriteFailed);
+            if (!store->isWritePending(id))
+                break;
+            written.wait(20);
+        }
+        return !store->isWritePending(id);
+    }
+
+    static ScreenImage image(int width, int height, double scale = 1, QRgb color = 0xff3366cc) {
+        QImage bitmap(width, height, QImage::Format_ARGB32);
+        bitmap.fill(color);
+        return {bitmap, scale};
+    }
+
+    static HistoryItem item(const QString& fileName, CaptureKind kind, qint64 ageDays) {
+        HistoryItem it;
+        it.id = QUuid::createUuid();
+        it.date = QDateTime::currentDateTimeUtc().addDays(-ageDays);
+        it.kind = kind;
+        it.fileName = fileName;
+        it.pixelWidth = 10;
+        it.pixelHeight = 10;
+        return it;
+    }
+
+    QTemporaryDir tmp;
+    QString folder;
+    std::unique_ptr<HistoryStore> store;
+};
