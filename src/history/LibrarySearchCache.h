@@ -2,6 +2,7 @@
 
 #include "history/HistoryItem.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QUuid>
@@ -12,15 +13,19 @@ class LibrarySearchCache {
 public:
     // The items that match `query`, in their order.
     QList<HistoryItem> filter(const QList<HistoryItem>& items, const QString& query);
-    // LibrarySearch::haystack(item), from the cache while the item's texts are unchanged.
-    const QString& haystack(const HistoryItem& item);
+    // The positions in `items` of the items that match, ascending.
+    QList<qsizetype> matchingPositions(const QList<HistoryItem>& items, const QString& query);
+    // LibrarySearch::haystack(item) as UTF-8, from the cache while the item's texts are
+    // unchanged. UTF-8 lets the search use memmem(); a byte match is a character match
+    // because no UTF-8 sequence starts inside another.
+    const QByteArray& haystack(const HistoryItem& item);
 
 private:
     struct Entry {
         std::optional<QString> ocrText, title, summary, transcript;
         std::optional<QStringList> tags;
         CaptureKind kind = CaptureKind::area;
-        QString folded;
+        QByteArray folded;
     };
     static bool isCurrent(const Entry& entry, const HistoryItem& item);
     void dropMissing(const QList<HistoryItem>& items);

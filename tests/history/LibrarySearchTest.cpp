@@ -128,5 +128,5 @@ TEST(LibrarySearchCache, KeepsOrderAndFollowsChanges) {
     items[1].tags = QStringList{"zeta"};
     EXPECT_EQ(texts(cache.filter(items, "zeta")), QStringList{"beta alpha"});
     for (const HistoryItem& it : items)
-        EXPECT_EQ(cache.haystack(it), LibrarySearch::haystack(it));
+        EXPECT_EQ(cache.haystack(it), LibrarySearch::haystack(it).toUtf8());
 }
