@@ -61,7 +61,10 @@ void LibraryIndexer::pump() {
 
 void LibraryIndexer::index(const QUuid& id) {
     const std::optional<HistoryItem> item = store_.item(id);
-    if (!item) {
+    const bool media = item && CaptureKinds::isMedia(item->kind);
+    const auto& read = media ? sources_.poster : sources_.image;
+    if (!item || !sources_.recognize || !read) {
+        // Nothing to read with: nothing is marked, so the item stays in the backfill.
         finish(id);
         return;
     }
@@ -71,7 +74,6 @@ void LibraryIndexer::index(const QUuid& id) {
         finish(id);
         return;
     }
-    const bool media = CaptureKinds::isMedia(item->kind);
     const QString path =
         store_.filePath(media ? item->sourceFileName.value_or(item->fileName) : item->fileName);
     if (path.isEmpty()) {
@@ -79,7 +81,7 @@ void LibraryIndexer::index(const QUuid& id) {
         finish(id);
         return;
     }
-    sources_.image(path, media)
+    read(path)
         .then(this,
               [this, id](const std::optional<QImage>& image) {
                   if (!isCurrentAndFresh(id)) {

@@ -22,9 +22,12 @@ class LibraryIndexer : public QObject {
 public:
     // What indexing reads with. Each runs off the GUI thread and answers with a future.
     struct Sources {
-        // The picture of an item: its image file, or the poster frame of a media file.
-        std::function<QFuture<std::optional<QImage>>(const QString& path, bool media)> image;
-        // The recognised text of a picture; a failed future counts as no text.
+        // The picture in an image file, and the first frame of a video or GIF (at most
+        // kPosterMaxPixel on its longer side); none when the file is missing or unreadable.
+        std::function<QFuture<std::optional<QImage>>(const QString& path)> image;
+        std::function<QFuture<std::optional<QImage>>(const QString& path)> poster;
+        // The recognised text of a picture; a failed future counts as no text. Without a
+        // recogniser (or, for media, a poster reader) items are left for a later backfill.
         std::function<QFuture<QString>(const QImage& image)> recognize;
         // Whether titles may be asked for now ("aiAutoTitles" and the model's availability).
         std::function<bool()> titlesEnabled;

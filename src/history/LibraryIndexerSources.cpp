@@ -9,9 +9,7 @@
 // The indexer's readers in the application.
 LibraryIndexer::Sources LibraryIndexer::defaultSources() {
     Sources s;
-    s.image = [](const QString& path, bool media) {
-        if (media) // TODO: poster frames
-            return QtFuture::makeReadyFuture(std::optional<QImage>());
+    s.image = [](const QString& path) {
         return QtConcurrent::run([path]() -> std::optional<QImage> {
             QImage image(path);
             if (image.isNull())
@@ -19,7 +17,6 @@ LibraryIndexer::Sources LibraryIndexer::defaultSources() {
             return image;
         });
     };
-    s.recognize = [](const QImage&) { return QtFuture::makeReadyFuture(QString()); };
     s.titlesEnabled = [] {
         return Defaults::shared().boolValue("aiAutoTitles") && AIService::isAvailable();
     };

@@ -20,7 +20,7 @@ struct FakeSources {
 
     LibraryIndexer::Sources make() {
         LibraryIndexer::Sources s;
-        s.image = [this](const QString& path, bool) {
+        s.image = [this](const QString& path) {
             readPaths << path;
             QFuture<void> wait = gate ? gate->future() : QtFuture::makeReadyFuture();
             return wait.then(QtFuture::Launch::Async, [path]() -> std::optional<QImage> {
@@ -34,6 +34,7 @@ struct FakeSources {
             const QString text = QString("text %1x%2").arg(image.width()).arg(image.height());
             return QtFuture::makeReadyFuture(text);
         };
+        s.poster = s.image;
         s.titlesEnabled = [this] { return titles; };
         s.title = [](const QImage&, const QString& text) {
             return QtFuture::makeReadyFuture(std::optional<QString>("Title of " + text));
@@ -157,4 +158,27 @@ TEST_F(LibraryIndexerTest, AReplacedImageIsReadAgainAndItsOldTextDropped) {
     EXPECT_EQ(after.ocrText, "text 7x3");
     EXPECT_TRUE(after.isIndexed());
     EXPECT_FALSE(LibrarySearch::matches(after, "8x8"));
+}
+
+TEST_F(LibraryIndexerTest, MediaItemsAreReadFromTheirRecordingsFirstFrame) {
+    open();
+    image(9, 4).image.save(folder + "/rec.mp4", "PNG");
+    HistoryItem gif = item("clip.gif", CaptureKind::gif, 0);
+    gif.sourceFileName = "rec.mp4";
+    store->insert(gif);
+    indexer().backfill();
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(sources.readPaths, QStringList{folder + "/rec.mp4"});
+    EXPECT_EQ(store->item(gif.id)->ocrText, "text 9x4");
+}
+
+TEST_F(LibraryIndexerTest, WithoutARecogniserNothingIsMarked) {
+    open();
+    const HistoryItem it = added(2, 2);
+    LibraryIndexer::Sources none = sources.make();
+    none.recognize = nullptr;
+    LibraryIndexer bare(*store, none);
+    bare.backfill();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !bare.isRunning() && bare.queue().isEmpty(); }));
+    EXPECT_FALSE(store->item(it.id)->indexed) << "left for a later backfill";
 }
