@@ -25,9 +25,11 @@ bool runInChild(const QString& filter) {
     child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=" + filter});
     const bool finished = child.waitForFinished(60000);
     const QByteArray output = child.readAll();
-    if (!finished || child.exitCode() != 0)
+    // The child must really have run the test (a filter matching nothing also passes).
+    const bool passed = finished && child.exitCode() == 0 && output.contains("[  PASSED  ] 1 test");
+    if (!passed)
         ADD_FAILURE() << output.constData();
-    return finished && child.exitCode() == 0;
+    return passed;
 }
 
 // A frameless, always-on-top panel such as the transient message panel.
@@ -80,4 +82,38 @@ TEST(OwnWindows, StayOutOfDisplayCapturesUnlessIncluded) {
     const QImage after = awaitResult(CaptureService::captureDisplay(display, {}, false)).image;
     EXPECT_EQ(countPixels(after, magenta.rgb()), 300 * 80);
     CaptureService::setIncludedOwnWindowNumbers({});
+}
+
+namespace {
+QString xprop(const QStringList& args) {
+    QProcess p;
+    p.start("xprop", args);
+    p.waitForFinished(5000);
+    return QString::fromLatin1(p.readAllStandardOutput());
+}
+} // namespace
+
+TEST(OwnWindowsUnderWindowManager, ComeBackManagedAndStillOnTop) {
+    REQUIRE_X_SERVER();
+    if (!qEnvironmentVariableIsSet(childMarker)) {
+        ASSERT_TRUE(XTestServer::shared()->startWindowManager());
+        EXPECT_TRUE(runInChild("OwnWindowsUnderWindowManager.*"));
+        XTestServer::shared()->stopWindowManager();
+        return;
+    }
+    const QColor magenta(255, 0, 255);
+    auto pin = panel(QRect(400, 300, 300, 80), magenta);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pin.get()));
+    QTest::qWait(300);
+    const QString id = "0x" + QString::number(pin->winId(), 16);
+    ASSERT_TRUE(xprop({"-id", id, "_NET_WM_STATE"}).contains("_NET_WM_STATE_ABOVE"));
+
+    const quint32 display = ScreenSource::shared()->displays().front().id;
+    const QImage shot = awaitResult(CaptureService::captureDisplay(display, {}, false)).image;
+    EXPECT_EQ(countPixels(shot, magenta.rgb()), 0);
+
+    QTest::qWait(500);
+    EXPECT_TRUE(xprop({"-root", "_NET_CLIENT_LIST"}).contains(id));
+    EXPECT_TRUE(xprop({"-id", id, "_NET_WM_STATE"}).contains("_NET_WM_STATE_ABOVE"));
+    EXPECT_EQ(pin->geometry(), QRect(400, 300, 300, 80));
 }
