@@ -4,6 +4,7 @@
 #include "capture/CaptureService.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -75,9 +76,16 @@ Command relaunchCommand(const QString& path) {
             {QStringLiteral("-c"), QStringLiteral("sleep 0.6; exec \"$0\""), path}};
 }
 
+bool startRelaunch(const QString& path) {
+    const QFileInfo executable(path);
+    if (!executable.isFile() || !executable.isExecutable())
+        return false;
+    const Command command = relaunchCommand(path);
+    return QProcess::startDetached(command.program, command.arguments);
+}
+
 void relaunch() {
-    const Command command = relaunchCommand(QCoreApplication::applicationFilePath());
-    if (!QProcess::startDetached(command.program, command.arguments)) {
+    if (!startRelaunch(QCoreApplication::applicationFilePath())) {
         QMessageBox::warning(nullptr, QStringLiteral("Vistrel could not be reopened"),
                              QStringLiteral("Quit Vistrel and start it again."));
         return;

@@ -31,6 +31,10 @@ struct Command {
 };
 Command relaunchCommand(const QString& path);
 
+// Starts that child for `path`; false when the file is not an executable or the child
+// could not be started (then nothing is left running).
+bool startRelaunch(const QString& path);
+
 // The desktop's settings program, or empty when none is installed.
 QString settingsProgram();
 

@@ -76,3 +76,13 @@ TEST(PermissionPrompt, RelaunchPassesThePathAsAnArgumentNotAsShellText) {
     EXPECT_FALSE(QFile::exists(dir.path() + "/injected"));
     EXPECT_FALSE(QFile::exists(dir.path() + "/injected2"));
 }
+
+TEST(PermissionPrompt, RelaunchStartsNothingWithoutAnExecutable) {
+    QTemporaryDir dir;
+    EXPECT_FALSE(PermissionPrompt::startRelaunch(dir.path() + "/missing"));
+    QFile plain(dir.path() + "/not-executable");
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    EXPECT_FALSE(PermissionPrompt::startRelaunch(plain.fileName()));
+    EXPECT_TRUE(PermissionPrompt::startRelaunch("/bin/true"));
+}
