@@ -2,9 +2,12 @@
 
 #include "app/Appearance.h"
 #include "app/Defaults.h"
+#include "app/Diagnostics.h"
 #include "app/MainMenu.h"
 #include "app/Prefs.h"
 #include "app/TestLog.h"
+#include "capture/CaptureService.h"
+#include "capture/PermissionPrompt.h"
 #include "desktop/DesktopIconsHider.h"
 #include "history/HistoryStore.h"
 #include "history/LibraryIndexer.h"
@@ -143,13 +146,14 @@ void AppDelegate::registerHotKeys() {
     ShortcutStore::shared().registerAll();
 }
 
-// Reading the screen needs a working X11 connection; start-up only gets here with one.
+// Reading the screen needs a working X11 connection on which a root grab succeeds.
 bool AppDelegate::screenCaptureAccessGranted() const {
-    return !DisplayConnection::problem().has_value();
+    return !DisplayConnection::problem().has_value() && CaptureService::hasScreenAccess();
 }
 
 void AppDelegate::showPermissionPrompt() {
-    // The screen-capture permission prompt is shown here once it exists.
+    // The alert is modal: run it from the event loop so that start-up finishes first.
+    QTimer::singleShot(0, this, [] { PermissionPrompt::show(); });
 }
 
 void AppDelegate::menuNeedsUpdate() {
@@ -175,6 +179,11 @@ void AppDelegate::handle(const QString& urlText) {
     }
     // Only the scheme and the command are logged, never paths or query content.
     TestLog::record("url", {{"scheme", scheme}, {"host", rawHost(urlText)}});
+    if (scheme == "vistrel" && rawHost(urlText) == "diagnostics") {
+        // The report file is the answer; a request id sent with it stays pending.
+        Diagnostics::write();
+        return;
+    }
     if (const auto action = actionForUrl(urlText))
         perform(*action);
 }
