@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QList>
+#include <QPointF>
+#include <QRect>
+#include <optional>
+
+class QScreen;
+
+// Which screen the pointer is on, and the display id of a screen.
+//
+// Qt's screen and window coordinates share one top-left origin, so rectangles from the
+// window list need no flip. A display id is a 32-bit hash (FNV-1a) of the screen's output
+// name ("HDMI-1"): it stays the same across launches and screen changes as long as the
+// output keeps its name, which is what a stored last-area display id needs.
+namespace ScreenGeometry {
+
+// The index of the first frame that contains `point`: a point on a frame's left or top
+// edge is inside, one on its right or bottom edge is not. None when no frame holds it.
+std::optional<qsizetype> indexContaining(const QList<QRectF>& frames, QPointF point);
+
+// The screen under the pointer, or none (callers fall back to the primary screen).
+QScreen* screenWithMouse();
+
+// The display id of a screen; the primary screen's id for none.
+quint32 displayID(const QScreen* screen);
+// The screen with that display id, or none.
+QScreen* screen(quint32 displayID);
+
+} // namespace ScreenGeometry
