@@ -1,0 +1,200 @@
+#include "platform/ocr/TesseractEngine.h"
+
+#include "platform/ocr/TextImagePreparation.h"
+#include "util/UserError.h"
+
+#include <QtConcurrent>
+#include <dlfcn.h>
+#include <tesseract/baseapi.h>
+#include <tesseract/resultiterator.h>
+
+namespace {
+
+// Bands shorter than this are not worth an engine of their own.
+constexpr int kMinBandHeight = 240;
+// Lines the engine itself doubts this much are noise (icons, QR modules, photo texture).
+constexpr float kMinLineConfidence = 45.0f;
+// Screen pixels are about 96 per inch; the engine sizes its layout rules by resolution.
+constexpr int kScreenDPI = 96;
+
+// The engine parallelises inside a line with OpenMP. With a pool of engines that only
+// oversubscribes the cores, so OpenMP is kept to one thread: the same as OMP_THREAD_LIMIT=1,
+// which can't be set from inside the process after the OpenMP runtime has started.
+void keepOpenMPSingleThreaded() {
+    using SetLevels = void (*)(int);
+    if (auto fn = reinterpret_cast<SetLevels>(dlsym(RTLD_DEFAULT, "omp_set_max_active_levels")))
+        fn(0);
+}
+
+// English first, then every other installed language (the engine tries them in this order).
+std::string languagesFrom(const std::vector<std::string>& available) {
+    std::string languages;
+    const bool hasEnglish = std::find(available.begin(), available.end(), "eng") != available.end();
+    if (hasEnglish)
+        languages = "eng";
+    for (const std::string& lang : available) {
+        // osd and equ are layout and formula models, not languages of text.
+        if (lang == "eng" || lang == "osd" || lang == "equ")
+            continue;
+        languages += (languages.empty() ? "" : "+") + lang;
+    }
+    return languages;
+}
+
+QString trimmedLine(const char* utf8) {
+    QString text = QString::fromUtf8(utf8);
+    while (!text.isEmpty() && text.back().isSpace())
+        text.chop(1);
+    return text;
+}
+
+} // namespace
+
+struct TesseractEngine::Band {
+    QImage grey;    // the band's pixels
+    QPoint origin;  // its top-left corner in the prepared image
+    double scale;   // prepared pixels per source pixel
+    bool keepNoise; // fast mode keeps every box: it wants layout, not words
+};
+
+TesseractEngine::TesseractEngine(int engineCount)
+    : engineCount_(std::max(1, engineCount)) {
+    keepOpenMPSingleThreaded();
+    workers_.setMaxThreadCount(engineCount_);
+    workers_.setExpiryTimeout(-1); // threads and their engines stay for the process
+}
+
+TesseractEngine::~TesseractEngine() {
+    workers_.waitForDone();
+}
+
+std::unique_ptr<tesseract::TessBaseAPI> TesseractEngine::loadEngine() {
+    auto engine = std::make_unique<tesseract::TessBaseAPI>();
+    // Probe with English to learn the data folder's languages, then load them all.
+    if (engine->Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY) != 0)
+        engine = std::make_unique<tesseract::TessBaseAPI>();
+    std::vector<std::string> available;
+    engine->GetAvailableLanguagesAsVector(&available);
+    const std::string languages = languagesFrom(available);
+    if (languages.empty())
+        return nullptr;
+    if (languages != "eng" && engine->Init(nullptr, languages.c_str(), tesseract::OEM_LSTM_ONLY))
+        return nullptr;
+    if (languages == "eng" && engine->GetInitLanguagesAsString() == nullptr)
+        return nullptr;
+    engine->SetVariable("debug_file", "/dev/null");
+    engine->SetPageSegMode(tesseract::PSM_AUTO);
+    return engine;
+}
+
+std::unique_ptr<tesseract::TessBaseAPI> TesseractEngine::takeEngine() {
+    {
+        std::unique_lock lock(mutex_);
+        // No more engines than workers: wait for one that is loaded or in use to come back.
+        engineReturned_.wait(lock, [this] { return !idle_.empty() || loaded_ < engineCount_; });
+        if (!idle_.empty()) {
+            auto engine = std::move(idle_.back());
+            idle_.pop_back();
+            return engine;
+        }
+        ++loaded_;
+    }
+    auto engine = loadEngine();
+    if (!engine) {
+        std::lock_guard lock(mutex_);
+        --loaded_;
+        engineReturned_.notify_one();
+        throw UserError(QStringLiteral("Text recognition needs the Tesseract language data "
+                                       "(package tesseract-ocr-eng)."));
+    }
+    return engine;
+}
+
+void TesseractEngine::giveBack(std::unique_ptr<tesseract::TessBaseAPI> engine) {
+    std::lock_guard lock(mutex_);
+    idle_.push_back(std::move(engine));
+    engineReturned_.notify_one();
+}
+
+void TesseractEngine::warmUp() {
+    for (int i = 0; i < engineCount_; ++i) {
+        QThreadPool* pool = &workers_;
+        auto task = QtConcurrent::run(pool, [this] {
+            {
+                std::lock_guard lock(mutex_);
+                if (loaded_ >= engineCount_)
+                    return;
+                ++loaded_;
+            }
+            auto engine = loadEngine();
+            std::lock_guard lock(mutex_);
+            if (engine)
+                idle_.push_back(std::move(engine));
+            else
+                --loaded_;
+            engineReturned_.notify_one();
+        });
+        Q_UNUSED(task);
+    }
+}
+
+QList<TextLine> TesseractEngine::recognizeBand(const Band& band) {
+    auto engine = takeEngine();
+    engine->SetImage(band.grey.constBits(), band.grey.width(), band.grey.height(), 1,
+                     int(band.grey.bytesPerLine()));
+    engine->SetSourceResolution(qRound(kScreenDPI * band.scale));
+    QList<TextLine> lines;
+    if (engine->Recognize(nullptr) == 0) {
+        std::unique_ptr<tesseract::ResultIterator> it(engine->GetIterator());
+        if (it) {
+            do {
+                const std::unique_ptr<char[]> utf8(it->GetUTF8Text(tesseract::RIL_TEXTLINE));
+                if (!utf8)
+                    continue;
+                const QString text = trimmedLine(utf8.get());
+                if (text.trimmed().isEmpty())
+                    continue;
+                if (!band.keepNoise && it->Confidence(tesseract::RIL_TEXTLINE) < kMinLineConfidence)
+                    continue;
+                int left = 0, top = 0, right = 0, bottom = 0;
+                it->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom);
+                const QRectF box(QPointF(left, top) + band.origin,
+                                 QPointF(right, bottom) + band.origin);
+                lines << TextLine{text,
+                                  QRectF(box.topLeft() / band.scale, box.size() / band.scale)};
+            } while (it->Next(tesseract::RIL_TEXTLINE));
+        }
+    }
+    engine->Clear();
+    giveBack(std::move(engine));
+    return lines;
+}
+
+QFuture<QList<TextLine>> TesseractEngine::recognize(const QImage& image,
+                                                    TextRecognitionLevel level) {
+    const bool accurate = level == TextRecognitionLevel::accurate;
+    // Preparation runs on a worker too; the caller may be the GUI thread.
+    return QtConcurrent::run(
+               &workers_,
+               [this, image, accurate] {
+                   const PreparedTextImage prepared =
+                       TextImagePreparation::prepare(image, accurate);
+                   QList<Band> bands;
+                   for (const QRect& r : prepared.bands(engineCount_, kMinBandHeight))
+                       bands << Band{prepared.grey.copy(r), r.topLeft(), prepared.scale, !accurate};
+                   return bands;
+               })
+        .then(QtFuture::Launch::Sync, [this](const QList<Band>& bands) {
+            if (bands.isEmpty())
+                return QList<TextLine>();
+            // This worker reads the first band itself; the others go to the free workers.
+            QList<QFuture<QList<TextLine>>> others;
+            for (qsizetype i = 1; i < bands.size(); ++i)
+                others << QtConcurrent::run(
+                    &workers_, [this, band = bands[i]] { return recognizeBand(band); });
+            QList<TextLine> lines = recognizeBand(bands.front());
+            for (auto& other : others)
+                lines += other.result();
+            return lines;
+        });
+}

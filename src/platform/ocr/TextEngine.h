@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QFuture>
+#include <QImage>
+#include <QList>
+#include <QRectF>
+#include <QString>
+
+// One recognised line of text and its box in image pixels (top-left origin).
+struct TextLine {
+    QString text;
+    QRectF bounds;
+};
+
+// How hard the engine works: `accurate` prepares the image for small and light-on-dark text;
+// `fast` only wants the line boxes.
+enum class TextRecognitionLevel { accurate, fast };
+
+// Text recognition of a bitmap. The Linux implementation keeps its engines loaded on worker
+// threads of its own, so recognize() never blocks the caller and several requests run at once.
+class TextEngine {
+public:
+    virtual ~TextEngine() = default;
+
+    // Lines in reading order. The future fails with a UserError when no engine can run.
+    virtual QFuture<QList<TextLine>> recognize(const QImage& image, TextRecognitionLevel level) = 0;
+
+    // Starts loading the engines in the background, so that the first request finds one ready.
+    virtual void warmUp() = 0;
+
+    static TextEngine& shared();
+};
