@@ -13,6 +13,7 @@
 #include "history/LibraryIndexer.h"
 #include "hotkeys/ShortcutStore.h"
 #include "intelligence/IntelligencePrefs.h"
+#include "ocr/TextRecognizer.h"
 #include "onboarding/OnboardingWindowController.h"
 #include "platform/display/DisplayConnection.h"
 #include "recording/RecPrefs.h"
@@ -78,6 +79,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     // 7. The long-lived stores exist from launch on.
     HistoryStore::shared();
     DesktopIconsHider::shared();
+    // Text engines load on their own workers, so the first text capture doesn't wait.
+    TextRecognizer::warmUp();
 
     // 8. Index what earlier runs left unindexed, once launching has settled.
     QTimer::singleShot(8000, this, [] { LibraryIndexer::shared().backfill(); });

@@ -7,7 +7,7 @@ using namespace RecognitionFixtures;
 
 TEST(TextImagePreparation, InvertsDarkBackgroundsAndUpscalesSmallText) {
     QImage dark = canvas(QSize(300, 60), QColor("#202020"));
-    drawText(dark, {"small light text"}, QPoint(5, 5), 12, Qt::white);
+    drawText(dark, {"small light text"}, QPoint(5, 5), 9, Qt::white);
     const PreparedTextImage prepared = TextImagePreparation::prepare(dark, true);
     EXPECT_TRUE(prepared.inverted);
     EXPECT_GE(prepared.scale, 2.0);

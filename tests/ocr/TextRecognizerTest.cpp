@@ -57,10 +57,10 @@ TEST(TextRecognizer, EmptyImageGivesEmptyResultNotError) {
 }
 
 TEST(TextRecognizer, ReadsSmallWhiteTextOnDarkBackground) {
-    // Interface-sized text in a dark theme: prepared by upscaling and inverting.
-    QImage image = canvas(QSize(420, 90), QColor("#1E1E1E"));
-    drawText(image, {"Build succeeded in 12 seconds"}, QPoint(12, 12), 13, QColor("#E6E6E6"));
-    drawText(image, {"Open the settings window"}, QPoint(12, 48), 13, Qt::white);
+    // Small interface text in a dark theme: read only once upscaled and inverted.
+    QImage image = canvas(QSize(360, 70), QColor("#1E1E1E"));
+    drawText(image, {"Build succeeded in 12 seconds"}, QPoint(8, 8), 10, QColor("#E6E6E6"));
+    drawText(image, {"Open the settings window"}, QPoint(8, 36), 10, Qt::white);
     EXPECT_EQ(recognized(image).text, "Build succeeded in 12 seconds\nOpen the settings window");
 }
 

@@ -18,25 +18,26 @@ constexpr float kMinLineConfidence = 45.0f;
 constexpr int kScreenDPI = 96;
 
 // The engine parallelises inside a line with OpenMP. With a pool of engines that only
-// oversubscribes the cores, so OpenMP is kept to one thread: the same as OMP_THREAD_LIMIT=1,
-// which can't be set from inside the process after the OpenMP runtime has started.
+// oversubscribes the cores (and its threads wake each other for every line), so OpenMP is kept
+// to one thread: the same as OMP_THREAD_LIMIT=1, which can't be set from inside the process
+// once the OpenMP runtime has started. The setting belongs to the calling thread, so every
+// worker makes it before it runs an engine.
 void keepOpenMPSingleThreaded() {
     using SetLevels = void (*)(int);
-    if (auto fn = reinterpret_cast<SetLevels>(dlsym(RTLD_DEFAULT, "omp_set_max_active_levels")))
-        fn(0);
+    static const auto setMaxActiveLevels =
+        reinterpret_cast<SetLevels>(dlsym(RTLD_DEFAULT, "omp_set_max_active_levels"));
+    if (setMaxActiveLevels)
+        setMaxActiveLevels(0);
 }
 
 // English first, then every other installed language (the engine tries them in this order).
 std::string languagesFrom(const std::vector<std::string>& available) {
-    std::string languages;
-    const bool hasEnglish = std::find(available.begin(), available.end(), "eng") != available.end();
-    if (hasEnglish)
-        languages = "eng";
+    std::string languages = "eng";
     for (const std::string& lang : available) {
         // osd and equ are layout and formula models, not languages of text.
         if (lang == "eng" || lang == "osd" || lang == "equ")
             continue;
-        languages += (languages.empty() ? "" : "+") + lang;
+        languages += "+" + lang;
     }
     return languages;
 }
@@ -51,15 +52,13 @@ QString trimmedLine(const char* utf8) {
 } // namespace
 
 struct TesseractEngine::Band {
-    QImage grey;    // the band's pixels
-    QPoint origin;  // its top-left corner in the prepared image
-    double scale;   // prepared pixels per source pixel
-    bool keepNoise; // fast mode keeps every box: it wants layout, not words
+    QImage grey;   // the band's pixels
+    QPoint origin; // its top-left corner in the prepared image
+    double scale;  // prepared pixels per source pixel
 };
 
 TesseractEngine::TesseractEngine(int engineCount)
     : engineCount_(std::max(1, engineCount)) {
-    keepOpenMPSingleThreaded();
     workers_.setMaxThreadCount(engineCount_);
     workers_.setExpiryTimeout(-1); // threads and their engines stay for the process
 }
@@ -70,17 +69,15 @@ TesseractEngine::~TesseractEngine() {
 
 std::unique_ptr<tesseract::TessBaseAPI> TesseractEngine::loadEngine() {
     auto engine = std::make_unique<tesseract::TessBaseAPI>();
-    // Probe with English to learn the data folder's languages, then load them all.
+    // English is the base; its data folder tells which other languages are installed.
     if (engine->Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY) != 0)
-        engine = std::make_unique<tesseract::TessBaseAPI>();
+        return nullptr;
     std::vector<std::string> available;
     engine->GetAvailableLanguagesAsVector(&available);
     const std::string languages = languagesFrom(available);
-    if (languages.empty())
-        return nullptr;
-    if (languages != "eng" && engine->Init(nullptr, languages.c_str(), tesseract::OEM_LSTM_ONLY))
-        return nullptr;
-    if (languages == "eng" && engine->GetInitLanguagesAsString() == nullptr)
+    if (languages != "eng" &&
+        engine->Init(nullptr, languages.c_str(), tesseract::OEM_LSTM_ONLY) != 0 &&
+        engine->Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY) != 0) // data it can't load
         return nullptr;
     engine->SetVariable("debug_file", "/dev/null");
     engine->SetPageSegMode(tesseract::PSM_AUTO);
@@ -139,6 +136,7 @@ void TesseractEngine::warmUp() {
 }
 
 QList<TextLine> TesseractEngine::recognizeBand(const Band& band) {
+    keepOpenMPSingleThreaded();
     auto engine = takeEngine();
     engine->SetImage(band.grey.constBits(), band.grey.width(), band.grey.height(), 1,
                      int(band.grey.bytesPerLine()));
@@ -154,7 +152,7 @@ QList<TextLine> TesseractEngine::recognizeBand(const Band& band) {
                 const QString text = trimmedLine(utf8.get());
                 if (text.trimmed().isEmpty())
                     continue;
-                if (!band.keepNoise && it->Confidence(tesseract::RIL_TEXTLINE) < kMinLineConfidence)
+                if (it->Confidence(tesseract::RIL_TEXTLINE) < kMinLineConfidence)
                     continue;
                 int left = 0, top = 0, right = 0, bottom = 0;
                 it->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom);
@@ -181,7 +179,7 @@ QFuture<QList<TextLine>> TesseractEngine::recognize(const QImage& image,
                        TextImagePreparation::prepare(image, accurate);
                    QList<Band> bands;
                    for (const QRect& r : prepared.bands(engineCount_, kMinBandHeight))
-                       bands << Band{prepared.grey.copy(r), r.topLeft(), prepared.scale, !accurate};
+                       bands << Band{prepared.grey.copy(r), r.topLeft(), prepared.scale};
                    return bands;
                })
         .then(QtFuture::Launch::Sync, [this](const QList<Band>& bands) {

@@ -9,8 +9,10 @@ namespace {
 
 // A pixel is ink when it differs this much from the background grey.
 constexpr int kInkContrast = 48;
-// Text is upscaled until its line height reaches about this many pixels.
-constexpr double kTargetTextHeight = 32.0;
+// Text lower than this (in pixels, ascenders to descenders) is upscaled to about this height:
+// below it the engine misreads interface text (11 px "Build" reads "Bulld"); above it
+// upscaling only costs time.
+constexpr double kTargetTextHeight = 20.0;
 constexpr double kMaxScale = 3.0;
 // Upscaling stops at this many pixels, so a large screen never becomes a huge bitmap.
 constexpr qint64 kMaxScaledPixels = 24'000'000;
