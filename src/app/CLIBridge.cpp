@@ -173,14 +173,14 @@ QFuture<void> CLIBridge::finish(const QJsonObject& answer, Token token) {
                              [this, id = request->id, answer] { writeAnswer(id, answer); });
 }
 
-QFuture<void> CLIBridge::complete(const QImage& image, Token token) {
+QFuture<void> CLIBridge::complete(const ScreenImage& image, Token token) {
     const auto request = take(token);
     if (!request)
         return QtFuture::makeReadyFuture();
-    return QtConcurrent::run(
-        &writer_, [this, image, id = request->id, destination = destinationFor(request->output)] {
-            writeAnswer(id, writeImage(image, destination));
-        });
+    return QtConcurrent::run(&writer_, [this, image = image.image, id = request->id,
+                                        destination = destinationFor(request->output)] {
+        writeAnswer(id, writeImage(image, destination));
+    });
 }
 
 QFuture<void> CLIBridge::complete(const QString& path, const std::optional<QString>& note,

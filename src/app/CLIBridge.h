@@ -1,7 +1,8 @@
 #pragma once
 
+#include "util/ScreenImage.h"
 #include <QFuture>
-#include <QImage>
+
 #include <QJsonObject>
 #include <QString>
 #include <QThreadPool>
@@ -59,7 +60,7 @@ public:
     // Answers with an image: written to the request's output (PNG, JPEG for "jpg"/"jpeg",
     // HEIC, by extension) or else saved to the default location. Does nothing, saving nothing,
     // unless `token` is the pending request's.
-    QFuture<void> complete(const QImage& image, Token token);
+    QFuture<void> complete(const ScreenImage& image, Token token);
     // Answers {"status": "ok", "path": path} plus "note" when given.
     QFuture<void> complete(const QString& path, const std::optional<QString>& note, Token token);
     // Answers {"status": "error", "message": message}: work that failed.

@@ -26,10 +26,10 @@ QByteArray contents(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QImage sampleImage() {
+ScreenImage sampleImage() {
     QImage image(40, 30, QImage::Format_RGB32);
     image.fill(QColor("#30D158"));
-    return image;
+    return {image, 2.0};
 }
 
 class CLIBridgeTest : public ::testing::Test {
