@@ -79,8 +79,9 @@ void AppDelegate::applicationDidFinishLaunching() {
     // 7. The long-lived stores exist from launch on.
     HistoryStore::shared();
     DesktopIconsHider::shared();
-    // Text engines load on their own workers, so the first text capture doesn't wait.
-    TextRecognizer::warmUp();
+    // Text engines load on their own workers, so the first text capture doesn't wait; a
+    // moment after launch, so that loading them doesn't compete with the start itself.
+    QTimer::singleShot(3000, this, [] { TextRecognizer::warmUp(); });
 
     // 8. Index what earlier runs left unindexed, once launching has settled.
     QTimer::singleShot(8000, this, [] { LibraryIndexer::shared().backfill(); });
