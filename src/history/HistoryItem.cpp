@@ -106,10 +106,19 @@ private:
         first_ = false;
         out_.append('"').append(name).append("\":");
     }
+    // Copies runs of plain bytes whole and escapes only quotes, backslashes and controls.
     void appendString(const QString& value) {
+        const QByteArray utf8 = value.toUtf8();
+        const char* p = utf8.constData();
+        const qsizetype n = utf8.size();
         out_.append('"');
-        for (const char c : value.toUtf8()) {
-            const auto u = static_cast<unsigned char>(c);
+        qsizetype run = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            const auto c = static_cast<unsigned char>(p[i]);
+            if (c >= 0x20 && c != '"' && c != '\\')
+                continue;
+            out_.append(p + run, i - run);
+            run = i + 1;
             switch (c) {
             case '"':
                 out_.append("\\\"");
@@ -126,20 +135,14 @@ private:
             case '\t':
                 out_.append("\\t");
                 break;
-            case '\b':
-                out_.append("\\b");
-                break;
-            case '\f':
-                out_.append("\\f");
-                break;
-            default:
-                if (u < 0x20)
-                    out_.append(QByteArray("\\u00") +
-                                QByteArray::number(u, 16).rightJustified(2, '0'));
-                else
-                    out_.append(c);
+            default: {
+                static const char hex[] = "0123456789abcdef";
+                const char escaped[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
+                out_.append(escaped, sizeof escaped);
+            }
             }
         }
+        out_.append(p + run, n - run);
         out_.append('"');
     }
 

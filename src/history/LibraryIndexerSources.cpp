@@ -2,8 +2,9 @@
 
 #include "app/Defaults.h"
 #include "intelligence/AIService.h"
+#include "util/BoundedImage.h"
+#include "util/MediaExport.h"
 
-#include <QImageReader>
 #include <QtConcurrent>
 
 // The indexer's readers in the application.
@@ -11,12 +12,14 @@ LibraryIndexer::Sources LibraryIndexer::defaultSources() {
     Sources s;
     s.image = [](const QString& path) {
         return QtConcurrent::run([path]() -> std::optional<QImage> {
-            QImage image(path);
+            const std::optional<QByteArray> bytes = BoundedImage::readRegularFile(path);
+            const QImage image = bytes ? BoundedImage::decode(*bytes) : QImage();
             if (image.isNull())
                 return std::nullopt;
             return image;
         });
     };
+    s.poster = [](const QString& path) { return MediaExport::poster(path, kPosterMaxPixel); };
     s.titlesEnabled = [] {
         return Defaults::shared().boolValue("aiAutoTitles") && AIService::isAvailable();
     };
