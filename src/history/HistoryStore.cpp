@@ -87,10 +87,12 @@ HistoryItem HistoryStore::add(const ScreenImage& image, CaptureKind kind) {
     item.pixelHeight = image.image.height();
     item.scale = finiteScale(image.scale);
 
-    neverWritten_.insert(item.id);
-    writeImage(item.id, {filePath(item.fileName), image, false});
+    // The item is in place before the write starts: a write that fails at once may report
+    // back before writeImage() returns.
     items_.prepend(item);
     changed();
+    neverWritten_.insert(item.id);
+    writeImage(item.id, {filePath(item.fileName), image, false});
     return item;
 }
 
