@@ -1,10 +1,15 @@
 #include "app/AppDelegate.h"
 
+#include "app/ActionDispatcher.h"
 #include "app/Appearance.h"
 #include "app/Defaults.h"
 #include "app/Diagnostics.h"
 #include "app/MainMenu.h"
 #include "app/Prefs.h"
+#include "app/RecordingStateSource.h"
+#include "app/StatusItemController.h"
+#include "app/StatusMenuActions.h"
+#include "app/StatusMenuBuilder.h"
 #include "app/TestLog.h"
 #include "capture/CaptureService.h"
 #include "capture/PermissionPrompt.h"
@@ -15,10 +20,13 @@
 #include "intelligence/IntelligencePrefs.h"
 #include "ocr/TextRecognizer.h"
 #include "onboarding/OnboardingWindowController.h"
+#include "pin/PinController.h"
 #include "platform/display/DisplayConnection.h"
+#include "recording/DeviceRecorderController.h"
 #include "recording/RecPrefs.h"
 #include "recording/RecordingRecovery.h"
 #include "settings/SettingsWindowController.h"
+#include "studio/StudioWindowController.h"
 #include "tools/IntervalCapture.h"
 #include "updates/Updater.h"
 
@@ -54,7 +62,10 @@ QString rawHost(const QString& text) {
 }
 } // namespace
 
-AppDelegate::AppDelegate() = default;
+AppDelegate::AppDelegate()
+    : dispatcher_(std::make_unique<ActionDispatcher>(ActionDispatcher::Environment{
+          [this] { return screenCaptureAccessGranted(); }, [this] { showPermissionPrompt(); }})) {}
+
 AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::applicationDidFinishLaunching() {
@@ -67,8 +78,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     QApplication::setQuitOnLastWindowClosed(false);
     Appearance::applyDark();
 
-    // 3. The application menu.
-    MainMenu::install();
+    // 3. The application commands of every window's menu bar.
+    MainMenu::install({[this] { openSettings(); }, [this] { checkForUpdates(); }});
 
     // 4, 5. The status item and its menu, filled each time it opens.
     createStatusItem();
@@ -114,11 +125,30 @@ void AppDelegate::applicationDidFinishLaunching() {
 }
 
 void AppDelegate::createStatusItem() {
-    statusItem_ = new QSystemTrayIcon(statusItemImage(), this);
-    statusItem_->setToolTip("Vistrel");
     connect(&statusMenu_, &QMenu::aboutToShow, this, &AppDelegate::menuNeedsUpdate);
-    statusItem_->setContextMenu(&statusMenu_);
+    statusItem_ = std::make_unique<StatusItemController>(RecordingStateSource::live(), &statusMenu_,
+                                                         statusItemImage());
     statusItem_->show();
+    if (TestLog::enabled())
+        reportStatusItemPlace();
+}
+
+// Tests click the tray icon: they learn where the tray host put it once it is embedded.
+void AppDelegate::reportStatusItemPlace() {
+    auto* poll = new QTimer(this);
+    auto tries = std::make_shared<int>(0);
+    connect(poll, &QTimer::timeout, this, [this, poll, tries] {
+        const QRect place = statusItem_->trayIcon().geometry();
+        if (place.isValid() || ++*tries > 100) {
+            TestLog::record("status-item", {{"visible", statusItem_->trayIcon().isVisible()},
+                                            {"x", place.x()},
+                                            {"y", place.y()},
+                                            {"width", place.width()},
+                                            {"height", place.height()}});
+            poll->deleteLater();
+        }
+    });
+    poll->start(100);
 }
 
 // The tray image: a rounded frame with a dot, drawn in code.
@@ -156,17 +186,47 @@ bool AppDelegate::screenCaptureAccessGranted() const {
 }
 
 void AppDelegate::showPermissionPrompt() {
-    // The alert is modal: run it from the event loop so that start-up finishes first.
+    // The alert is modal: run it from the event loop so that the caller finishes first.
     QTimer::singleShot(0, this, [] { PermissionPrompt::show(); });
 }
 
 void AppDelegate::menuNeedsUpdate() {
-    statusMenu_.clear();
-    statusMenu_.addAction("Quit Vistrel", qApp, &QCoreApplication::quit);
+    StatusMenuBuilder::Targets targets;
+    targets.menuAction = [this](const QVariant& raw) { menuAction(raw); };
+    targets.pinLast = StatusMenuActions::pinLast;
+    targets.pinFromClipboard = StatusMenuActions::pinFromClipboard;
+    targets.unlockPins = PinController::unlockAll;
+    targets.openVideoInStudio = StudioWindowController::openVideoFromDisk;
+    targets.recordDevice = DeviceRecorderController::show;
+    targets.openSettings = [this] { openSettings(); };
+    targets.checkForUpdates = [this] { checkForUpdates(); };
+    targets.grantPermission = [this] { grantPermission(); };
+    targets.quit = [] { QCoreApplication::quit(); };
+    StatusMenuBuilder::build(statusMenu_, StatusMenuBuilder::State::current([this] {
+                                 return screenCaptureAccessGranted();
+                             }),
+                             targets);
+    TestLog::record("status-menu", {{"items", statusMenu_.actions().size()}});
 }
 
 void AppDelegate::perform(AppAction action) {
-    TestLog::record("perform", {{"action", AppActions::rawValue(action)}});
+    dispatcher_->perform(action);
+}
+
+void AppDelegate::menuAction(const QVariant& representedObject) {
+    dispatcher_->menuAction(representedObject);
+}
+
+void AppDelegate::openSettings() {
+    SettingsWindowController::show();
+}
+
+void AppDelegate::checkForUpdates() {
+    Updater::shared().checkForUpdates();
+}
+
+void AppDelegate::grantPermission() {
+    showPermissionPrompt();
 }
 
 std::optional<AppAction> AppDelegate::actionForUrl(const QString& urlText) {
@@ -199,11 +259,11 @@ void AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows) {
 }
 
 void AppDelegate::updateStatusItem(RecordingController::State state) {
-    // The recording look of the status item comes with recording.
-    (void)state;
+    if (statusItem_)
+        statusItem_->updateStatusItem(state);
 }
 
 void AppDelegate::updateIntervalStatus(const std::optional<QString>& progress) {
-    // The interval-capture progress comes with interval capture.
-    (void)progress;
+    if (statusItem_)
+        statusItem_->updateIntervalStatus(progress);
 }

@@ -7,9 +7,12 @@
 #include <QMenu>
 #include <QObject>
 #include <QString>
+#include <QVariant>
+#include <memory>
 #include <optional>
 
-class QSystemTrayIcon;
+class ActionDispatcher;
+class StatusItemController;
 
 // The application delegate: runs the start-up sequence, owns the status item and its menu,
 // and is where actions, URLs, opened files and "reopen" requests enter the application.
@@ -22,8 +25,10 @@ public:
     // The start-up sequence, once the application object exists.
     void applicationDidFinishLaunching();
 
-    // Performs one user action.
+    // Performs one user action (see ActionDispatcher).
     void perform(AppAction action);
+    // A status-menu row's action: perform() 0.15 s later, after the menu has closed.
+    void menuAction(const QVariant& representedObject);
 
     // Handles a URL or file URL given on the command line or forwarded by a second
     // process. Takes the text as received: commands are matched case-sensitively, and
@@ -38,8 +43,19 @@ public:
     void updateStatusItem(RecordingController::State state);
     void updateIntervalStatus(const std::optional<QString>& progress);
 
+    // Rebuilds the status menu just before it opens.
+    void menuNeedsUpdate();
+
+    // Rows of the status menu and the application menu that act at once.
+    void openSettings();
+    void checkForUpdates();
+    void grantPermission();
+
     // The action named by a vistrel:// URL's host, compared on the raw text.
     static std::optional<AppAction> actionForUrl(const QString& urlText);
+
+    QMenu& statusMenu() { return statusMenu_; }
+    StatusItemController* statusItem() const { return statusItem_.get(); }
 
 private:
     void createStatusItem();
@@ -47,8 +63,9 @@ private:
     void registerHotKeys();
     bool screenCaptureAccessGranted() const;
     void showPermissionPrompt();
-    void menuNeedsUpdate();
+    void reportStatusItemPlace();
 
-    QSystemTrayIcon* statusItem_ = nullptr;
     QMenu statusMenu_;
+    std::unique_ptr<ActionDispatcher> dispatcher_;
+    std::unique_ptr<StatusItemController> statusItem_;
 };

@@ -1,6 +1,21 @@
 #include "recording/RecordingController.h"
 
+#include "app/StandIn.h"
+
 RecordingController& RecordingController::shared() {
     static RecordingController controller;
     return controller;
+}
+
+void RecordingController::stop() {
+    StandIn::called(discardOnStop ? "RecordingController.stop(discard)"
+                                  : "RecordingController.stop");
+}
+
+void RecordingController::toggle(bool gif) {
+    StandIn::called(gif ? "RecordingController.toggle(gif)" : "RecordingController.toggle");
+}
+
+void RecordingController::togglePause() {
+    StandIn::called("RecordingController.togglePause");
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QDateTime>
 #include <functional>
+#include <optional>
 
 // The one recording controller; the status item follows its state.
-// TODO(recording): starting, pausing and stopping recordings replace this minimal form.
+// TODO(recording): starting, pausing and stopping recordings replace this stand-in, which
+// stays idle and only records toggle(), togglePause() and stop().
 class RecordingController {
 public:
     enum class State { idle, preparing, recording, paused, finishing };
@@ -11,10 +14,26 @@ public:
     static RecordingController& shared();
     State state() const { return state_; }
 
+    // When the current recording started; none before a start.
+    std::optional<QDateTime> startDate() const { return startDate_; }
+    // Seconds recorded so far, pauses excluded; 0 before a start.
+    double elapsed() const { return 0; }
+
+    // Set before stop(): the finished recording is deleted instead of kept.
+    bool discardOnStop = false;
+
+    // Stops a recording or paused session; otherwise nothing.
+    void stop();
+    // Stops a recording, starts one when idle (a GIF when `gif`), else nothing.
+    void toggle(bool gif);
+    // Pauses a running recording or resumes a paused one.
+    void togglePause();
+
     // Called on the GUI thread with the new state on every change.
     std::function<void(State)> onStateChange;
 
 private:
     RecordingController() = default;
     State state_ = State::idle;
+    std::optional<QDateTime> startDate_;
 };

@@ -1,6 +1,12 @@
 #include "tools/IntervalCapture.h"
 
+#include "app/StandIn.h"
+
 IntervalCapture& IntervalCapture::shared() {
     static IntervalCapture capture;
     return capture;
+}
+
+void IntervalCapture::start() {
+    StandIn::called("IntervalCapture.start");
 }

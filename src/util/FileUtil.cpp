@@ -67,8 +67,7 @@ bool createExclusively(const QString& path, const QByteArray& bytes, QString* er
     return true;
 }
 
-QString defaultBaseName(const QString& prefix, const QDateTime& when)
-{
+QString defaultBaseName(const QString& prefix, const QDateTime& when) {
     return prefix + " " + QLocale::c().toString(when.toLocalTime(), "yyyy-MM-dd 'at' HH.mm.ss");
 }
 

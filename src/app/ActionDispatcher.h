@@ -1,0 +1,39 @@
+#pragma once
+
+#include "app/AppAction.h"
+
+#include <QObject>
+#include <QVariant>
+#include <functional>
+
+// The one place where a user action becomes work: hot keys, menu items and vistrel:// URLs
+// all end in perform(). It applies only the guards of the dispatch table (a tool already
+// running, missing screen access) and calls the owning subsystem's entry point, which
+// returns at once.
+class ActionDispatcher : public QObject {
+    Q_OBJECT
+public:
+    struct Environment {
+        // Whether the screen can be read (on X11: a grab of the root window works).
+        std::function<bool()> screenAccess;
+        // Explains missing access to the user.
+        std::function<void()> showPermissionPrompt;
+    };
+
+    explicit ActionDispatcher(Environment environment, QObject* parent = nullptr);
+
+    void perform(AppAction action);
+
+    // A menu item's data: runs perform() with the action it names 0.15 s later, after the
+    // menu has closed; data that names no action does nothing. False when nothing was
+    // scheduled.
+    bool menuAction(const QVariant& representedObject);
+
+    static constexpr int menuActionDelayMs = 150;
+
+private:
+    // The access check of the tools that read the screen; false when the prompt was shown.
+    bool requireAccess();
+
+    Environment environment_;
+};

@@ -1,0 +1,27 @@
+#include "app/StandIn.h"
+
+#include "app/TestLog.h"
+
+namespace StandIn {
+
+namespace {
+QStringList& log() {
+    static QStringList entries;
+    return entries;
+}
+} // namespace
+
+void called(const QString& entry) {
+    log() << entry;
+    TestLog::record("stand-in", {{"entry", entry}});
+}
+
+QStringList calls() {
+    return log();
+}
+
+void clearCalls() {
+    log().clear();
+}
+
+} // namespace StandIn

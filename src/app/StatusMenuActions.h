@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QImage>
+
+// The status-menu rows that act at once instead of going through the dispatcher.
+namespace StatusMenuActions {
+// Pins the newest screenshot, or says there is none yet.
+void pinLast();
+// Pins the clipboard's image, or says there is none.
+void pinFromClipboard();
+// Pixels per point of a clipboard image: its pixel width over its width in points, rounded
+// to a whole number, at least 1; 1 when the point width is unknown.
+double pinScale(const QImage& image);
+} // namespace StatusMenuActions

@@ -1,0 +1,12 @@
+#include "quickaccess/QuickAccessManager.h"
+
+#include "app/StandIn.h"
+
+QuickAccessManager& QuickAccessManager::shared() {
+    static QuickAccessManager manager;
+    return manager;
+}
+
+void QuickAccessManager::restoreRecentlyClosed() {
+    StandIn::called("QuickAccessManager.restoreRecentlyClosed");
+}

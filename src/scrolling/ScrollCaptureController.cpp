@@ -1,0 +1,12 @@
+#include "scrolling/ScrollCaptureController.h"
+
+#include "app/StandIn.h"
+
+ScrollCaptureController& ScrollCaptureController::shared() {
+    static ScrollCaptureController controller;
+    return controller;
+}
+
+void ScrollCaptureController::start(std::optional<QRectF>, QScreen*) {
+    StandIn::called("ScrollCaptureController.start");
+}

@@ -1,0 +1,11 @@
+#include "tools/ColorPickerTool.h"
+
+#include "app/StandIn.h"
+
+namespace ColorPickerTool {
+
+void pick() {
+    StandIn::called("ColorPickerTool.pick");
+}
+
+} // namespace ColorPickerTool

@@ -1,0 +1,12 @@
+#include "tools/MeasureTool.h"
+
+#include "app/StandIn.h"
+
+MeasureTool& MeasureTool::shared() {
+    static MeasureTool tool;
+    return tool;
+}
+
+void MeasureTool::start() {
+    StandIn::called("MeasureTool.start");
+}
