@@ -90,8 +90,8 @@ QAction* addAppCommand(QMenu* menu, const QString& title, std::function<void()> 
 QList<QWidget*> openWindows() {
     QList<QWidget*> windows;
     for (QWidget* widget : QApplication::topLevelWidgets())
-        if (widget->isVisible() && !(widget->windowFlags() & (Qt::Popup | Qt::ToolTip)) &&
-            !widget->windowTitle().isEmpty())
+        if (widget->isVisible() && widget->windowType() != Qt::Popup &&
+            widget->windowType() != Qt::ToolTip && !widget->windowTitle().isEmpty())
             windows << widget;
     return windows;
 }

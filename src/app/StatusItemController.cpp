@@ -14,7 +14,8 @@ StatusItemController::StatusItemController(RecordingStateSource& recording, QMen
     : QObject(parent)
     , recording_(recording)
     , statusMenu_(statusMenu)
-    , brandMark_(std::move(brandMark)) {
+    , brandMark_(std::move(brandMark))
+    , elapsedTimer_(this) {
     elapsedTimer_.setInterval(elapsedIntervalMs);
     connect(&elapsedTimer_, &QTimer::timeout, this, &StatusItemController::refreshElapsed);
     connect(&tray_, &QSystemTrayIcon::activated, this, &StatusItemController::activated);

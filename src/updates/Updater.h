@@ -2,14 +2,13 @@
 
 #include "updates/UpdateConfiguration.h"
 #include "updates/UpdateFeed.h"
+#include "updates/UpdateWindow.h"
 
 #include <QFuture>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
 #include <optional>
-
-class UpdateWindow;
 
 // Update checks: on only when the build names a feed and its public key. A check fetches
 // the signed feed over HTTPS on a worker, verifies it, and when it offers a newer version

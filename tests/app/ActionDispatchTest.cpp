@@ -1,0 +1,99 @@
+// perform(): each action reaches its subsystem's entry point, and the guards of the tools
+// that read the screen run in their order (already running first, then access).
+#include "app/ActionDispatcher.h"
+#include "app/StandIn.h"
+#include "scrolling/ScrollCaptureController.h"
+#include "tools/IntervalCapture.h"
+#include "tools/MeasureTool.h"
+
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ActionDispatchTest : public ::testing::Test {
+protected:
+    void SetUp() override { StandIn::clearCalls(); }
+    void TearDown() override {
+        ScrollCaptureController::shared().active = false;
+        IntervalCapture::shared().running = false;
+        MeasureTool::shared().windows.clear();
+    }
+
+    ActionDispatcher dispatcher{{[this] { return access; }, [this] { ++prompts; }}};
+    bool access = true;
+    int prompts = 0;
+};
+
+TEST_F(ActionDispatchTest, EveryActionReachesItsEntryPoint) {
+    const struct {
+        AppAction action;
+        const char* entry;
+    } table[] = {
+        {AppAction::allInOne, "CaptureCoordinator.allInOne"},
+        {AppAction::captureArea, "CaptureCoordinator.captureArea"},
+        {AppAction::capturePreviousArea, "CaptureCoordinator.capturePreviousArea"},
+        {AppAction::captureFullscreen, "CaptureCoordinator.captureFullscreen"},
+        {AppAction::captureWindow, "CaptureCoordinator.captureWindow"},
+        {AppAction::scrollingCapture, "ScrollCaptureController.start"},
+        {AppAction::selfTimer, "CaptureCoordinator.selfTimer"},
+        {AppAction::captureText, "CaptureCoordinator.captureText"},
+        {AppAction::captureTranslate, "CaptureCoordinator.captureAndTranslate"},
+        {AppAction::recordScreen, "RecordingController.toggle"},
+        {AppAction::recordGIF, "RecordingController.toggle(gif)"},
+        {AppAction::pauseRecording, "RecordingController.togglePause"},
+        {AppAction::pickColor, "ColorPickerTool.pick"},
+        {AppAction::measure, "MeasureTool.start"},
+        {AppAction::intervalCapture, "IntervalCapture.start"},
+        {AppAction::toggleDesktopIcons, "DesktopIconsHider.toggle"},
+        {AppAction::restoreOverlay, "QuickAccessManager.restoreRecentlyClosed"},
+        {AppAction::openAnnotate, "AnnotateWindowController.openFromFile"},
+        {AppAction::openHistory, "HistoryWindowController.show"},
+    };
+    ASSERT_EQ(std::size(table), AppActions::allCases().size());
+    for (const auto& row : table) {
+        StandIn::clearCalls();
+        dispatcher.perform(row.action);
+        EXPECT_EQ(StandIn::calls(), QStringList({row.entry})) << row.entry;
+    }
+    EXPECT_EQ(prompts, 0);
+}
+
+TEST_F(ActionDispatchTest, WithoutAccessTheScreenToolsPromptAndTheOthersDoNot) {
+    access = false;
+    for (AppAction action :
+         {AppAction::scrollingCapture, AppAction::measure, AppAction::intervalCapture})
+        dispatcher.perform(action);
+    EXPECT_EQ(prompts, 3);
+    EXPECT_TRUE(StandIn::calls().isEmpty());
+    EXPECT_FALSE(ScrollCaptureController::shared().active) << "no flag set when access fails";
+
+    for (AppAction action :
+         {AppAction::pickColor, AppAction::toggleDesktopIcons, AppAction::restoreOverlay,
+          AppAction::openAnnotate, AppAction::openHistory, AppAction::recordScreen})
+        dispatcher.perform(action);
+    EXPECT_EQ(prompts, 3);
+    EXPECT_EQ(StandIn::calls().size(), 6);
+}
+
+TEST_F(ActionDispatchTest, AToolThatRunsIgnoresItsActionWithoutAPrompt) {
+    access = false;
+    ScrollCaptureController::shared().active = true;
+    IntervalCapture::shared().running = true;
+    QWidget ruler;
+    MeasureTool::shared().windows << &ruler;
+    for (AppAction action :
+         {AppAction::scrollingCapture, AppAction::measure, AppAction::intervalCapture})
+        dispatcher.perform(action);
+    EXPECT_EQ(prompts, 0);
+    EXPECT_TRUE(StandIn::calls().isEmpty());
+
+    // A ruler window that has gone no longer counts as showing.
+    access = true;
+    MeasureTool::shared().windows = {QPointer<QWidget>(new QWidget)};
+    delete MeasureTool::shared().windows.first().data();
+    dispatcher.perform(AppAction::measure);
+    EXPECT_EQ(StandIn::calls(), QStringList({"MeasureTool.start"}));
+}
+
+} // namespace
