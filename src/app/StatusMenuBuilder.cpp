@@ -4,6 +4,7 @@
 #include "design/Symbols.h"
 #include "desktop/DesktopIconsHider.h"
 #include "hotkeys/ShortcutStore.h"
+#include "intelligence/AIService.h"
 #include "pin/PinController.h"
 #include "quickaccess/QuickAccessManager.h"
 
@@ -37,8 +38,7 @@ State State::current(const std::function<bool()>& screenAccess) {
     State state;
     state.selfTimerSeconds = Defaults::shared().integer("selfTimerSeconds");
     state.shortcutFor = [](AppAction action) { return ShortcutStore::shared().shortcut(action); };
-    // No on-device language model is wired in yet, so translation is never offered.
-    state.translationAvailable = false;
+    state.translationAvailable = AIService::isAvailable();
     state.anyPinLocked = PinController::anyLocked();
     state.desktopIconsHidden = DesktopIconsHider::shared().isHidden();
     state.canRestoreCard = QuickAccessManager::shared().hasRecentlyClosed();

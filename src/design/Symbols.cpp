@@ -104,6 +104,7 @@ const Entry kTable[] = {
     {"photo.on.rectangle.angled", 0xe3b6},          // collections
     {"photo.stack", 0xe43c},                        // burst_mode
     {"photo.stack.fill", 0xe43c},                   // burst_mode
+    {"pin", 0xf10d},                                // push_pin
     {"pin.fill", 0xf10d},                           // push_pin
     {"play.fill", 0xe037},                          // play_arrow
     {"playpause.fill", 0xe038},                     // play_circle_filled

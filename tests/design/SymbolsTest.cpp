@@ -35,6 +35,7 @@ const char* const kUsedNames[] = {
     "sparkle",
     "sparkles",
     "xmark",
+    "pin",
     "pin.fill",
     "pencil.tip",
     "scissors",
