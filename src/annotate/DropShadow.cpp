@@ -23,10 +23,17 @@ void DropShadow::paint(QPainter& painter, const QRectF& bounds,
     const double dpr = device->devicePixelRatioF();
     const QRect deviceArea(0, 0, int(std::ceil(device->width() * dpr)),
                            int(std::ceil(device->height() * dpr)));
-    const QRect area = toDevice.mapRect(bounds)
-                           .toAlignedRect()
-                           .adjusted(-margin, -margin, margin, margin)
-                           .intersected(deviceArea.adjusted(-margin, -margin, margin, margin));
+    QRect area = toDevice.mapRect(bounds)
+                     .toAlignedRect()
+                     .adjusted(-margin, -margin, margin, margin)
+                     .intersected(deviceArea.adjusted(-margin, -margin, margin, margin));
+    // Only the part whose shadow can land inside the clip: a small repaint blurs little.
+    if (painter.hasClipping()) {
+        const QRect clip = toDevice.mapRect(painter.clipBoundingRect())
+                               .toAlignedRect()
+                               .translated(-offset.toPoint());
+        area = area.intersected(clip.adjusted(-margin - 1, -margin - 1, margin + 1, margin + 1));
+    }
     if (area.isEmpty())
         return;
 

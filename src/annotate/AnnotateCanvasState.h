@@ -1,0 +1,18 @@
+#pragma once
+
+#include "annotate/AnnotateCanvasDrag.h"
+#include "annotate/Annotation.h"
+
+#include <QRectF>
+#include <QUuid>
+#include <optional>
+
+// What the annotation canvas holds besides its document: the gesture in progress, the mark
+// being drawn, the pending crop and the text being edited in place.
+struct AnnotateCanvasState {
+    AnnotateCanvasDrag::State drag;
+    std::optional<Annotation> draft;        // being drawn, not yet in the document
+    std::optional<QRectF> cropRect;         // pending crop, document points
+    std::optional<QUuid> editingTextID;     // the text mark edited in place
+    std::optional<double> highlighterSnapY; // y of the text line a highlighter stroke follows
+};
