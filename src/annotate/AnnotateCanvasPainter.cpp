@@ -136,23 +136,41 @@ void AnnotateCanvasPainter::paintSelection(QPainter& painter, const AnnotateDocu
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(r);
     }
-    const DropShadow shadow{QPointF(0, 1), 4, QColor(0, 0, 0, 128)};
-    for (QPointF h : handles) {
-        const QPointF c = mapping.toView(h);
+    for (QPointF h : handles)
+        painter.drawImage(
+            mapping.toView(h) - QPointF(handleSpriteReach, handleSpriteReach),
+            handleSprite(painter.device() ? painter.device()->devicePixelRatioF() : 1));
+    painter.restore();
+}
+
+// A white disc with a soft shadow and an accent ring, the same for every handle: drawn once
+// per pixel ratio, so a repaint blurs no shadows for handles.
+const QImage& AnnotateCanvasPainter::handleSprite(double ratio) {
+    static QImage sprite;
+    if (sprite.isNull() || sprite.devicePixelRatio() != ratio) {
+        const double side = 2 * handleSpriteReach;
+        sprite = QImage(QSize(int(std::ceil(side * ratio)), int(std::ceil(side * ratio))),
+                        QImage::Format_ARGB32_Premultiplied);
+        sprite.setDevicePixelRatio(ratio);
+        sprite.fill(Qt::transparent);
+        QPainter p(&sprite);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QPointF c(handleSpriteReach, handleSpriteReach);
         const QRectF disc(c - QPointF(handleRadius, handleRadius),
                           QSizeF(2 * handleRadius, 2 * handleRadius));
-        const auto fill = [&](QPainter& p) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(Qt::white);
-            p.drawEllipse(disc);
+        const auto fill = [&](QPainter& q) {
+            q.setPen(Qt::NoPen);
+            q.setBrush(Qt::white);
+            q.drawEllipse(disc);
         };
-        shadow.paint(painter, disc, fill);
-        fill(painter);
-        painter.setPen(QPen(DS::NS::accent, 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawEllipse(disc.adjusted(-0.5, -0.5, 0.5, 0.5));
+        const DropShadow shadow{QPointF(0, ratio), 4 * ratio, QColor(0, 0, 0, 128)};
+        shadow.paint(p, disc, fill);
+        fill(p);
+        p.setPen(QPen(DS::NS::accent, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(disc.adjusted(-0.5, -0.5, 0.5, 0.5));
     }
-    painter.restore();
+    return sprite;
 }
 
 void AnnotateCanvasPainter::paintCrop(QPainter& painter, const AnnotateDocument& doc,

@@ -28,7 +28,10 @@ public:
     static QRectF cropLabelRect(const QRectF& viewCrop, const QRectF& crop, const QRectF& bounds);
 
 private:
+    static constexpr double handleSpriteReach = 12; // handle radius plus its shadow
+
     void paintPageShadow(QPainter& painter, const QRectF& page);
+    static const QImage& handleSprite(double ratio);
     static void paintSelection(QPainter& painter, const AnnotateDocument& doc,
                                const AnnotateCanvasMapping& mapping);
     static void paintCrop(QPainter& painter, const AnnotateDocument& doc,

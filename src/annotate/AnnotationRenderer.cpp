@@ -116,6 +116,23 @@ void drawSpotlights(const Input& input, QPainter& painter) {
     painter.fillPath(dim, QColor::fromRgbF(0, 0, 0, float(dimAlpha)));
 }
 
+// Where the painter's clip lets paint land, grown by the reach of any shadow (at most about
+// 30 device pixels), in user space; none without a clip. A repaint of a small area skips
+// the marks that cannot touch it.
+std::optional<QRectF> clipReach(const QPainter& painter) {
+    if (!painter.hasClipping())
+        return std::nullopt;
+    const double det = std::abs(painter.deviceTransform().determinant());
+    const double reach = det > 0 ? 40 / std::sqrt(det) : 0;
+    return painter.clipBoundingRect().adjusted(-reach, -reach, reach, reach);
+}
+
+// A mark's bounds grown by its stroke.
+QRectF paintedArea(const Annotation& a) {
+    const double grow = 2 * a.drawnLineWidth() + 2;
+    return G::bounds(a).adjusted(-grow, -grow, grow, grow);
+}
+
 } // namespace
 
 void draw(const Input& input, QPainter& painter) {
@@ -144,8 +161,10 @@ void draw(const Input& input, QPainter& painter) {
     drawSpotlights(input, painter);
     painter.restore();
 
+    const std::optional<QRectF> clip = clipReach(painter);
     for (const Annotation& a : input.annotations)
-        if (!input.hiddenID || a.id != *input.hiddenID)
+        if ((!input.hiddenID || a.id != *input.hiddenID) &&
+            (!clip || paintedArea(a).intersects(*clip)))
             drawShape(a, painter);
 }
 

@@ -194,7 +194,7 @@ TEST_F(CanvasViewTest, DroppedFilesBecomeLayersOffsetByTheirPlaceInTheList) {
          QUrl::fromLocalFile(dir.filePath("b.png")), QUrl::fromLocalFile(dir.filePath("c.png"))});
     QSignalSpy finished(&canvas->drops(), &AnnotateCanvasDrop::dropFinished);
     EXPECT_TRUE(dropOn(canvas.get(), mime, at({100, 80})));
-    ASSERT_TRUE(finished.wait(5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 5000));
     EXPECT_EQ(finished.first().first().toInt(), 2);
     ASSERT_EQ(doc->annotations().size(), 2);
     EXPECT_EQ(centre(doc->annotations()[0]), QPointF(100, 80));
@@ -209,7 +209,7 @@ TEST_F(CanvasViewTest, DroppedFilesPastTheSizeCapAreRefused) {
     mime.setUrls({QUrl::fromLocalFile(dir.filePath("wide.png"))});
     QSignalSpy finished(&canvas->drops(), &AnnotateCanvasDrop::dropFinished);
     EXPECT_TRUE(dropOn(canvas.get(), mime, at({100, 80})));
-    ASSERT_TRUE(finished.wait(5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 5000));
     EXPECT_EQ(finished.first().first().toInt(), 0);
     EXPECT_TRUE(doc->annotations().isEmpty());
 }
