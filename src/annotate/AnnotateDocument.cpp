@@ -431,9 +431,22 @@ std::optional<ScreenImage> AnnotateDocument::flattenContent() {
     return DocumentComposition::flattenContent(base_, renderInput(), contentBounds());
 }
 
+std::optional<BackgroundLayout> AnnotateDocument::composition() const {
+    return DocumentComposition::composition(base_, contentBounds(), background_);
+}
+
+void AnnotateDocument::drawComposition(QPainter& painter, const std::optional<Annotation>& extra,
+                                       const std::optional<QUuid>& hiding) {
+    DocumentComposition::drawComposition(painter, renderInput(extra, hiding), contentBounds(),
+                                         background_, composition());
+}
+
 ScreenImage AnnotateDocument::flattened() {
     // A drawing past the size bound cannot be made: the base is what there is.
-    return DocumentComposition::onBackground(flattenContent().value_or(base_), background_);
+    if (const auto layout = composition())
+        return DocumentComposition::flattenOnBackground(base_, renderInput(), *background_, *layout)
+            .value_or(base_);
+    return flattenContent().value_or(base_);
 }
 
 bool AnnotateDocument::apply(Transform transform) {

@@ -7,6 +7,7 @@
 #include "annotate/EffectImages.h"
 #include "annotate/ProjectFile.h"
 #include "annotate/UndoHistory.h"
+#include "background/BackgroundLayout.h"
 #include "background/BackgroundStyle.h"
 #include "util/ScreenImage.h"
 
@@ -125,6 +126,12 @@ public:
     // origin (the background is not drawn here).
     void drawContent(QPainter& painter, const std::optional<Annotation>& extra = std::nullopt,
                      const std::optional<QUuid>& hiding = std::nullopt);
+    // Where the content goes on the background; none without a background.
+    std::optional<BackgroundLayout> composition() const;
+    // Background, base and marks into a painter in canvas points (document points shifted
+    // so that the content's top-left is at the origin, without a background).
+    void drawComposition(QPainter& painter, const std::optional<Annotation>& extra = std::nullopt,
+                         const std::optional<QUuid>& hiding = std::nullopt);
     // Background, base and every mark in one bitmap at the base's scale; the base itself
     // when there is nothing to add.
     ScreenImage flattened();

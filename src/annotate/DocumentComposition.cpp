@@ -61,9 +61,48 @@ std::optional<ScreenImage> flattenContent(const ScreenImage& base,
     return ScreenImage{canvas, base.scale};
 }
 
-ScreenImage onBackground(const ScreenImage& content,
-                         const std::optional<BackgroundStyle>& background) {
-    return background ? BackgroundRenderer::render(content, *background) : content;
+std::optional<BackgroundLayout> composition(const ScreenImage& base, const QRectF& contentBounds,
+                                            const std::optional<BackgroundStyle>& background) {
+    if (!background)
+        return std::nullopt;
+    return BackgroundRenderer::layout(contentBounds, &base, *background);
+}
+
+void drawComposition(QPainter& painter, const AnnotationRenderer::Input& input,
+                     const QRectF& contentBounds, const std::optional<BackgroundStyle>& background,
+                     const std::optional<BackgroundLayout>& layout) {
+    if (!background || !layout) {
+        drawContent(painter, input, contentBounds);
+        return;
+    }
+    BackgroundRenderer::drawBackground(painter, *layout, *background);
+    painter.save();
+    if (background->clipContent)
+        painter.setClipPath(layout->framePath(), Qt::IntersectClip);
+    painter.translate(layout->contentOffset());
+    painter.setClipRect(layout->sourceRect, Qt::IntersectClip);
+    AnnotationRenderer::draw(input, painter);
+    painter.restore();
+}
+
+std::optional<ScreenImage> flattenOnBackground(const ScreenImage& base,
+                                               const AnnotationRenderer::Input& input,
+                                               const BackgroundStyle& background,
+                                               const BackgroundLayout& layout) {
+    const double k = base.scale > 0 ? base.scale : 1;
+    const QSize pixels(int(std::round(layout.canvasSize.width() * k)),
+                       int(std::round(layout.canvasSize.height() * k)));
+    if (!RasterEdits::fits(pixels))
+        return std::nullopt;
+    QImage canvas(pixels, QImage::Format_ARGB32_Premultiplied);
+    if (canvas.isNull())
+        return std::nullopt;
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    painter.scale(k, k);
+    drawComposition(painter, input, layout.sourceRect, background, layout);
+    painter.end();
+    return ScreenImage{canvas, base.scale};
 }
 
 } // namespace DocumentComposition

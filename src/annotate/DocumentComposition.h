@@ -1,6 +1,7 @@
 #pragma once
 
 #include "annotate/AnnotationRenderer.h"
+#include "background/BackgroundLayout.h"
 #include "background/BackgroundStyle.h"
 #include "util/ScreenImage.h"
 
@@ -29,8 +30,23 @@ std::optional<ScreenImage> flattenContent(const ScreenImage& base,
                                           const AnnotationRenderer::Input& input,
                                           const QRectF& contentBounds);
 
-// The flattened content on its background, when there is one.
-ScreenImage onBackground(const ScreenImage& content,
-                         const std::optional<BackgroundStyle>& background);
+// Where the content goes on its background: none without a background. The base gives the
+// inset colour and the margins that auto-balance trims.
+std::optional<BackgroundLayout> composition(const ScreenImage& base, const QRectF& contentBounds,
+                                            const std::optional<BackgroundStyle>& background);
+
+// The whole composition into a painter whose user space is canvas points (document points
+// without a background): the background with its frame and shadow, then base and marks,
+// clipped to the rounded frame when the style clips and always to the part shown.
+void drawComposition(QPainter& painter, const AnnotationRenderer::Input& input,
+                     const QRectF& contentBounds, const std::optional<BackgroundStyle>& background,
+                     const std::optional<BackgroundLayout>& layout);
+
+// The composition on a background in one bitmap at the base's scale, the canvas's size. None
+// when the bitmap would pass RasterEdits' bound or cannot be made.
+std::optional<ScreenImage> flattenOnBackground(const ScreenImage& base,
+                                               const AnnotationRenderer::Input& input,
+                                               const BackgroundStyle& background,
+                                               const BackgroundLayout& layout);
 
 } // namespace DocumentComposition

@@ -157,8 +157,18 @@ BackgroundStyle BackgroundStyle::savedDefault() {
     }
 }
 
-void BackgroundStyle::setSavedDefault(const BackgroundStyle& style) {
-    Defaults::shared().setData(defaultsKey, style.toJson());
+bool BackgroundStyle::setSavedDefault(const BackgroundStyle& style) {
+    // JSON has no NaN or infinity: such a style would be stored as text that no longer
+    // decodes, and reading it back would quietly give the built-in style.
+    const QByteArray json = style.toJson();
+    try {
+        if (!(fromJson(json) == style))
+            return false;
+    } catch (const DecodingError&) {
+        return false;
+    }
+    Defaults::shared().setData(defaultsKey, json);
+    return Defaults::shared().data(defaultsKey) == json;
 }
 
 namespace BackgroundAspects {

@@ -71,7 +71,9 @@ struct BackgroundStyle {
     // The user's default style under "backgroundDefaultStyle"; the built-in style when it is
     // missing or does not decode.
     static BackgroundStyle savedDefault();
-    static void setSavedDefault(const BackgroundStyle& style);
+    // Stores the style; false (and nothing stored) when it cannot be stored so that it reads
+    // back equal, such as a style holding a NaN.
+    static bool setSavedDefault(const BackgroundStyle& style);
 };
 
 namespace BackgroundAspects {

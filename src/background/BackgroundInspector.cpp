@@ -1,0 +1,346 @@
+#include "background/BackgroundInspector.h"
+
+#include "annotate/AnnotateDocument.h"
+#include "background/AlignmentGrid.h"
+#include "background/BackgroundPresets.h"
+#include "background/BackgroundRenderer.h"
+#include "background/BackgroundSwatch.h"
+#include "background/ColorWell.h"
+#include "background/LabeledSlider.h"
+#include "design/DS.h"
+#include "design/Symbols.h"
+#include "design/controls/AccentSwitchStyle.h"
+#include "design/controls/PillSegmented.h"
+#include "design/controls/SecondaryButtonStyle.h"
+#include "design/controls/SectionLabel.h"
+#include "util/ColorHelpers.h"
+#include "util/HUD.h"
+
+#include <QColorDialog>
+#include <QCursor>
+#include <QFileDialog>
+#include <QGraphicsOpacityEffect>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+using Kind = BackgroundStyle::Fill::Kind;
+
+constexpr int gridColumns = 5;
+constexpr int gridSpacing = 8;
+
+// The preset swatch runs its stops from the top-left to the bottom-right corner, whatever
+// the preset's own angle.
+BackgroundSwatch::Content presetContent(const BackgroundPresets::Gradient& preset) {
+    return [preset](QPainter& p, const QRectF& box) {
+        QList<QColor> colors;
+        for (const QString& stop : preset.stops)
+            if (const auto c = ColorHelpers::fromHex(stop))
+                colors.append(*c);
+        QLinearGradient g(box.topLeft(), box.bottomRight());
+        for (qsizetype i = 0; i < colors.size(); ++i)
+            g.setColorAt(colors.size() == 1 ? 0 : double(i) / double(colors.size() - 1), colors[i]);
+        p.fillRect(box, g);
+    };
+}
+
+BackgroundSwatch::Content symbolContent(const QString& symbol, const QColor& color,
+                                        const QColor& ground) {
+    return [=](QPainter& p, const QRectF& box) {
+        p.fillRect(box, ground);
+        Symbols::paint(p, symbol, box, 13, color);
+    };
+}
+
+QLabel* text(const QString& words, qreal size, QFont::Weight weight, const QColor& color) {
+    auto* l = new QLabel(words);
+    l->setFont(DS::systemFont(size, weight));
+    QPalette palette = l->palette();
+    palette.setColor(QPalette::WindowText, color);
+    l->setPalette(palette);
+    return l;
+}
+
+QString aspectValue(BackgroundStyle::Aspect aspect) {
+    return toString(aspect);
+}
+
+} // namespace
+
+BackgroundInspector::BackgroundInspector(AnnotateDocument* document, QWidget* parent)
+    : QWidget(parent)
+    , document_(document) {
+    setFixedWidth(panelWidth);
+    setAttribute(Qt::WA_StyledBackground, false);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    switch_ = new AccentSwitchStyle(QStringLiteral("Background"), false);
+    switch_->setFont(DS::systemFont(14, QFont::DemiBold));
+    auto* header = new QWidget;
+    auto* headerLayout = new QHBoxLayout(header);
+    headerLayout->setContentsMargins(18, 18, 18, 18);
+    headerLayout->addWidget(switch_);
+    column->addWidget(header);
+    connect(switch_, &QAbstractButton::toggled, this, [this](bool on) {
+        if (document_)
+            document_->setBackground(on ? std::optional(BackgroundStyle::savedDefault())
+                                        : std::nullopt);
+    });
+
+    sections_ = new QWidget;
+    auto* stack = new QVBoxLayout(sections_);
+    stack->setContentsMargins(18, 0, 18, 18);
+    stack->setSpacing(20);
+    stack->addWidget(buildFills());
+    stack->addWidget(buildSliders());
+    stack->addWidget(buildLayout());
+    auto* save = new SecondaryButtonStyle(QStringLiteral("Save as Default"), 32);
+    save->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(save, &QAbstractButton::clicked, this, &BackgroundInspector::saveAsDefault);
+    save_ = save;
+    stack->addWidget(save_);
+    stack->addStretch(1);
+    dim_ = new QGraphicsOpacityEffect(sections_);
+    sections_->setGraphicsEffect(dim_);
+
+    scroll_ = new QScrollArea;
+    scroll_->setWidget(sections_);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll_->viewport()->setAutoFillBackground(false);
+    sections_->setAutoFillBackground(false);
+    column->addWidget(scroll_, 1);
+
+    if (document_)
+        connect(document_, &AnnotateDocument::backgroundChanged, this,
+                &BackgroundInspector::refresh);
+    refresh();
+}
+
+QWidget* BackgroundInspector::buildFills() {
+    auto* section = new QWidget;
+    auto* layout = new QVBoxLayout(section);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    layout->addWidget(new SectionLabel(QStringLiteral("Fill")));
+
+    auto* grid = new QGridLayout;
+    grid->setContentsMargins(0, 0, 0, 0);
+    // Swatches leave room for their selection ring, so columns stay 40 points wide and 8
+    // apart measured between the swatches themselves; the ring may reach into the padding.
+    grid->setContentsMargins(-BackgroundSwatch::ringReach, 0, -BackgroundSwatch::ringReach, 0);
+    grid->setHorizontalSpacing(gridSpacing - 2 * BackgroundSwatch::ringReach);
+    grid->setVerticalSpacing(gridSpacing - 2 * BackgroundSwatch::ringReach);
+    grid->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QList<QWidget*> items;
+    const auto& presets = BackgroundPresets::all();
+    for (qsizetype i = 0; i < presets.size(); ++i) {
+        auto* swatch = new BackgroundSwatch(presetContent(presets[i]), presets[i].name);
+        connect(swatch, &QAbstractButton::clicked, this, [this, i] {
+            change([i](BackgroundStyle& s) { s.fill = BackgroundStyle::Fill::preset(i); });
+        });
+        presets_.append(swatch);
+        items.append(swatch);
+    }
+    wallpaper_ = new BackgroundSwatch(
+        symbolContent(QStringLiteral("photo"), DS::Graphite::g200, DS::Graphite::g700),
+        QStringLiteral("Desktop wallpaper"));
+    connect(wallpaper_, &QAbstractButton::clicked, this, &BackgroundInspector::pickWallpaper);
+    transparent_ = new BackgroundSwatch(
+        symbolContent(QStringLiteral("checkerboard.rectangle"), QColor(Qt::gray), Qt::white),
+        QStringLiteral("Transparent"));
+    connect(transparent_, &QAbstractButton::clicked, this, [this] {
+        change([](BackgroundStyle& s) { s.fill = BackgroundStyle::Fill::transparent(); });
+    });
+    image_ = new BackgroundSwatch(
+        symbolContent(QStringLiteral("folder"), DS::Graphite::g200, DS::Graphite::g700),
+        QStringLiteral("Your own image"));
+    connect(image_, &QAbstractButton::clicked, this, &BackgroundInspector::showImagePanel);
+    auto* well = new ColorWell;
+    well->setToolTip(QStringLiteral("Solid color"));
+    well->setAccessibleName(QStringLiteral("Solid color"));
+    connect(well, &QAbstractButton::clicked, this, &BackgroundInspector::showColorPanel);
+    colorWell_ = well;
+    items << wallpaper_ << transparent_ << image_ << colorWell_;
+    for (int i = 0; i < items.size(); ++i)
+        grid->addWidget(items[i], i / gridColumns, i % gridColumns, Qt::AlignCenter);
+    layout->addLayout(grid);
+    return section;
+}
+
+QWidget* BackgroundInspector::buildSliders() {
+    auto* section = new QWidget;
+    auto* layout = new QVBoxLayout(section);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(14);
+    const auto add = [&](const QString& caption, double max, bool percent,
+                         double BackgroundStyle::*field) {
+        auto* slider = new LabeledSlider(caption, 0, max, percent);
+        connect(slider, &LabeledSlider::valueChanged, this,
+                [this, field](double v) { change([&](BackgroundStyle& s) { s.*field = v; }); });
+        layout->addWidget(slider);
+        return slider;
+    };
+    padding_ = add(QStringLiteral("Padding"), 240, false, &BackgroundStyle::padding);
+    inset_ = add(QStringLiteral("Inset"), 80, false, &BackgroundStyle::inset);
+    corners_ = add(QStringLiteral("Corners"), 48, false, &BackgroundStyle::cornerRadius);
+    shadow_ = add(QStringLiteral("Shadow"), 1, true, &BackgroundStyle::shadow);
+    return section;
+}
+
+QWidget* BackgroundInspector::buildLayout() {
+    using A = BackgroundStyle::Aspect;
+    auto* section = new QWidget;
+    auto* layout = new QVBoxLayout(section);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    layout->addWidget(new SectionLabel(QStringLiteral("Layout")));
+
+    aspect_ = new PillSegmented({{aspectValue(A::auto_), QStringLiteral("Auto")},
+                                 {aspectValue(A::sixteenNine), QStringLiteral("16:9")},
+                                 {aspectValue(A::square), QStringLiteral("1:1")},
+                                 {aspectValue(A::nineSixteen), QStringLiteral("9:16")}},
+                                QVariant(), 28);
+    connect(aspect_, &PillSegmented::selectionChanged, this, [this](const QVariant& value) {
+        if (const auto aspect = backgroundAspectFromString(value.toString()))
+            change([&](BackgroundStyle& s) { s.aspect = *aspect; });
+    });
+    layout->addWidget(aspect_);
+
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(16);
+    alignment_ = new AlignmentGrid;
+    connect(alignment_, &AlignmentGrid::picked, this, [this](int column, int row) {
+        change([&](BackgroundStyle& s) { s.alignment = {column, row}; });
+    });
+    row->addWidget(alignment_, 0, Qt::AlignVCenter);
+
+    auto* labels = new QVBoxLayout;
+    labels->setSpacing(2);
+    labels->addWidget(
+        text(QStringLiteral("Auto Balance"), 12.5, QFont::Medium, DS::Graphite::g100));
+    labels->addWidget(
+        text(QStringLiteral("Evens out uneven margins"), 10.5, QFont::Normal, DS::Graphite::g300));
+    row->addLayout(labels, 1);
+    autoBalance_ = new AccentSwitchStyle(QString(), false);
+    autoBalance_->setAccessibleName(QStringLiteral("Auto Balance"));
+    connect(autoBalance_, &QAbstractButton::toggled, this,
+            [this](bool on) { change([on](BackgroundStyle& s) { s.autoBalance = on; }); });
+    row->addWidget(autoBalance_, 0, Qt::AlignVCenter);
+    layout->addLayout(row);
+    return section;
+}
+
+BackgroundStyle BackgroundInspector::currentStyle() const {
+    if (document_ && document_->background())
+        return *document_->background();
+    return BackgroundStyle::savedDefault();
+}
+
+double BackgroundInspector::sectionsOpacity() const {
+    return dim_->opacity();
+}
+
+void BackgroundInspector::change(const std::function<void(BackgroundStyle&)>& edit) {
+    if (!document_)
+        return;
+    BackgroundStyle style = currentStyle();
+    edit(style);
+    document_->setBackground(style);
+}
+
+void BackgroundInspector::refresh() {
+    const bool on = document_ && document_->background().has_value();
+    const BackgroundStyle style = currentStyle();
+    {
+        const QSignalBlocker quiet(switch_);
+        switch_->setChecked(on);
+    }
+    sections_->setEnabled(on);
+    dim_->setOpacity(on ? 1.0 : 0.4);
+
+    for (qsizetype i = 0; i < presets_.size(); ++i)
+        presets_[i]->setSelected(style.fill.kind == Kind::preset && style.fill.index == i);
+    wallpaper_->setSelected(style.fill.kind == Kind::wallpaper);
+    transparent_->setSelected(style.fill.kind == Kind::transparent);
+    image_->setSelected(style.fill.kind == Kind::image);
+    const QColor wellColor = style.fill.kind == Kind::color
+                                 ? ColorHelpers::fromHex(style.fill.text).value_or(Qt::white)
+                                 : QColor(Qt::white);
+    static_cast<ColorWell*>(colorWell_)->setColor(wellColor);
+
+    padding_->setValue(style.padding);
+    inset_->setValue(style.inset);
+    corners_->setValue(style.cornerRadius);
+    shadow_->setValue(style.shadow);
+    aspect_->setSelection(aspectValue(style.aspect));
+    alignment_->setAlignment(style.alignment.column, style.alignment.row);
+    {
+        const QSignalBlocker quiet(autoBalance_);
+        autoBalance_->setChecked(style.autoBalance);
+    }
+}
+
+void BackgroundInspector::pickColor(const QColor& color) {
+    if (!color.isValid())
+        return;
+    const QString hex = ColorHelpers::hexString(color);
+    change([&](BackgroundStyle& s) { s.fill = BackgroundStyle::Fill::color(hex); });
+}
+
+void BackgroundInspector::chooseImage(const QString& path) {
+    if (path.isEmpty())
+        return;
+    change([&](BackgroundStyle& s) { s.fill = BackgroundStyle::Fill::image(path); });
+}
+
+void BackgroundInspector::pickWallpaper() {
+    change([](BackgroundStyle& s) { s.fill = BackgroundStyle::Fill::wallpaper(); });
+    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen || !document_)
+        return;
+    // The canvas redraws once with what the cache holds, and again with the new picture.
+    AnnotateDocument* document = document_;
+    BackgroundRenderer::refreshWallpaper(screen).then(
+        document, [document] { Q_EMIT document->backgroundChanged(); });
+}
+
+void BackgroundInspector::showImagePanel() {
+    const QString path = QFileDialog::getOpenFileName(
+        this, QString(), QString(),
+        QStringLiteral("Images (*.png *.jpg *.jpeg *.heic *.heif *.gif *.bmp *.tif *.tiff "
+                       "*.webp)"));
+    chooseImage(path);
+}
+
+void BackgroundInspector::showColorPanel() {
+    const QColor current = static_cast<ColorWell*>(colorWell_)->color();
+    const QColor picked = QColorDialog::getColor(current, this, QString());
+    pickColor(picked);
+}
+
+void BackgroundInspector::saveAsDefault() {
+    // The confirmation only follows a default that was really stored.
+    if (BackgroundStyle::setSavedDefault(currentStyle()))
+        HUD::show(QStringLiteral("Saved as default background"),
+                  QStringLiteral("checkmark.circle.fill"), 1.6);
+}
+
+void BackgroundInspector::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), DS::Graphite::g800);
+    // The hairline along the left edge.
+    p.fillRect(QRectF(0, 0, 1, height()), QColor(255, 255, 255, 15));
+}

@@ -1,0 +1,84 @@
+#include "background/LabeledSlider.h"
+
+#include "design/DS.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSlider>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// Slider positions across the range: fine enough to feel continuous.
+constexpr int steps = 10000;
+
+QLabel* label(const QString& text, qreal size, const QColor& color, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    l->setFont(DS::systemFont(size, QFont::Medium));
+    QPalette palette = l->palette();
+    palette.setColor(QPalette::WindowText, color);
+    l->setPalette(palette);
+    return l;
+}
+} // namespace
+
+LabeledSlider::LabeledSlider(const QString& caption, double minimum, double maximum, bool percent,
+                             QWidget* parent)
+    : QWidget(parent)
+    , minimum_(minimum)
+    , maximum_(maximum)
+    , percent_(percent) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(label(caption, 12, DS::Graphite::g200, this));
+    row->addStretch(1);
+    valueLabel_ = label(text(0, percent), 11, DS::Graphite::g300, this);
+    row->addWidget(valueLabel_);
+    column->addLayout(row);
+
+    slider_ = new QSlider(Qt::Horizontal, this);
+    slider_->setRange(0, steps);
+    slider_->setAccessibleName(caption);
+    QPalette palette = slider_->palette();
+    palette.setColor(QPalette::Highlight, DS::accent);
+    slider_->setPalette(palette);
+    column->addWidget(slider_);
+
+    connect(slider_, &QSlider::valueChanged, this, [this](int position) {
+        value_ = minimum_ + (maximum_ - minimum_) * position / steps;
+        valueLabel_->setText(valueText());
+        Q_EMIT valueChanged(value_);
+    });
+}
+
+int LabeledSlider::position(double value) const {
+    if (!std::isfinite(value) || maximum_ <= minimum_)
+        return 0;
+    const double t = std::clamp((value - minimum_) / (maximum_ - minimum_), 0.0, 1.0);
+    return int(std::lround(t * steps));
+}
+
+void LabeledSlider::setValue(double value) {
+    value_ = value;
+    const QSignalBlocker quiet(slider_);
+    slider_->setValue(position(value));
+    valueLabel_->setText(valueText());
+}
+
+QString LabeledSlider::valueText() const {
+    return text(value_, percent_);
+}
+
+QString LabeledSlider::text(double value, bool percent) {
+    const double shown = percent ? value * 100 : value;
+    if (!std::isfinite(shown))
+        return percent ? QStringLiteral("0%") : QStringLiteral("0");
+    const double whole = std::trunc(shown);
+    const QString digits =
+        std::abs(whole) < 1e15 ? QString::number(qint64(whole)) : QString::number(whole, 'f', 0);
+    return percent ? digits + QLatin1Char('%') : digits;
+}
