@@ -1,7 +1,7 @@
 #include "background/BackgroundRenderer.h"
 
-#include "annotate/DropShadow.h"
 #include "background/BackgroundFill.h"
+#include "background/FrameShadow.h"
 #include "background/WallpaperCache.h"
 #include "util/BoundedImage.h"
 
@@ -16,10 +16,9 @@ void drawFrame(QPainter& painter, const BackgroundLayout& layout, const Backgrou
     const double shadow = style.drawnShadow();
     if (shadow > 0) {
         // Offset and blur are device pixels: the same on screen and at any export scale.
-        const DropShadow cast{QPointF(0, 14 * shadow), 48 * shadow,
-                              QColor::fromRgbF(0, 0, 0, float(shadow * 0.5))};
-        cast.paint(painter, layout.frameRect,
-                   [&](QPainter& p) { p.fillPath(frame, layout.insetColor); });
+        const FrameShadow cast{QPointF(0, 14 * shadow), 48 * shadow,
+                               QColor::fromRgbF(0, 0, 0, float(shadow * 0.5))};
+        cast.paint(painter, layout.frameRect, layout.cornerRadius);
     }
     painter.fillPath(frame, layout.insetColor);
 }

@@ -1,0 +1,97 @@
+// Rendering a 3840 × 2160 capture (scale 2) on a padded gradient background with a soft
+// shadow and rounded corners, against the floor of any such render: filling a canvas of the
+// same size with the same gradient and drawing the capture into it without frame or shadow.
+#include "background/BackgroundFill.h"
+#include "background/BackgroundRenderer.h"
+#include "support/TestEnvironment.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+ScreenImage capture() {
+    QImage image(3840, 2160, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = qRgb((x / 7) % 256, (y / 5) % 256, ((x + y) / 11) % 256);
+    }
+    return ScreenImage{image, 2};
+}
+
+BackgroundStyle style(double shadow) {
+    BackgroundStyle s;
+    s.fill = BackgroundStyle::Fill::preset(11);
+    s.padding = 80;
+    s.cornerRadius = 16;
+    s.shadow = shadow;
+    return s;
+}
+
+// The same canvas with the gradient and the capture alone.
+QImage plainRender(const ScreenImage& image, const BackgroundStyle& s) {
+    const BackgroundLayout layout =
+        BackgroundRenderer::layout(QRectF(QPointF(0, 0), image.pointSize()), nullptr, s);
+    QImage out((layout.canvasSize * image.scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    p.scale(image.scale, image.scale);
+    BackgroundFill::drawFill(p, s.fill, QRectF(QPointF(0, 0), layout.canvasSize));
+    p.drawImage(layout.contentRect, image.image);
+    return out;
+}
+
+void BM_RenderWithShadow(benchmark::State& state) {
+    const ScreenImage image = capture();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BackgroundRenderer::render(image, style(0.6)));
+}
+
+void BM_RenderWithoutShadow(benchmark::State& state) {
+    const ScreenImage image = capture();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BackgroundRenderer::render(image, style(0)));
+}
+
+void BM_PlainCanvas(benchmark::State& state) {
+    const ScreenImage image = capture();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(plainRender(image, style(0)));
+}
+
+BENCHMARK(BM_RenderWithShadow)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RenderWithoutShadow)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PlainCanvas)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+double millisecondsOf(const std::function<void()>& work, int runs) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < runs; ++i)
+        work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+               .count() /
+           runs;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    TestEnvironment env;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+
+    const ScreenImage image = capture();
+    const double shaded = millisecondsOf([&] { BackgroundRenderer::render(image, style(0.6)); }, 5);
+    const double flat = millisecondsOf([&] { BackgroundRenderer::render(image, style(0)); }, 5);
+    const double floor = millisecondsOf([&] { plainRender(image, style(0)); }, 5);
+    std::printf("render with shadow %.1f ms, without shadow %.1f ms, plain canvas %.1f ms; "
+                "ratio shadow/plain %.2f, no-shadow/plain %.2f\n",
+                shaded, flat, floor, shaded / floor, flat / floor);
+    return 0;
+}
