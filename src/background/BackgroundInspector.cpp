@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -67,6 +68,16 @@ QLabel* text(const QString& words, qreal size, QFont::Weight weight, const QColo
     return l;
 }
 
+// A section inset by the room the swatch grid keeps for its rings.
+QWidget* steppedIn(QWidget* section) {
+    auto* box = new QWidget;
+    auto* layout = new QVBoxLayout(box);
+    const int ring = BackgroundSwatch::ringReach;
+    layout->setContentsMargins(ring, 0, ring, 0);
+    layout->addWidget(section);
+    return box;
+}
+
 QString aspectValue(BackgroundStyle::Aspect aspect) {
     return toString(aspect);
 }
@@ -91,23 +102,22 @@ BackgroundInspector::BackgroundInspector(AnnotateDocument* document, QWidget* pa
     headerLayout->addWidget(switch_);
     column->addWidget(header);
     connect(switch_, &QAbstractButton::toggled, this, [this](bool on) {
-        if (document_)
+        if (document_ && !refreshing_)
             document_->setBackground(on ? std::optional(BackgroundStyle::savedDefault())
                                         : std::nullopt);
     });
 
     sections_ = new QWidget;
     auto* stack = new QVBoxLayout(sections_);
-    stack->setContentsMargins(18, 0, 18, 18);
     stack->setSpacing(20);
     stack->addWidget(buildFills());
-    stack->addWidget(buildSliders());
-    stack->addWidget(buildLayout());
+    stack->addWidget(steppedIn(buildSliders()));
+    stack->addWidget(steppedIn(buildLayout()));
     auto* save = new SecondaryButtonStyle(QStringLiteral("Save as Default"), 32);
     save->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(save, &QAbstractButton::clicked, this, &BackgroundInspector::saveAsDefault);
     save_ = save;
-    stack->addWidget(save_);
+    stack->addWidget(steppedIn(save_));
     stack->addStretch(1);
     dim_ = new QGraphicsOpacityEffect(sections_);
     sections_->setGraphicsEffect(dim_);
@@ -117,7 +127,13 @@ BackgroundInspector::BackgroundInspector(AnnotateDocument* document, QWidget* pa
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The scroll bar stands in the right-hand padding, so the sections keep their width. The
+    // stack reaches 3 points into the padding for the swatches' selection rings; the other
+    // sections step back in by as much.
+    const int bar = scroll_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll_);
+    const int ring = BackgroundSwatch::ringReach;
+    stack->setContentsMargins(18 - ring, 0, std::max(0, 18 - ring - bar), 18);
     scroll_->viewport()->setAutoFillBackground(false);
     sections_->setAutoFillBackground(false);
     column->addWidget(scroll_, 1);
@@ -133,13 +149,13 @@ QWidget* BackgroundInspector::buildFills() {
     auto* layout = new QVBoxLayout(section);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    layout->addWidget(new SectionLabel(QStringLiteral("Fill")));
+    layout->addWidget(steppedIn(new SectionLabel(QStringLiteral("Fill"))));
 
     auto* grid = new QGridLayout;
     grid->setContentsMargins(0, 0, 0, 0);
     // Swatches leave room for their selection ring, so columns stay 40 points wide and 8
     // apart measured between the swatches themselves; the ring may reach into the padding.
-    grid->setContentsMargins(-BackgroundSwatch::ringReach, 0, -BackgroundSwatch::ringReach, 0);
+    grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(gridSpacing - 2 * BackgroundSwatch::ringReach);
     grid->setVerticalSpacing(gridSpacing - 2 * BackgroundSwatch::ringReach);
     grid->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -212,6 +228,9 @@ QWidget* BackgroundInspector::buildLayout() {
                                  {aspectValue(A::square), QStringLiteral("1:1")},
                                  {aspectValue(A::nineSixteen), QStringLiteral("9:16")}},
                                 QVariant(), 28);
+    // The four choices share whatever width the panel has.
+    aspect_->setMinimumWidth(1);
+    aspect_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(aspect_, &PillSegmented::selectionChanged, this, [this](const QVariant& value) {
         if (const auto aspect = backgroundAspectFromString(value.toString()))
             change([&](BackgroundStyle& s) { s.aspect = *aspect; });
@@ -231,8 +250,11 @@ QWidget* BackgroundInspector::buildLayout() {
     labels->setSpacing(2);
     labels->addWidget(
         text(QStringLiteral("Auto Balance"), 12.5, QFont::Medium, DS::Graphite::g100));
-    labels->addWidget(
-        text(QStringLiteral("Evens out uneven margins"), 10.5, QFont::Normal, DS::Graphite::g300));
+    QLabel* detail =
+        text(QStringLiteral("Evens out uneven margins"), 10.5, QFont::Normal, DS::Graphite::g300);
+    detail->setWordWrap(true);
+    detail->setMinimumWidth(1);
+    labels->addWidget(detail);
     row->addLayout(labels, 1);
     autoBalance_ = new AccentSwitchStyle(QString(), false);
     autoBalance_->setAccessibleName(QStringLiteral("Auto Balance"));
@@ -254,7 +276,8 @@ double BackgroundInspector::sectionsOpacity() const {
 }
 
 void BackgroundInspector::change(const std::function<void(BackgroundStyle&)>& edit) {
-    if (!document_)
+    // Showing the document's style is no edit of it.
+    if (!document_ || refreshing_)
         return;
     BackgroundStyle style = currentStyle();
     edit(style);
@@ -264,10 +287,8 @@ void BackgroundInspector::change(const std::function<void(BackgroundStyle&)>& ed
 void BackgroundInspector::refresh() {
     const bool on = document_ && document_->background().has_value();
     const BackgroundStyle style = currentStyle();
-    {
-        const QSignalBlocker quiet(switch_);
-        switch_->setChecked(on);
-    }
+    refreshing_ = true;
+    switch_->setChecked(on);
     sections_->setEnabled(on);
     dim_->setOpacity(on ? 1.0 : 0.4);
 
@@ -287,10 +308,8 @@ void BackgroundInspector::refresh() {
     shadow_->setValue(style.shadow);
     aspect_->setSelection(aspectValue(style.aspect));
     alignment_->setAlignment(style.alignment.column, style.alignment.row);
-    {
-        const QSignalBlocker quiet(autoBalance_);
-        autoBalance_->setChecked(style.autoBalance);
-    }
+    autoBalance_->setChecked(style.autoBalance);
+    refreshing_ = false;
 }
 
 void BackgroundInspector::pickColor(const QColor& color) {

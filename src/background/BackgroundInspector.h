@@ -69,6 +69,7 @@ private:
     void saveAsDefault();
 
     QPointer<AnnotateDocument> document_;
+    bool refreshing_ = false; // controls are being set from the document
     AccentSwitchStyle* switch_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QWidget* sections_ = nullptr;
