@@ -2,6 +2,7 @@
 
 #include "app/Defaults.h"
 #include "intelligence/AIService.h"
+#include "ocr/TextRecognizer.h"
 #include "util/BoundedImage.h"
 #include "util/MediaExport.h"
 
@@ -20,6 +21,11 @@ LibraryIndexer::Sources LibraryIndexer::defaultSources() {
         });
     };
     s.poster = [](const QString& path) { return MediaExport::poster(path, kPosterMaxPixel); };
+    // Barcode payloads are not part of an item's searchable text.
+    s.recognize = [](const QImage& image) {
+        return TextRecognizer::recognize(image).then(
+            QtFuture::Launch::Sync, [](const RecognitionResult& result) { return result.text; });
+    };
     s.titlesEnabled = [] {
         return Defaults::shared().boolValue("aiAutoTitles") && AIService::isAvailable();
     };
