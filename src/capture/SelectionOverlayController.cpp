@@ -1,0 +1,395 @@
+#include "capture/SelectionOverlayController.h"
+
+#include "app/Defaults.h"
+#include "app/Prefs.h"
+#include "capture/AllInOneBar.h"
+#include "capture/CaptureService.h"
+#include "capture/SelectionView.h"
+#include "design/GlassSurface.h"
+#include "platform/capture/ScreenSource.h"
+#include "platform/overlay/InputGrab.h"
+#include "util/HUD.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QPromise>
+#include <QScreen>
+#include <QTimer>
+#include <QtConcurrent>
+
+namespace {
+// A hot key holds the keyboard until it is released: keep asking for a second.
+constexpr int grabRetryMs = 25;
+constexpr int grabAttempts = 40;
+
+struct DimmedStill {
+    ScreenImage still;
+    QImage dimmed;
+};
+
+// The capture back end's id of the display a screen shows (RandR outputs share the name).
+quint32 systemDisplayID(QScreen* screen) {
+    ScreenSource* source = ScreenSource::shared();
+    if (!source || !screen)
+        return 0;
+    const QList<DisplayInfo> displays = source->displays();
+    for (const DisplayInfo& display : displays)
+        if (display.name == screen->name())
+            return display.id;
+    return displays.size() == 1 ? displays.front().id : 0;
+}
+} // namespace
+
+SelectionOverlayController::Sources SelectionOverlayController::Sources::system() {
+    Sources s;
+    s.displayID = systemDisplayID;
+    s.still = [](QScreen* screen) {
+        return CaptureService::captureDisplay(systemDisplayID(screen), std::nullopt, false);
+    };
+    s.windows = [] { return WindowInfo::onScreenWindows(); };
+    return s;
+}
+
+QString SelectionOverlayController::allInOneHint() {
+    return QStringLiteral("Drag to select an area. Space picks a window, Esc cancels.");
+}
+
+SelectionOverlayController::SelectionOverlayController(const Configuration& configuration,
+                                                       Sources sources, QObject* parent)
+    : QObject(parent)
+    , config_(configuration)
+    , sources_(std::move(sources))
+    , mode_(configuration.mode) {
+    // Windows that appear or move while the overlay is up are not seen by window mode.
+    windowInfos_ = sources_.windows ? sources_.windows() : QList<WindowInfo>();
+    showCrosshair_ = Defaults::shared().boolValue(QStringLiteral("showCrosshair"));
+    showMagnifier_ = Defaults::shared().boolValue(QStringLiteral("showMagnifier"));
+}
+
+SelectionOverlayController::~SelectionOverlayController() {
+    if (grab_)
+        grab_->release();
+    bar_.reset();
+    qDeleteAll(views_);
+}
+
+QFuture<SelectionResult> SelectionOverlayController::select(const Configuration& configuration,
+                                                            Sources sources) {
+    auto* controller = new SelectionOverlayController(configuration, std::move(sources));
+    auto promise = std::make_shared<QPromise<SelectionResult>>();
+    promise->start();
+    connect(controller, &SelectionOverlayController::finished, controller,
+            [controller, promise](const SelectionResult& result) {
+                promise->addResult(result);
+                promise->finish();
+                controller->deleteLater();
+            });
+    if (controller->needsStills())
+        controller->loadSnapshots().then(controller, [controller] { controller->run(); });
+    else
+        controller->run();
+    return promise->future();
+}
+
+bool SelectionOverlayController::paintsStill() const {
+    // Without a compositor a window cannot show the screen through it: paint the still.
+    return config_.frozen || !GlassSurface::translucencyAvailable();
+}
+
+bool SelectionOverlayController::needsStills() const {
+    return paintsStill() || showsMagnifier();
+}
+
+QFuture<void> SelectionOverlayController::loadSnapshots() {
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (screens.isEmpty() || !sources_.still) {
+        promise->finish();
+        return promise->future();
+    }
+    auto remaining = std::make_shared<int>(int(screens.size()));
+    const auto done = [promise, remaining] {
+        if (--*remaining == 0)
+            promise->finish();
+    };
+    const bool dim = paintsStill();
+    // All screens at once: each grab runs on a worker, dimming too.
+    for (QScreen* screen : screens) {
+        const quint32 id = sources_.displayID ? sources_.displayID(screen) : 0;
+        sources_.still(screen)
+            .then(QtFuture::Launch::Async,
+                  [dim](ScreenImage still) {
+                      QImage dimmed = dim ? SelectionDrawing::dimmed(still.image) : QImage();
+                      return DimmedStill{std::move(still), std::move(dimmed)};
+                  })
+            .then(this,
+                  [this, id, done](DimmedStill result) {
+                      snapshots_.insert(id, result.still);
+                      dimmedSnapshots_.insert(id, result.dimmed);
+                      for (SelectionView* view : std::as_const(views_))
+                          if (sources_.displayID && sources_.displayID(view->input().screen()) == id)
+                              giveSnapshot(view);
+                      done();
+                  })
+            .onFailed(this, [done] { done(); }); // that screen keeps no still
+    }
+    return promise->future();
+}
+
+void SelectionOverlayController::giveSnapshot(SelectionView* view) {
+    const quint32 id = sources_.displayID ? sources_.displayID(view->input().screen()) : 0;
+    if (snapshots_.contains(id))
+        view->setSnapshot(snapshots_.value(id), dimmedSnapshots_.value(id));
+}
+
+QFuture<SelectionResult> SelectionOverlayController::run() {
+    if (promise_)
+        return promise_->future();
+    promise_ = std::make_shared<QPromise<SelectionResult>>();
+    promise_->start();
+    QFuture<SelectionResult> future = promise_->future();
+
+    QScreen* pointerScreen = QGuiApplication::screenAt(QCursor::pos());
+    for (QScreen* screen : QGuiApplication::screens()) {
+        auto* view = new SelectionView(screen, QRectF(screen->geometry()), this);
+        giveSnapshot(view);
+        connect(view, &SelectionView::shown, this, [this] {
+            if (++viewsShown_ == views_.size())
+                Q_EMIT overlayShown();
+        });
+        views_.append(view);
+        view->show();
+        view->raise();
+    }
+    SelectionView* key = nullptr;
+    for (SelectionView* view : std::as_const(views_))
+        if (view->input().screen() == pointerScreen && !key)
+            key = view;
+    if (!key && !views_.isEmpty())
+        key = views_.front();
+    if (key) {
+        key->activateWindow();
+        key->setFocus(Qt::OtherFocusReason);
+        grabView_ = key;
+        tryGrab();
+    }
+    updateHover(pointerLocation());
+    if (config_.allInOne)
+        startAllInOne();
+    return future;
+}
+
+void SelectionOverlayController::tryGrab() {
+    if (!isRunning() || !grabView_)
+        return;
+    if (!grab_)
+        grab_ = InputGrab::create();
+    if (grab_->grab(grabView_->winId()) == InputGrab::Result::busy &&
+        ++grabAttempts_ < grabAttempts)
+        QTimer::singleShot(grabRetryMs, this, [this] { tryGrab(); });
+}
+
+void SelectionOverlayController::reassertGrab() {
+    if (!isRunning() || !grab_)
+        return;
+    grab_->release();
+    grabAttempts_ = 0;
+    tryGrab();
+}
+
+void SelectionOverlayController::finish(const SelectionResult& result) {
+    if (!promise_)
+        return; // the caller hears only the first result
+    const auto promise = std::move(promise_);
+    promise_.reset();
+    if (grab_)
+        grab_->release();
+    if (bar_) {
+        bar_->close();
+        bar_.release()->deleteLater();
+    }
+    for (SelectionView* view : std::as_const(views_)) {
+        view->hide();
+        view->deleteLater();
+    }
+    views_.clear();
+    activeView_ = nullptr;
+    promise->addResult(result);
+    promise->finish();
+    Q_EMIT finished(result);
+}
+
+void SelectionOverlayController::perform(AllInOneAction action, SelectionInput* source) {
+    // The screen holding the selection, else the one the key came from (a plain overlay
+    // confirms its drag with Return without making its screen the active one).
+    SelectionInput* input = activeView_ && activeView_->input().selection
+                                ? &activeView_->input()
+                                : source;
+    if (input && input->selection) {
+        const QRect area = input->globalIntegral(*input->selection);
+        if (area.width() >= 4 && area.height() >= 4) {
+            finish(SelectionResult::allInOneAction(action, area, input->screen()));
+            return;
+        }
+    }
+    HUD::show(QStringLiteral("Select an area first"), QString(),
+              QStringLiteral("exclamationmark.triangle.fill"), 2.5);
+}
+
+void SelectionOverlayController::performFullscreen() {
+    SelectionView* view = activeView_ ? activeView_.data() : viewUnderPointer();
+    if (!view && !views_.isEmpty())
+        view = views_.front();
+    if (!view)
+        return;
+    finish(SelectionResult::allInOneAction(AllInOneAction::screenshot,
+                                           view->input().frame().toAlignedRect(),
+                                           view->input().screen()));
+}
+
+void SelectionOverlayController::toggleMode() {
+    mode_ = mode_ == SelectionMode::area ? SelectionMode::window : SelectionMode::area;
+    updateHover(pointerLocation());
+    for (SelectionView* view : std::as_const(views_)) {
+        view->input().reset();
+        view->refresh(true);
+    }
+}
+
+void SelectionOverlayController::setSize(double width, double height) {
+    SelectionView* view = activeView_ ? activeView_.data() : viewUnderPointer();
+    if (!view && !views_.isEmpty())
+        view = views_.front();
+    if (!view || width < 4 || height < 4)
+        return;
+    SelectionInput& input = view->input();
+    const QRectF bounds = input.bounds();
+    // The top-left corner stays; without a selection the new one is centred.
+    const QPointF anchor = input.selection ? input.selection->topLeft()
+                                           : bounds.center() - QPointF(width / 2, height / 2);
+    const QSizeF size(std::min(width, bounds.width()), std::min(height, bounds.height()));
+    const double x = std::min(bounds.width() - size.width(), std::max(0.0, anchor.x()));
+    const double y = std::min(bounds.height() - size.height(), std::max(0.0, anchor.y()));
+    input.setSelection(QRectF(QPointF(x, y), size));
+    view->refresh();
+    selectionChanged(input);
+}
+
+void SelectionOverlayController::updateHover(QPointF global) {
+    if (mode_ == SelectionMode::area) {
+        hoveredWindow_ = std::nullopt;
+        return;
+    }
+    // The list is frontmost first: the first frame that holds the point wins.
+    const WindowInfo* found = nullptr;
+    for (const WindowInfo& window : std::as_const(windowInfos_))
+        if (window.frame.contains(global)) {
+            found = &window;
+            break;
+        }
+    if (found && (!hoveredWindow_ || hoveredWindow_->id != found->id)) {
+        hoveredWindow_ = *found;
+        refreshAll();
+    } else if (!found && hoveredWindow_) {
+        hoveredWindow_ = std::nullopt;
+        refreshAll();
+    }
+}
+
+void SelectionOverlayController::makeActive(SelectionView* view) {
+    if (activeView_ == view)
+        return;
+    if (activeView_) {
+        activeView_->input().selection = std::nullopt;
+        activeView_->input().dragStart = std::nullopt;
+        activeView_->refresh();
+    }
+    activeView_ = view;
+}
+
+void SelectionOverlayController::selectionChanged(SelectionInput& input) {
+    SelectionView* view = viewOf(input);
+    makeActive(view);
+    if (bar_) {
+        std::optional<QRectF> global;
+        if (input.selection)
+            global = input.selection->translated(input.frame().topLeft());
+        bar_->update(global, input.screen());
+    }
+}
+
+void SelectionOverlayController::selectionWillReset(SelectionInput& input) {
+    makeActive(viewOf(input));
+    endRestoredHint();
+    if (bar_)
+        bar_->update(std::nullopt, input.screen());
+}
+
+void SelectionOverlayController::endRestoredHint() {
+    if (!showingRestoredArea_)
+        return;
+    showingRestoredArea_ = false;
+    refreshAll();
+}
+
+QPointF SelectionOverlayController::pointerLocation() const {
+    return QCursor::pos();
+}
+
+void SelectionOverlayController::warpPointer(QPointF global) {
+    QCursor::setPos(global.toPoint());
+}
+
+void SelectionOverlayController::pointerEntered(SelectionView* view) {
+    if (!view->isActiveWindow())
+        view->activateWindow();
+    for (SelectionView* other : std::as_const(views_))
+        if (other != view && other->input().mouse) {
+            other->input().mouse = std::nullopt;
+            other->refresh();
+        }
+}
+
+SelectionView* SelectionOverlayController::viewOf(const SelectionInput& input) const {
+    for (SelectionView* view : views_)
+        if (&view->input() == &input)
+            return view;
+    return nullptr;
+}
+
+SelectionView* SelectionOverlayController::viewUnderPointer() const {
+    QScreen* screen = QGuiApplication::screenAt(pointerLocation().toPoint());
+    for (SelectionView* view : views_)
+        if (view->input().screen() == screen)
+            return view;
+    return nullptr;
+}
+
+void SelectionOverlayController::refreshAll(bool everything) {
+    for (SelectionView* view : std::as_const(views_))
+        view->refresh(everything);
+}
+
+void SelectionOverlayController::startAllInOne() {
+    bar_ = std::make_unique<AllInOneBar>(this);
+    const std::optional<LastArea> last = Prefs::lastArea();
+    if (!last)
+        return;
+    SelectionView* view = nullptr;
+    for (SelectionView* candidate : std::as_const(views_))
+        if (sources_.displayID && sources_.displayID(candidate->input().screen()) == last->displayID) {
+            view = candidate;
+            break;
+        }
+    if (!view)
+        return; // that display is gone
+    // The stored area is already in the display's own top-left coordinates.
+    const QRectF area = last->rect.intersected(view->input().bounds());
+    if (area.isEmpty() || area.width() < 4 || area.height() < 4)
+        return;
+    view->input().setSelection(QRectF(area.toAlignedRect()));
+    showingRestoredArea_ = true;
+    view->refresh();
+    selectionChanged(view->input());
+}

@@ -1,0 +1,183 @@
+#include "capture/SelectionView.h"
+
+#include "capture/OverlayCursor.h"
+#include "capture/SelectionOverlayController.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+
+SelectionView::SelectionView(QScreen* screen, const QRectF& frame,
+                             SelectionOverlayController* controller)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                           Qt::X11BypassWindowManagerHint | Qt::NoDropShadowWindowHint)
+    , controller_(controller)
+    , input_(controller, frame, screen) {
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    if (controller->paintsStill()) {
+        // The still covers every pixel: nothing needs clearing first.
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    } else {
+        setAttribute(Qt::WA_TranslucentBackground);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    if (screen)
+        setScreen(screen);
+    setGeometry(frame.toAlignedRect());
+    updateCursor();
+}
+
+void SelectionView::setSnapshot(const ScreenImage& still, const QImage& dimmedStill) {
+    snapshot_ = still;
+    dimmedSnapshot_ = dimmedStill;
+    refresh(true);
+}
+
+SelectionScene SelectionView::scene() const {
+    SelectionScene s;
+    s.bounds = input_.bounds().size();
+    s.origin = input_.frame().topLeft();
+    s.mode = controller_->mode();
+    s.allInOne = controller_->allInOne();
+    s.hint = controller_->hint();
+    s.showingRestoredArea = controller_->showingRestoredArea();
+    s.hoveredWindow = controller_->hoveredWindow();
+    s.selection = input_.selection;
+    s.mouse = input_.mouse;
+    s.showCrosshair = controller_->showsCrosshair();
+    s.showMagnifier = controller_->showsMagnifier();
+    s.snapshot = snapshot_.isNull() ? nullptr : &snapshot_;
+    s.paintsStill = controller_->paintsStill();
+    return s;
+}
+
+void SelectionView::refresh(bool everything) {
+    const SelectionScene now = scene();
+    const QRegion decorations = SelectionDrawing::decorations(now);
+    const bool dims = now.mode == SelectionMode::area && now.selection.has_value();
+    const bool dimmed = lastSelection_.has_value();
+    if (everything || dims != dimmed) {
+        update();
+    } else {
+        QRegion dirty = lastDecorations_ + decorations;
+        if (dims && *now.selection != *lastSelection_) {
+            // Only the band between the old and the new area changes its veil.
+            const QRegion before(lastSelection_->toAlignedRect().adjusted(-1, -1, 1, 1));
+            const QRegion after(now.selection->toAlignedRect().adjusted(-1, -1, 1, 1));
+            dirty += before.xored(after);
+        }
+        if (!dirty.isEmpty())
+            update(dirty);
+    }
+    lastDecorations_ = decorations;
+    lastSelection_ = dims ? now.selection : std::nullopt;
+    updateCursor();
+}
+
+void SelectionView::updateCursor() {
+    const bool camera = controller_->mode() == SelectionMode::window;
+    if (camera == cameraCursor_ && testAttribute(Qt::WA_SetCursor))
+        return;
+    cameraCursor_ = camera;
+    setCursor(camera ? OverlayCursor::camera() : QCursor(Qt::CrossCursor));
+}
+
+void SelectionView::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    const SelectionScene now = scene();
+    SelectionDrawing::paint(painter, now, event->region(),
+                            dimmedSnapshot_.isNull() ? nullptr : &dimmedSnapshot_);
+    painter.end();
+    if (!reportedShown_) {
+        reportedShown_ = true;
+        Q_EMIT shown();
+    }
+}
+
+void SelectionView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Pointer decorations show before the first movement.
+    const QPoint local = mapFromGlobal(QCursor::pos());
+    if (rect().contains(local))
+        input_.mouse = QPointF(local);
+}
+
+void SelectionView::enterEvent(QEnterEvent* event) {
+    controller_->pointerEntered(this);
+    input_.mouse = event->position();
+    refresh();
+}
+
+void SelectionView::leaveEvent(QEvent*) {
+    input_.mouseExited();
+    refresh();
+}
+
+void SelectionView::mouseMoveEvent(QMouseEvent* event) {
+    if (event->buttons() & Qt::LeftButton)
+        input_.mouseDragged(event->position(), event->modifiers());
+    else
+        input_.mouseMoved(event->position());
+    refresh();
+}
+
+void SelectionView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) {
+        input_.rightMouseDown();
+        return;
+    }
+    if (event->button() != Qt::LeftButton)
+        return;
+    input_.mouseDown(event->position());
+    refresh();
+}
+
+void SelectionView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return;
+    input_.mouseUp();
+    if (controller_->isRunning())
+        refresh();
+}
+
+SelectionKey SelectionView::keyOf(const QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Space:
+        return SelectionKey::space;
+    case Qt::Key_Escape:
+        return SelectionKey::escape;
+    case Qt::Key_Return:
+        return SelectionKey::returnKey;
+    case Qt::Key_Enter:
+        return SelectionKey::keypadEnter;
+    case Qt::Key_Left:
+        return SelectionKey::left;
+    case Qt::Key_Right:
+        return SelectionKey::right;
+    case Qt::Key_Up:
+        return SelectionKey::up;
+    case Qt::Key_Down:
+        return SelectionKey::down;
+    default:
+        return SelectionKey::other;
+    }
+}
+
+void SelectionView::keyPressEvent(QKeyEvent* event) {
+    if (!input_.keyDown(keyOf(event), event->isAutoRepeat(), event->modifiers())) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (controller_->isRunning())
+        refresh();
+}
+
+void SelectionView::keyReleaseEvent(QKeyEvent* event) {
+    if (event->isAutoRepeat())
+        return;
+    input_.keyUp(keyOf(event));
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "capture/SelectionDrawing.h"
+#include "capture/SelectionInput.h"
+
+#include <QImage>
+#include <QRegion>
+#include <QWidget>
+#include <optional>
+
+class SelectionOverlayController;
+
+// The overlay window of one screen: frameless, outside the window manager, covering its
+// monitor above everything. It turns Qt's events into SelectionInput calls and paints the
+// scene; after every change it repaints only the union of what was drawn before and what
+// is drawn now (pointer decorations, labels, the edge of the selection), never the whole
+// 4K still for a pointer move.
+class SelectionView : public QWidget {
+    Q_OBJECT
+public:
+    SelectionView(QScreen* screen, const QRectF& frame, SelectionOverlayController* controller);
+
+    SelectionInput& input() { return input_; }
+    const SelectionInput& input() const { return input_; }
+
+    // The display's still and its dimmed copy (SelectionDrawing::dimmed).
+    void setSnapshot(const ScreenImage& still, const QImage& dimmedStill);
+    bool hasSnapshot() const { return !snapshot_.isNull(); }
+    const ScreenImage& snapshot() const { return snapshot_; }
+
+    // Repaints what changed since the last refresh; `everything` for changes of the
+    // background (a new still, a mode switch).
+    void refresh(bool everything = false);
+
+    SelectionScene scene() const;
+
+Q_SIGNALS:
+    // The first paint reached the screen: the overlay is up.
+    void shown();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    static SelectionKey keyOf(const QKeyEvent* event);
+    void updateCursor();
+
+    SelectionOverlayController* controller_;
+    SelectionInput input_;
+    ScreenImage snapshot_;
+    QImage dimmedSnapshot_;
+    // What the last refresh left on screen, to repaint it away.
+    QRegion lastDecorations_;
+    std::optional<QRectF> lastSelection_;
+    bool reportedShown_ = false;
+    bool cameraCursor_ = false;
+};

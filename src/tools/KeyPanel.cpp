@@ -1,0 +1,34 @@
+#include "tools/KeyPanel.h"
+
+#include <QKeyEvent>
+#include <QWindow>
+
+KeyPanel::KeyPanel(QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                          Qt::X11BypassWindowManagerHint | Qt::NoDropShadowWindowHint) {
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFocusPolicy(Qt::ClickFocus);
+}
+
+void KeyPanel::keyPressEvent(QKeyEvent* event) {
+    if (onKey)
+        onKey(event);
+    event->accept();
+}
+
+void KeyPanel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!watching_ && windowHandle()) {
+        windowHandle()->installEventFilter(this);
+        watching_ = true;
+    }
+}
+
+// Outside the window manager nobody focuses a clicked panel: take the keyboard ourselves
+// before the press reaches the control under it.
+bool KeyPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress && watched == windowHandle() &&
+        !isActiveWindow())
+        activateWindow();
+    return QWidget::eventFilter(watched, event);
+}
