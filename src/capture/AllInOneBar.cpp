@@ -53,8 +53,8 @@ AllInOneBar::AllInOneBar(SelectionOverlayController* controller)
     }
     auto* layout = new QVBoxLayout(panel_);
     layout->setContentsMargins(0, 0, 0, 0);
-    view_ = new AllInOneBarView(model_, std::move(actions), AllInOneBarView::standardAspects(),
-                                panel_);
+    view_ =
+        new AllInOneBarView(model_, std::move(actions), AllInOneBarView::standardAspects(), panel_);
     layout->addWidget(view_);
     panel_->adjustSize();
     panel_->setFixedSize(panel_->sizeHint());
@@ -113,13 +113,14 @@ void AllInOneBar::update(const std::optional<QRectF>& area, QScreen* screen) {
         if (!panel_->isVisible())
             return;
         fade(0, 120);
-        connect(fade_, &QVariantAnimation::finished, panel_,
-                [this] {
-                    // A fade-in started meanwhile keeps the panel.
-                    if (panel_->windowOpacity() == 0.0)
-                        panel_->hide();
-                },
-                Qt::SingleShotConnection);
+        connect(
+            fade_, &QVariantAnimation::finished, panel_,
+            [this] {
+                // A fade-in started meanwhile keeps the panel.
+                if (panel_->windowOpacity() == 0.0)
+                    panel_->hide();
+            },
+            Qt::SingleShotConnection);
         return; // the size texts keep their last values
     }
     model_->showSize(area->size());

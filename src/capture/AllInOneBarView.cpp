@@ -124,8 +124,9 @@ public:
     }
 
     QSize sizeHint() const override {
-        const qreal text = QFontMetricsF(DS::systemFont(12, QFont::Medium))
-                               .horizontalAdvance(AllInOneBarView::aspectName(aspects_, model_->aspect()));
+        const qreal text =
+            QFontMetricsF(DS::systemFont(12, QFont::Medium))
+                .horizontalAdvance(AllInOneBarView::aspectName(aspects_, model_->aspect()));
         return QSize(int(std::ceil(6 + 14 + 4 + text + 6)), 26);
     }
 
@@ -156,12 +157,10 @@ void addDivider(QHBoxLayout* row, QWidget* parent) {
 } // namespace
 
 const AllInOneBarView::Aspects& AllInOneBarView::standardAspects() {
-    static const Aspects aspects{{QStringLiteral("Free"), std::nullopt},
-                                 {QStringLiteral("1:1"), 1.0},
-                                 {QStringLiteral("4:3"), 4.0 / 3.0},
-                                 {QStringLiteral("3:2"), 1.5},
-                                 {QStringLiteral("16:9"), 16.0 / 9.0},
-                                 {QStringLiteral("9:16"), 0.5625}};
+    static const Aspects aspects{
+        {QStringLiteral("Free"), std::nullopt}, {QStringLiteral("1:1"), 1.0},
+        {QStringLiteral("4:3"), 4.0 / 3.0},     {QStringLiteral("3:2"), 1.5},
+        {QStringLiteral("16:9"), 16.0 / 9.0},   {QStringLiteral("9:16"), 0.5625}};
     return aspects;
 }
 
@@ -200,32 +199,40 @@ AllInOneBarView::AllInOneBarView(AllInOneModel* model, Actions actions, Aspects 
         return button;
     };
 
-    row->addWidget(action(new ToolButton(QStringLiteral("camera.fill"),
-                                         QStringLiteral("Screenshot (Return)"), true, false, 38, this),
-                          AllInOneAction::screenshot));
-    row->addWidget(action(new ToolButton(QStringLiteral("arrow.up.and.down.text.horizontal"),
-                                         QStringLiteral("Scrolling capture"), false, false, 38, this),
-                          AllInOneAction::scrolling));
-    row->addWidget(action(new DrawnButton(QStringLiteral("Record video"), QSize(38, 34), drawRecord, this),
-                          AllInOneAction::record));
-    row->addWidget(action(new DrawnButton(QStringLiteral("Record GIF"), QSize(38, 34), drawGif, this),
-                          AllInOneAction::gif));
+    row->addWidget(
+        action(new ToolButton(QStringLiteral("camera.fill"), QStringLiteral("Screenshot (Return)"),
+                              true, false, 38, this),
+               AllInOneAction::screenshot));
+    row->addWidget(
+        action(new ToolButton(QStringLiteral("arrow.up.and.down.text.horizontal"),
+                              QStringLiteral("Scrolling capture"), false, false, 38, this),
+               AllInOneAction::scrolling));
+    row->addWidget(
+        action(new DrawnButton(QStringLiteral("Record video"), QSize(38, 34), drawRecord, this),
+               AllInOneAction::record));
+    row->addWidget(
+        action(new DrawnButton(QStringLiteral("Record GIF"), QSize(38, 34), drawGif, this),
+               AllInOneAction::gif));
     row->addWidget(action(new ToolButton(QStringLiteral("text.viewfinder"),
                                          QStringLiteral("Copy text (OCR)"), false, false, 38, this),
                           AllInOneAction::text));
     addDivider(row, this);
-    row->addWidget(call(new ToolButton(QStringLiteral("macwindow"),
-                                       QStringLiteral("Pick a window (Space)"), false, false, 34, this),
-                        &Actions::window));
-    row->addWidget(call(new ToolButton(QStringLiteral("arrow.up.left.and.arrow.down.right"),
-                                       QStringLiteral("Capture full screen"), false, false, 34, this),
-                        &Actions::fullscreen));
+    row->addWidget(
+        call(new ToolButton(QStringLiteral("macwindow"), QStringLiteral("Pick a window (Space)"),
+                            false, false, 34, this),
+             &Actions::window));
+    row->addWidget(
+        call(new ToolButton(QStringLiteral("arrow.up.left.and.arrow.down.right"),
+                            QStringLiteral("Capture full screen"), false, false, 34, this),
+             &Actions::fullscreen));
     addDivider(row, this);
 
     auto* size = new QHBoxLayout;
     size->setSpacing(5);
-    widthField_ = new SizeField(QStringLiteral("Width"), [this] { submitSize(); }, this);
-    heightField_ = new SizeField(QStringLiteral("Height"), [this] { submitSize(); }, this);
+    widthField_ = new SizeField(
+        QStringLiteral("Width"), [this] { submitSize(); }, this);
+    heightField_ = new SizeField(
+        QStringLiteral("Height"), [this] { submitSize(); }, this);
     auto* times = new QLabel(QStringLiteral("\u00d7"), this);
     times->setFont(DS::systemFont(12, QFont::Medium));
     times->setStyleSheet(QStringLiteral("color: %1;").arg(DS::Graphite::g400.name()));

@@ -20,12 +20,11 @@ const QCursor& camera() {
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF box(0, 0, 30, 24);
         // A dark halo under a white glyph, so the camera reads on light and dark windows.
-        for (const QPointF offset : {QPointF(-1, 0), QPointF(1, 0), QPointF(0, -1), QPointF(0, 1),
-                                     QPointF(0, 1.5)})
+        for (const QPointF offset :
+             {QPointF(-1, 0), QPointF(1, 0), QPointF(0, -1), QPointF(0, 1), QPointF(0, 1.5)})
             Symbols::paint(p, QStringLiteral("camera.fill"), box.translated(offset), 22,
                            QColor::fromRgbF(0, 0, 0, 0.6f * 0.45f));
-        Symbols::paint(p, QStringLiteral("camera.fill"), box, 22,
-                       QColor::fromRgbF(1, 1, 1, 0.95f));
+        Symbols::paint(p, QStringLiteral("camera.fill"), box, 22, QColor::fromRgbF(1, 1, 1, 0.95f));
         p.end();
         return QCursor(image, 15, 12);
     }();

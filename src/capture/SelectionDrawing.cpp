@@ -1,9 +1,9 @@
 #include "capture/SelectionDrawing.h"
 
+#include "capture/SelectionInput.h"
 #include "design/DS.h"
 #include "design/controls/ControlPainting.h"
 #include "design/controls/DSDraw.h"
-#include "capture/SelectionInput.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -115,17 +115,17 @@ Layout layout(const SelectionScene& s) {
     } else {
         if (s.selection) {
             const auto [size, unit] = sizeLabel(s.selection->size());
-            l.sizePill = sizeLabelPill(*s.selection,
-                                       widthOf(size, labelFont()) + widthOf(unit, unitFont()),
-                                       s.bounds);
+            l.sizePill = sizeLabelPill(
+                *s.selection, widthOf(size, labelFont()) + widthOf(unit, unitFont()), s.bounds);
         } else if (s.mouse && s.showCrosshair) {
             l.crosshair = QPointF(std::floor(s.mouse->x()) + 0.5, std::floor(s.mouse->y()) + 0.5);
         }
         if (s.mouse) {
             if (s.showMagnifier && s.snapshot && !s.snapshot->isNull()) {
                 l.lens = magnifierLens(*s.mouse, s.bounds);
-                l.lensPill = coordinatesPillAt(QPointF(l.lens->center().x() - 40, l.lens->bottom() + 8),
-                                               coordinatesLabel(*s.mouse), s.bounds);
+                l.lensPill =
+                    coordinatesPillAt(QPointF(l.lens->center().x() - 40, l.lens->bottom() + 8),
+                                      coordinatesLabel(*s.mouse), s.bounds);
             } else if (!s.selection) {
                 l.coordinatesPill = coordinatesPillAt(*s.mouse + QPointF(18, 14),
                                                       coordinatesLabel(*s.mouse), s.bounds);
@@ -273,7 +273,8 @@ void drawArea(QPainter& p, const SelectionScene& s, const Layout& l) {
         drawMagnifier(p, s, l);
     } else if (l.coordinatesPill) {
         DSDraw::pill(p, *l.coordinatesPill, 8);
-        drawRuns(p, *l.coordinatesPill, 10, {{coordinatesLabel(*s.mouse), &labelFont(), Qt::white}});
+        drawRuns(p, *l.coordinatesPill, 10,
+                 {{coordinatesLabel(*s.mouse), &labelFont(), Qt::white}});
     }
 }
 
@@ -294,9 +295,9 @@ void paintBackground(QPainter& p, const SelectionScene& s, const QRegion& dirty,
         const double scale = s.snapshot->scale > 0 ? s.snapshot->scale : 1.0;
         const auto blit = [&](const QRegion& region, const QImage& image) {
             for (const QRect& r : region)
-                p.drawImage(QRectF(r), image,
-                            QRectF(r.x() * scale, r.y() * scale, r.width() * scale,
-                                   r.height() * scale));
+                p.drawImage(
+                    QRectF(r), image,
+                    QRectF(r.x() * scale, r.y() * scale, r.width() * scale, r.height() * scale));
         };
         blit(plain, s.snapshot->image);
         if (dimmedStill && !dimmedStill->isNull()) {
@@ -337,7 +338,9 @@ std::pair<QString, QString> sizeLabel(QSizeF size) {
 }
 
 QString coordinatesLabel(QPointF point) {
-    return QStringLiteral("%1, %2").arg(qint64(std::trunc(point.x()))).arg(qint64(std::trunc(point.y())));
+    return QStringLiteral("%1, %2")
+        .arg(qint64(std::trunc(point.x())))
+        .arg(qint64(std::trunc(point.y())));
 }
 
 std::pair<QString, QString> windowLabel(const WindowInfo& window) {

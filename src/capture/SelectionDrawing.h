@@ -25,9 +25,9 @@ struct SelectionScene {
     std::optional<QRectF> selection;
     std::optional<QPointF> mouse;
     bool showCrosshair = true;
-    bool showMagnifier = false;             // already false in all-in-one runs
-    const ScreenImage* snapshot = nullptr;  // the display's still, when one was taken
-    bool paintsStill = false;               // the still is the background (frozen, or no compositor)
+    bool showMagnifier = false;            // already false in all-in-one runs
+    const ScreenImage* snapshot = nullptr; // the display's still, when one was taken
+    bool paintsStill = false;              // the still is the background (frozen, or no compositor)
 };
 
 // How the overlay draws: the still (dimmed outside the selection once there is one), the

@@ -24,10 +24,10 @@ SelectionInput::SelectionInput(SelectionHost* host, const QRectF& frame, QScreen
 
 QList<SelectionInput::Handle> SelectionInput::handles(const QRectF& a) {
     const double midX = a.center().x(), midY = a.center().y();
-    return {{-1, 1, {a.left(), a.bottom()}},  {-1, 0, {a.left(), midY}},
-            {-1, -1, {a.left(), a.top()}},    {0, 1, {midX, a.bottom()}},
-            {0, -1, {midX, a.top()}},         {1, 1, {a.right(), a.bottom()}},
-            {1, 0, {a.right(), midY}},        {1, -1, {a.right(), a.top()}}};
+    return {{-1, 1, {a.left(), a.bottom()}}, {-1, 0, {a.left(), midY}},
+            {-1, -1, {a.left(), a.top()}},   {0, 1, {midX, a.bottom()}},
+            {0, -1, {midX, a.top()}},        {1, 1, {a.right(), a.bottom()}},
+            {1, 0, {a.right(), midY}},       {1, -1, {a.right(), a.top()}}};
 }
 
 QRectF SelectionInput::rect(QPointF start, QPointF point, Qt::KeyboardModifiers modifiers) const {
@@ -43,8 +43,8 @@ QRectF SelectionInput::rect(QPointF start, QPointF point, Qt::KeyboardModifiers 
         const QPointF half(std::abs(d.x()), std::abs(d.y()));
         area = QRectF(start - half, QSizeF(2 * half.x(), 2 * half.y()));
     } else {
-        area = QRectF(std::min(start.x(), start.x() + d.x()), std::min(start.y(), start.y() + d.y()),
-                      std::abs(d.x()), std::abs(d.y()));
+        area = QRectF(std::min(start.x(), start.x() + d.x()),
+                      std::min(start.y(), start.y() + d.y()), std::abs(d.x()), std::abs(d.y()));
     }
     return area.intersected(bounds());
 }

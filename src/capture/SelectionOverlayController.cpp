@@ -128,7 +128,8 @@ QFuture<void> SelectionOverlayController::loadSnapshots() {
                       snapshots_.insert(id, result.still);
                       dimmedSnapshots_.insert(id, result.dimmed);
                       for (SelectionView* view : std::as_const(views_))
-                          if (sources_.displayID && sources_.displayID(view->input().screen()) == id)
+                          if (sources_.displayID &&
+                              sources_.displayID(view->input().screen()) == id)
                               giveSnapshot(view);
                       done();
                   })
@@ -223,9 +224,8 @@ void SelectionOverlayController::finish(const SelectionResult& result) {
 void SelectionOverlayController::perform(AllInOneAction action, SelectionInput* source) {
     // The screen holding the selection, else the one the key came from (a plain overlay
     // confirms its drag with Return without making its screen the active one).
-    SelectionInput* input = activeView_ && activeView_->input().selection
-                                ? &activeView_->input()
-                                : source;
+    SelectionInput* input =
+        activeView_ && activeView_->input().selection ? &activeView_->input() : source;
     if (input && input->selection) {
         const QRect area = input->globalIntegral(*input->selection);
         if (area.width() >= 4 && area.height() >= 4) {
@@ -243,9 +243,8 @@ void SelectionOverlayController::performFullscreen() {
         view = views_.front();
     if (!view)
         return;
-    finish(SelectionResult::allInOneAction(AllInOneAction::screenshot,
-                                           view->input().frame().toAlignedRect(),
-                                           view->input().screen()));
+    finish(SelectionResult::allInOneAction(
+        AllInOneAction::screenshot, view->input().frame().toAlignedRect(), view->input().screen()));
 }
 
 void SelectionOverlayController::toggleMode() {
@@ -378,7 +377,8 @@ void SelectionOverlayController::startAllInOne() {
         return;
     SelectionView* view = nullptr;
     for (SelectionView* candidate : std::as_const(views_))
-        if (sources_.displayID && sources_.displayID(candidate->input().screen()) == last->displayID) {
+        if (sources_.displayID &&
+            sources_.displayID(candidate->input().screen()) == last->displayID) {
             view = candidate;
             break;
         }

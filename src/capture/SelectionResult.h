@@ -26,9 +26,9 @@ struct SelectionResult {
     enum class Kind { area, window, allInOne, cancelled };
 
     Kind kind = Kind::cancelled;
-    QRect rect;                       // area, allInOne
-    QPointer<QScreen> screen;         // area, allInOne
-    std::optional<WindowInfo> window; // window
+    QRect rect;                                         // area, allInOne
+    QPointer<QScreen> screen;                           // area, allInOne
+    std::optional<WindowInfo> window;                   // window
     AllInOneAction action = AllInOneAction::screenshot; // allInOne
 
     static SelectionResult area(const QRect& rect, QScreen* screen);

@@ -27,8 +27,7 @@ void KeyPanel::showEvent(QShowEvent* event) {
 // Outside the window manager nobody focuses a clicked panel: take the keyboard ourselves
 // before the press reaches the control under it.
 bool KeyPanel::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonPress && watched == windowHandle() &&
-        !isActiveWindow())
+    if (event->type() == QEvent::MouseButtonPress && watched == windowHandle() && !isActiveWindow())
         activateWindow();
     return QWidget::eventFilter(watched, event);
 }

@@ -51,11 +51,11 @@ InputGrab::Result X11InputGrab::grab(quintptr window) {
         pointer_ = true;
     }
     if (!keyboard_) {
-        auto* reply = xcb_grab_keyboard_reply(
-            connection_,
-            xcb_grab_keyboard(connection_, 1, target, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
-                              XCB_GRAB_MODE_ASYNC),
-            nullptr);
+        auto* reply =
+            xcb_grab_keyboard_reply(connection_,
+                                    xcb_grab_keyboard(connection_, 1, target, XCB_CURRENT_TIME,
+                                                      XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                                    nullptr);
         const Result result = reply ? resultOf(reply->status) : Result::failed;
         std::free(reply);
         if (result != Result::grabbed)

@@ -1,0 +1,191 @@
+// One run of the selection overlay with real views on the offscreen screen and fake stills
+// and windows.
+#include "app/Prefs.h"
+#include "capture/AllInOneBar.h"
+#include "capture/AllInOneModel.h"
+#include "capture/SelectionOverlayController.h"
+#include "capture/SelectionView.h"
+#include "util/HUD.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr quint32 displayOfScreen = 7;
+
+class SelectionOverlayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Prefs::registerDefaults();
+        Prefs::setLastArea(std::nullopt);
+        screen = QGuiApplication::primaryScreen()->geometry();
+        sources.displayID = [](QScreen*) { return displayOfScreen; };
+        sources.still = [this](QScreen*) {
+            stillRequestedWithViews = controller && !controller->views().isEmpty();
+            QImage image(screen.size(), QImage::Format_RGB32);
+            image.fill(qRgb(40, 120, 200));
+            return QtFuture::makeReadyFuture(ScreenImage{image, 1.0});
+        };
+        sources.windows = [] {
+            return QList<WindowInfo>{{1, 10, "Front", "", QRectF(0, 0, 300, 300)},
+                                     {2, 11, "Back", "", QRectF(0, 0, 600, 500)}};
+        };
+    }
+    void TearDown() override { delete controller; }
+
+    SelectionView* start(SelectionOverlayController::Configuration config) {
+        controller = new SelectionOverlayController(config, sources);
+        if (controller->needsStills()) {
+            auto loaded = controller->loadSnapshots();
+            while (!loaded.isFinished())
+                QCoreApplication::processEvents();
+        }
+        future = controller->run();
+        return controller->views().value(0);
+    }
+
+    SelectionOverlayController::Configuration allInOne() {
+        SelectionOverlayController::Configuration config;
+        config.allInOne = true;
+        config.hint = SelectionOverlayController::allInOneHint();
+        return config;
+    }
+
+    QRect screen;
+    SelectionOverlayController::Sources sources;
+    SelectionOverlayController* controller = nullptr;
+    QFuture<SelectionResult> future;
+    bool stillRequestedWithViews = false;
+};
+
+TEST_F(SelectionOverlayTest, StillsComeBeforeTheOverlayAndFillEveryScreen) {
+    SelectionOverlayController::Configuration config;
+    config.frozen = true;
+    SelectionView* view = start(config);
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(stillRequestedWithViews);
+    EXPECT_TRUE(view->hasSnapshot());
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_EQ(view->geometry(), screen);
+}
+
+TEST_F(SelectionOverlayTest, DoubleEscapeGivesOneResult) {
+    SelectionView* view = start({});
+    QSignalSpy finished(controller, &SelectionOverlayController::finished);
+    QTest::keyClick(view, Qt::Key_Escape);
+    QTest::keyClick(view, Qt::Key_Escape);
+    controller->finish(SelectionResult::area(QRect(0, 0, 10, 10), nullptr));
+    EXPECT_EQ(finished.size(), 1);
+    ASSERT_TRUE(future.isFinished());
+    EXPECT_EQ(future.results().size(), 1);
+    EXPECT_TRUE(future.result().isCancelled());
+    EXPECT_TRUE(controller->views().isEmpty());
+}
+
+TEST_F(SelectionOverlayTest, MouseDragThroughTheViewFinishes) {
+    SelectionView* view = start({});
+    QTest::mousePress(view, Qt::LeftButton, {}, QPoint(100, 100));
+    QMouseEvent move(QEvent::MouseMove, QPointF(300, 200), view->mapToGlobal(QPointF(300, 200)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &move);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(300, 200));
+    ASSERT_TRUE(future.isFinished());
+    EXPECT_EQ(future.result().kind, SelectionResult::Kind::area);
+    EXPECT_EQ(future.result().rect, QRect(screen.topLeft() + QPoint(100, 100), QSize(200, 100)));
+}
+
+TEST_F(SelectionOverlayTest, ReturnAcceptsTheRestoredLastArea) {
+    Prefs::setLastArea(LastArea{QRectF(10, 20, 300, 200), displayOfScreen});
+    SelectionView* view = start(allInOne());
+    ASSERT_TRUE(view->input().selection.has_value());
+    EXPECT_EQ(*view->input().selection, QRectF(10, 20, 300, 200));
+    EXPECT_TRUE(controller->showingRestoredArea());
+    EXPECT_EQ(controller->bar()->model()->widthText(), "300");
+    QTest::keyClick(view, Qt::Key_Return);
+    ASSERT_TRUE(future.isFinished());
+    const SelectionResult result = future.result();
+    EXPECT_EQ(result.kind, SelectionResult::Kind::allInOne);
+    EXPECT_EQ(result.action, AllInOneAction::screenshot);
+    EXPECT_EQ(result.rect, QRect(screen.topLeft() + QPoint(10, 20), QSize(300, 200)));
+}
+
+TEST_F(SelectionOverlayTest, LastAreaIsRestoredOnlyOnItsDisplayAndWhenLargeEnough) {
+    struct Case {
+        const char* name;
+        LastArea last;
+        std::optional<QRectF> expected;
+    };
+    const Case cases[] = {
+        {"3 points wide", {QRectF(10, 10, 3, 100), displayOfScreen}, std::nullopt},
+        {"another display", {QRectF(10, 10, 300, 100), displayOfScreen + 1}, std::nullopt},
+        {"partly off screen is cut",
+         {QRectF(-50, 10, 100.5, 100), displayOfScreen},
+         QRectF(0, 10, 51, 100)},
+    };
+    for (const Case& c : cases) {
+        Prefs::setLastArea(c.last);
+        SelectionView* view = start(allInOne());
+        EXPECT_EQ(view->input().selection, c.expected) << c.name;
+        EXPECT_EQ(controller->showingRestoredArea(), c.expected.has_value()) << c.name;
+        controller->finish(SelectionResult::cancelled());
+        delete controller;
+        controller = nullptr;
+    }
+}
+
+TEST_F(SelectionOverlayTest, PerformRoundsOutwardAndRefusesTinyAreas) {
+    SelectionView* view = start(allInOne());
+    view->input().setSelection(QRectF(10, 10, 3, 50));
+    controller->selectionChanged(view->input());
+    controller->perform(AllInOneAction::text);
+    EXPECT_FALSE(future.isFinished());
+    ASSERT_NE(HUD::currentPanel(), nullptr) << "Select an area first";
+
+    view->input().setSelection(QRectF(10.25, 10, 3.5, 50));
+    controller->perform(AllInOneAction::text);
+    ASSERT_TRUE(future.isFinished());
+    EXPECT_EQ(future.result().action, AllInOneAction::text);
+    EXPECT_EQ(future.result().rect, QRect(screen.topLeft() + QPoint(10, 10), QSize(4, 50)));
+}
+
+TEST_F(SelectionOverlayTest, SetSizeKeepsTheTopLeftAndStaysOnScreen) {
+    SelectionView* view = start(allInOne());
+    const double w = screen.width(), h = screen.height();
+    controller->setSize(w + 500, h + 300); // no selection: the whole screen
+    EXPECT_EQ(*view->input().selection, QRectF(0, 0, w, h));
+    view->input().setSelection(QRectF(w - 140, 50, 100, 100));
+    controller->setSize(400, 300); // pushed left until it fits, top edge kept
+    EXPECT_EQ(*view->input().selection, QRectF(w - 400, 50, 400, 300));
+    controller->setSize(3, 300);
+    EXPECT_EQ(*view->input().selection, QRectF(w - 400, 50, 400, 300));
+    controller->performFullscreen();
+    ASSERT_TRUE(future.isFinished());
+    EXPECT_EQ(future.result().rect, screen);
+}
+
+TEST_F(SelectionOverlayTest, WindowModeHoversTheFrontmostWindow) {
+    SelectionView* view = start({});
+    view->input().setSelection(QRectF(10, 10, 50, 50));
+    controller->toggleMode();
+    EXPECT_EQ(controller->mode(), SelectionMode::window);
+    EXPECT_FALSE(view->input().selection.has_value()) << "switching clears the area";
+    const QPointF origin = screen.topLeft();
+    controller->updateHover(origin + QPointF(100, 100));
+    EXPECT_EQ(controller->hoveredWindow()->id, 1u);
+    controller->updateHover(origin + QPointF(400, 400));
+    EXPECT_EQ(controller->hoveredWindow()->id, 2u);
+    controller->updateHover(origin + QPointF(700, 550));
+    EXPECT_FALSE(controller->hoveredWindow().has_value());
+    controller->updateHover(origin + QPointF(100, 100));
+    view->input().mouseDown(QPointF(100, 100));
+    view->input().mouseUp();
+    ASSERT_TRUE(future.isFinished());
+    EXPECT_EQ(future.result().kind, SelectionResult::Kind::window);
+    EXPECT_EQ(future.result().window->ownerName, "Front");
+}
+
+} // namespace

@@ -1,0 +1,84 @@
+// Runs the real selection overlay on the display for end-to-end tests and prints its result.
+//   area       a plain area overlay
+//   allinone   the all-in-one overlay; an area result is remembered as the last area
+//   window     a plain overlay that starts in window mode
+// Prints "ready" once the overlay is on screen, then one line:
+//   result area <x> <y> <w> <h> <screen>
+//   result allInOne <action> <x> <y> <w> <h> <screen>
+//   result window <id> <owner>
+//   result cancelled
+#include "app/Prefs.h"
+#include "capture/SelectionOverlayController.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+void say(const QString& line) {
+    std::printf("%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+QString describe(const SelectionResult& r) {
+    const auto area = [&r] {
+        return QStringLiteral("%1 %2 %3 %4 %5")
+            .arg(r.rect.x())
+            .arg(r.rect.y())
+            .arg(r.rect.width())
+            .arg(r.rect.height())
+            .arg(r.screen ? r.screen->name() : QStringLiteral("-"));
+    };
+    switch (r.kind) {
+    case SelectionResult::Kind::area:
+        return "result area " + area();
+    case SelectionResult::Kind::allInOne:
+        return "result allInOne " + toString(r.action) + " " + area();
+    case SelectionResult::Kind::window:
+        return QStringLiteral("result window %1 %2").arg(r.window->id).arg(r.window->ownerName);
+    case SelectionResult::Kind::cancelled:
+        break;
+    }
+    return QStringLiteral("result cancelled");
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    if (argc < 2)
+        return 2;
+    const QString mode = argv[1];
+    Prefs::registerDefaults();
+
+    SelectionOverlayController::Configuration config;
+    config.allInOne = mode == "allinone";
+    if (config.allInOne)
+        config.hint = SelectionOverlayController::allInOneHint();
+    if (mode == "window")
+        config.mode = SelectionMode::window;
+
+    const auto sources = SelectionOverlayController::Sources::system();
+    auto* controller = new SelectionOverlayController(config, sources);
+    QObject::connect(controller, &SelectionOverlayController::overlayShown, &app,
+                     [] { QTimer::singleShot(150, [] { say("ready"); }); });
+    QObject::connect(controller, &SelectionOverlayController::finished, &app,
+                     [&](const SelectionResult& result) {
+                         // What the capture coordinator does after an area capture.
+                         if (result.kind == SelectionResult::Kind::allInOne && result.screen) {
+                             const QRect local =
+                                 result.rect.translated(-result.screen->geometry().topLeft());
+                             Prefs::setLastArea(
+                                 LastArea{QRectF(local), sources.displayID(result.screen)});
+                         }
+                         say(describe(result));
+                         QTimer::singleShot(100, &app, &QApplication::quit);
+                     });
+    const auto open = [controller] { controller->run(); };
+    if (controller->needsStills())
+        controller->loadSnapshots().then(controller, open);
+    else
+        open();
+    return app.exec();
+}
