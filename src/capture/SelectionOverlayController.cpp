@@ -237,6 +237,10 @@ void SelectionOverlayController::perform(AllInOneAction action, SelectionInput* 
               QStringLiteral("exclamationmark.triangle.fill"), 2.5);
 }
 
+SelectionView* SelectionOverlayController::activeView() const {
+    return activeView_;
+}
+
 void SelectionOverlayController::performFullscreen() {
     SelectionView* view = activeView_ ? activeView_.data() : viewUnderPointer();
     if (!view && !views_.isEmpty())

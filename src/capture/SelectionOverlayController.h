@@ -102,7 +102,7 @@ public:
     bool paintsStill() const;
     bool showsCrosshair() const { return showCrosshair_; }
     bool showsMagnifier() const { return showMagnifier_ && !config_.allInOne; }
-    SelectionView* activeView() const { return activeView_; }
+    SelectionView* activeView() const;
     QList<SelectionView*> views() const { return views_; }
     AllInOneBar* bar() const { return bar_.get(); }
     QHash<quint32, ScreenImage> snapshots() const { return snapshots_; }

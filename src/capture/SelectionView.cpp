@@ -56,6 +56,8 @@ SelectionScene SelectionView::scene() const {
 }
 
 void SelectionView::refresh(bool everything) {
+    if (!controller_ || !controller_->isRunning())
+        return;
     const SelectionScene now = scene();
     const QRegion decorations = SelectionDrawing::decorations(now);
     const bool dims = now.mode == SelectionMode::area && now.selection.has_value();
@@ -79,6 +81,8 @@ void SelectionView::refresh(bool everything) {
 }
 
 void SelectionView::updateCursor() {
+    if (!controller_)
+        return;
     const bool camera = controller_->mode() == SelectionMode::window;
     if (camera == cameraCursor_ && testAttribute(Qt::WA_SetCursor))
         return;
@@ -87,6 +91,8 @@ void SelectionView::updateCursor() {
 }
 
 void SelectionView::paintEvent(QPaintEvent* event) {
+    if (!controller_)
+        return;
     QPainter painter(this);
     const SelectionScene now = scene();
     SelectionDrawing::paint(painter, now, event->region(),
@@ -107,17 +113,23 @@ void SelectionView::showEvent(QShowEvent* event) {
 }
 
 void SelectionView::enterEvent(QEnterEvent* event) {
+    if (!controller_ || !controller_->isRunning())
+        return;
     controller_->pointerEntered(this);
     input_.mouse = event->position();
     refresh();
 }
 
 void SelectionView::leaveEvent(QEvent*) {
+    if (!controller_ || !controller_->isRunning())
+        return;
     input_.mouseExited();
     refresh();
 }
 
 void SelectionView::mouseMoveEvent(QMouseEvent* event) {
+    if (!controller_ || !controller_->isRunning())
+        return;
     if (event->buttons() & Qt::LeftButton)
         input_.mouseDragged(event->position(), event->modifiers());
     else
@@ -126,6 +138,8 @@ void SelectionView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void SelectionView::mousePressEvent(QMouseEvent* event) {
+    if (!controller_ || !controller_->isRunning())
+        return;
     if (event->button() == Qt::RightButton) {
         input_.rightMouseDown();
         return;
@@ -137,11 +151,12 @@ void SelectionView::mousePressEvent(QMouseEvent* event) {
 }
 
 void SelectionView::mouseReleaseEvent(QMouseEvent* event) {
+    if (!controller_ || !controller_->isRunning())
+        return;
     if (event->button() != Qt::LeftButton)
         return;
     input_.mouseUp();
-    if (controller_->isRunning())
-        refresh();
+    refresh();
 }
 
 SelectionKey SelectionView::keyOf(const QKeyEvent* event) {
@@ -168,15 +183,18 @@ SelectionKey SelectionView::keyOf(const QKeyEvent* event) {
 }
 
 void SelectionView::keyPressEvent(QKeyEvent* event) {
+    if (!controller_ || !controller_->isRunning())
+        return;
     if (!input_.keyDown(keyOf(event), event->isAutoRepeat(), event->modifiers())) {
         QWidget::keyPressEvent(event);
         return;
     }
-    if (controller_->isRunning())
-        refresh();
+    refresh();
 }
 
 void SelectionView::keyReleaseEvent(QKeyEvent* event) {
+    if (!controller_ || !controller_->isRunning())
+        return;
     if (event->isAutoRepeat())
         return;
     input_.keyUp(keyOf(event));

@@ -4,6 +4,7 @@
 #include "capture/SelectionInput.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QRegion>
 #include <QWidget>
 #include <optional>
@@ -53,7 +54,8 @@ private:
     static SelectionKey keyOf(const QKeyEvent* event);
     void updateCursor();
 
-    SelectionOverlayController* controller_;
+    // Views outlive their run by a turn of the event loop: after that they ignore events.
+    QPointer<SelectionOverlayController> controller_;
     SelectionInput input_;
     ScreenImage snapshot_;
     QImage dimmedSnapshot_;

@@ -63,18 +63,17 @@ int main(int argc, char** argv) {
     auto* controller = new SelectionOverlayController(config, sources);
     QObject::connect(controller, &SelectionOverlayController::overlayShown, &app,
                      [] { QTimer::singleShot(150, [] { say("ready"); }); });
-    QObject::connect(controller, &SelectionOverlayController::finished, &app,
-                     [&](const SelectionResult& result) {
-                         // What the capture coordinator does after an area capture.
-                         if (result.kind == SelectionResult::Kind::allInOne && result.screen) {
-                             const QRect local =
-                                 result.rect.translated(-result.screen->geometry().topLeft());
-                             Prefs::setLastArea(
-                                 LastArea{QRectF(local), sources.displayID(result.screen)});
-                         }
-                         say(describe(result));
-                         QTimer::singleShot(100, &app, &QApplication::quit);
-                     });
+    QObject::connect(
+        controller, &SelectionOverlayController::finished, &app,
+        [&](const SelectionResult& result) {
+            // What the capture coordinator does after an area capture.
+            if (result.kind == SelectionResult::Kind::allInOne && result.screen) {
+                const QRect local = result.rect.translated(-result.screen->geometry().topLeft());
+                Prefs::setLastArea(LastArea{QRectF(local), sources.displayID(result.screen)});
+            }
+            say(describe(result));
+            QTimer::singleShot(100, &app, &QApplication::quit);
+        });
     const auto open = [controller] { controller->run(); };
     if (controller->needsStills())
         controller->loadSnapshots().then(controller, open);
