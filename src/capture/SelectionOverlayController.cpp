@@ -2,6 +2,7 @@
 
 #include "app/Defaults.h"
 #include "app/Prefs.h"
+#include "app/ScreenGeometry.h"
 #include "capture/AllInOneBar.h"
 #include "capture/CaptureService.h"
 #include "capture/SelectionView.h"
@@ -27,8 +28,9 @@ struct DimmedStill {
     QImage dimmed;
 };
 
-// The capture back end's id of the display a screen shows (RandR outputs share the name).
-quint32 systemDisplayID(QScreen* screen) {
+// The capture back end's own id of the display a screen shows (RandR outputs share the
+// screen's name); display ids elsewhere (the last area) are ScreenGeometry's.
+quint32 captureDisplayID(QScreen* screen) {
     ScreenSource* source = ScreenSource::shared();
     if (!source || !screen)
         return 0;
@@ -42,9 +44,9 @@ quint32 systemDisplayID(QScreen* screen) {
 
 SelectionOverlayController::Sources SelectionOverlayController::Sources::system() {
     Sources s;
-    s.displayID = systemDisplayID;
+    s.displayID = [](QScreen* screen) { return ScreenGeometry::displayID(screen); };
     s.still = [](QScreen* screen) {
-        return CaptureService::captureDisplay(systemDisplayID(screen), std::nullopt, false);
+        return CaptureService::captureDisplay(captureDisplayID(screen), std::nullopt, false);
     };
     s.windows = [] { return WindowInfo::onScreenWindows(); };
     return s;
@@ -151,7 +153,7 @@ QFuture<SelectionResult> SelectionOverlayController::run() {
     promise_->start();
     QFuture<SelectionResult> future = promise_->future();
 
-    QScreen* pointerScreen = QGuiApplication::screenAt(QCursor::pos());
+    QScreen* pointerScreen = ScreenGeometry::screenWithMouse();
     for (QScreen* screen : QGuiApplication::screens()) {
         auto* view = new SelectionView(screen, QRectF(screen->geometry()), this);
         giveSnapshot(view);
@@ -362,7 +364,7 @@ SelectionView* SelectionOverlayController::viewOf(const SelectionInput& input) c
 }
 
 SelectionView* SelectionOverlayController::viewUnderPointer() const {
-    QScreen* screen = QGuiApplication::screenAt(pointerLocation().toPoint());
+    QScreen* screen = ScreenGeometry::screenWithMouse();
     for (SelectionView* view : views_)
         if (view->input().screen() == screen)
             return view;

@@ -45,7 +45,7 @@ public:
     struct Sources {
         std::function<QFuture<ScreenImage>(QScreen*)> still;
         std::function<QList<WindowInfo>()> windows;
-        std::function<quint32(QScreen*)> displayID;
+        std::function<quint32(QScreen*)> displayID; // as the last area stores it
         static Sources system();
     };
 
