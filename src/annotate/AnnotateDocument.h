@@ -9,6 +9,7 @@
 #include "annotate/UndoHistory.h"
 #include "background/BackgroundLayout.h"
 #include "background/BackgroundStyle.h"
+#include "intelligence/SensitiveDetector.h"
 #include "util/ScreenImage.h"
 
 #include <QColor>
@@ -141,6 +142,15 @@ public:
     bool resize(double factor);
     QImage blurredImage();
     QImage pixelatedImage();
+
+    // Redaction (AnnotateDocumentRedaction.cpp): detects the kinds in the base off the GUI
+    // thread and covers every finding with a pixelate mark, all as one undo step; gives the
+    // findings. Marks over card numbers and secrets carry cells without the covered detail.
+    // The marks always go on the bitmap that was scanned: when the base is replaced during
+    // detection, detection runs again on the new one. Fails when detection fails.
+    QFuture<QList<SensitiveDetector::Finding>>
+    autoRedact(const QSet<SensitiveDetector::Kind>& kinds,
+               SensitiveDetector::Detector detector = SensitiveDetector::defaultDetector());
 
 Q_SIGNALS:
     void baseChanged();

@@ -145,6 +145,14 @@ void draw(const Input& input, QPainter& painter) {
     painter.restore();
 
     for (const Annotation& a : input.annotations) {
+        if (a.tool == AnnotationTool::pixelate && a.hasImage()) {
+            // A redaction that carries its own cells (made without the covered detail).
+            painter.save();
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+            drawImageUpright(painter, a.image, G::rect(a));
+            painter.restore();
+            continue;
+        }
         const QImage* effect = a.tool == AnnotationTool::blur       ? &input.blurred
                                : a.tool == AnnotationTool::pixelate ? &input.pixelated
                                                                     : nullptr;

@@ -30,7 +30,10 @@ LibraryIndexer::Sources LibraryIndexer::defaultSources() {
         return Defaults::shared().boolValue("aiAutoTitles") && AIService::isAvailable();
     };
     s.title = [](const QImage& image, const QString& text) {
-        return AIService::title(image, text);
+        return ImageContext::make(image, text)
+            .then(QtFuture::Launch::Sync,
+                  [](const ImageContext& context) { return AIService::title(context); })
+            .unwrap();
     };
     return s;
 }

@@ -1,13 +1,135 @@
 #include "intelligence/AIService.h"
 
+#include "app/Defaults.h"
+#include "intelligence/AIError.h"
+#include "intelligence/Graphemes.h"
+#include "platform/ai/LanguageModel.h"
+
 namespace AIService {
 
-bool isAvailable() {
-    return false;
+namespace {
+
+constexpr int kMaxTitleLength = 60;
+
+QString server() {
+    return Defaults::shared().string(QString::fromLatin1(kServerKey));
 }
 
-QFuture<std::optional<QString>> title(const QImage&, const QString&) {
-    return QtFuture::makeReadyFuture(std::optional<QString>());
+QString textOf(const ModelStatus& status) {
+    switch (status.state) {
+    case ModelStatus::State::ready:
+        return status.seesImages ? QStringLiteral("Ready. Reads both the pixels and the text.")
+                                 : QStringLiteral("Ready. Reads the recognized text.");
+    case ModelStatus::State::notSetUp:
+        return QStringLiteral("No on-device model is set up");
+    case ModelStatus::State::refused:
+        return QStringLiteral("The model server must run on this computer");
+    case ModelStatus::State::checking:
+    case ModelStatus::State::unreachable:
+        break;
+    }
+    return QStringLiteral("Unavailable right now");
+}
+
+// Spaces and tabs, and the quotes and marks a model wraps titles in.
+bool isTitleWrapping(QChar c) {
+    static const QString marks = QStringLiteral(" \t\"'\u201C\u201D\u2018\u2019`*#.:-");
+    return marks.contains(c);
+}
+
+QString trimmedBy(QString text, bool (*strip)(QChar)) {
+    qsizetype start = 0, end = text.size();
+    while (start < end && strip(text.at(start)))
+        ++start;
+    while (end > start && strip(text.at(end - 1)))
+        --end;
+    return text.mid(start, end - start);
+}
+
+bool isSpaceOrTab(QChar c) {
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+bool isColonOrSpace(QChar c) {
+    return c == QLatin1Char(':') || c == QLatin1Char(' ');
+}
+
+bool isLineBreak(QChar c) {
+    return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar(0x2028) ||
+           c == QChar(0x2029) || c == QChar(0x0B) || c == QChar(0x0C) || c == QChar(0x85);
+}
+
+} // namespace
+
+QString statusText() {
+    return textOf(LanguageModel::shared().status(server()));
+}
+
+bool isAvailable() {
+    return LanguageModel::shared().status(server()).isReady();
+}
+
+QFuture<bool> checkAvailability() {
+    return LanguageModel::shared().currentStatus(server()).then(
+        QtFuture::Launch::Sync, [](const ModelStatus& status) { return status.isReady(); });
+}
+
+QFuture<QString> respond(const QString& instructions, const QString& prompt, const QImage& image) {
+    const ModelRequest request{instructions, prompt, image};
+    return LanguageModel::shared()
+        .currentStatus(server())
+        .then(QtFuture::Launch::Sync,
+              [request](const ModelStatus& status) {
+                  if (!status.isReady())
+                      throw AIError::unavailable(textOf(status));
+                  return LanguageModel::shared().respond(status, request);
+              })
+        .unwrap();
+}
+
+QString titleInstructions() {
+    return QStringLiteral(
+        "You name screenshot files. Reply with only a specific title of 3 to 7 words in Title "
+        "Case that says which app, site, or product is shown and what part of it, for example "
+        "'Nimbus Cloud Billing Settings' or 'Xcode Build Error Log'. No quotes, no trailing "
+        "punctuation, no file extension, no dates.");
+}
+
+QString askInstructions() {
+    return QStringLiteral("You answer questions about a screenshot using what is visible in it. "
+                          "Be concise. If the screenshot doesn't show the answer, say so.");
+}
+
+QFuture<std::optional<QString>> title(const ImageContext& context) {
+    return respond(titleInstructions(), context.promptText() + QStringLiteral("\nTitle:"),
+                   context.image)
+        .then(QtFuture::Launch::Sync,
+              [](const QString& reply) -> std::optional<QString> {
+                  const QString title = sanitizeTitle(reply);
+                  if (title.isEmpty())
+                      return std::nullopt;
+                  return title;
+              })
+        .onFailed([] { return std::optional<QString>(); });
+}
+
+QString sanitizeTitle(const QString& reply) {
+    qsizetype lineEnd = 0;
+    while (lineEnd < reply.size() && !isLineBreak(reply.at(lineEnd)))
+        ++lineEnd;
+    QString title = trimmedBy(reply.left(lineEnd), isTitleWrapping);
+    if (title.toLower().startsWith(QLatin1String("title")))
+        title = trimmedBy(title.mid(5), isColonOrSpace);
+    title.replace(QLatin1Char('/'), QLatin1Char('-'));
+    title.replace(QLatin1Char(':'), QLatin1Char(' '));
+    title = Graphemes::prefix(title, kMaxTitleLength);
+    return trimmedBy(title, isSpaceOrTab);
+}
+
+QFuture<QString> ask(const QString& question, const ImageContext& context) {
+    return respond(askInstructions(),
+                   context.promptText() + QStringLiteral("\nQuestion: ") + question,
+                   context.image);
 }
 
 } // namespace AIService

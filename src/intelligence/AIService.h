@@ -1,18 +1,45 @@
 #pragma once
 
+#include "intelligence/ImageContext.h"
+
 #include <QFuture>
 #include <QImage>
 #include <QString>
 #include <optional>
 
-// Requests to the on-device language model. No model is wired in yet: the service reports
-// itself unavailable and every caller takes its "unavailable" path.
+// The one way to the on-device language model: its state in words, single requests, file
+// titles and questions about a screenshot. The model is a local server on this computer
+// named by the setting "aiModelServer" (platform/ai/LanguageModel); without one the model is
+// unavailable and every request fails with AIError::unavailable and the status text.
 namespace AIService {
 
-bool isAvailable();
+// The settings key of the local model server's address.
+inline constexpr const char* kServerKey = "aiModelServer";
 
-// A short file title for an image and its recognised text; none when the model is missing,
-// fails or gives nothing usable.
-QFuture<std::optional<QString>> title(const QImage& image, const QString& ocrText);
+// One line on the model's state, for the settings page, onboarding and messages. Cheap.
+QString statusText();
+// Whether requests may run now, as last checked.
+bool isAvailable();
+// Whether requests may run: at once when the last check is fresh, else after a new one.
+QFuture<bool> checkAvailability();
+
+// One request on a fresh session, off the GUI thread; the reply trimmed. Fails with
+// AIError::unavailable (the status text) when the model cannot be used, and with the
+// model's own error otherwise. The picture is sent only to a model that sees images.
+QFuture<QString> respond(const QString& instructions, const QString& prompt,
+                         const QImage& image = {});
+
+// A cleaned file title for a screenshot; none when the model is unavailable, fails or
+// gives nothing usable. Never fails.
+QFuture<std::optional<QString>> title(const ImageContext& context);
+// A model reply cleaned into a title; may be empty.
+QString sanitizeTitle(const QString& reply);
+
+// The answer to a question about a screenshot; errors pass through.
+QFuture<QString> ask(const QString& question, const ImageContext& context);
+
+// The instructions of the requests above, for the self-check and tests.
+QString titleInstructions();
+QString askInstructions();
 
 } // namespace AIService

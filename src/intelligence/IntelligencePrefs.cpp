@@ -6,16 +6,20 @@
 
 namespace IntelligencePrefs {
 
+QString localeLanguageCode(const QLocale& locale) {
+    const QLocale::Language language = locale.language();
+    if (language == QLocale::AnyLanguage || language == QLocale::C)
+        return QStringLiteral("en");
+    const QString code = QLocale::languageToCode(language);
+    return code.isEmpty() ? QStringLiteral("en") : code;
+}
+
 void registerDefaults() {
-    // The language code of the system's language ("de" of "de_DE"), else English.
-    QString language = QLocale::system().name().section('_', 0, 0);
-    if (language.isEmpty() || language == "C")
-        language = "en";
     Defaults::shared().registerDefaults({
         {"aiAutoTitles", true},
         {"aiSmartFileNames", false},
         {"autoRedactNewCaptures", false},
-        {"translateTarget", language},
+        {"translateTarget", localeLanguageCode(QLocale::system())},
     });
 }
 

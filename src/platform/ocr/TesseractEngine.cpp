@@ -5,6 +5,7 @@
 
 #include <QtConcurrent>
 #include <dlfcn.h>
+#include <optional>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
@@ -55,7 +56,79 @@ struct TesseractEngine::Band {
     QImage grey;   // the band's pixels
     QPoint origin; // its top-left corner in the prepared image
     double scale;  // prepared pixels per source pixel
+    bool literal;  // dictionaries off, character boxes wanted
 };
+
+namespace {
+
+// A box of the engine, in band pixels, as a rectangle in source-image pixels.
+QRectF sourceBox(const tesseract::ResultIterator& it, tesseract::PageIteratorLevel level,
+                 QPoint origin, double scale) {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    it.BoundingBox(level, &left, &top, &right, &bottom);
+    const QRectF box(QPointF(left, top) + origin, QPointF(right, bottom) + origin);
+    return QRectF(box.topLeft() / scale, box.size() / scale);
+}
+
+template <typename Band>
+QList<TextLine> plainLines(tesseract::ResultIterator& it, const Band& band) {
+    QList<TextLine> lines;
+    do {
+        const std::unique_ptr<char[]> utf8(it.GetUTF8Text(tesseract::RIL_TEXTLINE));
+        if (!utf8)
+            continue;
+        const QString text = trimmedLine(utf8.get());
+        if (text.trimmed().isEmpty())
+            continue;
+        if (it.Confidence(tesseract::RIL_TEXTLINE) < kMinLineConfidence)
+            continue;
+        lines << TextLine{text, sourceBox(it, tesseract::RIL_TEXTLINE, band.origin, band.scale),
+                          {}};
+    } while (it.Next(tesseract::RIL_TEXTLINE));
+    return lines;
+}
+
+// Lines built symbol by symbol, so that every UTF-16 unit of the text has its box. Words are
+// joined by one space whose box spans the gap between them.
+template <typename Band>
+QList<TextLine> literalLines(tesseract::ResultIterator& it, const Band& band) {
+    QList<TextLine> lines;
+    std::optional<TextLine> line;
+    bool keep = false;
+    const auto flush = [&] {
+        if (line && keep && !line->text.trimmed().isEmpty())
+            lines << *line;
+        line.reset();
+    };
+    do {
+        if (it.Empty(tesseract::RIL_SYMBOL))
+            continue;
+        if (!line || it.IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
+            flush();
+            line = TextLine{{}, sourceBox(it, tesseract::RIL_TEXTLINE, band.origin, band.scale), {}};
+            keep = it.Confidence(tesseract::RIL_TEXTLINE) >= kMinLineConfidence;
+        } else if (it.IsAtBeginningOf(tesseract::RIL_WORD) && !line->characterBoxes.isEmpty()) {
+            const QRectF next = sourceBox(it, tesseract::RIL_SYMBOL, band.origin, band.scale);
+            const QRectF& previous = line->characterBoxes.back();
+            line->text += QLatin1Char(' ');
+            line->characterBoxes << QRectF(QPointF(previous.right(), line->bounds.top()),
+                                           QPointF(std::max(previous.right(), next.left()),
+                                                   line->bounds.bottom()));
+        }
+        const std::unique_ptr<char[]> utf8(it.GetUTF8Text(tesseract::RIL_SYMBOL));
+        if (!utf8)
+            continue;
+        const QString symbol = QString::fromUtf8(utf8.get());
+        const QRectF box = sourceBox(it, tesseract::RIL_SYMBOL, band.origin, band.scale);
+        line->text += symbol;
+        for (qsizetype i = 0; i < symbol.size(); ++i)
+            line->characterBoxes << box;
+    } while (it.Next(tesseract::RIL_SYMBOL));
+    flush();
+    return lines;
+}
+
+} // namespace
 
 TesseractEngine::TesseractEngine(int engineCount)
     : engineCount_(std::max(1, engineCount)) {
@@ -67,36 +140,54 @@ TesseractEngine::~TesseractEngine() {
     workers_.waitForDone();
 }
 
-std::unique_ptr<tesseract::TessBaseAPI> TesseractEngine::loadEngine() {
+std::unique_ptr<tesseract::TessBaseAPI> TesseractEngine::loadEngine(bool literal) {
+    // Dictionary settings only take effect when the engine is loaded.
+    std::vector<std::string> names, values;
+    if (literal)
+        for (const char* dawg : {"load_system_dawg", "load_freq_dawg", "load_punc_dawg",
+                                 "load_number_dawg", "load_unambig_dawg", "load_bigram_dawg"}) {
+            names.emplace_back(dawg);
+            values.emplace_back("0");
+        }
+    const auto init = [&](tesseract::TessBaseAPI& engine, const char* languages) {
+        return engine.Init(nullptr, languages, tesseract::OEM_LSTM_ONLY, nullptr, 0, &names,
+                           &values, false);
+    };
     auto engine = std::make_unique<tesseract::TessBaseAPI>();
     // English is the base; its data folder tells which other languages are installed.
-    if (engine->Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY) != 0)
+    if (init(*engine, "eng") != 0)
         return nullptr;
     std::vector<std::string> available;
     engine->GetAvailableLanguagesAsVector(&available);
     const std::string languages = languagesFrom(available);
-    if (languages != "eng" &&
-        engine->Init(nullptr, languages.c_str(), tesseract::OEM_LSTM_ONLY) != 0 &&
-        engine->Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY) != 0) // data it can't load
+    if (languages != "eng" && init(*engine, languages.c_str()) != 0 &&
+        init(*engine, "eng") != 0) // data it can't load
         return nullptr;
     engine->SetVariable("debug_file", "/dev/null");
     engine->SetPageSegMode(tesseract::PSM_AUTO);
     return engine;
 }
 
-std::unique_ptr<tesseract::TessBaseAPI> TesseractEngine::takeEngine() {
+std::unique_ptr<tesseract::TessBaseAPI> TesseractEngine::takeEngine(bool literal) {
     {
         std::unique_lock lock(mutex_);
         // No more engines than workers: wait for one that is loaded or in use to come back.
-        engineReturned_.wait(lock, [this] { return !idle_.empty() || loaded_ < engineCount_; });
-        if (!idle_.empty()) {
-            auto engine = std::move(idle_.back());
-            idle_.pop_back();
+        engineReturned_.wait(lock, [this] {
+            return !idle_[0].empty() || !idle_[1].empty() || loaded_ < engineCount_;
+        });
+        auto& mine = idle_[literal];
+        if (!mine.empty()) {
+            auto engine = std::move(mine.back());
+            mine.pop_back();
             return engine;
         }
-        ++loaded_;
+        // An idle engine of the other kind makes room for one of this kind.
+        if (loaded_ >= engineCount_)
+            idle_[!literal].pop_back();
+        else
+            ++loaded_;
     }
-    auto engine = loadEngine();
+    auto engine = loadEngine(literal);
     if (!engine) {
         std::lock_guard lock(mutex_);
         --loaded_;
@@ -107,9 +198,9 @@ std::unique_ptr<tesseract::TessBaseAPI> TesseractEngine::takeEngine() {
     return engine;
 }
 
-void TesseractEngine::giveBack(std::unique_ptr<tesseract::TessBaseAPI> engine) {
+void TesseractEngine::giveBack(std::unique_ptr<tesseract::TessBaseAPI> engine, bool literal) {
     std::lock_guard lock(mutex_);
-    idle_.push_back(std::move(engine));
+    idle_[literal].push_back(std::move(engine));
     engineReturned_.notify_one();
 }
 
@@ -123,10 +214,10 @@ void TesseractEngine::warmUp() {
                     return;
                 ++loaded_;
             }
-            auto engine = loadEngine();
+            auto engine = loadEngine(false);
             std::lock_guard lock(mutex_);
             if (engine)
-                idle_.push_back(std::move(engine));
+                idle_[0].push_back(std::move(engine));
             else
                 --loaded_;
             engineReturned_.notify_one();
@@ -137,49 +228,34 @@ void TesseractEngine::warmUp() {
 
 QList<TextLine> TesseractEngine::recognizeBand(const Band& band) {
     keepOpenMPSingleThreaded();
-    auto engine = takeEngine();
+    auto engine = takeEngine(band.literal);
     engine->SetImage(band.grey.constBits(), band.grey.width(), band.grey.height(), 1,
                      int(band.grey.bytesPerLine()));
     engine->SetSourceResolution(qRound(kScreenDPI * band.scale));
     QList<TextLine> lines;
     if (engine->Recognize(nullptr) == 0) {
         std::unique_ptr<tesseract::ResultIterator> it(engine->GetIterator());
-        if (it) {
-            do {
-                const std::unique_ptr<char[]> utf8(it->GetUTF8Text(tesseract::RIL_TEXTLINE));
-                if (!utf8)
-                    continue;
-                const QString text = trimmedLine(utf8.get());
-                if (text.trimmed().isEmpty())
-                    continue;
-                if (it->Confidence(tesseract::RIL_TEXTLINE) < kMinLineConfidence)
-                    continue;
-                int left = 0, top = 0, right = 0, bottom = 0;
-                it->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom);
-                const QRectF box(QPointF(left, top) + band.origin,
-                                 QPointF(right, bottom) + band.origin);
-                lines << TextLine{text,
-                                  QRectF(box.topLeft() / band.scale, box.size() / band.scale)};
-            } while (it->Next(tesseract::RIL_TEXTLINE));
-        }
+        if (it)
+            lines = band.literal ? literalLines(*it, band) : plainLines(*it, band);
     }
     engine->Clear();
-    giveBack(std::move(engine));
+    giveBack(std::move(engine), band.literal);
     return lines;
 }
 
 QFuture<QList<TextLine>> TesseractEngine::recognize(const QImage& image,
                                                     TextRecognitionLevel level) {
-    const bool accurate = level == TextRecognitionLevel::accurate;
+    const bool accurate = level != TextRecognitionLevel::fast;
+    const bool literal = level == TextRecognitionLevel::literal;
     // Preparation runs on a worker too; the caller may be the GUI thread.
     return QtConcurrent::run(
                &workers_,
-               [this, image, accurate] {
+               [this, image, accurate, literal] {
                    const PreparedTextImage prepared =
                        TextImagePreparation::prepare(image, accurate);
                    QList<Band> bands;
                    for (const QRect& r : prepared.bands(engineCount_, kMinBandHeight))
-                       bands << Band{prepared.grey.copy(r), r.topLeft(), prepared.scale};
+                       bands << Band{prepared.grey.copy(r), r.topLeft(), prepared.scale, literal};
                    return bands;
                })
         .then(QtFuture::Launch::Sync, [this](const QList<Band>& bands) {

@@ -29,14 +29,15 @@ public:
 private:
     struct Band;
     QList<TextLine> recognizeBand(const Band& band);
-    std::unique_ptr<tesseract::TessBaseAPI> takeEngine();
-    void giveBack(std::unique_ptr<tesseract::TessBaseAPI> engine);
-    std::unique_ptr<tesseract::TessBaseAPI> loadEngine();
+    // `literal` engines are loaded with the dictionaries off; the two kinds share the count.
+    std::unique_ptr<tesseract::TessBaseAPI> takeEngine(bool literal);
+    void giveBack(std::unique_ptr<tesseract::TessBaseAPI> engine, bool literal);
+    static std::unique_ptr<tesseract::TessBaseAPI> loadEngine(bool literal);
 
     const int engineCount_;
     QThreadPool workers_;
     std::mutex mutex_;
-    std::vector<std::unique_ptr<tesseract::TessBaseAPI>> idle_;
+    std::vector<std::unique_ptr<tesseract::TessBaseAPI>> idle_[2]; // [literal]
     std::condition_variable engineReturned_;
     int loaded_ = 0; // engines that exist or are being loaded
 };

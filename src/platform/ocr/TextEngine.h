@@ -10,11 +10,16 @@
 struct TextLine {
     QString text;
     QRectF bounds;
+    // Only from `literal` recognition: one box per UTF-16 unit of `text`, in image pixels
+    // (a space between words spans the gap between them). Empty otherwise.
+    QList<QRectF> characterBoxes;
 };
 
 // How hard the engine works: `accurate` prepares the image for small and light-on-dark text;
-// `fast` only wants the line boxes.
-enum class TextRecognitionLevel { accurate, fast };
+// `fast` only wants the line boxes; `literal` is `accurate` with the engine's dictionaries
+// off, so that keys, tokens and numbers keep their printed characters, and it adds the
+// character boxes.
+enum class TextRecognitionLevel { accurate, fast, literal };
 
 // Text recognition of a bitmap. The Linux implementation keeps its engines loaded on worker
 // threads of its own, so recognize() never blocks the caller and several requests run at once.

@@ -1,0 +1,192 @@
+#include "intelligence/IntelligenceActions.h"
+
+#include "app/Defaults.h"
+#include "history/HistoryStore.h"
+#include "intelligence/AIService.h"
+#include "intelligence/Graphemes.h"
+#include "ocr/TextRecognizer.h"
+#include "util/FileUtil.h"
+#include "util/HUD.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QtConcurrent>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace IntelligenceActions {
+
+namespace {
+
+constexpr int kMaxTranslationText = 3500;
+constexpr int kMaxNumberedNames = 10000;
+const QString kWarning = QStringLiteral("exclamationmark.triangle.fill");
+const QString kStars = QStringLiteral("sparkles");
+const QString kBubble = QStringLiteral("character.bubble");
+
+QString messageOf(const std::exception& e) {
+    return QString::fromUtf8(e.what());
+}
+
+void showUnavailable() {
+    HUD::show(QStringLiteral("On-device AI unavailable"), AIService::statusText(), kWarning, 2.5);
+}
+
+void copy(const QString& text) {
+    QGuiApplication::clipboard()->setText(text);
+}
+
+// Claims `to` by the move itself: renameat2 refuses an existing name; a hard link does the
+// same on file systems without it.
+enum class Move { done, taken, failed };
+Move moveWithoutReplacing(const QString& from, const QString& to) {
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(),
+                    RENAME_NOREPLACE) == 0)
+        return Move::done;
+    if (errno == EEXIST)
+        return Move::taken;
+    if (errno != EINVAL && errno != ENOSYS)
+        return Move::failed;
+    if (::link(source.constData(), target.constData()) != 0)
+        return errno == EEXIST ? Move::taken : Move::failed;
+    ::unlink(source.constData());
+    return Move::done;
+}
+
+} // namespace
+
+QString altTextInstructions() {
+    return QStringLiteral("Write alt text for a screenshot: one or two plain sentences describing "
+                          "what is on screen and what it is for. Do not begin with 'This "
+                          "screenshot' or 'The image'.");
+}
+
+QString altTextPrompt(const ImageContext& context) {
+    return context.promptText() + QStringLiteral("\nAlt text:");
+}
+
+QString translationInstructions(const QString& languageName) {
+    return QStringLiteral("You are a translator. Translate the user's text into ") + languageName +
+           QStringLiteral(". Keep line breaks and formatting. Reply with only the translation.");
+}
+
+QString translationPrompt(const QString& text) {
+    return Graphemes::prefix(text, kMaxTranslationText);
+}
+
+QString languageName(const QString& code) {
+    const QLocale::Language language = QLocale::codeToLanguage(code);
+    if (language == QLocale::AnyLanguage || language == QLocale::C)
+        return code;
+    return QLocale::languageToString(language);
+}
+
+void describe(const ScreenImage& image, std::optional<QUuid> historyID) {
+    AIService::checkAvailability().then(qApp, [image, historyID](bool available) {
+        if (!available)
+            return showUnavailable();
+        HUD::show(QStringLiteral("Describing…"), kStars, 30);
+        ImageContext::make(image.image, std::nullopt)
+            .then(qApp,
+                  [](const ImageContext& context) {
+                      return AIService::respond(altTextInstructions(), altTextPrompt(context),
+                                                context.image);
+                  })
+            .unwrap()
+            .then(qApp,
+                  [historyID](const QString& reply) {
+                      copy(reply);
+                      if (historyID)
+                          HistoryStore::shared().update(
+                              *historyID, [&](HistoryItem& item) { item.summary = reply; });
+                      HUD::show(QStringLiteral("Alt text copied"), reply, kStars, 4);
+                  })
+            .onFailed(qApp, [](const std::exception& e) {
+                HUD::show(QStringLiteral("Couldn't describe"), messageOf(e), kWarning, 2.5);
+            });
+    });
+}
+
+void translateText(const ScreenImage& image) {
+    AIService::checkAvailability().then(qApp, [image](bool available) {
+        if (!available)
+            return showUnavailable();
+        HUD::show(QStringLiteral("Translating…"), kBubble, 30);
+        TextRecognizer::recognize(image.image)
+            .then(qApp,
+                  [](const RecognitionResult& result) -> QFuture<QString> {
+                      if (result.text.isEmpty()) {
+                          HUD::show(QStringLiteral("No text found"), kWarning, 2.5);
+                          return {};
+                      }
+                      const QString code =
+                          Defaults::shared().optionalString("translateTarget").value_or("en");
+                      return AIService::respond(translationInstructions(languageName(code)),
+                                                translationPrompt(result.text))
+                          .then(qApp,
+                                [](const QString& reply) {
+                                    copy(reply);
+                                    HUD::show(QStringLiteral("Translation copied"), reply,
+                                              kBubble, 4);
+                                    return reply;
+                                })
+                          .onFailed(qApp, [](const std::exception& e) {
+                              HUD::show(QStringLiteral("Couldn't translate"), messageOf(e),
+                                        kWarning, 2.5);
+                              return QString();
+                          });
+                  })
+            .onFailed(qApp, [] {
+                HUD::show(QStringLiteral("No text found"), kWarning, 2.5);
+                return QFuture<QString>();
+            });
+    });
+}
+
+QFuture<QString> smartRename(const QString& path, const ScreenImage& image) {
+    if (!Defaults::shared().boolValue("aiSmartFileNames"))
+        return QtFuture::makeReadyFuture(path);
+    return AIService::checkAvailability()
+        .then(QtFuture::Launch::Sync,
+              [image](bool available) -> QFuture<std::optional<QString>> {
+                  if (!available)
+                      return QtFuture::makeReadyFuture(std::optional<QString>());
+                  return ImageContext::make(image.image, std::nullopt)
+                      .then(QtFuture::Launch::Sync,
+                            [](const ImageContext& context) { return AIService::title(context); })
+                      .unwrap();
+              })
+        .unwrap()
+        .then(QtFuture::Launch::Async,
+              [path](const std::optional<QString>& title) {
+                  return title ? moveToTitle(path, *title).value_or(path) : path;
+              })
+        .onFailed([path] { return path; });
+}
+
+std::optional<QString> moveToTitle(const QString& path, const QString& title) {
+    const QFileInfo info(path);
+    const QDir folder = info.absoluteDir();
+    for (int n = 1; n < kMaxNumberedNames; ++n) {
+        const QString candidate = folder.filePath(FileUtil::numberedName(title, info.suffix(), n));
+        switch (moveWithoutReplacing(path, candidate)) {
+        case Move::done:
+            return candidate;
+        case Move::taken:
+            continue;
+        case Move::failed:
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace IntelligenceActions
