@@ -24,10 +24,10 @@ bool sameBase(const ScreenImage& a, const ScreenImage& b) {
 
 Annotation redaction(const Finding& finding, const ScreenImage& base) {
     const QSizeF size = base.pointSize();
-    const QRectF r = QRectF(finding.rect.x() * size.width(), finding.rect.y() * size.height(),
-                            finding.rect.width() * size.width(),
-                            finding.rect.height() * size.height())
-                         .adjusted(-kGrowX, -kGrowY, kGrowX, kGrowY);
+    const QRectF r =
+        QRectF(finding.rect.x() * size.width(), finding.rect.y() * size.height(),
+               finding.rect.width() * size.width(), finding.rect.height() * size.height())
+            .adjusted(-kGrowX, -kGrowY, kGrowX, kGrowY);
     Annotation a;
     a.tool = AnnotationTool::pixelate;
     a.start = r.topLeft();

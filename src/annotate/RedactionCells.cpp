@@ -74,10 +74,10 @@ QImage make(const ScreenImage& base, const QRectF& points) {
     if (base.isNull() || points.isEmpty())
         return {};
     const double scale = base.scale > 0 ? base.scale : 1;
-    const QRect pixels(QPoint(int(std::floor(points.left() * scale)),
-                              int(std::floor(points.top() * scale))),
-                       QPoint(int(std::ceil(points.right() * scale)) - 1,
-                              int(std::ceil(points.bottom() * scale)) - 1));
+    const QRect pixels(
+        QPoint(int(std::floor(points.left() * scale)), int(std::floor(points.top() * scale))),
+        QPoint(int(std::ceil(points.right() * scale)) - 1,
+               int(std::ceil(points.bottom() * scale)) - 1));
     const QImage source = base.image.convertToFormat(QImage::Format_ARGB32);
     const QRect inside = pixels.intersected(source.rect());
     if (pixels.isEmpty() || inside.isEmpty())

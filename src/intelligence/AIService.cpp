@@ -128,8 +128,7 @@ QString sanitizeTitle(const QString& reply) {
 
 QFuture<QString> ask(const QString& question, const ImageContext& context) {
     return respond(askInstructions(),
-                   context.promptText() + QStringLiteral("\nQuestion: ") + question,
-                   context.image);
+                   context.promptText() + QStringLiteral("\nQuestion: ") + question, context.image);
 }
 
 } // namespace AIService

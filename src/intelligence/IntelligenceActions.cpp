@@ -48,8 +48,8 @@ enum class Move { done, taken, failed };
 Move moveWithoutReplacing(const QString& from, const QString& to) {
     const QByteArray source = QFile::encodeName(from);
     const QByteArray target = QFile::encodeName(to);
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(),
-                    RENAME_NOREPLACE) == 0)
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) ==
+        0)
         return Move::done;
     if (errno == EEXIST)
         return Move::taken;
@@ -134,8 +134,8 @@ void translateText(const ScreenImage& image) {
                           .then(qApp,
                                 [](const QString& reply) {
                                     copy(reply);
-                                    HUD::show(QStringLiteral("Translation copied"), reply,
-                                              kBubble, 4);
+                                    HUD::show(QStringLiteral("Translation copied"), reply, kBubble,
+                                              4);
                                     return reply;
                                 })
                           .onFailed(qApp, [](const std::exception& e) {

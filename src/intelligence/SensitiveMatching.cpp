@@ -44,7 +44,8 @@ const QList<QRegularExpression>& secretPatterns() {
         // Maps and cloud API keys.
         compiled(QStringLiteral(R"(\bAIza[0-9A-Za-z_-]{30,}\b)")),
         // JSON Web Tokens: two Base64url JSON objects and a signature.
-        compiled(QStringLiteral(R"(\beyJ[A-Za-z0-9_-]{3,}\.eyJ[A-Za-z0-9_-]{3,}\.[A-Za-z0-9_-]{6,})")),
+        compiled(
+            QStringLiteral(R"(\beyJ[A-Za-z0-9_-]{3,}\.eyJ[A-Za-z0-9_-]{3,}\.[A-Za-z0-9_-]{6,})")),
         // The opening line of a PEM private key of any type.
         compiled(QStringLiteral(R"(-----BEGIN [A-Z ]*PRIVATE KEY-----)")),
         compiled(QStringLiteral(R"(\b[a-f0-9]{32,}\b)"), true),
@@ -60,7 +61,8 @@ const QRegularExpression& emailPattern() {
 }
 
 const QRegularExpression& cardPattern() {
-    static const QRegularExpression re = compiled(QStringLiteral(R"((?<!\d)(?:\d[ -]?){12,18}\d(?!\d))"));
+    static const QRegularExpression re =
+        compiled(QStringLiteral(R"((?<!\d)(?:\d[ -]?){12,18}\d(?!\d))"));
     return re;
 }
 

@@ -28,13 +28,17 @@ constexpr QSize kPagePixels(1800, 840);
 constexpr double kPageScale = 2;
 
 // What text matching must give for each demo line.
-const QList<QList<Kind>> kExpectedKinds{
-    {}, {Kind::email, Kind::phone}, {Kind::card}, {Kind::secret}, {Kind::secret}, {Kind::secret},
-    {Kind::ip}, {}};
+const QList<QList<Kind>> kExpectedKinds{{},
+                                        {Kind::email, Kind::phone},
+                                        {Kind::card},
+                                        {Kind::secret},
+                                        {Kind::secret},
+                                        {Kind::secret},
+                                        {Kind::ip},
+                                        {}};
 
 // Spins the event loop until the future has finished (with a result, an error or cancelled).
-template <typename T>
-void waitFor(const QFuture<T>& future) {
+template <typename T> void waitFor(const QFuture<T>& future) {
     std::atomic<bool> done = false;
     QFutureWatcher<T> watcher;
     QObject::connect(&watcher, &QFutureWatcherBase::finished, [&done] { done = true; });
@@ -42,8 +46,7 @@ void waitFor(const QFuture<T>& future) {
     CommandLineMode::spinUntil(done);
 }
 
-template <typename T>
-std::optional<T> resultOf(const QFuture<T>& future) {
+template <typename T> std::optional<T> resultOf(const QFuture<T>& future) {
     waitFor(future);
     try {
         if (future.isCanceled() || future.resultCount() == 0)
@@ -142,16 +145,17 @@ private:
 
         QElapsedTimer clock;
         clock.start();
-        const std::optional<QString> title = resultOf(AIService::title(context)).value_or(std::nullopt);
+        const std::optional<QString> title =
+            resultOf(AIService::title(context)).value_or(std::nullopt);
         CommandLineMode::printLine(QStringLiteral("title: ") + title.value_or("nil") + "  (" +
                                    QString::asprintf("%.1f", clock.elapsed() / 1000.0) + "s)");
 
-        if (const auto alt = resultOf(AIService::respond(
-                IntelligenceActions::altTextInstructions(),
-                IntelligenceActions::altTextPrompt(context), context.image)))
+        if (const auto alt = resultOf(
+                AIService::respond(IntelligenceActions::altTextInstructions(),
+                                   IntelligenceActions::altTextPrompt(context), context.image)))
             CommandLineMode::printLine(QStringLiteral("alt text: ") + *alt);
-        if (const auto answer =
-                resultOf(AIService::ask(QStringLiteral("How many seats does the plan have?"), context)))
+        if (const auto answer = resultOf(
+                AIService::ask(QStringLiteral("How many seats does the plan have?"), context)))
             CommandLineMode::printLine(QStringLiteral("ask: ") + *answer);
         if (const auto translation = resultOf(AIService::respond(
                 IntelligenceActions::translationInstructions(QStringLiteral("Spanish")),
@@ -171,8 +175,8 @@ QStringList demoLines() {
     // Sample values of the right forms; the key-shaped ones are joined from pieces.
     const QString accessKey = QStringLiteral("AK") + QStringLiteral("IA") +
                               QStringLiteral("Q7RTX2M9") + QStringLiteral("PLWK4ZDN");
-    const QString testKey = QStringLiteral("sk") + QStringLiteral("_test_") +
-                            QStringLiteral("QWRMZPL8072461395hgjxvu");
+    const QString testKey =
+        QStringLiteral("sk") + QStringLiteral("_test_") + QStringLiteral("QWRMZPL8072461395hgjxvu");
     const QString password = QStringLiteral("plover9") + QStringLiteral("canyonrib");
     return {
         QStringLiteral("Account Settings  ·  Nimbus Cloud Console"),

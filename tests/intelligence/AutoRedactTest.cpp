@@ -21,8 +21,7 @@ ScreenImage whitePage(QSize pixels = {400, 200}, double scale = 2) {
     return ScreenImage{image, scale};
 }
 
-template <typename T>
-void settle(const QFuture<T>& future) {
+template <typename T> void settle(const QFuture<T>& future) {
     QTRY_VERIFY_WITH_TIMEOUT(future.isFinished(), 15000);
 }
 
@@ -214,13 +213,13 @@ TEST(SensitiveDetection, TextFindingsFromCharacterBoxes) {
     FakeFaces faces;
     text.lines = {line("mail a@b.io"), line("password: abcd")};
     QImage image(200, 100, QImage::Format_ARGB32_Premultiplied);
-    const auto found = SensitiveDetector::detect(image, {Kind::email, Kind::secret}, {&text, &faces});
+    const auto found =
+        SensitiveDetector::detect(image, {Kind::email, Kind::secret}, {&text, &faces});
     settle(found);
     EXPECT_EQ(text.lastLevel, TextRecognitionLevel::literal);
     EXPECT_EQ(faces.calls, 0); // faces only when asked for
-    EXPECT_EQ(found.result(),
-              (QList<Finding>{{Kind::email, QRectF(0.25, 0.4, 0.3, 0.2), "a@b.io"},
-                              {Kind::secret, QRectF(0.5, 0.4, 0.2, 0.2), "abcd"}}));
+    EXPECT_EQ(found.result(), (QList<Finding>{{Kind::email, QRectF(0.25, 0.4, 0.3, 0.2), "a@b.io"},
+                                              {Kind::secret, QRectF(0.5, 0.4, 0.2, 0.2), "abcd"}}));
 }
 
 TEST(SensitiveDetection, FacesComeAfterTextAndStayInsideTheImage) {

@@ -2,6 +2,7 @@
 #include "intelligence/AIError.h"
 #include "intelligence/AIService.h"
 #include "intelligence/FakeModelServer.h"
+#include "intelligence/IntelligenceActions.h"
 #include "platform/ai/ChatCompletion.h"
 #include "platform/ai/LanguageModel.h"
 #include "platform/ai/ModelServerAddress.h"
@@ -11,14 +12,14 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
 
 // Waits (with the event loop running) until the future is done.
-template <typename T>
-void settle(const QFuture<T>& future) {
+template <typename T> void settle(const QFuture<T>& future) {
     QTRY_VERIFY_WITH_TIMEOUT(future.isFinished(), 15000);
 }
 
@@ -83,8 +84,9 @@ TEST(ChatCompletion, RequestAndReplyBodies) {
     EXPECT_EQ(messages[0]["content"].toString(), "Be brief.");
     EXPECT_EQ(messages[1]["content"].toString(), "Hi");
 
-    const QJsonObject withImage = QJsonDocument::fromJson(
-        ChatCompletion::requestBody("m", "I", "P", QByteArray("png"))).object();
+    const QJsonObject withImage =
+        QJsonDocument::fromJson(ChatCompletion::requestBody("m", "I", "P", QByteArray("png")))
+            .object();
     const QJsonArray parts = withImage["messages"].toArray().at(1)["content"].toArray();
     ASSERT_EQ(parts.size(), 2);
     EXPECT_EQ(parts[0]["image_url"]["url"].toString(), "data:image/png;base64,cG5n");
@@ -100,8 +102,9 @@ TEST(ChatCompletion, RequestAndReplyBodies) {
     EXPECT_FALSE(plain->seesImages);
     EXPECT_TRUE(ChatCompletion::firstModel(R"({"data":[{"id":"v","capabilities":["vision"]}]})")
                     ->seesImages);
-    EXPECT_TRUE(ChatCompletion::firstModel(R"({"data":[{"id":"v","input_modalities":["text","image"]}]})")
-                    ->seesImages);
+    EXPECT_TRUE(
+        ChatCompletion::firstModel(R"({"data":[{"id":"v","input_modalities":["text","image"]}]})")
+            ->seesImages);
     EXPECT_EQ(ChatCompletion::firstModel(R"({"data":[]})"), std::nullopt);
 }
 
@@ -115,7 +118,8 @@ TEST_F(ModelServer, WithoutAServerEveryRequestIsUnavailable) {
 }
 
 TEST_F(ModelServer, AddressesOutsideThisComputerAreRefused) {
-    for (const char* outside : {"http://192.0.2.1:8080", "http://10.1.2.3", "https://127.0.0.1:1"}) {
+    for (const char* outside :
+         {"http://192.0.2.1:8080", "http://10.1.2.3", "https://127.0.0.1:1"}) {
         useServer(outside);
         const auto status = LanguageModel::shared().currentStatus(outside);
         settle(status);
@@ -182,4 +186,27 @@ TEST_F(ModelServer, AModelThatSeesImagesGetsThePicture) {
     const QJsonArray parts = sent["messages"][1]["content"].toArray();
     ASSERT_EQ(parts.size(), 2);
     EXPECT_TRUE(parts[0]["image_url"]["url"].toString().startsWith("data:image/png;base64,"));
+}
+
+TEST_F(ModelServer, SmartRenameNamesTheSavedFileAfterTheTitle) {
+    FakeModelServer server;
+    ASSERT_TRUE(server.started());
+    useServer(server.address());
+    Defaults::shared().setBool("aiSmartFileNames", true);
+    QTemporaryDir dir;
+    const QDir folder(dir.path());
+    QFile taken(folder.filePath("Nimbus Cloud Account Settings.png"));
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.close();
+    const QString saved = folder.filePath("Screenshot.png");
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    QImage picture(200, 80, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::white);
+    const auto renamed = IntelligenceActions::smartRename(saved, ScreenImage{picture, 1});
+    settle(renamed);
+    EXPECT_EQ(renamed.result(), folder.filePath("Nimbus Cloud Account Settings (2).png"));
+    EXPECT_FALSE(QFile::exists(saved));
+    Defaults::shared().remove("aiSmartFileNames");
 }

@@ -49,10 +49,10 @@ TEST(SensitiveMatching, LuhnChecksum) {
         {"4242-4242-4242-4242", true},
         {"4242424242424241", false},
         {"4111111111111111", true},
-        {"378282246310005", true},     // 15 digits
+        {"378282246310005", true}, // 15 digits
         {"6011111111111117", true},
-        {"4222222222222", true},       // 13 digits
-        {"422222222222", false},       // 12 digits: too short
+        {"4222222222222", true},         // 13 digits
+        {"422222222222", false},         // 12 digits: too short
         {"42424242424242424242", false}, // 20 digits: too long
         {"", false},
     };
@@ -83,7 +83,7 @@ TEST(SensitiveMatching, IPv4Addresses) {
         {"256.1.1.1", {}},
         {"1.2.3.256", {}},
         {"010.001.000.099", {"ip=010.001.000.099"}}, // leading zeros, values below 256
-        {"1.2.3.4.5", {}},                             // no fifth part
+        {"1.2.3.4.5", {}},                           // no fifth part
         {"v1.2.3.4", {"ip=1.2.3.4"}},
         {"1.2.3", {}},
     });
@@ -96,9 +96,9 @@ TEST(SensitiveMatching, PhoneNumbers) {
         {"+44 20 7946 0958", {"phone=+44 20 7946 0958"}},
         {"030.1234.5678", {"phone=030.1234.5678"}},
         {"(030) 12345678", {"phone=(030) 12345678"}},
-        {"12-345-678", {}},      // 8 digits
-        {"ab415-555-0134", {}},  // glued to a word
-        {"415-555-0134.5", {}},  // followed by a dot
+        {"12-345-678", {}},     // 8 digits
+        {"ab415-555-0134", {}}, // glued to a word
+        {"415-555-0134.5", {}}, // followed by a dot
     });
 }
 
@@ -187,8 +187,8 @@ TEST(SensitiveMatching, RangesAreUTF16Units) {
 }
 
 TEST(SensitiveKinds, RawValuesAndSummary) {
-    EXPECT_EQ(SensitiveDetector::allKinds(),
-              (QList<Kind>{Kind::email, Kind::phone, Kind::card, Kind::secret, Kind::ip, Kind::face}));
+    EXPECT_EQ(SensitiveDetector::allKinds(), (QList<Kind>{Kind::email, Kind::phone, Kind::card,
+                                                          Kind::secret, Kind::ip, Kind::face}));
     for (Kind kind : SensitiveDetector::allKinds())
         EXPECT_EQ(SensitiveDetector::kindFromString(SensitiveDetector::toString(kind)), kind);
     EXPECT_EQ(SensitiveDetector::kindFromString("Email"), std::nullopt);

@@ -24,8 +24,8 @@ QByteArray requestBody(const QString& model, const QString& instructions, const 
                        const QByteArray& png) {
     QJsonValue user = prompt;
     if (!png.isEmpty()) {
-        const QString dataURL = QStringLiteral("data:image/png;base64,") +
-                                QString::fromLatin1(png.toBase64());
+        const QString dataURL =
+            QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
         user = QJsonArray{
             QJsonObject{{"type", "image_url"}, {"image_url", QJsonObject{{"url", dataURL}}}},
             QJsonObject{{"type", "text"}, {"text", prompt}},
@@ -46,8 +46,9 @@ QString replyText(const QByteArray& body) {
     if (!error.isUndefined() && !error.isNull()) {
         const QString message =
             error.isObject() ? error.toObject().value("message").toString() : error.toString();
-        throw UserError(message.isEmpty() ? QStringLiteral("The model server reported an error.")
-                                          : QStringLiteral("The model server reported: ") + message);
+        throw UserError(message.isEmpty()
+                            ? QStringLiteral("The model server reported an error.")
+                            : QStringLiteral("The model server reported: ") + message);
     }
     const QJsonValue content =
         reply.value("choices").toArray().at(0).toObject().value("message").toObject().value(

@@ -33,8 +33,7 @@ QByteArray pngOf(const QImage& image) {
     return writer.write(image) ? bytes : QByteArray();
 }
 
-template <typename T>
-std::shared_ptr<QPromise<T>> startedPromise() {
+template <typename T> std::shared_ptr<QPromise<T>> startedPromise() {
     auto promise = std::make_shared<QPromise<T>>();
     promise->start();
     return promise;
@@ -176,10 +175,11 @@ void LocalModelServer::fetch(const QUrl& url, const std::optional<QByteArray>& b
         *timedOut = true;
         reply->abort();
     });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-        if (received > kMaxReplyBytes)
-            reply->abort();
-    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [reply](qint64 received, qint64) {
+                         if (received > kMaxReplyBytes)
+                             reply->abort();
+                     });
     QObject::connect(reply, &QNetworkReply::finished, worker_, [reply, timedOut, done] {
         reply->deleteLater();
         if (*timedOut)
@@ -187,8 +187,9 @@ void LocalModelServer::fetch(const QUrl& url, const std::optional<QByteArray>& b
         const int code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (reply->error() != QNetworkReply::NoError || code != 200) {
             if (code > 0)
-                return done({}, QStringLiteral("The model server answered with an error (HTTP %1).")
-                                    .arg(code));
+                return done(
+                    {},
+                    QStringLiteral("The model server answered with an error (HTTP %1).").arg(code));
             return done({}, QStringLiteral("The model server can't be reached."));
         }
         done(reply->readAll(), {});

@@ -9,8 +9,7 @@
 #include <optional>
 
 class QNetworkAccessManager;
-template <typename T>
-class QPromise;
+template <typename T> class QPromise;
 
 // LanguageModel over Qt Network. Every request runs on the thread "Vistrel.ai": the host name
 // is resolved there and must give loopback addresses only, and the connection goes to the

@@ -29,7 +29,8 @@ HaarFaceFinder::HaarFaceFinder(QString cascadePath)
 HaarFaceFinder::~HaarFaceFinder() = default;
 
 QString HaarFaceFinder::defaultCascadePath() {
-    for (const char* folder : {"/usr/share/opencv4/haarcascades", "/usr/share/opencv/haarcascades"}) {
+    for (const char* folder :
+         {"/usr/share/opencv4/haarcascades", "/usr/share/opencv/haarcascades"}) {
         const QString path = QString::fromLatin1(folder) + "/haarcascade_frontalface_default.xml";
         if (QFile::exists(path))
             return path;
@@ -43,7 +44,8 @@ QList<QRect> HaarFaceFinder::findFaces(const QImage& image) {
     const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
     const cv::Mat view(grey.height(), grey.width(), CV_8UC1, const_cast<uchar*>(grey.constBits()),
                        size_t(grey.bytesPerLine()));
-    const double shrink = std::min(1.0, double(kMaxSearchSide) / std::max(grey.width(), grey.height()));
+    const double shrink =
+        std::min(1.0, double(kMaxSearchSide) / std::max(grey.width(), grey.height()));
     cv::Mat searched;
     if (shrink < 1)
         cv::resize(view, searched, cv::Size(), shrink, shrink, cv::INTER_AREA);

@@ -82,8 +82,8 @@ QList<TextLine> plainLines(tesseract::ResultIterator& it, const Band& band) {
             continue;
         if (it.Confidence(tesseract::RIL_TEXTLINE) < kMinLineConfidence)
             continue;
-        lines << TextLine{text, sourceBox(it, tesseract::RIL_TEXTLINE, band.origin, band.scale),
-                          {}};
+        lines << TextLine{
+            text, sourceBox(it, tesseract::RIL_TEXTLINE, band.origin, band.scale), {}};
     } while (it.Next(tesseract::RIL_TEXTLINE));
     return lines;
 }
@@ -105,15 +105,16 @@ QList<TextLine> literalLines(tesseract::ResultIterator& it, const Band& band) {
             continue;
         if (!line || it.IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
             flush();
-            line = TextLine{{}, sourceBox(it, tesseract::RIL_TEXTLINE, band.origin, band.scale), {}};
+            line =
+                TextLine{{}, sourceBox(it, tesseract::RIL_TEXTLINE, band.origin, band.scale), {}};
             keep = it.Confidence(tesseract::RIL_TEXTLINE) >= kMinLineConfidence;
         } else if (it.IsAtBeginningOf(tesseract::RIL_WORD) && !line->characterBoxes.isEmpty()) {
             const QRectF next = sourceBox(it, tesseract::RIL_SYMBOL, band.origin, band.scale);
             const QRectF& previous = line->characterBoxes.back();
             line->text += QLatin1Char(' ');
-            line->characterBoxes << QRectF(QPointF(previous.right(), line->bounds.top()),
-                                           QPointF(std::max(previous.right(), next.left()),
-                                                   line->bounds.bottom()));
+            line->characterBoxes << QRectF(
+                QPointF(previous.right(), line->bounds.top()),
+                QPointF(std::max(previous.right(), next.left()), line->bounds.bottom()));
         }
         const std::unique_ptr<char[]> utf8(it.GetUTF8Text(tesseract::RIL_SYMBOL));
         if (!utf8)
