@@ -45,8 +45,9 @@ QImage screenshotLike(QSize size) {
     const QRect photo(w * 6 / 10, h * 6 / 10, w / 4, h / 4);
     for (int y = photo.top(); y <= photo.bottom(); ++y)
         for (int x = photo.left(); x <= photo.right(); ++x)
-            image.setPixel(x, y, qRgb((x * 3 + int(rng.bounded(40))) % 256,
-                                      (y * 2 + int(rng.bounded(40))) % 256, (x + y) % 256));
+            image.setPixel(x, y,
+                           qRgb((x * 3 + int(rng.bounded(40))) % 256,
+                                (y * 2 + int(rng.bounded(40))) % 256, (x + y) % 256));
     return image;
 }
 
@@ -143,8 +144,7 @@ int main(int argc, char** argv) {
                                row.scrotArgs);
             std::printf("%-10s %-6s %12.1f %12s %14lld %14s\n", qPrintable(label), row.name,
                         mine.ms, row.ext ? qPrintable(QString::number(theirs.ms, 'f', 1)) : "-",
-                        mine.bytes,
-                        row.ext ? qPrintable(QString::number(theirs.bytes)) : "-");
+                        mine.bytes, row.ext ? qPrintable(QString::number(theirs.bytes)) : "-");
             if (row.format == ImageFormat::png && size.width() == 3840)
                 pngRatio4k = mine.ms / theirs.ms;
         }

@@ -13,6 +13,7 @@
 #include "app/TestLog.h"
 #include "capture/CaptureService.h"
 #include "capture/PermissionPrompt.h"
+#include "design/BrandMark.h"
 #include "desktop/DesktopIconsHider.h"
 #include "history/HistoryStore.h"
 #include "history/LibraryIndexer.h"
@@ -29,12 +30,12 @@
 #include "studio/StudioWindowController.h"
 #include "tools/IntervalCapture.h"
 #include "updates/Updater.h"
+#include "util/ImageExport.h"
 
 #include <QApplication>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QSystemTrayIcon>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 
@@ -93,6 +94,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     // Text engines load on their own workers, so the first text capture doesn't wait; a
     // moment after launch, so that loading them doesn't compete with the start itself.
     QTimer::singleShot(3000, this, [] { TextRecognizer::warmUp(); });
+    // Drag files of earlier runs older than a day, cleared off the GUI thread.
+    QThreadPool::globalInstance()->start([] { ImageExport::removeStaleDragFiles(); });
 
     // 8. Index what earlier runs left unindexed, once launching has settled.
     QTimer::singleShot(8000, this, [] { LibraryIndexer::shared().backfill(); });
@@ -151,23 +154,9 @@ void AppDelegate::reportStatusItemPlace() {
     poll->start(100);
 }
 
-// The tray image: a rounded frame with a dot, drawn in code.
+// The tray image: the brand mark, drawn anew at every size the tray asks for.
 QIcon AppDelegate::statusItemImage() const {
-    QIcon icon;
-    for (int size : {16, 22, 24, 32, 48}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const qreal pen = qMax<qreal>(1.5, size / 12.0);
-        painter.setPen(QPen(Qt::white, pen));
-        const QRectF frame = QRectF(0, 0, size, size).adjusted(pen, pen, -pen, -pen);
-        painter.drawRoundedRect(frame, size / 5.0, size / 5.0);
-        painter.setBrush(Qt::white);
-        painter.drawEllipse(frame.center(), size / 7.0, size / 7.0);
-        icon.addPixmap(pixmap);
-    }
-    return icon;
+    return BrandMark::menuBarImage(true);
 }
 
 // Every pressed hot key performs its action while the delegate exists.

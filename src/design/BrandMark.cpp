@@ -71,8 +71,8 @@ Glyph glyph(const QRectF& r, qreal strokeScale) {
     g.body.setFillRule(Qt::OddEvenFill);
 
     const qreal lensRadius = 0.074 * W;
-    g.lensRect = QRectF(centre.x() - lensRadius, centre.y() - lensRadius, 2 * lensRadius,
-                        2 * lensRadius);
+    g.lensRect =
+        QRectF(centre.x() - lensRadius, centre.y() - lensRadius, 2 * lensRadius, 2 * lensRadius);
     g.lens.addEllipse(g.lensRect);
     return g;
 }
@@ -98,8 +98,7 @@ QPainterPath squircle(const QRectF& r) {
 
 void paintTemplate(QPainter& painter, const QRectF& bounds, const QColor& color) {
     const qreal unit = bounds.width() / 18;
-    const Glyph g =
-        glyph(bounds.adjusted(unit, unit, -unit, -unit), 1.05);
+    const Glyph g = glyph(bounds.adjusted(unit, unit, -unit, -unit), 1.05);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(g.brackets, color);
@@ -117,8 +116,9 @@ public:
         : color_(color) {}
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
         const int side = std::min(rect.width(), rect.height());
-        paintTemplate(*painter, QRectF(rect.x() + (rect.width() - side) / 2.0,
-                                       rect.y() + (rect.height() - side) / 2.0, side, side),
+        paintTemplate(*painter,
+                      QRectF(rect.x() + (rect.width() - side) / 2.0,
+                             rect.y() + (rect.height() - side) / 2.0, side, side),
                       color_);
     }
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
@@ -143,8 +143,7 @@ QGradientStops stops(std::initializer_list<const char*> hexes) {
             colors << *c;
     QGradientStops result;
     for (qsizetype i = 0; i < colors.size(); ++i)
-        result << QGradientStop(colors.size() > 1 ? qreal(i) / (colors.size() - 1) : 0,
-                                colors[i]);
+        result << QGradientStop(colors.size() > 1 ? qreal(i) / (colors.size() - 1) : 0, colors[i]);
     return result;
 }
 
@@ -155,7 +154,9 @@ QLinearGradient linear(QPointF from, QPointF to, const QGradientStops& s) {
     return g;
 }
 
-QColor white(qreal alpha) { return QColor::fromRgbF(1, 1, 1, float(alpha)); }
+QColor white(qreal alpha) {
+    return QColor::fromRgbF(1, 1, 1, float(alpha));
+}
 
 // The glyph of the icon on its own transparent layer, so that it casts one shadow.
 QImage glyphLayer(int n, const Glyph& g, const QRectF& square, Palette palette) {
@@ -169,8 +170,8 @@ QImage glyphLayer(int n, const Glyph& g, const QRectF& square, Palette palette) 
         p.fillPath(g.body, Qt::white);
         break;
     case Palette::graphite:
-        p.fillPath(g.brackets, linear(square.topLeft(), square.bottomRight(),
-                                      stops({"#9A86FF", "#2ED0FF"})));
+        p.fillPath(g.brackets,
+                   linear(square.topLeft(), square.bottomRight(), stops({"#9A86FF", "#2ED0FF"})));
         p.fillPath(g.body, white(0.96));
         break;
     case Palette::ivory:
@@ -221,18 +222,18 @@ QImage appIcon(int size, Palette palette) {
     QLinearGradient background;
     switch (palette) {
     case Palette::aurora:
-        background = linear(plate.topLeft(), plate.bottomRight(),
-                            stops({"#7B5CFF", "#4F7BFF", "#1FC7F2"}));
+        background =
+            linear(plate.topLeft(), plate.bottomRight(), stops({"#7B5CFF", "#4F7BFF", "#1FC7F2"}));
         break;
     case Palette::graphite:
-        background = linear(QPointF(plate.center().x(), plate.top()),
-                            QPointF(plate.center().x(), plate.bottom()),
-                            stops({"#30323B", "#17181D"}));
+        background =
+            linear(QPointF(plate.center().x(), plate.top()),
+                   QPointF(plate.center().x(), plate.bottom()), stops({"#30323B", "#17181D"}));
         break;
     case Palette::ivory:
-        background = linear(QPointF(plate.center().x(), plate.top()),
-                            QPointF(plate.center().x(), plate.bottom()),
-                            stops({"#FFFFFF", "#E6E9F0"}));
+        background =
+            linear(QPointF(plate.center().x(), plate.top()),
+                   QPointF(plate.center().x(), plate.bottom()), stops({"#FFFFFF", "#E6E9F0"}));
         break;
     }
     p.fillPath(outline, background);

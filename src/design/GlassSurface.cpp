@@ -22,8 +22,7 @@ constexpr qreal kShadowOpacity = 0.45;
 // every hover and animation frame.
 QImage shadowImage(QSizeF size, qreal radius) {
     static QCache<QString, QImage> cache(16);
-    const QString key =
-        QStringLiteral("%1x%2r%3").arg(size.width()).arg(size.height()).arg(radius);
+    const QString key = QStringLiteral("%1x%2r%3").arg(size.width()).arg(size.height()).arg(radius);
     if (QImage* hit = cache.object(key))
         return *hit;
     QImage silhouette(size.toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);

@@ -35,7 +35,9 @@ void boxPass(QImage& image, int radius, bool rows) {
 
 } // namespace
 
-int padding(qreal blur) { return int(std::ceil(blur * 1.5)); }
+int padding(qreal blur) {
+    return int(std::ceil(blur * 1.5));
+}
 
 QImage blurred(const QImage& layer, qreal blur, const QColor& color) {
     const int pad = padding(blur);

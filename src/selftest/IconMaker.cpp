@@ -54,8 +54,7 @@ QImage contactSheet() {
     QPainter p(&sheet);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    const BrandMark::Palette palettes[] = {BrandMark::Palette::aurora,
-                                           BrandMark::Palette::graphite,
+    const BrandMark::Palette palettes[] = {BrandMark::Palette::aurora, BrandMark::Palette::graphite,
                                            BrandMark::Palette::ivory};
     for (int i = 0; i < 3; ++i) {
         const int c = 300 * i;

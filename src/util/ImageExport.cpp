@@ -154,9 +154,8 @@ QString writeTo(const ScreenImage& image, const QString& path, ImageFormat prefe
     if (target.extensionAppended) {
         // The user never saw this name: never replace a file that happens to have it.
         const QFileInfo chosen(path);
-        const auto written =
-            FileUtil::writeUniquelyNamed(chosen.absolutePath(), chosen.fileName(),
-                                         fileExtension(target.format), *bytes, &why);
+        const auto written = FileUtil::writeUniquelyNamed(
+            chosen.absolutePath(), chosen.fileName(), fileExtension(target.format), *bytes, &why);
         if (!written)
             throw UserError(why);
         return *written;
@@ -170,13 +169,12 @@ QFuture<std::optional<QString>> saveWithPanel(const ScreenImage& image,
                                               const QString& suggestedName, QWidget* parent) {
     const ImageFormat preferred = Prefs::imageFormat();
     const QString folder = saveDirectory();
-    const QString name =
-        !suggestedName.isEmpty()
-            ? suggestedName
-            : freeName(folder,
-                       defaultBaseName(image, QStringLiteral("Screenshot"),
-                                       QDateTime::currentDateTime()),
-                       fileExtension(preferred));
+    const QString name = !suggestedName.isEmpty()
+                             ? suggestedName
+                             : freeName(folder,
+                                        defaultBaseName(image, QStringLiteral("Screenshot"),
+                                                        QDateTime::currentDateTime()),
+                                        fileExtension(preferred));
     QFileDialog dialog(parent);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -207,8 +205,7 @@ std::optional<QString> writeDragFile(const ScreenImage& image, const QString& fo
     const auto bytes = data(image, ImageFormat::png, kQuality);
     if (!bytes || folder.isEmpty())
         return std::nullopt;
-    return FileUtil::writeUniquelyNamed(folder, base, QStringLiteral("png"), *bytes, nullptr,
-                                        0600);
+    return FileUtil::writeUniquelyNamed(folder, base, QStringLiteral("png"), *bytes, nullptr, 0600);
 }
 } // namespace
 
@@ -217,12 +214,10 @@ std::optional<QString> temporaryFile(const ScreenImage& image, const QString& na
     return writeDragFile(image, dragFolder(), defaultBaseName(image, name, when));
 }
 
-QFuture<std::optional<QString>> temporaryFileAsync(const ScreenImage& image,
-                                                   const QString& name) {
+QFuture<std::optional<QString>> temporaryFileAsync(const ScreenImage& image, const QString& name) {
     const QString folder = dragFolder();
     const QString base = defaultBaseName(image, name, QDateTime::currentDateTime());
-    return QtConcurrent::run(
-        [image, folder, base] { return writeDragFile(image, folder, base); });
+    return QtConcurrent::run([image, folder, base] { return writeDragFile(image, folder, base); });
 }
 
 void removeStaleDragFiles(const QDateTime& now) {

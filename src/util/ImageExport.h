@@ -81,8 +81,7 @@ QString dragFolder();
 // A new PNG drag file named from `name`, created exclusively (0600). None on failure.
 std::optional<QString> temporaryFile(const ScreenImage& image, const QString& name,
                                      const QDateTime& when = QDateTime::currentDateTime());
-QFuture<std::optional<QString>> temporaryFileAsync(const ScreenImage& image,
-                                                   const QString& name);
+QFuture<std::optional<QString>> temporaryFileAsync(const ScreenImage& image, const QString& name);
 // Removes drag files older than a day (called at launch).
 void removeStaleDragFiles(const QDateTime& now = QDateTime::currentDateTime());
 

@@ -26,9 +26,8 @@ bool withinLimits(QSize size) {
 ScreenImage normalised(QImage image, double scale) {
     if (image.format() != QImage::Format_RGB32 &&
         image.format() != QImage::Format_ARGB32_Premultiplied)
-        image = image.convertToFormat(image.hasAlphaChannel()
-                                          ? QImage::Format_ARGB32_Premultiplied
-                                          : QImage::Format_RGB32);
+        image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                              : QImage::Format_RGB32);
     static const QImage reference(1, 1, QImage::Format_RGB32);
     image.setDotsPerMeterX(reference.dotsPerMeterX());
     image.setDotsPerMeterY(reference.dotsPerMeterY());

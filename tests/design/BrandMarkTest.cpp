@@ -50,17 +50,17 @@ TEST(BrandMark, SquircleFillsItsRectangle) {
 TEST(BrandMark, AppIconPixelProbe) {
     const QImage icon = BrandMark::appIcon(1024, BrandMark::Palette::aurora);
     ASSERT_EQ(icon.size(), QSize(1024, 1024));
-    EXPECT_LT(at(icon, 40, 40).alpha(), 8);      // outside the plate
-    EXPECT_EQ(at(icon, 512, 104).alpha(), 255);  // plate, just inside its top edge
-    EXPECT_LT(at(icon, 512, 96).alpha(), 255);   // just outside (only the shadow)
-    EXPECT_TRUE(isWhite(at(icon, 380, 288)));    // top-left bracket arm, y = 268 + 19.5
-    EXPECT_TRUE(isWhite(at(icon, 400, 600)));    // camera body
-    EXPECT_FALSE(isWhite(at(icon, 300, 450)));   // plate between bracket and body
+    EXPECT_LT(at(icon, 40, 40).alpha(), 8);     // outside the plate
+    EXPECT_EQ(at(icon, 512, 104).alpha(), 255); // plate, just inside its top edge
+    EXPECT_LT(at(icon, 512, 96).alpha(), 255);  // just outside (only the shadow)
+    EXPECT_TRUE(isWhite(at(icon, 380, 288)));   // top-left bracket arm, y = 268 + 19.5
+    EXPECT_TRUE(isWhite(at(icon, 400, 600)));   // camera body
+    EXPECT_FALSE(isWhite(at(icon, 300, 450)));  // plate between bracket and body
     const QColor lens = at(icon, 512, 552);
     EXPECT_GT(lens.blue(), 200);
-    EXPECT_LT(lens.red(), 140);                  // the lens gradient, not white
+    EXPECT_LT(lens.red(), 140); // the lens gradient, not white
     const QColor ring = at(icon, 512 + 50, 550);
-    EXPECT_FALSE(isWhite(ring));                 // the empty ring shows the plate
+    EXPECT_FALSE(isWhite(ring)); // the empty ring shows the plate
     EXPECT_EQ(ring.alpha(), 255);
     EXPECT_GT(at(icon, 499, 536).lightness(), lens.lightness() + 60); // catch light
     EXPECT_TRUE(BrandMark::appIcon(0, BrandMark::Palette::aurora).isNull());

@@ -33,8 +33,7 @@ TEST(IconMaker, WritesTheIconSetAndSheetAndSaysSo) {
     EXPECT_EQ(iconset.entryList(QDir::Files).size(), 10);
     for (int base : {16, 32, 128, 256, 512}) {
         for (int scale : {1, 2}) {
-            const QString name =
-                QString("icon_%1x%1%2.png").arg(base).arg(scale == 2 ? "@2x" : "");
+            const QString name = QString("icon_%1x%1%2.png").arg(base).arg(scale == 2 ? "@2x" : "");
             const QImage image(iconset.filePath(name));
             EXPECT_EQ(image.size(), QSize(base * scale, base * scale)) << name.toStdString();
         }

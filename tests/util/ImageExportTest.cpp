@@ -126,7 +126,8 @@ TEST(ImageExport, ResolutionTravelsWithEveryFormat) {
         EXPECT_EQ(loaded->scale, 2) << toString(format).toStdString();
         EXPECT_EQ(loaded->image.size(), QSize(120, 80));
         // The bitmap itself keeps the default resolution, so text painted on it keeps size.
-        EXPECT_EQ(loaded->image.dotsPerMeterX(), QImage(1, 1, QImage::Format_RGB32).dotsPerMeterX());
+        EXPECT_EQ(loaded->image.dotsPerMeterX(),
+                  QImage(1, 1, QImage::Format_RGB32).dotsPerMeterX());
     }
     // Qt reads a PNG quality as a compression level: PNG output must not depend on it.
     EXPECT_EQ(ImageExport::data(image, ImageFormat::png, 0.1),
@@ -137,8 +138,8 @@ TEST(ImageExport, ScaleComesOnlyFromAFiniteResolution) {
     const struct {
         double dpi;
         double scale;
-    } cases[] = {{72, 1},  {100, 1}, {107, 1},     {108, 2},    {144, 2},      {200, 3},
-                 {288, 4}, {7200, 4}, {0, 1},      {-144, 1},   {qQNaN(), 1},  {qInf(), 1}};
+    } cases[] = {{72, 1},  {100, 1},  {107, 1}, {108, 2},  {144, 2},     {200, 3},
+                 {288, 4}, {7200, 4}, {0, 1},   {-144, 1}, {qQNaN(), 1}, {qInf(), 1}};
     for (const auto& c : cases)
         EXPECT_EQ(ImageExport::scaleForDpi(c.dpi), c.scale) << c.dpi;
 
@@ -158,7 +159,7 @@ TEST(ImageExport, ScaleComesOnlyFromAFiniteResolution) {
 
 TEST(ImageExport, OutsideImagesAreDecodedWithinLimits) {
     EXPECT_TRUE(ImageExport::load(pngClaiming(4, 4)).has_value());
-    EXPECT_FALSE(ImageExport::load(pngClaiming(40000, 10)).has_value());  // too wide
+    EXPECT_FALSE(ImageExport::load(pngClaiming(40000, 10)).has_value());    // too wide
     EXPECT_FALSE(ImageExport::load(pngClaiming(20000, 20000)).has_value()); // too many pixels
     EXPECT_FALSE(ImageExport::load(QByteArray("not an image")).has_value());
     EXPECT_FALSE(ImageExport::load(QString("/no/such/file.png")).has_value());

@@ -32,8 +32,7 @@ using Image = std::unique_ptr<heif_image, ImageDeleter>;
 using Encoder = std::unique_ptr<heif_encoder, EncoderDeleter>;
 
 heif_error writeToArray(heif_context*, const void* data, size_t size, void* userdata) {
-    static_cast<QByteArray*>(userdata)->append(static_cast<const char*>(data),
-                                               qsizetype(size));
+    static_cast<QByteArray*>(userdata)->append(static_cast<const char*>(data), qsizetype(size));
     return heif_error{heif_error_Ok, heif_suberror_Unspecified, "ok"};
 }
 
@@ -70,8 +69,7 @@ std::optional<QByteArray> encode(const QImage& source, double quality, double dp
         source.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
     heif_image* raw = nullptr;
     if (heif_image_create(rgb.width(), rgb.height(), heif_colorspace_RGB,
-                          alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
-                          &raw)
+                          alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, &raw)
             .code != heif_error_Ok)
         return std::nullopt;
     Image image(raw);
@@ -90,8 +88,8 @@ std::optional<QByteArray> encode(const QImage& source, double quality, double dp
         heif_error_Ok)
         return std::nullopt;
     Encoder encoder(rawEncoder);
-    heif_encoder_set_lossy_quality(rawEncoder, int(std::lround(std::clamp(quality, 0.0, 1.0) *
-                                                               100)));
+    heif_encoder_set_lossy_quality(rawEncoder,
+                                   int(std::lround(std::clamp(quality, 0.0, 1.0) * 100)));
     // x265's default preset takes seconds per screen; "fast" keeps the size within a few
     // percent at a fraction of the time.
     heif_encoder_set_parameter_string(rawEncoder, "preset", "fast");
