@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -253,8 +254,12 @@ TEST(ImageExport, ThumbnailsKeepAspectWithinTheLimit) {
 }
 
 TEST(ImageExport, ClipboardGetsImageAndPngWithResolution) {
-    ImageExport::copyToPasteboard(sample(40, 30, 2)).waitForFinished();
-    QCoreApplication::processEvents(); // the clipboard is set back on this thread
+    // The clipboard is set back on this thread: keep its event loop running meanwhile.
+    QFuture<void> copied = ImageExport::copyToPasteboard(sample(40, 30, 2));
+    QDeadlineTimer deadline(10000);
+    while (!copied.isFinished() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(copied.isFinished());
     const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
     ASSERT_TRUE(mime);
     ASSERT_TRUE(mime->hasFormat("image/png"));
