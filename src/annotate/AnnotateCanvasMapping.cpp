@@ -1,12 +1,17 @@
 #include "annotate/AnnotateCanvasMapping.h"
 
 #include "annotate/AnnotateDocument.h"
+#include "background/BackgroundLayout.h"
 
 #include <algorithm>
 #include <cmath>
 
 AnnotateCanvasMapping AnnotateCanvasMapping::make(const AnnotateDocument& doc,
                                                   const QRectF& bounds) {
+    // With a background the page is the whole canvas, and document points move onto it by
+    // the layout's content offset.
+    if (const auto layout = doc.composition())
+        return fit(layout->canvasSize, layout->contentOffset(), bounds);
     const QRectF content = doc.contentBounds();
     return fit(content.size(), -content.topLeft(), bounds);
 }

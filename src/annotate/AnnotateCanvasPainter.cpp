@@ -85,7 +85,7 @@ void AnnotateCanvasPainter::paint(QPainter& painter, AnnotateDocument& doc,
         painter.translate(page.topLeft());
         painter.scale(mapping.viewScale(), mapping.viewScale());
         // The composition shifts document points by the mapping's offset itself.
-        doc.drawContent(painter, state.draft, state.editingTextID);
+        doc.drawComposition(painter, state.draft, state.editingTextID);
         painter.restore();
     }
 

@@ -35,10 +35,16 @@ void printError(const QString& message) {
 }
 
 bool anyWindowVisible() {
-    for (const QWidget* widget : QApplication::topLevelWidgets())
-        if (widget->isVisible() && widget->isWindow() &&
-            !(widget->windowFlags() & (Qt::Popup | Qt::ToolTip)))
-            return true;
+    for (const QWidget* widget : QApplication::topLevelWidgets()) {
+        // Menus, tool tips and passive panels (messages, countdown) are not windows the
+        // user works in. windowType() compares the type itself: the Popup and ToolTip flags
+        // both contain the Window bit.
+        const Qt::WindowType type = widget->windowType();
+        if (!widget->isVisible() || !widget->isWindow() || type == Qt::Popup ||
+            type == Qt::ToolTip || widget->testAttribute(Qt::WA_TransparentForMouseEvents))
+            continue;
+        return true;
+    }
     return false;
 }
 

@@ -50,8 +50,8 @@ qreal springCurve(qreal progress) {
 
 const Motion& spring() {
     static const Motion m = [] {
-        QEasingCurve c(QEasingCurve::Custom);
-        c.setCustomType(springCurve);
+        QEasingCurve c;
+        c.setCustomType(springCurve); // makes the curve a custom one
         return Motion{int(kSettle * 1000), c};
     }();
     return m;

@@ -4,6 +4,8 @@
 #include "annotate/AnnotateCanvasMapping.h"
 #include "annotate/AnnotateCanvasPainter.h"
 #include "annotate/AnnotationGeometry.h"
+#include "background/BackgroundLayout.h"
+#include "background/BackgroundStyle.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -234,4 +236,18 @@ TEST_F(CanvasViewTest, PasteAddsTheClipboardImageAtTheImageCentre) {
     canvas->paste();
     ASSERT_EQ(doc->annotations().size(), 1);
     EXPECT_EQ(AnnotationGeometry::rect(doc->annotations()[0]), QRectF(190, 145, 20, 10));
+}
+
+TEST_F(CanvasViewTest, ShowsTheBackgroundAroundTheContent) {
+    BackgroundStyle style;
+    style.padding = 50;
+    doc->setBackground(style);
+    const auto layout = doc->composition();
+    ASSERT_TRUE(layout.has_value());
+    const AnnotateCanvasMapping m = canvas->mapping();
+    // The page is the whole background canvas, and the content sits inside it.
+    EXPECT_NEAR(m.fitRect().width() / m.viewScale(), layout->canvasSize.width(), 1.5);
+    const QPointF contentCorner = m.toView(QPointF(0, 0));
+    EXPECT_GT(contentCorner.x(), m.fitRect().left() + 10);
+    EXPECT_NEAR(m.toDoc(contentCorner).x(), 0, 0.01);
 }
