@@ -41,7 +41,8 @@ bool anyWindowVisible() {
         // both contain the Window bit.
         const Qt::WindowType type = widget->windowType();
         if (!widget->isVisible() || !widget->isWindow() || type == Qt::Popup ||
-            type == Qt::ToolTip || widget->testAttribute(Qt::WA_TransparentForMouseEvents))
+            type == Qt::ToolTip || widget->testAttribute(Qt::WA_TransparentForMouseEvents) ||
+            widget->inherits("QSystemTrayIconSys")) // the tray icon's own embedded window
             continue;
         return true;
     }
