@@ -1,11 +1,439 @@
 #include "annotate/AnnotateWindowController.h"
 
-#include "app/StandIn.h"
+#include "annotate/AnnotateCanvasView.h"
+#include "annotate/AnnotateDocument.h"
+#include "annotate/AnnotateWindow.h"
+#include "annotate/AnnotateWindowFiles.h"
+#include "annotate/AnnotateWindowGeometry.h"
+#include "annotate/AnnotateWindowWriteBack.h"
+#include "annotate/ProjectFile.h"
+#include "app/AppActivation.h"
+#include "app/Defaults.h"
+#include "app/ScreenGeometry.h"
+#include "capture/CaptureCoordinator.h"
+#include "history/HistoryStore.h"
+#include "pin/PinController.h"
+#include "util/HUD.h"
+#include "util/ImageExport.h"
 
-namespace AnnotateWindowController {
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScreen>
+#include <QUrl>
+#include <QtConcurrent>
 
-void openFromFile() {
-    StandIn::called("AnnotateWindowController.openFromFile");
+namespace {
+
+const QString kDoneSymbol = QStringLiteral("checkmark.circle.fill");
+const QString kFailSymbol = QStringLiteral("exclamationmark.triangle.fill");
+constexpr double kDoneSeconds = 1.6;
+constexpr double kFailSeconds = 2.5;
+
+QList<AnnotateWindowController*>& controllers() {
+    static QList<AnnotateWindowController*> open;
+    return open;
 }
 
-} // namespace AnnotateWindowController
+QString fileName(const QString& path) {
+    return QFileInfo(path).fileName();
+}
+
+QString messageOf(QFuture<QString> future) {
+    try {
+        future.waitForFinished();
+    } catch (const UserError& error) {
+        return error.message();
+    } catch (const std::exception& error) {
+        return QString::fromUtf8(error.what());
+    }
+    return {};
+}
+
+// The file of the open panel: image files by their extensions, and projects.
+QString openFilter() {
+    return QStringLiteral("Images and projects (*.png *.jpg *.jpeg *.jpe *.heic *.heif *.gif "
+                          "*.bmp *.tif *.tiff *.webp *.%1);;All files (*)")
+        .arg(ProjectFile::fileExtension);
+}
+
+} // namespace
+
+// ---- opening
+
+AnnotateWindowController::AnnotateWindowController(std::unique_ptr<AnnotateDocument> doc,
+                                                   const ScreenImage& original,
+                                                   std::optional<QUuid> historyID,
+                                                   CloseCallback onClose, QObject* onCloseOwner)
+    : doc_(std::move(doc))
+    , historyID_(historyID)
+    , onClose_(std::move(onClose))
+    , onCloseOwner_(onCloseOwner)
+    , hasOnCloseOwner_(onCloseOwner != nullptr)
+    , original_(historyID ? original : ScreenImage()) {
+    for (auto signal : {&AnnotateDocument::baseChanged, &AnnotateDocument::annotationsChanged,
+                        &AnnotateDocument::backgroundChanged})
+        connect(doc_.get(), signal, this, [this] { ++revision_; });
+
+    AnnotateActions actions;
+    actions.copy = [this] { copy(); };
+    actions.save = [this] { saveImage(); };
+    actions.saveAs = [this] { saveImageAs(); };
+    actions.pin = [this] { pinImage(); };
+    actions.ocr = [this] { recognizeText(); };
+    actions.applyCrop = [this] { canvas_->applyCrop(); };
+    actions.saveProject = [this] { saveProject(); };
+    actions.drag = [this] { return dragData(); };
+    actions.focusCanvas = [this] { canvas_->setFocus(Qt::OtherFocusReason); };
+    actions_ = AnnotateActions::guardedBy(this, actions);
+
+    window_ = std::make_unique<AnnotateWindow>(*doc_, actions_);
+    canvas_ = &window_->canvas();
+    window_->setCloseHandlers([this] { return windowShouldClose(); },
+                              [this] { windowWillClose(); });
+
+    QScreen* screen = ScreenGeometry::screenWithMouse();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRectF visible = screen ? QRectF(screen->availableGeometry()) : QRectF(0, 0, 1440, 900);
+    const ScreenImage& base = doc_->base();
+    window_->setGeometry(
+        AnnotateWindowGeometry::frame(base.image.size(), base.scale, visible).toRect());
+}
+
+AnnotateWindowController::~AnnotateWindowController() {
+    // The window (and the canvas in it) goes before the document it shows.
+    window_.reset();
+}
+
+AnnotateWindowController* AnnotateWindowController::open(const ScreenImage& image,
+                                                         std::optional<QUuid> historyID,
+                                                         CloseCallback onClose,
+                                                         QObject* onCloseOwner) {
+    auto doc = std::make_unique<AnnotateDocument>(image);
+    return show(std::unique_ptr<AnnotateWindowController>(new AnnotateWindowController(
+        std::move(doc), image, historyID, std::move(onClose), onCloseOwner)));
+}
+
+AnnotateWindowController*
+AnnotateWindowController::show(std::unique_ptr<AnnotateWindowController> controller) {
+    AnnotateWindowController* c = controller.release();
+    controllers().append(c);
+    c->window_->show();
+    c->window_->raise();
+    c->window_->activateWindow();
+    c->canvas_->setFocus(Qt::ActiveWindowFocusReason);
+    AppActivation::windowOpened(c->window_.get());
+    return c;
+}
+
+QFuture<AnnotateWindowController*> AnnotateWindowController::open(const QString& path) {
+    if (ProjectFile::isProjectPath(path)) {
+        return QtConcurrent::run([path] {
+                   return std::make_shared<ProjectFile::Contents>(ProjectFile::read(path));
+               })
+            .then(
+                qApp,
+                [path](QFuture<std::shared_ptr<ProjectFile::Contents>> read)
+                    -> AnnotateWindowController* {
+                    std::shared_ptr<ProjectFile::Contents> contents;
+                    try {
+                        contents = read.result();
+                    } catch (const UserError& error) {
+                        HUD::show("Could not open project", error.message(), kFailSymbol,
+                                  kFailSeconds);
+                        return nullptr;
+                    } catch (const std::exception&) {
+                        HUD::show("Could not open project", fileName(path), kFailSymbol,
+                                  kFailSeconds);
+                        return nullptr;
+                    }
+                    // The project's marks and background make no undo step and no change, so
+                    // closing an untouched project asks nothing.
+                    auto* c = show(std::unique_ptr<AnnotateWindowController>(
+                        new AnnotateWindowController(AnnotateDocument::fromProject(*contents),
+                                                     contents->image, std::nullopt, {}, nullptr)));
+                    c->projectURL_ = path;
+                    c->window_->setWindowTitle(fileName(path));
+                    return c;
+                });
+    }
+    return QtConcurrent::run([path] { return ImageExport::load(path); })
+        .then(qApp, [path](const std::optional<ScreenImage>& image) -> AnnotateWindowController* {
+            if (!image || image->isNull()) {
+                HUD::show("Could not open image", fileName(path), kFailSymbol, kFailSeconds);
+                return nullptr;
+            }
+            auto* c = open(*image);
+            c->savedURL_ = path;
+            c->window_->setWindowTitle(fileName(path));
+            return c;
+        });
+}
+
+void AnnotateWindowController::openFromFile() {
+    // Not modal on the application: the dialog answers through a signal, so no nested event
+    // loop runs and other windows keep working.
+    auto* dialog = new QFileDialog(nullptr, QStringLiteral("Open Image in Annotate"),
+                                   QDir::homePath(), openFilter());
+    dialog->setObjectName(QStringLiteral("annotateOpenDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    QObject::connect(dialog, &QFileDialog::fileSelected, qApp,
+                     [](const QString& path) { open(path); });
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
+
+const QList<AnnotateWindowController*>& AnnotateWindowController::openControllers() {
+    return controllers();
+}
+
+// ---- commands
+
+ScreenImage AnnotateWindowController::exportImage() {
+    canvas_->commitTextEditing();
+    return doc_->flattened();
+}
+
+void AnnotateWindowController::markExported(quint64 revision) {
+    if (revision == revision_)
+        doc_->setExportedCurrentState(true);
+}
+
+void AnnotateWindowController::copy() {
+    const ScreenImage image = exportImage();
+    markExported(revision_);
+    ImageExport::copyToPasteboard(image).then(
+        this, [] { HUD::show("Copied to clipboard", kDoneSymbol, kDoneSeconds); });
+}
+
+void AnnotateWindowController::saveImage(std::function<void(bool)> done) {
+    const ScreenImage image = exportImage();
+    const quint64 revision = revision_;
+    if (savedURL_.isEmpty()) {
+        QFuture<QString> write =
+            ImageExport::saveToDefaultLocationAsync(image, QStringLiteral("Screenshot"));
+        write.then(this, [this, revision, done](QFuture<QString> f) {
+            const QString error = messageOf(f);
+            if (error.isEmpty())
+                saved(f.result(), revision, done);
+            else
+                saveFailed(error, done);
+        });
+        return;
+    }
+    const auto format = AnnotateWindowFiles::formatForSavedFile(savedURL_);
+    if (!format) {
+        // An opened file in a format the editor cannot write keeps its bytes: the image
+        // goes to a file of the user's choosing instead.
+        saveImageAs(std::move(done));
+        return;
+    }
+    const QString path = savedURL_;
+    QtConcurrent::run([image, path, format = *format] {
+        AnnotateWindowFiles::writeImage(image, path, format);
+        return path;
+    }).then(this, [this, revision, done](QFuture<QString> f) {
+        const QString error = messageOf(f);
+        if (error.isEmpty())
+            saved(f.result(), revision, done);
+        else
+            saveFailed(error, done);
+    });
+}
+
+void AnnotateWindowController::saveImageAs(std::function<void(bool)> done) {
+    const ScreenImage image = exportImage();
+    const quint64 revision = revision_;
+    QString suggested;
+    if (!savedURL_.isEmpty()) {
+        const QFileInfo info(savedURL_);
+        suggested =
+            AnnotateWindowFiles::formatForSavedFile(savedURL_)
+                ? info.fileName()
+                : info.completeBaseName() + "." + ImageExport::fileExtension(Prefs::imageFormat());
+    }
+    ImageExport::saveWithPanel(image, suggested, window_.get())
+        .then(this, [this, revision, done](const std::optional<QString>& path) {
+            if (path) {
+                saved(*path, revision, done);
+            } else {
+                // A cancelled panel or a failed write changes nothing.
+                if (done)
+                    done(false);
+                Q_EMIT saveFinished(false);
+            }
+        });
+}
+
+void AnnotateWindowController::saved(const QString& path, quint64 revision,
+                                     const std::function<void(bool)>& done) {
+    savedURL_ = path;
+    window_->setWindowTitle(fileName(path));
+    markExported(revision);
+    HUD::show("Saved", fileName(path), kDoneSymbol, kDoneSeconds);
+    if (done)
+        done(true);
+    Q_EMIT saveFinished(true);
+}
+
+void AnnotateWindowController::saveFailed(const QString& message,
+                                          const std::function<void(bool)>& done) {
+    HUD::show("Could not save", message, kFailSymbol, kFailSeconds);
+    if (done)
+        done(false);
+    Q_EMIT saveFinished(false);
+}
+
+void AnnotateWindowController::saveProject() {
+    canvas_->commitTextEditing();
+    QString folder;
+    if (!projectURL_.isEmpty())
+        folder = QFileInfo(projectURL_).absolutePath();
+    else if (const QString saveDir = Defaults::shared().string(QStringLiteral("saveDirectory"));
+             !saveDir.isEmpty())
+        folder = saveDir;
+    else
+        folder = QDir::homePath();
+    QString name = QStringLiteral("Annotation");
+    if (!projectURL_.isEmpty())
+        name = QFileInfo(projectURL_).completeBaseName();
+    else if (!savedURL_.isEmpty())
+        name = QFileInfo(savedURL_).completeBaseName();
+
+    QFileDialog dialog(window_.get(), QStringLiteral("Save as Project"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(QStringLiteral("Vistrel project (*.%1)").arg(ProjectFile::fileExtension));
+    dialog.setDefaultSuffix(ProjectFile::fileExtension);
+    dialog.setDirectory(folder);
+    dialog.selectFile(name + "." + ProjectFile::fileExtension);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString path = dialog.selectedFiles().first();
+
+    const ScreenImage base = doc_->base();
+    const QList<Annotation> marks = doc_->annotations();
+    const auto background = doc_->background();
+    const quint64 revision = revision_;
+    QtConcurrent::run([path, base, marks, background] {
+        ProjectFile::make(base, marks, background).write(path);
+        return path;
+    }).then(this, [this, revision](QFuture<QString> f) {
+        const QString error = messageOf(f);
+        if (!error.isEmpty()) {
+            HUD::show("Could not save project", error, kFailSymbol, kFailSeconds);
+            Q_EMIT saveFinished(false);
+            return;
+        }
+        projectURL_ = f.result();
+        markExported(revision);
+        HUD::show("Project saved", fileName(projectURL_), kDoneSymbol, kDoneSeconds);
+        Q_EMIT saveFinished(true);
+    });
+}
+
+void AnnotateWindowController::pinImage() {
+    PinController::pin(exportImage());
+}
+
+void AnnotateWindowController::recognizeText() {
+    // The recognition keeps its own copy of the image and reports by itself.
+    (void)0; // PENDING-FLOWS
+}
+
+std::unique_ptr<QMimeData> AnnotateWindowController::dragData() {
+    const ScreenImage image = exportImage();
+    const quint64 revision = revision_;
+    // The file must exist when the drag starts, so it is written here.
+    const auto path = ImageExport::temporaryFile(image, QStringLiteral("Screenshot"));
+    if (!path)
+        return std::make_unique<QMimeData>();
+    auto mime = std::make_unique<QMimeData>();
+    mime->setUrls({QUrl::fromLocalFile(*path)});
+    markExported(revision);
+    return mime;
+}
+
+// ---- closing
+
+bool AnnotateWindowController::closeReceiverAlive() const {
+    return onClose_ && (!hasOnCloseOwner_ || onCloseOwner_);
+}
+
+bool AnnotateWindowController::libraryReceives() const {
+    return historyID_ && HistoryStore::shared().item(*historyID_).has_value();
+}
+
+bool AnnotateWindowController::windowShouldClose() {
+    canvas_->commitTextEditing();
+    if (closeAllowed_ || closeReceiverAlive() || libraryReceives() || !doc_->hasChanges() ||
+        doc_->exportedCurrentState())
+        return true;
+    askBeforeClosing();
+    return false;
+}
+
+void AnnotateWindowController::askBeforeClosing() {
+    if (prompt_) {
+        prompt_->raise();
+        return;
+    }
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Annotate"),
+                                QStringLiteral("Save your annotations?"), QMessageBox::NoButton,
+                                window_.get());
+    box->setInformativeText(
+        QStringLiteral("Your changes will be lost if you don't save or copy them."));
+    QPushButton* save = box->addButton(QStringLiteral("Save"), QMessageBox::AcceptRole);
+    QPushButton* discard =
+        box->addButton(QStringLiteral("Don't Save"), QMessageBox::DestructiveRole);
+    box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    box->setDefaultButton(save);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    prompt_ = box;
+    connect(box, &QMessageBox::buttonClicked, this, [this, save, discard](QAbstractButton* b) {
+        if (b == discard) {
+            closeAllowed_ = true;
+            window_->close();
+        } else if (b == save) {
+            // Closes only when the image was written; a failure has shown its message and
+            // the window stays.
+            saveImage([this](bool ok) {
+                if (ok && doc_->exportedCurrentState()) {
+                    closeAllowed_ = true;
+                    window_->close();
+                }
+            });
+        }
+    });
+    box->open();
+}
+
+void AnnotateWindowController::windowWillClose() {
+    if (closed_)
+        return;
+    closed_ = true;
+    if (prompt_)
+        prompt_->close();
+    const bool changed = doc_->hasChanges();
+    const bool toCaller = closeReceiverAlive();
+    const bool toLibrary = changed && historyID_;
+    if (toCaller || toLibrary) {
+        const ScreenImage image = doc_->flattened();
+        if (toLibrary)
+            AnnotateWindowWriteBack::write(HistoryStore::shared(), *historyID_, image, original_);
+        if (toCaller)
+            onClose_(image, changed);
+    }
+    onClose_ = nullptr;
+    controllers().removeOne(this);
+    AppActivation::windowClosed();
+    deleteLater();
+}

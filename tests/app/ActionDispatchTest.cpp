@@ -6,6 +6,8 @@
 #include "tools/IntervalCapture.h"
 #include "tools/MeasureTool.h"
 
+#include <QApplication>
+#include <QFileDialog>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -47,15 +49,23 @@ TEST_F(ActionDispatchTest, EveryActionReachesItsEntryPoint) {
         {AppAction::intervalCapture, "IntervalCapture.start"},
         {AppAction::toggleDesktopIcons, "DesktopIconsHider.toggle"},
         {AppAction::restoreOverlay, "QuickAccessManager.restoreRecentlyClosed"},
-        {AppAction::openAnnotate, "AnnotateWindowController.openFromFile"},
+        {AppAction::openAnnotate, nullptr}, // the open panel, checked below
         {AppAction::openHistory, "HistoryWindowController.show"},
     };
     ASSERT_EQ(std::size(table), AppActions::allCases().size());
     for (const auto& row : table) {
         StandIn::clearCalls();
         dispatcher.perform(row.action);
-        EXPECT_EQ(StandIn::calls(), QStringList({row.entry})) << row.entry;
+        if (row.entry)
+            EXPECT_EQ(StandIn::calls(), QStringList({row.entry})) << row.entry;
     }
+    // "Open Image in Annotate…" asks for a file.
+    QFileDialog* panel = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "annotateOpenDialog" && w->isVisible())
+            panel = qobject_cast<QFileDialog*>(w);
+    ASSERT_NE(panel, nullptr);
+    panel->reject();
     EXPECT_EQ(prompts, 0);
 }
 
@@ -73,7 +83,10 @@ TEST_F(ActionDispatchTest, WithoutAccessTheScreenToolsPromptAndTheOthersDoNot) {
           AppAction::openAnnotate, AppAction::openHistory, AppAction::recordScreen})
         dispatcher.perform(action);
     EXPECT_EQ(prompts, 3);
-    EXPECT_EQ(StandIn::calls().size(), 6);
+    EXPECT_EQ(StandIn::calls().size(), 5) << "all but the open panel are stand-ins";
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "annotateOpenDialog")
+            w->close();
 }
 
 TEST_F(ActionDispatchTest, AToolThatRunsIgnoresItsActionWithoutAPrompt) {

@@ -1,0 +1,119 @@
+#include "annotate/AnnotateWindow.h"
+
+#include "annotate/AnnotateCanvasView.h"
+#include "annotate/AnnotateDocument.h"
+#include "annotate/AnnotateStatusChips.h"
+#include "annotate/AnnotateToolbar.h"
+#include "annotate/AnnotateWindowGeometry.h"
+#include "app/MainMenu.h"
+#include "design/DS.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QMenuBar>
+#include <QVBoxLayout>
+
+namespace {
+// The width of the background inspector's panel.
+constexpr int kSidePanelWidth = 272;
+} // namespace
+
+AnnotateWindow::AnnotateWindow(AnnotateDocument& doc, const AnnotateActions& actions,
+                               QWidget* parent)
+    : QWidget(parent)
+    , doc_(doc)
+    , actions_(actions) {
+    setWindowTitle(QStringLiteral("Annotate"));
+    setObjectName(QStringLiteral("annotateWindow"));
+    setMinimumSize(AnnotateWindowGeometry::minimumSize);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, DS::Graphite::g850);
+    setPalette(pal);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->setMenuBar(MainMenu::build(this));
+
+    canvas_ = new AnnotateCanvasView(doc_);
+    toolbar_ = new AnnotateToolbar(doc_, actions_);
+    column->addWidget(toolbar_);
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(0);
+    column->addLayout(row, 1);
+
+    // The chips share the canvas's cell, aligned to its lower-left corner, and let the
+    // mouse through.
+    auto* canvasArea = new QGridLayout;
+    canvasArea->setContentsMargins(0, 0, 0, 0);
+    canvasArea->addWidget(canvas_, 0, 0);
+    chips_ = new AnnotateStatusChips(doc_);
+    canvasArea->addWidget(chips_, 0, 0, Qt::AlignLeft | Qt::AlignBottom);
+    row->addLayout(canvasArea, 1);
+
+    // BACKGROUND INSPECTOR SLOT: the background inspector goes here once it exists; until
+    // then the panel is an empty column that follows the document's panel flag.
+    sidePanel_ = new QWidget;
+    sidePanel_->setObjectName(QStringLiteral("backgroundInspectorSlot"));
+    sidePanel_->setFixedWidth(kSidePanelWidth);
+    row->addWidget(sidePanel_);
+    connect(&doc_, &AnnotateDocument::showBackgroundPanelChanged, this,
+            &AnnotateWindow::updateSidePanel);
+    updateSidePanel();
+}
+
+AnnotateWindow::~AnnotateWindow() = default;
+
+void AnnotateWindow::setCloseHandlers(std::function<bool()> shouldClose,
+                                      std::function<void()> willClose) {
+    shouldClose_ = std::move(shouldClose);
+    willClose_ = std::move(willClose);
+}
+
+void AnnotateWindow::updateSidePanel() {
+    sidePanel_->setVisible(doc_.showBackgroundPanel());
+}
+
+bool AnnotateWindow::respond(Command command) {
+    switch (command) {
+    case Command::save:
+        actions_.save();
+        return true;
+    case Command::saveAs:
+        actions_.saveAs();
+        return true;
+    case Command::copy:
+        actions_.copy();
+        return true;
+    case Command::close:
+        close();
+        return true;
+    case Command::undo:
+        canvas_->undo();
+        return true;
+    case Command::redo:
+        canvas_->redo();
+        return true;
+    case Command::deleteSelection:
+        canvas_->deleteSelection();
+        return true;
+    case Command::paste:
+        canvas_->paste();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void AnnotateWindow::closeEvent(QCloseEvent* event) {
+    if (shouldClose_ && !shouldClose_()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (willClose_)
+        willClose_();
+}

@@ -1,0 +1,115 @@
+#pragma once
+
+// Real editor windows, offscreen: opened through AnnotateWindowController's entry points,
+// drawn on with synthetic pointer events, closed through the window's close path. HUD
+// messages are read from the test log.
+#include "annotate/AnnotateCanvasView.h"
+#include "annotate/AnnotateDocument.h"
+#include "annotate/AnnotateWindow.h"
+#include "annotate/AnnotateWindowController.h"
+#include "app/Defaults.h"
+#include "app/Prefs.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+class EditorFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QFile::remove(Defaults::shared().fileName());
+        Defaults::shared().reloadForTesting();
+        Prefs::registerDefaults();
+        ASSERT_TRUE(dir.isValid());
+        Defaults::shared().setString("saveDirectory", dir.path());
+        logStart = logLines().size();
+    }
+
+    void TearDown() override {
+        // Editors a test left open close without prompts.
+        for (AnnotateWindowController* c : AnnotateWindowController::openControllers()) {
+            c->doc().setExportedCurrentState(true);
+            c->window().close();
+        }
+        QTest::qWait(0);
+        QApplication::processEvents(QEventLoop::AllEvents);
+    }
+
+    // The test log of this process (see TestLog): VISTREL_TEST_LOG is set before main.
+    static QList<QJsonObject> logLines();
+    // HUD titles and details shown since SetUp.
+    QStringList hudTitles() const {
+        QStringList titles;
+        const QList<QJsonObject> lines = logLines();
+        for (qsizetype i = logStart; i < lines.size(); ++i)
+            if (lines[i].value("event").toString() == "hud")
+                titles << lines[i].value("title").toString();
+        return titles;
+    }
+
+    static QImage whiteImage(int w, int h) {
+        QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        return image;
+    }
+
+    QString writeImageFile(const QString& name, const QImage& image, const char* format) {
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(image.save(path, format));
+        return path;
+    }
+
+    static AnnotateWindowController* openFile(const QString& path) {
+        QFuture<AnnotateWindowController*> f = AnnotateWindowController::open(path);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return f.isFinished(); }, 10000));
+        return f.isFinished() ? f.result() : nullptr;
+    }
+
+    // Draws a filled rectangle over document points `from`–`to` with the canvas's pointer.
+    static void drawFilledRect(AnnotateWindowController* c, QPointF from, QPointF to) {
+        c->doc().setColor(QColor(255, 0, 0));
+        c->doc().setTool(AnnotationTool::filledRectangle);
+        AnnotateCanvasView& canvas = c->canvas();
+        const auto m = canvas.mapping();
+        const QPoint a = m.toView(from).toPoint();
+        const QPoint b = m.toView(to).toPoint();
+        QTest::mousePress(&canvas, Qt::LeftButton, {}, a);
+        for (int i = 1; i <= 4; ++i)
+            QTest::mouseMove(&canvas, a + (b - a) * i / 4);
+        QTest::mouseRelease(&canvas, Qt::LeftButton, {}, b);
+    }
+
+    static bool save(AnnotateWindowController* c) {
+        QSignalSpy spy(c, &AnnotateWindowController::saveFinished);
+        c->saveImage();
+        if (!spy.wait(10000))
+            return false;
+        return spy.first().first().toBool();
+    }
+
+    static bool isOpen(AnnotateWindowController* c) {
+        return AnnotateWindowController::openControllers().contains(c);
+    }
+
+    static void answerPrompt(AnnotateWindowController* c, const QString& button) {
+        QMessageBox* box = c->closePrompt();
+        ASSERT_NE(box, nullptr);
+        for (QAbstractButton* b : box->buttons())
+            if (b->text() == button) {
+                b->click();
+                QApplication::processEvents();
+                return;
+            }
+        FAIL() << "no button " << button.toStdString();
+    }
+
+    QTemporaryDir dir;
+    qsizetype logStart = 0;
+};
