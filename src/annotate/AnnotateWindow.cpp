@@ -6,6 +6,7 @@
 #include "annotate/AnnotateToolbar.h"
 #include "annotate/AnnotateWindowGeometry.h"
 #include "app/MainMenu.h"
+#include "background/BackgroundInspector.h"
 #include "design/DS.h"
 
 #include <QCloseEvent>
@@ -13,11 +14,6 @@
 #include <QHBoxLayout>
 #include <QMenuBar>
 #include <QVBoxLayout>
-
-namespace {
-// The width of the background inspector's panel.
-constexpr int kSidePanelWidth = 272;
-} // namespace
 
 AnnotateWindow::AnnotateWindow(AnnotateDocument& doc, const AnnotateActions& actions,
                                QWidget* parent)
@@ -54,11 +50,9 @@ AnnotateWindow::AnnotateWindow(AnnotateDocument& doc, const AnnotateActions& act
     canvasArea->addWidget(chips_, 0, 0, Qt::AlignLeft | Qt::AlignBottom);
     row->addLayout(canvasArea, 1);
 
-    // BACKGROUND INSPECTOR SLOT: the background inspector goes here once it exists; until
-    // then the panel is an empty column that follows the document's panel flag.
-    sidePanel_ = new QWidget;
-    sidePanel_->setObjectName(QStringLiteral("backgroundInspectorSlot"));
-    sidePanel_->setFixedWidth(kSidePanelWidth);
+    // The background inspector, shown while the document asks for it.
+    sidePanel_ = new BackgroundInspector(&doc_);
+    sidePanel_->setFixedWidth(BackgroundInspector::panelWidth);
     row->addWidget(sidePanel_);
     connect(&doc_, &AnnotateDocument::showBackgroundPanelChanged, this,
             &AnnotateWindow::updateSidePanel);

@@ -10,6 +10,7 @@ class AnnotateCanvasView;
 class AnnotateDocument;
 class AnnotateStatusChips;
 class AnnotateToolbar;
+class BackgroundInspector;
 
 // The annotation editor's window: the shared menu bar, the toolbar, the canvas with its
 // status chips over the lower-left corner, and the background inspector at the right while
@@ -25,8 +26,8 @@ public:
     AnnotateCanvasView& canvas() const { return *canvas_; }
     AnnotateToolbar& toolbar() const { return *toolbar_; }
     AnnotateStatusChips& statusChips() const { return *chips_; }
-    // The side panel's place; holds the background inspector while it is shown.
-    QWidget* sidePanel() const { return sidePanel_; }
+    // The background inspector at the right; visible while the document shows it.
+    BackgroundInspector* sidePanel() const { return sidePanel_; }
 
     // `shouldClose` may refuse a close; `willClose` runs once the close is certain.
     void setCloseHandlers(std::function<bool()> shouldClose, std::function<void()> willClose);
@@ -44,7 +45,7 @@ private:
     AnnotateCanvasView* canvas_;
     AnnotateToolbar* toolbar_;
     AnnotateStatusChips* chips_;
-    QWidget* sidePanel_;
+    BackgroundInspector* sidePanel_;
     std::function<bool()> shouldClose_;
     std::function<void()> willClose_;
 };

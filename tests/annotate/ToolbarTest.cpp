@@ -8,6 +8,7 @@
 #include "annotate/AnnotateToolbarStyleButton.h"
 #include "annotate/AnnotateToolbarStylePopover.h"
 #include "annotate/RecentColors.h"
+#include "background/BackgroundInspector.h"
 #include "design/controls/ToolButton.h"
 
 #include <QComboBox>
