@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+#include <functional>
+
+// Shows a file in the desktop's folder view with the file selected: the file manager's
+// org.freedesktop.FileManager1 ShowItems call on the session bus, and where no file manager
+// answers it (no bus, no service, an error), the file's folder opened as a URL. Returns at
+// once; the bus call is asynchronous. GUI thread only.
+namespace FolderReveal {
+
+// The command's name wherever a menu or button offers it.
+inline constexpr const char* title = "Show in Folder";
+
+void reveal(const QString& path);
+
+// How the fallback opens a folder; none (the default) is QDesktopServices::openUrl. Tests
+// hand in their own.
+using FolderOpener = std::function<void(const QUrl& folder)>;
+void setFolderOpener(FolderOpener opener);
+
+} // namespace FolderReveal

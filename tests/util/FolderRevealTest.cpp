@@ -1,0 +1,69 @@
+// Revealing a file: the file manager's ShowItems call on the session bus, and the folder
+// opened instead when no file manager answers. Runs against a private bus of its own.
+#include "util/FolderReveal.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A stand-in file manager that records what it was asked to show.
+class FakeFileManager : public QDBusVirtualObject {
+public:
+    QStringList shown;
+
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        if (message.member() != "ShowItems" || message.arguments().size() != 2)
+            return false;
+        shown += message.arguments().first().toStringList();
+        connection.send(message.createReply());
+        return true;
+    }
+};
+
+TEST(FolderRevealTest, AsksTheFileManagerElseOpensTheFolder) {
+    QProcess daemon;
+    daemon.start("dbus-daemon", {"--session", "--nofork", "--print-address"});
+    if (!daemon.waitForStarted(5000) || !daemon.waitForReadyRead(5000))
+        GTEST_SKIP() << "no dbus-daemon";
+    const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
+    // The process's session bus is the private one from here on.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
+    ASSERT_TRUE(QDBusConnection::sessionBus().isConnected());
+
+    QList<QUrl> opened;
+    FolderReveal::setFolderOpener([&opened](const QUrl& folder) { opened << folder; });
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Shot 1.png");
+
+    // No file manager on the bus: the folder opens.
+    FolderReveal::reveal(file);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 5000));
+    EXPECT_EQ(opened.first(), QUrl::fromLocalFile(dir.path()));
+
+    // With one, it is asked to show the file and nothing else opens.
+    QDBusConnection service = QDBusConnection::connectToBus(address, "fake-file-manager");
+    FakeFileManager manager;
+    ASSERT_TRUE(service.registerVirtualObject("/org/freedesktop/FileManager1", &manager));
+    ASSERT_TRUE(service.registerService("org.freedesktop.FileManager1"));
+    opened.clear();
+    FolderReveal::reveal(file);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !manager.shown.isEmpty(); }, 5000));
+    ASSERT_EQ(manager.shown.size(), 1);
+    EXPECT_EQ(manager.shown.first(), "file://" + dir.path() + "/Shot%201.png") << "an encoded URI";
+    QTest::qWait(50);
+    EXPECT_TRUE(opened.isEmpty());
+
+    QDBusConnection::disconnectFromBus("fake-file-manager");
+    FolderReveal::setFolderOpener(nullptr);
+    daemon.kill();
+    daemon.waitForFinished();
+}
+
+} // namespace
