@@ -3,6 +3,7 @@
 #include "annotate/AnnotateDocument.h"
 #include "annotate/AnnotateToolbarDragHandle.h"
 #include "annotate/AnnotateToolbarMoreMenu.h"
+#include "annotate/AnnotateToolbarRedaction.h"
 #include "annotate/AnnotateToolbarStyleButton.h"
 #include "annotate/AnnotateToolbarStylePopover.h"
 #include "background/BackgroundStyle.h"
@@ -100,7 +101,12 @@ AnnotateToolbar::AnnotateToolbar(AnnotateDocument& doc, const AnnotateActions& a
 
     row->addStretch(1);
 
-    redaction_ = nullptr; // PENDING-INTEL
+    redaction_ = new AnnotateToolbarRedaction(doc_);
+    auto* redactionWell = new Well(9);
+    auto* redactionRow = new QHBoxLayout(redactionWell);
+    redactionRow->setContentsMargins(10, 0, 10, 0);
+    redactionRow->addWidget(redaction_);
+    row->addWidget(redactionWell);
 
     background_ = new ToolButton(QStringLiteral("photo.artframe"), QStringLiteral("Background"),
                                  false, doc_.showBackgroundPanel(), 34);

@@ -2,6 +2,7 @@
 
 #include "annotate/AnnotateDocument.h"
 #include "intelligence/AIService.h"
+#include "intelligence/IntelligenceActions.h"
 
 #include <QPointer>
 
@@ -33,11 +34,11 @@ AnnotateToolbarMoreMenu::AnnotateToolbarMoreMenu(AnnotateDocument& doc,
     // item, so the text is copied but stored nowhere.
     intelligence_ << addAction(QStringLiteral("Describe for Alt Text"), this, [d] {
         if (d)
-            (void)0; // PENDING-INTEL
+            IntelligenceActions::describe(d->flattened(), std::nullopt);
     });
     intelligence_ << addAction(QStringLiteral("Translate Text"), this, [d] {
         if (d)
-            (void)0; // PENDING-INTEL
+            IntelligenceActions::translateText(d->flattened());
     });
     addSeparator();
     addAction(QStringLiteral("Copy Text (OCR)"), this, [this] { actions_.ocr(); });

@@ -10,6 +10,7 @@
 #include "app/AppActivation.h"
 #include "app/Defaults.h"
 #include "app/ScreenGeometry.h"
+#include "app/StandIn.h"
 #include "capture/CaptureCoordinator.h"
 #include "history/HistoryStore.h"
 #include "pin/PinController.h"
@@ -345,7 +346,8 @@ void AnnotateWindowController::pinImage() {
 
 void AnnotateWindowController::recognizeText() {
     // The recognition keeps its own copy of the image and reports by itself.
-    (void)0; // PENDING-FLOWS
+    // TODO(capture): CaptureCoordinator's recognise-and-copy replaces this stand-in.
+    StandIn::called(QStringLiteral("CaptureCoordinator.recognizeAndCopy"));
 }
 
 std::unique_ptr<QMimeData> AnnotateWindowController::dragData() {
