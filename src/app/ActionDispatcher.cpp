@@ -27,28 +27,28 @@ bool ActionDispatcher::requireAccess() {
     return false;
 }
 
-void ActionDispatcher::perform(AppAction action) {
+void ActionDispatcher::perform(AppAction action, CLIBridge::Token token) {
     TestLog::record("perform", {{"action", AppActions::rawValue(action)}});
     CaptureCoordinator& capture = CaptureCoordinator::shared();
     // Where a tool has two checks, "already running" comes first: a repeated hot key during
     // a running capture or tool never shows the permission prompt.
     switch (action) {
     case AppAction::allInOne:
-        return capture.allInOne();
+        return capture.allInOne(token);
     case AppAction::captureArea:
-        return capture.captureArea();
+        return capture.captureArea(token);
     case AppAction::capturePreviousArea:
-        return capture.capturePreviousArea();
+        return capture.capturePreviousArea(token);
     case AppAction::captureFullscreen:
-        return capture.captureFullscreen();
+        return capture.captureFullscreen(token);
     case AppAction::captureWindow:
-        return capture.captureWindow();
+        return capture.captureWindow(token);
     case AppAction::selfTimer:
-        return capture.selfTimer();
+        return capture.selfTimer(token);
     case AppAction::captureText:
-        return capture.captureText();
+        return capture.captureText(token);
     case AppAction::captureTranslate:
-        return capture.captureAndTranslate();
+        return capture.captureAndTranslate(token);
     case AppAction::scrollingCapture:
         if (ScrollCaptureController::shared().active || !requireAccess())
             return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppAction.h"
+#include "app/CLIBridge.h"
 
 #include <QObject>
 #include <QVariant>
@@ -22,7 +23,9 @@ public:
 
     explicit ActionDispatcher(Environment environment, QObject* parent = nullptr);
 
-    void perform(AppAction action);
+    // `token`: the command-line request of the vistrel:// URL that asked for the action;
+    // the screenshot actions answer it. Hot keys and menus pass none.
+    void perform(AppAction action, CLIBridge::Token token = {});
 
     // A menu item's data: runs perform() with the action it names 0.15 s later, after the
     // menu has closed; data that names no action does nothing. False when nothing was

@@ -38,6 +38,7 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
+#include <QUrlQuery>
 
 namespace {
 // "scheme:" at the start of a URL text, lower-cased; empty when there is none.
@@ -198,8 +199,8 @@ void AppDelegate::menuNeedsUpdate() {
     TestLog::record("status-menu", {{"items", statusMenu_.actions().size()}});
 }
 
-void AppDelegate::perform(AppAction action) {
-    dispatcher_->perform(action);
+void AppDelegate::perform(AppAction action, CLIBridge::Token token) {
+    dispatcher_->perform(action, token);
 }
 
 void AppDelegate::menuAction(const QVariant& representedObject) {
@@ -232,13 +233,25 @@ void AppDelegate::handle(const QString& urlText) {
     }
     // Only the scheme and the command are logged, never paths or query content.
     TestLog::record("url", {{"scheme", scheme}, {"host", rawHost(urlText)}});
+    // Every command may carry a request: it is begun before the command is looked at, and
+    // only the work this URL starts carries its token.
+    CLIBridge::Token token;
+    if (scheme == "vistrel") {
+        const QUrlQuery query{QUrl(urlText)};
+        const auto item = [&query](const QString& key) -> std::optional<QString> {
+            if (!query.hasQueryItem(key))
+                return std::nullopt;
+            return query.queryItemValue(key, QUrl::FullyDecoded);
+        };
+        token = CLIBridge::shared().begin(item("request"), item("output"));
+    }
     if (scheme == "vistrel" && rawHost(urlText) == "diagnostics") {
         // The report file is the answer; a request id sent with it stays pending.
         Diagnostics::write();
         return;
     }
     if (const auto action = actionForUrl(urlText))
-        perform(*action);
+        perform(*action, token);
 }
 
 void AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows) {

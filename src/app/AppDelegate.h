@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppAction.h"
+#include "app/CLIBridge.h"
 #include "recording/RecordingController.h"
 
 #include <QIcon>
@@ -26,7 +27,7 @@ public:
     void applicationDidFinishLaunching();
 
     // Performs one user action (see ActionDispatcher).
-    void perform(AppAction action);
+    void perform(AppAction action, CLIBridge::Token token = {});
     // A status-menu row's action: perform() 0.15 s later, after the menu has closed.
     void menuAction(const QVariant& representedObject);
 

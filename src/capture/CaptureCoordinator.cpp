@@ -1,33 +1,117 @@
 #include "capture/CaptureCoordinator.h"
 
-#include "app/StandIn.h"
+#include "app/TestLog.h"
+#include "capture/CaptureDelivery.h"
+#include "capture/CaptureModes.h"
+#include "capture/CaptureRun.h"
+#include "capture/SelectionImage.h"
+#include "capture/TextCapture.h"
 
 CaptureCoordinator& CaptureCoordinator::shared() {
-    static CaptureCoordinator coordinator;
-    return coordinator;
+    static CaptureCoordinator* coordinator = new CaptureCoordinator(CaptureEnvironment::system());
+    return *coordinator;
 }
 
-void CaptureCoordinator::allInOne() {
-    StandIn::called("CaptureCoordinator.allInOne");
+CaptureCoordinator::CaptureCoordinator(CaptureEnvironment environment, QObject* parent)
+    : QObject(parent)
+    , environment_(std::move(environment))
+    , delivery_(new CaptureDelivery(*this))
+    , selectionImage_(new SelectionImage(*this))
+    , modes_(new CaptureModes(*this, *selectionImage_))
+    , text_(new TextCapture(*this, *selectionImage_)) {}
+
+CaptureCoordinator::~CaptureCoordinator() = default;
+
+void CaptureCoordinator::setEnvironment(CaptureEnvironment environment) {
+    environment_ = std::move(environment);
 }
-void CaptureCoordinator::captureArea() {
-    StandIn::called("CaptureCoordinator.captureArea");
+
+void CaptureCoordinator::run(const char* entry, Flow flow, CLIBridge::Token token) {
+    TestLog::record(QStringLiteral("capture-request"), {{"entry", QLatin1String(entry)}});
+    if (busy_)
+        return; // one flow at a time; the repeated action is dropped without a message
+    if (!environment_.screenAccess()) {
+        environment_.showPermissionPrompt();
+        environment_.bridge().fail(QStringLiteral("The screen cannot be read."), token);
+        return;
+    }
+    busy_ = true;
+    TestLog::record(QStringLiteral("capture-flow"),
+                    {{"entry", QLatin1String(entry)}, {"state", "started"}});
+    flow(std::make_shared<CaptureRun>(token, [this](const CaptureRun& run) { runEnded(run); }));
 }
-void CaptureCoordinator::capturePreviousArea() {
-    StandIn::called("CaptureCoordinator.capturePreviousArea");
+
+void CaptureCoordinator::runEnded(const CaptureRun& run) {
+    busy_ = false;
+    TestLog::record(QStringLiteral("capture-flow"), {{"state", "ended"}});
+    if (!run.answered())
+        environment_.bridge().cancel(run.token());
 }
-void CaptureCoordinator::captureFullscreen() {
-    StandIn::called("CaptureCoordinator.captureFullscreen");
+
+void CaptureCoordinator::reportCaptureFailure(const QString& reason, CaptureRun& run) {
+    if (environment_.screenAccess())
+        environment_.message(QStringLiteral("Capture failed"), reason, CaptureMessages::warning,
+                             CaptureMessages::warningSeconds);
+    else
+        environment_.showPermissionPrompt();
+    environment_.bridge().fail(reason, run.token());
+    run.markAnswered();
 }
-void CaptureCoordinator::captureWindow() {
-    StandIn::called("CaptureCoordinator.captureWindow");
+
+void CaptureCoordinator::allInOne(CLIBridge::Token token) {
+    run(
+        "allInOne", [this](auto run) { modes_->allInOneFlow(run); }, token);
 }
-void CaptureCoordinator::selfTimer() {
-    StandIn::called("CaptureCoordinator.selfTimer");
+
+void CaptureCoordinator::captureArea(CLIBridge::Token token) {
+    run(
+        "captureArea",
+        [this](auto run) {
+            modes_->interactiveCapture(run, SelectionMode::area, CaptureKind::area);
+        },
+        token);
 }
-void CaptureCoordinator::captureText() {
-    StandIn::called("CaptureCoordinator.captureText");
+
+void CaptureCoordinator::capturePreviousArea(CLIBridge::Token token) {
+    run(
+        "capturePreviousArea", [this](auto run) { modes_->previousArea(run); }, token);
 }
-void CaptureCoordinator::captureAndTranslate() {
-    StandIn::called("CaptureCoordinator.captureAndTranslate");
+
+void CaptureCoordinator::captureFullscreen(CLIBridge::Token token) {
+    run(
+        "captureFullscreen", [this](auto run) { modes_->fullscreen(run); }, token);
+}
+
+void CaptureCoordinator::captureWindow(CLIBridge::Token token) {
+    run(
+        "captureWindow",
+        [this](auto run) {
+            modes_->interactiveCapture(run, SelectionMode::window, CaptureKind::window);
+        },
+        token);
+}
+
+void CaptureCoordinator::selfTimer(CLIBridge::Token token) {
+    run(
+        "selfTimer", [this](auto run) { modes_->timedCapture(run); }, token);
+}
+
+void CaptureCoordinator::captureText(CLIBridge::Token token) {
+    run(
+        "captureText", [this](auto run) { text_->textCapture(run, false); }, token);
+}
+
+void CaptureCoordinator::captureAndTranslate(CLIBridge::Token token) {
+    run(
+        "captureAndTranslate", [this](auto run) { text_->textCapture(run, true); }, token);
+}
+
+void CaptureCoordinator::deliver(const ScreenImage& image, CaptureKind kind,
+                                 CLIBridge::Token token) {
+    delivery_->deliver(image, kind, token);
+}
+
+void CaptureCoordinator::recognizeAndCopy(const ScreenImage& image, std::optional<QUuid> historyID,
+                                          CLIBridge::Token token) {
+    text_->recognizeAndCopy(image, historyID, token);
 }

@@ -11,6 +11,7 @@
 #include <optional>
 
 struct DisplayInfo;
+class QScreen;
 
 // The one place that takes still images of the screen. Captures are started on the GUI
 // thread, grab on a worker and finish with a ScreenImage, or fail with a CaptureError
@@ -19,6 +20,10 @@ struct DisplayInfo;
 // Our own top-level windows never appear in a display capture: the visible ones are taken
 // off the screen for the grab, except those named by includedOwnWindowNumbers.
 namespace CaptureService {
+
+// The id under which captureDisplay knows the display a screen shows (matched by output
+// name; the only display when there is one). 0 when none matches.
+quint32 displayID(const QScreen* screen);
 
 // A display, or `rect` of it (points in the display's own coordinates, origin top-left),
 // at device pixels; the pointer drawn when `showsCursor`.

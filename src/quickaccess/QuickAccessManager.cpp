@@ -10,3 +10,7 @@ QuickAccessManager& QuickAccessManager::shared() {
 void QuickAccessManager::restoreRecentlyClosed() {
     StandIn::called("QuickAccessManager.restoreRecentlyClosed");
 }
+
+void QuickAccessManager::present(const QuickAccessEntry&) {
+    StandIn::called("QuickAccessManager.present");
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "quickaccess/QuickAccessEntry.h"
+
 #include <QList>
 
 // The floating quick-access cards shown after a capture.
@@ -10,6 +12,9 @@ public:
 
     // Whether a closed card can be shown again.
     bool hasRecentlyClosed() const { return recentlyClosedCount_ > 0; }
+
+    // Shows a new card for `entry` at the bottom of the stack.
+    void present(const QuickAccessEntry& entry);
 
     // Shows the most recently closed card again.
     void restoreRecentlyClosed();

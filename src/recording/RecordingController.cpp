@@ -19,3 +19,7 @@ void RecordingController::toggle(bool gif) {
 void RecordingController::togglePause() {
     StandIn::called("RecordingController.togglePause");
 }
+
+void RecordingController::start(bool gif, const QRectF&, QScreen*) {
+    StandIn::called(gif ? "RecordingController.start(gif)" : "RecordingController.start");
+}

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QDateTime>
+#include <QRectF>
 #include <functional>
 #include <optional>
+
+class QScreen;
 
 // The one recording controller; the status item follows its state.
 // TODO(recording): starting, pausing and stopping recordings replace this stand-in, which
@@ -26,6 +29,9 @@ public:
     void stop();
     // Stops a recording, starts one when idle (a GIF when `gif`), else nothing.
     void toggle(bool gif);
+    // Starts a recording (a GIF when `gif`) of `region` (global points) on `screen`, chosen
+    // already, so no area selection is shown again.
+    void start(bool gif, const QRectF& region, QScreen* screen);
     // Pauses a running recording or resumes a paused one.
     void togglePause();
 

@@ -2,6 +2,7 @@
 // that read the screen run in their order (already running first, then access).
 #include "app/ActionDispatcher.h"
 #include "app/StandIn.h"
+#include "capture/CaptureCoordinator.h"
 #include "scrolling/ScrollCaptureController.h"
 #include "tools/IntervalCapture.h"
 #include "tools/MeasureTool.h"
@@ -32,15 +33,7 @@ TEST_F(ActionDispatchTest, EveryActionReachesItsEntryPoint) {
         AppAction action;
         const char* entry;
     } table[] = {
-        {AppAction::allInOne, "CaptureCoordinator.allInOne"},
-        {AppAction::captureArea, "CaptureCoordinator.captureArea"},
-        {AppAction::capturePreviousArea, "CaptureCoordinator.capturePreviousArea"},
-        {AppAction::captureFullscreen, "CaptureCoordinator.captureFullscreen"},
-        {AppAction::captureWindow, "CaptureCoordinator.captureWindow"},
         {AppAction::scrollingCapture, "ScrollCaptureController.start"},
-        {AppAction::selfTimer, "CaptureCoordinator.selfTimer"},
-        {AppAction::captureText, "CaptureCoordinator.captureText"},
-        {AppAction::captureTranslate, "CaptureCoordinator.captureAndTranslate"},
         {AppAction::recordScreen, "RecordingController.toggle"},
         {AppAction::recordGIF, "RecordingController.toggle(gif)"},
         {AppAction::pauseRecording, "RecordingController.togglePause"},
@@ -52,7 +45,7 @@ TEST_F(ActionDispatchTest, EveryActionReachesItsEntryPoint) {
         {AppAction::openAnnotate, nullptr}, // the open panel, checked below
         {AppAction::openHistory, "HistoryWindowController.show"},
     };
-    ASSERT_EQ(std::size(table), AppActions::allCases().size());
+    ASSERT_EQ(std::size(table) + 8, AppActions::allCases().size());
     for (const auto& row : table) {
         StandIn::clearCalls();
         dispatcher.perform(row.action);
@@ -67,6 +60,27 @@ TEST_F(ActionDispatchTest, EveryActionReachesItsEntryPoint) {
     ASSERT_NE(panel, nullptr);
     panel->reject();
     EXPECT_EQ(prompts, 0);
+}
+
+// The eight screenshot actions go to the capture coordinator, which checks access itself:
+// without it, each asks once through the coordinator's own prompt and runs nothing.
+TEST_F(ActionDispatchTest, ScreenshotActionsReachTheCaptureCoordinator) {
+    CaptureCoordinator& coordinator = CaptureCoordinator::shared();
+    const CaptureEnvironment saved = coordinator.environment();
+    int capturePrompts = 0;
+    CaptureEnvironment fake = saved;
+    fake.screenAccess = [] { return false; };
+    fake.showPermissionPrompt = [&capturePrompts] { ++capturePrompts; };
+    coordinator.setEnvironment(fake);
+    for (AppAction action :
+         {AppAction::allInOne, AppAction::captureArea, AppAction::capturePreviousArea,
+          AppAction::captureFullscreen, AppAction::captureWindow, AppAction::selfTimer,
+          AppAction::captureText, AppAction::captureTranslate})
+        dispatcher.perform(action);
+    coordinator.setEnvironment(saved);
+    EXPECT_EQ(capturePrompts, 8);
+    EXPECT_EQ(prompts, 0);
+    EXPECT_FALSE(coordinator.isBusy());
 }
 
 TEST_F(ActionDispatchTest, WithoutAccessTheScreenToolsPromptAndTheOthersDoNot) {

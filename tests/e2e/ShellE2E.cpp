@@ -54,8 +54,8 @@ TEST_F(ShellE2E, TrayIconOpensTheStatusMenuWhoseRowsPerformLater) {
     const auto performed = session.waitForEvent("perform", 5000, action("allInOne"));
     ASSERT_TRUE(performed.has_value());
     EXPECT_GE(performed->value("t").toInteger() - chosen->value("t").toInteger(), 145);
-    EXPECT_TRUE(session.waitForEvent("stand-in", 5000, [](const QJsonObject& e) {
-        return e.value("entry").toString() == "CaptureCoordinator.allInOne";
+    EXPECT_TRUE(session.waitForEvent("capture-request", 5000, [](const QJsonObject& e) {
+        return e.value("entry").toString() == "allInOne";
     }));
 }
 

@@ -1,0 +1,88 @@
+#include "capture/CaptureDelivery.h"
+
+#include "annotate/AnnotateWindowController.h"
+#include "app/Defaults.h"
+#include "app/StandIn.h"
+#include "capture/CaptureCoordinator.h"
+#include "capture/CaptureRun.h"
+#include "capture/Sound.h"
+#include "quickaccess/QuickAccessManager.h"
+
+#include <QFileInfo>
+
+namespace {
+bool setting(const char* key) {
+    return Defaults::shared().boolValue(QString::fromLatin1(key));
+}
+} // namespace
+
+CaptureDelivery::CaptureDelivery(CaptureCoordinator& coordinator)
+    : QObject(&coordinator)
+    , coordinator_(coordinator) {}
+
+void CaptureDelivery::deliver(const ScreenImage& image, CaptureKind kind, CLIBridge::Token token) {
+    Sound::playShutter(); // plays only while "playSound" is on
+    if (setting("autoRedactNewCaptures")) {
+        // Automatic redaction belongs to the sensitive-content detector, which is not built
+        // yet: its stand-in is recorded and the image goes on unchanged.
+        StandIn::called(QStringLiteral("AnnotateDocument.autoRedact"));
+    }
+    deliverNow(image, kind, token);
+}
+
+void CaptureDelivery::deliverNow(const ScreenImage& image, CaptureKind kind,
+                                 CLIBridge::Token token) {
+    const CaptureEnvironment& env = coordinator_.environment();
+    const HistoryItem item = env.addToLibrary(image, kind);
+    env.enqueueForIndexing(item.id);
+    env.bridge().complete(image, token);
+    coordinator_.lastCapture = CaptureCoordinator::LastCapture{image, item.id};
+
+    if (setting("afterCaptureCopy"))
+        env.copyImage(image);
+    if (!setting("afterCaptureSave")) {
+        finish(image, item.id, std::nullopt, false);
+        return;
+    }
+    const QUuid id = item.id;
+    env.save(image, QStringLiteral("Screenshot"))
+        .then(this, [this, image, id](QFuture<QString> saved) {
+            QString error;
+            const std::optional<QString> path = resultOrError(saved, error);
+            if (!path) {
+                // A file error is no matter of screen access: say what went wrong.
+                coordinator_.environment().message(QStringLiteral("Could not save"), error,
+                                                   CaptureMessages::warning,
+                                                   CaptureMessages::warningSeconds);
+            } else if (setting("aiSmartFileNames")) {
+                // On-device renaming is not built yet; its stand-in is recorded.
+                StandIn::called(QStringLiteral("IntelligenceActions.smartRename"));
+            }
+            finish(image, id, path, !path);
+        });
+}
+
+void CaptureDelivery::finish(const ScreenImage& image, const QUuid& historyID,
+                             const std::optional<QString>& savedPath, bool saveFailed) {
+    if (setting("afterCaptureAnnotate")) {
+        AnnotateWindowController::open(image, historyID, {});
+        return;
+    }
+    if (setting("afterCaptureShowOverlay")) {
+        QuickAccessManager::shared().present(
+            QuickAccessEntry{image, historyID, savedPath, std::nullopt});
+        return;
+    }
+    if (saveFailed)
+        return; // "Could not save" stays on screen
+    const CaptureEnvironment& env = coordinator_.environment();
+    if (savedPath)
+        env.message(QStringLiteral("Saved"), QFileInfo(*savedPath).fileName(),
+                    CaptureMessages::done, CaptureMessages::doneSeconds);
+    else if (setting("afterCaptureCopy"))
+        env.message(QStringLiteral("Copied to clipboard"), QString(), CaptureMessages::done,
+                    CaptureMessages::doneSeconds);
+    else
+        env.message(QStringLiteral("Captured"), QStringLiteral("Find it in Capture History"),
+                    CaptureMessages::done, CaptureMessages::doneSeconds);
+}

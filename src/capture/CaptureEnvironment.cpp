@@ -1,0 +1,74 @@
+#include "capture/CaptureEnvironment.h"
+
+#include "app/TestLog.h"
+#include "capture/CaptureRun.h"
+#include "capture/CaptureService.h"
+#include "capture/Countdown.h"
+#include "capture/PermissionPrompt.h"
+#include "history/HistoryStore.h"
+#include "history/LibraryIndexer.h"
+#include "ocr/TextRecognizer.h"
+#include "platform/display/DisplayConnection.h"
+#include "util/HUD.h"
+#include "util/ImageExport.h"
+#include "util/UserError.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTimer>
+
+QString failureMessage(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const UserError& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
+CaptureEnvironment CaptureEnvironment::system() {
+    CaptureEnvironment env;
+    env.screenAccess = [] {
+        return !DisplayConnection::problem().has_value() && CaptureService::hasScreenAccess();
+    };
+    // The alert is modal: it runs from the event loop once the caller has returned.
+    env.showPermissionPrompt = [] { QTimer::singleShot(0, [] { PermissionPrompt::show(); }); };
+    env.captureDisplay = CaptureService::captureDisplay;
+    env.captureWindow = CaptureService::captureWindow;
+    env.captureWallpaper = CaptureService::captureWallpaper;
+    env.select = [](const SelectionOverlayController::Configuration& configuration) {
+        auto* overlay = new SelectionOverlayController(configuration);
+        QObject::connect(overlay, &SelectionOverlayController::overlayShown, overlay, [] {
+            TestLog::record(QStringLiteral("window-opened"), {{"window", "selection-overlay"}});
+        });
+        QFuture<void> ready =
+            overlay->needsStills() ? overlay->loadSnapshots() : QtFuture::makeReadyFuture();
+        return ready.then(overlay, [overlay] { return overlay->run(); })
+            .unwrap()
+            .then(overlay, [overlay](SelectionResult result) {
+                overlay->deleteLater();
+                return Selection{result, overlay->snapshots()};
+            });
+    };
+    env.countdown = Countdown::run;
+    env.recognize = TextRecognizer::recognize;
+    env.addToLibrary = [](const ScreenImage& image, CaptureKind kind) {
+        return HistoryStore::shared().add(image, kind);
+    };
+    env.enqueueForIndexing = [](const QUuid& id) { LibraryIndexer::shared().enqueue(id); };
+    env.setOCRText = [](const QString& text, const QUuid& id) {
+        HistoryStore::shared().setOCRText(text, id);
+    };
+    env.bridge = []() -> CLIBridge& { return CLIBridge::shared(); };
+    env.copyImage = [](const ScreenImage& image) { ImageExport::copyToPasteboard(image); };
+    env.copyText = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };
+    env.save = [](const ScreenImage& image, const QString& prefix) {
+        return ImageExport::saveToDefaultLocationAsync(image, prefix);
+    };
+    env.message = [](const QString& title, const QString& detail, const QString& symbol,
+                     double seconds) { HUD::show(title, detail, symbol, seconds); };
+    return env;
+}

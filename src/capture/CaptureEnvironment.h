@@ -1,0 +1,80 @@
+#pragma once
+
+#include "app/CLIBridge.h"
+#include "capture/SelectionOverlayController.h"
+#include "capture/SelectionResult.h"
+#include "history/CaptureKind.h"
+#include "history/HistoryItem.h"
+#include "ocr/RecognitionResult.h"
+#include "util/ScreenImage.h"
+
+#include <QFuture>
+#include <QHash>
+#include <QImage>
+#include <QRectF>
+#include <QString>
+#include <QUuid>
+#include <functional>
+#include <optional>
+
+// Everything the capture flows reach outside themselves: the screen, the library, the
+// command-line bridge, the clipboard, files and messages. system() wires the real services;
+// tests hand in fakes so that a flow can be driven without a display or a library folder.
+struct CaptureEnvironment {
+    // Screen access (on X11: a grab of the root window works) and its prompt.
+    std::function<bool()> screenAccess;
+    std::function<void()> showPermissionPrompt;
+
+    // Still captures (CaptureService): display-local points, or a whole window.
+    std::function<QFuture<ScreenImage>(quint32 displayID, std::optional<QRectF> rect,
+                                       bool showsCursor)>
+        captureDisplay;
+    std::function<QFuture<ScreenImage>(quint32 windowID, bool includeShadow)> captureWindow;
+    // The desktop picture behind a display, none when there is none.
+    std::function<QFuture<std::optional<ScreenImage>>(quint32 displayID)> captureWallpaper;
+
+    // One run of the selection overlay: the user's choice and the frozen snapshots it took
+    // (by ScreenGeometry display id; empty when the screen was not frozen).
+    struct Selection {
+        SelectionResult result;
+        QHash<quint32, ScreenImage> snapshots;
+    };
+    std::function<QFuture<Selection>(const SelectionOverlayController::Configuration&)> select;
+    // The self-timer countdown around a global rectangle; `done(false)` after Esc.
+    std::function<void(int seconds, const QRectF& around, QObject* context,
+                       std::function<void(bool completed)> done)>
+        countdown;
+
+    // Text and barcodes of a bitmap, off the GUI thread.
+    std::function<QFuture<RecognitionResult>(const QImage& image)> recognize;
+
+    // The library: a new item (its PNG written in the background) and its indexing.
+    std::function<HistoryItem(const ScreenImage& image, CaptureKind kind)> addToLibrary;
+    std::function<void(const QUuid& id)> enqueueForIndexing;
+    std::function<void(const QString& text, const QUuid& id)> setOCRText;
+
+    // The bridge that answers command-line requests.
+    std::function<CLIBridge&()> bridge;
+
+    // Clipboard: an image (PNG data), or one plain text.
+    std::function<void(const ScreenImage& image)> copyImage;
+    std::function<void(const QString& text)> copyText;
+    // Saves into the save folder under a new default name; the future gives the path or
+    // fails with the reason.
+    std::function<QFuture<QString>(const ScreenImage& image, const QString& prefix)> save;
+
+    // The user-facing message panel.
+    std::function<void(const QString& title, const QString& detail, const QString& symbol,
+                       double seconds)>
+        message;
+
+    static CaptureEnvironment system();
+};
+
+// The messages' symbols and durations.
+namespace CaptureMessages {
+inline const QString done = QStringLiteral("checkmark.circle.fill");
+inline const QString warning = QStringLiteral("exclamationmark.triangle.fill");
+inline constexpr double doneSeconds = 1.6;
+inline constexpr double warningSeconds = 2.5;
+} // namespace CaptureMessages

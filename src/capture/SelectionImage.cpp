@@ -1,0 +1,76 @@
+#include "capture/SelectionImage.h"
+
+#include "app/Defaults.h"
+#include "app/Prefs.h"
+#include "app/ScreenGeometry.h"
+#include "capture/CaptureCoordinator.h"
+#include "capture/CaptureService.h"
+#include "capture/WindowBackground.h"
+
+#include <QScreen>
+#include <cmath>
+
+SelectionImage::SelectionImage(CaptureCoordinator& coordinator)
+    : QObject(&coordinator)
+    , coordinator_(coordinator) {}
+
+QRectF SelectionImage::displayLocal(const QRectF& rect, const QScreen* screen) {
+    if (!screen)
+        return rect;
+    return rect.translated(-QPointF(screen->geometry().topLeft()));
+}
+
+std::optional<ScreenImage> SelectionImage::crop(const ScreenImage& snapshot, const QRectF& local) {
+    const double scale = snapshot.scale > 0 ? snapshot.scale : 1;
+    const double left = std::floor(local.left() * scale), top = std::floor(local.top() * scale);
+    const double right = std::ceil(local.right() * scale),
+                 bottom = std::ceil(local.bottom() * scale);
+    const QRect pixels(int(left), int(top), int(right - left), int(bottom - top));
+    if (pixels.isEmpty() || !snapshot.image.rect().contains(pixels))
+        return std::nullopt;
+    return ScreenImage{snapshot.image.copy(pixels), snapshot.scale};
+}
+
+QFuture<SelectionImage::Result> SelectionImage::image(const SelectionResult& selection,
+                                                      const Snapshots& snapshots, CaptureKind kind,
+                                                      bool remember, bool windowBackground) {
+    const CaptureEnvironment& env = coordinator_.environment();
+    const Defaults& settings = Defaults::shared();
+    switch (selection.kind) {
+    case SelectionResult::Kind::cancelled:
+        return QtFuture::makeReadyFuture(Result());
+    case SelectionResult::Kind::window: {
+        const WindowInfo window = *selection.window;
+        QFuture<ScreenImage> captured =
+            env.captureWindow(window.id, settings.boolValue(QStringLiteral("windowShadow")));
+        if (!windowBackground)
+            return captured.then(this, [](ScreenImage image) {
+                return Result(std::pair(image, CaptureKind::window));
+            });
+        return captured
+            .then(this,
+                  [this, frame = window.frame](ScreenImage image) {
+                      return WindowBackground::apply(image, frame, this);
+                  })
+            .unwrap()
+            .then(this,
+                  [](ScreenImage image) { return Result(std::pair(image, CaptureKind::window)); });
+    }
+    case SelectionResult::Kind::area:
+    case SelectionResult::Kind::allInOne:
+        break;
+    }
+    QScreen* screen = selection.screen;
+    const QRectF local = displayLocal(selection.rect, screen);
+    const quint32 storedID = ScreenGeometry::displayID(screen);
+    if (remember)
+        Prefs::setLastArea(LastArea{local, storedID});
+    // The setting now, not the overlay's: it may have changed while the overlay was up.
+    if (settings.boolValue(QStringLiteral("freezeScreen")) && snapshots.contains(storedID))
+        if (auto cropped = crop(snapshots.value(storedID), local))
+            return QtFuture::makeReadyFuture(Result(std::pair(*cropped, kind)));
+    return env
+        .captureDisplay(CaptureService::displayID(screen), local,
+                        settings.boolValue(QStringLiteral("captureCursor")))
+        .then(this, [kind](ScreenImage image) { return Result(std::pair(image, kind)); });
+}

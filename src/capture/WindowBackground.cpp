@@ -1,0 +1,63 @@
+#include "capture/WindowBackground.h"
+
+#include "app/Defaults.h"
+#include "app/ScreenGeometry.h"
+#include "background/BackgroundRenderer.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QtConcurrent>
+
+namespace WindowBackground {
+
+std::optional<BackgroundStyle> style(WindowBackgroundMode mode, double padding, bool windowShadow) {
+    BackgroundStyle chosen;
+    switch (mode) {
+    case WindowBackgroundMode::none:
+        return std::nullopt;
+    case WindowBackgroundMode::wallpaper:
+        chosen = BackgroundStyle(); // padding 64, corners 12, shadow 0.6, centred
+        chosen.fill = BackgroundStyle::Fill::wallpaper();
+        break;
+    case WindowBackgroundMode::savedStyle:
+        chosen = BackgroundStyle::savedDefault();
+        break;
+    }
+    chosen.padding = padding;
+    chosen.inset = 0;
+    chosen.autoBalance = false;
+    chosen.clipContent = !windowShadow;
+    return chosen;
+}
+
+QScreen* screenFor(const QRectF& windowFrame) {
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    QList<QRectF> frames;
+    for (const QScreen* screen : screens)
+        frames << QRectF(screen->geometry());
+    if (const auto index = ScreenGeometry::indexContaining(frames, windowFrame.center()))
+        return screens[*index];
+    return QGuiApplication::primaryScreen();
+}
+
+QFuture<ScreenImage> apply(const ScreenImage& image, const QRectF& windowFrame, QObject* context) {
+    const WindowBackgroundMode mode = Prefs::windowBackground();
+    const std::optional<BackgroundStyle> chosen =
+        style(mode, Defaults::shared().doubleValue(QStringLiteral("windowBackgroundPadding")),
+              Defaults::shared().boolValue(QStringLiteral("windowShadow")));
+    if (!chosen)
+        return QtFuture::makeReadyFuture(image);
+    const auto draw = [image, style = *chosen] {
+        return QtConcurrent::run(
+            [image, style] { return BackgroundRenderer::render(image, style); });
+    };
+    if (mode != WindowBackgroundMode::wallpaper)
+        return draw().then(context, [](ScreenImage placed) { return placed; });
+    // The wallpaper of the window's own screen is what the fill draws.
+    return BackgroundRenderer::refreshWallpaper(screenFor(windowFrame))
+        .then(context, [draw](QFuture<void>) { return draw(); })
+        .unwrap()
+        .then(context, [](ScreenImage placed) { return placed; });
+}
+
+} // namespace WindowBackground

@@ -1,0 +1,201 @@
+#pragma once
+
+// A capture coordinator over fake services: captures, recognition and saves answer with
+// what the test chose, the library and the clipboard are lists, messages are recorded, and
+// command-line answers go to a temporary folder.
+#include "app/CLIBridge.h"
+#include "app/Defaults.h"
+#include "app/Prefs.h"
+#include "app/StandIn.h"
+#include "capture/CaptureCoordinator.h"
+#include "capture/CaptureError.h"
+#include "intelligence/IntelligencePrefs.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QPromise>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+struct Message {
+    QString title, detail, symbol;
+    double seconds = 0;
+};
+
+inline ScreenImage sampleCapture(int width = 64, int height = 32) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor("#0A84FF"));
+    return {image, 1.0};
+}
+
+template <typename T> QFuture<T> failedFuture(const std::exception& error) {
+    QPromise<T> promise;
+    QFuture<T> future = promise.future();
+    promise.start();
+    if (const auto* capture = dynamic_cast<const CaptureError*>(&error))
+        promise.setException(std::make_exception_ptr(*capture));
+    else if (const auto* user = dynamic_cast<const UserError*>(&error))
+        promise.setException(std::make_exception_ptr(*user));
+    else
+        promise.setException(std::make_exception_ptr(std::runtime_error(error.what())));
+    promise.finish();
+    return future;
+}
+
+class CaptureFlowFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(answers.isValid());
+        Prefs::registerDefaults();
+        IntelligencePrefs::registerDefaults();
+        for (const char* key : {"afterCaptureCopy", "afterCaptureSave", "afterCaptureAnnotate",
+                                "afterCaptureShowOverlay", "autoRedactNewCaptures", "captureCursor",
+                                "playSound", "lastAreaRect", "lastAreaDisplayID"})
+            Defaults::shared().remove(QString::fromLatin1(key));
+        Defaults::shared().setBool("playSound", false);
+        StandIn::clearCalls();
+        bridge = std::make_unique<CLIBridge>(answers.path());
+        coordinator = std::make_unique<CaptureCoordinator>(environment());
+    }
+
+    CaptureEnvironment environment() {
+        CaptureEnvironment env;
+        env.screenAccess = [this] { return access; };
+        env.showPermissionPrompt = [this] { ++prompts; };
+        env.captureDisplay = [this](quint32, std::optional<QRectF> rect, bool cursor) {
+            displayRequests.append({rect, cursor});
+            return nextCapture();
+        };
+        env.captureWindow = [this](quint32, bool) { return nextCapture(); };
+        env.captureWallpaper = [](quint32) {
+            return QtFuture::makeReadyFuture(std::optional<ScreenImage>());
+        };
+        env.select = [this](const SelectionOverlayController::Configuration& configuration) {
+            overlays.append(configuration);
+            CaptureEnvironment::Selection chosen;
+            if (!selections.isEmpty())
+                chosen = selections.takeFirst();
+            return QtFuture::makeReadyFuture(chosen);
+        };
+        env.countdown = [this](int seconds, const QRectF& around, QObject*,
+                               std::function<void(bool)> done) {
+            countdowns.append({seconds, around});
+            done(countdownCompletes);
+        };
+        env.recognize = [this](const QImage&) {
+            if (recognitionError)
+                return failedFuture<RecognitionResult>(UserError(*recognitionError));
+            return QtFuture::makeReadyFuture(recognition);
+        };
+        env.addToLibrary = [this](const ScreenImage& image, CaptureKind kind) {
+            HistoryItem item;
+            item.id = QUuid::createUuid();
+            item.kind = kind;
+            item.pixelWidth = image.image.width();
+            item.pixelHeight = image.image.height();
+            library.append(item);
+            return item;
+        };
+        env.enqueueForIndexing = [this](const QUuid& id) { indexed.append(id); };
+        env.setOCRText = [this](const QString& text, const QUuid& id) {
+            ocrTexts.append({id, text});
+        };
+        env.bridge = [this]() -> CLIBridge& { return *bridge; };
+        env.copyImage = [this](const ScreenImage&) { ++copiedImages; };
+        env.copyText = [this](const QString& text) { copiedTexts.append(text); };
+        env.save = [this](const ScreenImage&, const QString& prefix) {
+            savePrefixes.append(prefix);
+            if (saveError)
+                return failedFuture<QString>(UserError(*saveError));
+            return QtFuture::makeReadyFuture(QStringLiteral("/saved/Screenshot 1.png"));
+        };
+        env.message = [this](const QString& title, const QString& detail, const QString& symbol,
+                             double seconds) {
+            messages.append({title, detail, symbol, seconds});
+        };
+        return env;
+    }
+
+    // The next display or window capture: the sample, a failure, or one the test finishes.
+    QFuture<ScreenImage> nextCapture() {
+        if (captureError)
+            return failedFuture<ScreenImage>(*captureError);
+        if (holdCaptures) {
+            held.push_back(std::make_shared<QPromise<ScreenImage>>());
+            held.back()->start();
+            return held.back()->future();
+        }
+        return QtFuture::makeReadyFuture(sampleCapture());
+    }
+
+    // Runs the event loop until `done` or 3 s have passed.
+    static bool spinUntil(const std::function<bool()>& done) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done() && timer.elapsed() < 3000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return done();
+    }
+    static void spinFor(int ms) {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    void settle() {
+        spinUntil([this] { return !coordinator->isBusy(); });
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    std::optional<QJsonObject> answer(const QString& id) const {
+        QFile file(answers.path() + "/" + id + ".json");
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        return QJsonDocument::fromJson(file.readAll()).object();
+    }
+    std::optional<QJsonObject> waitForAnswer(const QString& id) const {
+        spinUntil([&] { return answer(id).has_value(); });
+        return answer(id);
+    }
+    QStringList titles() const {
+        QStringList list;
+        for (const Message& m : messages)
+            list << m.title;
+        return list;
+    }
+
+    QTemporaryDir answers;
+    std::unique_ptr<CLIBridge> bridge;
+    std::unique_ptr<CaptureCoordinator> coordinator;
+
+    bool access = true;
+    int prompts = 0;
+    std::optional<CaptureError> captureError;
+    bool holdCaptures = false;
+    std::vector<std::shared_ptr<QPromise<ScreenImage>>> held;
+    struct DisplayRequest {
+        std::optional<QRectF> rect;
+        bool cursor = false;
+    };
+    QList<DisplayRequest> displayRequests;
+    // What the overlay gives, one per run (cancelled when none is left), and how it was set.
+    QList<CaptureEnvironment::Selection> selections;
+    QList<SelectionOverlayController::Configuration> overlays;
+    QList<QPair<int, QRectF>> countdowns;
+    bool countdownCompletes = true;
+    RecognitionResult recognition;
+    std::optional<QString> recognitionError;
+    std::optional<QString> saveError;
+
+    QList<HistoryItem> library;
+    QList<QUuid> indexed;
+    QList<QPair<QUuid, QString>> ocrTexts;
+    int copiedImages = 0;
+    QStringList copiedTexts;
+    QStringList savePrefixes;
+    QList<Message> messages;
+};
