@@ -25,10 +25,10 @@ bool completePng(const QString& path) {
     return file.read(4) == "IEND";
 }
 
-std::optional<double> medianMs(int runs, const std::function<bool()>& once) {
+std::optional<double> medianMs(int runs, int pauseMs, const std::function<bool()>& once) {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
-        QThread::msleep(300); // let the previous run's work (library PNG, HUD) settle
+        QThread::msleep(pauseMs);
         QElapsedTimer timer;
         timer.start();
         if (!once())
@@ -94,13 +94,34 @@ int main(int argc, char** argv) {
         return p.waitForFinished(10000) && p.exitCode() == 0;
     };
 
-    const auto app_ms = medianMs(runs, hotKeyToFile);
-    const auto scrot_ms = medianMs(runs, scrot);
+    // Runs of ours wait until the previous "Saved" message has gone: a message on screen
+    // is one of our windows, which a grab must take off the screen first.
+    const auto app_ms = medianMs(runs, 2200, hotKeyToFile);
+    const auto scrot_ms = medianMs(runs, 300, scrot);
     if (!app_ms || !scrot_ms) {
         std::printf("a run failed (application %s, scrot %s)\n", app_ms ? "ok" : "failed",
                     scrot_ms ? "ok" : "failed");
         return 1;
     }
+    // Inside the application: from the hot key's action to the "Saved" message.
+    std::vector<double> inside;
+    const auto performed = session.events("perform");
+    const auto saved = session.events("hud");
+    for (qsizetype i = 0; i < std::min(performed.size(), saved.size()); ++i)
+        inside.push_back(saved[i].value("t").toDouble() - performed[i].value("t").toDouble());
+    std::vector<double> captured;
+    const auto flows = session.events("capture-flow");
+    qsizetype k = 0;
+    for (const auto& e : flows)
+        if (e.value("state") == "ended" && k < performed.size())
+            captured.push_back(e.value("t").toDouble() - performed[k++].value("t").toDouble());
+    std::sort(captured.begin(), captured.end());
+    if (!captured.empty())
+        std::printf("capture %.0f ms\n", captured[captured.size() / 2]);
+    std::sort(inside.begin(), inside.end());
+    if (!inside.empty())
+        std::printf("inside the application: action to \"Saved\" %.0f ms (median)\n",
+                    inside[inside.size() / 2]);
     std::printf("1920x1080 full screen to PNG: hot key %.1f ms, scrot %.1f ms (median of %d)\n",
                 *app_ms, *scrot_ms, runs);
     std::printf("ratio %.2f\n", *app_ms / *scrot_ms);
