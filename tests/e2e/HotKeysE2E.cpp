@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QSettings>
+#include <QThread>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -107,8 +108,16 @@ protected:
 
 TEST_F(HotKeysE2E, FactoryKeysPerformTheirActionsWithAndWithoutCapsLock) {
     EXPECT_EQ(launch(), QStringList());
-    EXPECT_EQ(performedAfter({"ctrl+alt+shift+4"}, "ctrl+alt+shift+m", "measure"),
-              QStringList({"captureArea", "measure"}));
+    // Area capture opens the selection overlay, which holds the keyboard until Esc.
+    EXPECT_EQ(performedAfter({}, "ctrl+alt+shift+4", "captureArea"), QStringList({"captureArea"}));
+    ASSERT_TRUE(session.waitForEvent("window-opened", 10000, [](const QJsonObject& e) {
+        return e.value("window") == "selection-overlay";
+    }));
+    QThread::msleep(300);
+    press("Escape");
+    ASSERT_TRUE(session.waitForEvent(
+        "capture-flow", 5000, [](const QJsonObject& e) { return e.value("state") == "ended"; }));
+    EXPECT_EQ(performedAfter({}, "ctrl+alt+shift+m", "measure"), QStringList({"measure"}));
     press("Caps_Lock");
     EXPECT_EQ(
         performedAfter({"ctrl+alt+shift+3", "ctrl+alt+4"}, "ctrl+alt+shift+p", "pauseRecording"),
