@@ -7,7 +7,6 @@
 #include "capture/CaptureService.h"
 #include "capture/SelectionView.h"
 #include "design/GlassSurface.h"
-#include "platform/capture/ScreenSource.h"
 #include "platform/overlay/InputGrab.h"
 #include "util/HUD.h"
 
@@ -27,26 +26,14 @@ struct DimmedStill {
     ScreenImage still;
     QImage dimmed;
 };
-
-// The capture back end's own id of the display a screen shows (RandR outputs share the
-// screen's name); display ids elsewhere (the last area) are ScreenGeometry's.
-quint32 captureDisplayID(QScreen* screen) {
-    ScreenSource* source = ScreenSource::shared();
-    if (!source || !screen)
-        return 0;
-    const QList<DisplayInfo> displays = source->displays();
-    for (const DisplayInfo& display : displays)
-        if (display.name == screen->name())
-            return display.id;
-    return displays.size() == 1 ? displays.front().id : 0;
-}
 } // namespace
 
 SelectionOverlayController::Sources SelectionOverlayController::Sources::system() {
     Sources s;
     s.displayID = [](QScreen* screen) { return ScreenGeometry::displayID(screen); };
     s.still = [](QScreen* screen) {
-        return CaptureService::captureDisplay(captureDisplayID(screen), std::nullopt, false);
+        return CaptureService::captureDisplay(CaptureService::displayID(screen), std::nullopt,
+                                              false);
     };
     s.windows = [] { return WindowInfo::onScreenWindows(); };
     return s;
