@@ -3,6 +3,7 @@
 // the clipboard read with xclip, and the files on disk.
 #include "support/ChildProcess.h"
 #include "support/E2ESession.h"
+#include "support/X11Probe.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -72,8 +73,12 @@ protected:
                     [](const QJsonObject& e) { return e.value("window") == "selection-overlay"; },
                     skip)
                 .has_value();
-        QThread::msleep(300); // the overlay takes the keyboard and pointer just after
-        return shown;
+        // The overlay takes the keyboard and pointer just after it shows.
+        QElapsedTimer clock;
+        clock.start();
+        while (shown && X11Probe::inputFree(session.display()) && clock.elapsed() < 5000)
+            QThread::msleep(50);
+        return shown && !X11Probe::inputFree(session.display());
     }
 
     // Drags from (x, y) by (dx, dy) with the left button; the mouse-up ends the drag.
@@ -184,7 +189,8 @@ TEST_F(CaptureFlowsE2E, TextCaptureCopiesTheTextOfASelectedWindow) {
     drag(310, 260, 480, 120);
     const auto answer = waitForAnswer("e2e-text-0001", 20000);
     ASSERT_TRUE(answer);
-    EXPECT_EQ(*answer, QJsonObject({{"status", "ok"}, {"text", "HELLO 123"}}));
+    EXPECT_EQ(*answer, QJsonObject({{"status", "ok"}, {"text", "HELLO 123"}}))
+        << QJsonDocument(*answer).toJson().toStdString();
     EXPECT_TRUE(hud("Copied 9 characters"));
     EXPECT_EQ(QString::fromUtf8(session.clipboard().out), "HELLO 123");
     session.quitApp();

@@ -1,40 +1,14 @@
 // The real selection overlay on a real X display, driven with xdotool.
 #include "support/ChildProcess.h"
 #include "support/E2ESession.h"
+#include "support/X11Probe.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
 #include <gtest/gtest.h>
-#include <xcb/xcb.h>
 
 namespace {
-
-// Whether another client could take the keyboard and the pointer now (it takes and
-// returns them).
-bool inputFree(const QString& display) {
-    xcb_connection_t* c = xcb_connect(display.toLocal8Bit().constData(), nullptr);
-    if (xcb_connection_has_error(c)) {
-        xcb_disconnect(c);
-        return false;
-    }
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    auto* keyboard = xcb_grab_keyboard_reply(
-        c,
-        xcb_grab_keyboard(c, 0, root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
-        nullptr);
-    auto* pointer = xcb_grab_pointer_reply(c,
-                                           xcb_grab_pointer(c, 0, root, 0, XCB_GRAB_MODE_ASYNC,
-                                                            XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE,
-                                                            XCB_CURRENT_TIME),
-                                           nullptr);
-    const bool free = keyboard && keyboard->status == XCB_GRAB_STATUS_SUCCESS && pointer &&
-                      pointer->status == XCB_GRAB_STATUS_SUCCESS;
-    std::free(keyboard);
-    std::free(pointer);
-    xcb_disconnect(c); // gives back whatever it took
-    return free;
-}
 
 class SelectionE2E : public ::testing::Test {
 protected:
@@ -95,11 +69,12 @@ protected:
 
 TEST_F(SelectionE2E, DragReturnsTheAreaOnTheScreenAndHoldsInputMeanwhile) {
     open("area");
-    EXPECT_FALSE(inputFree(session.display())) << "the overlay holds keyboard and pointer";
+    EXPECT_FALSE(X11Probe::inputFree(session.display()))
+        << "the overlay holds keyboard and pointer";
     drag(100, 120, 200, 100);
     const QString line = result();
     EXPECT_TRUE(line.startsWith("result area 100 120 200 100 ")) << output.toStdString();
-    EXPECT_TRUE(inputFree(session.display())) << "and gives them back";
+    EXPECT_TRUE(X11Probe::inputFree(session.display())) << "and gives them back";
 }
 
 TEST_F(SelectionE2E, EscapeAndRightClickCancel) {

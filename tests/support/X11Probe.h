@@ -8,4 +8,7 @@ namespace X11Probe {
 bool windowManagerRunning(const QString& display);
 // A tray host owns the selection _NET_SYSTEM_TRAY_S0.
 bool trayHostRunning(const QString& display);
+// Whether another client could take the keyboard and the pointer now (it takes and
+// returns them): false while a grab, such as the selection overlay's, holds them.
+bool inputFree(const QString& display);
 } // namespace X11Probe
