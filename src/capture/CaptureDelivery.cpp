@@ -2,7 +2,6 @@
 
 #include "annotate/AnnotateWindowController.h"
 #include "app/Defaults.h"
-#include "app/StandIn.h"
 #include "capture/CaptureCoordinator.h"
 #include "capture/CaptureRun.h"
 #include "capture/Sound.h"
@@ -22,12 +21,27 @@ CaptureDelivery::CaptureDelivery(CaptureCoordinator& coordinator)
 
 void CaptureDelivery::deliver(const ScreenImage& image, CaptureKind kind, CLIBridge::Token token) {
     Sound::playShutter(); // plays only while "playSound" is on
-    if (setting("autoRedactNewCaptures")) {
-        // Automatic redaction belongs to the sensitive-content detector, which is not built
-        // yet: its stand-in is recorded and the image goes on unchanged.
-        StandIn::called(QStringLiteral("AnnotateDocument.autoRedact"));
-    }
-    deliverNow(image, kind, token);
+    if (!setting("autoRedactNewCaptures"))
+        return deliverNow(image, kind, token);
+    // The library, the clipboard, the file and the card all get the redacted image; the
+    // request waits for it too.
+    coordinator_.environment().redact(image).then(
+        this, [this, image, kind, token](QFuture<CaptureEnvironment::Redaction> done) {
+            const CaptureEnvironment& env = coordinator_.environment();
+            QString error;
+            const auto redaction = resultOrError(done, error);
+            if (!redaction) {
+                // The capture is kept, but the user must know it was not redacted.
+                deliverNow(image, kind, token);
+                env.message(QStringLiteral("Could not redact"), error, CaptureMessages::warning,
+                            CaptureMessages::warningSeconds);
+                return;
+            }
+            deliverNow(redaction->image, kind, token);
+            if (!redaction->summary.isEmpty())
+                env.message(QStringLiteral("Redacted ") + redaction->summary, QString(),
+                            QStringLiteral("eye.slash.fill"), CaptureMessages::warningSeconds);
+        });
 }
 
 void CaptureDelivery::deliverNow(const ScreenImage& image, CaptureKind kind,
@@ -49,16 +63,22 @@ void CaptureDelivery::deliverNow(const ScreenImage& image, CaptureKind kind,
         .then(this, [this, image, id](QFuture<QString> saved) {
             QString error;
             const std::optional<QString> path = resultOrError(saved, error);
-            if (!path) {
+            if (!path)
                 // A file error is no matter of screen access: say what went wrong.
                 coordinator_.environment().message(QStringLiteral("Could not save"), error,
                                                    CaptureMessages::warning,
                                                    CaptureMessages::warningSeconds);
-            } else if (setting("aiSmartFileNames")) {
-                // On-device renaming is not built yet; its stand-in is recorded.
-                StandIn::called(QStringLiteral("IntelligenceActions.smartRename"));
-            }
             finish(image, id, path, !path);
+            // Started once the card or message is out, so a new name is the last word.
+            if (path && setting("aiSmartFileNames"))
+                coordinator_.environment()
+                    .smartRename(*path, image)
+                    .then(this, [this, saved = *path](const QString& renamed) {
+                        if (renamed != saved)
+                            coordinator_.environment().message(
+                                QStringLiteral("Saved"), QFileInfo(renamed).fileName(),
+                                CaptureMessages::done, CaptureMessages::doneSeconds);
+                    });
         });
 }
 

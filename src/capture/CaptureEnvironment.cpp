@@ -1,5 +1,6 @@
 #include "capture/CaptureEnvironment.h"
 
+#include "annotate/AnnotateDocument.h"
 #include "app/TestLog.h"
 #include "capture/CaptureRun.h"
 #include "capture/CaptureService.h"
@@ -7,6 +8,8 @@
 #include "capture/PermissionPrompt.h"
 #include "history/HistoryStore.h"
 #include "history/LibraryIndexer.h"
+#include "intelligence/IntelligenceActions.h"
+#include "intelligence/SensitiveDetector.h"
 #include "ocr/TextRecognizer.h"
 #include "platform/display/DisplayConnection.h"
 #include "util/HUD.h"
@@ -68,6 +71,20 @@ CaptureEnvironment CaptureEnvironment::system() {
     env.save = [](const ScreenImage& image, const QString& prefix) {
         return ImageExport::saveToDefaultLocationAsync(image, prefix);
     };
+    env.redact = [](const ScreenImage& image) {
+        // A document without a window: the redactions are its pixelate marks.
+        auto* document = new AnnotateDocument(image);
+        return document->autoRedact(SensitiveDetector::enabledKinds())
+            .then(document, [document, image](QFuture<QList<SensitiveDetector::Finding>> done) {
+                document->deleteLater();
+                const QList<SensitiveDetector::Finding> findings = done.result(); // rethrows
+                if (findings.isEmpty())
+                    return Redaction{image, QString()};
+                return Redaction{document->flattened(), SensitiveDetector::summary(findings)};
+            });
+    };
+    env.smartRename = IntelligenceActions::smartRename;
+    env.translate = IntelligenceActions::translateText;
     env.message = [](const QString& title, const QString& detail, const QString& symbol,
                      double seconds) { HUD::show(title, detail, symbol, seconds); };
     return env;

@@ -63,6 +63,19 @@ struct CaptureEnvironment {
     // fails with the reason.
     std::function<QFuture<QString>(const ScreenImage& image, const QString& prefix)> save;
 
+    // Automatic redaction: the image with every sensitive finding pixelated, and the
+    // summary of what was found ("" when nothing was). Fails when detection cannot run.
+    struct Redaction {
+        ScreenImage image;
+        QString summary;
+    };
+    std::function<QFuture<Redaction>(const ScreenImage& image)> redact;
+    // Renames a saved capture after an on-device title when that is on; gives the path
+    // afterwards. Never fails.
+    std::function<QFuture<QString>(const QString& path, const ScreenImage& image)> smartRename;
+    // Recognises, translates and copies on its own, with its own messages.
+    std::function<void(const ScreenImage& image)> translate;
+
     // The user-facing message panel.
     std::function<void(const QString& title, const QString& detail, const QString& symbol,
                        double seconds)>

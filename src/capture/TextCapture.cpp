@@ -1,6 +1,5 @@
 #include "capture/TextCapture.h"
 
-#include "app/StandIn.h"
 #include "capture/CaptureCoordinator.h"
 #include "capture/CaptureModes.h"
 #include "capture/CaptureRun.h"
@@ -33,9 +32,8 @@ void TextCapture::textCapture(std::shared_ptr<CaptureRun> run, bool translate) {
             if (!*image)
                 return run->end(); // cancelled
             if (translate) {
-                // Translation runs on after the flow and answers nothing. The on-device
-                // translation is not built yet: its stand-in is recorded.
-                StandIn::called(QStringLiteral("IntelligenceActions.translateText"));
+                // Translation goes on after the flow and answers nothing.
+                coordinator_.environment().translate((*image)->first);
                 return run->end();
             }
             recognizeAndCopy((*image)->first, std::nullopt, run->token(), [run](bool answered) {

@@ -51,9 +51,10 @@ protected:
         ASSERT_TRUE(answers.isValid());
         Prefs::registerDefaults();
         IntelligencePrefs::registerDefaults();
-        for (const char* key : {"afterCaptureCopy", "afterCaptureSave", "afterCaptureAnnotate",
-                                "afterCaptureShowOverlay", "autoRedactNewCaptures", "captureCursor",
-                                "playSound", "lastAreaRect", "lastAreaDisplayID"})
+        for (const char* key :
+             {"afterCaptureCopy", "afterCaptureSave", "afterCaptureAnnotate",
+              "afterCaptureShowOverlay", "autoRedactNewCaptures", "aiSmartFileNames",
+              "captureCursor", "playSound", "lastAreaRect", "lastAreaDisplayID"})
             Defaults::shared().remove(QString::fromLatin1(key));
         Defaults::shared().setBool("playSound", false);
         StandIn::clearCalls();
@@ -112,6 +113,18 @@ protected:
                 return failedFuture<QString>(UserError(*saveError));
             return QtFuture::makeReadyFuture(QStringLiteral("/saved/Screenshot 1.png"));
         };
+        env.redact = [this](const ScreenImage& image) {
+            if (redactionError)
+                return failedFuture<CaptureEnvironment::Redaction>(UserError(*redactionError));
+            if (redactionSummary.isEmpty())
+                return QtFuture::makeReadyFuture(CaptureEnvironment::Redaction{image, {}});
+            return QtFuture::makeReadyFuture(
+                CaptureEnvironment::Redaction{sampleCapture(8, 8), redactionSummary});
+        };
+        env.smartRename = [this](const QString& path, const ScreenImage&) {
+            return QtFuture::makeReadyFuture(renamedTo.value_or(path));
+        };
+        env.translate = [this](const ScreenImage&) { ++translations; };
         env.message = [this](const QString& title, const QString& detail, const QString& symbol,
                              double seconds) {
             messages.append({title, detail, symbol, seconds});
@@ -190,6 +203,10 @@ protected:
     RecognitionResult recognition;
     std::optional<QString> recognitionError;
     std::optional<QString> saveError;
+    QString redactionSummary; // "": nothing sensitive
+    std::optional<QString> redactionError;
+    std::optional<QString> renamedTo;
+    int translations = 0;
 
     QList<HistoryItem> library;
     QList<QUuid> indexed;

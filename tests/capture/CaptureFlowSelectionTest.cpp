@@ -218,11 +218,10 @@ TEST_F(CaptureFlowSelectionTest, TextCaptureReadsTheSelectionOnly) {
     ASSERT_EQ(library.size(), 1);
     EXPECT_GT(library[0].pixelWidth, sampleCapture().image.width());
 
-    StandIn::clearCalls();
     choose(areaAt(QRect(0, 0, 60, 30)));
     coordinator->captureAndTranslate();
     settle();
-    EXPECT_EQ(StandIn::calls(), QStringList({"IntelligenceActions.translateText"}));
+    EXPECT_EQ(translations, 1);
 }
 
 TEST_F(CaptureFlowSelectionTest, WindowBackgroundStyles) {

@@ -97,6 +97,57 @@ TEST_F(DeliveryTest, AFailedSaveSaysSoAndNothingHidesIt) {
     EXPECT_EQ(StandIn::calls(), QStringList({"QuickAccessManager.present"}));
 }
 
+// With automatic redaction the library, the clipboard and the answer hold the redacted
+// image, and the redaction message comes last. A detector that cannot run keeps the capture
+// but says that it was not redacted.
+TEST_F(DeliveryTest, AutomaticRedaction) {
+    set("autoRedactNewCaptures", true);
+    set("afterCaptureShowOverlay", false);
+    redactionSummary = "2 emails";
+    const CLIBridge::Token token = bridge->begin(QString("redacted-01"), answers.path() + "/r.png");
+    coordinator->deliver(sampleCapture(), CaptureKind::area, token);
+    spinUntil([&] { return messages.size() == 2; });
+    ASSERT_EQ(library.size(), 1);
+    EXPECT_EQ(library[0].pixelWidth, 8) << "the redacted image";
+    EXPECT_EQ(titles(), QStringList({"Captured", "Redacted 2 emails"}));
+    EXPECT_EQ(messages[1].symbol, "eye.slash.fill");
+    ASSERT_TRUE(waitForAnswer("redacted-01"));
+    EXPECT_EQ(QImage(answers.path() + "/r.png").size(), QSize(8, 8));
+
+    redactionSummary.clear();
+    messages.clear();
+    coordinator->deliver(sampleCapture(), CaptureKind::area);
+    spinUntil([&] { return !messages.isEmpty(); });
+    EXPECT_EQ(library.last().pixelWidth, 64) << "nothing found: unchanged";
+    EXPECT_EQ(titles(), QStringList({"Captured"}));
+
+    redactionError = QStringLiteral("Face detection is not available.");
+    messages.clear();
+    coordinator->deliver(sampleCapture(), CaptureKind::area);
+    spinUntil([&] { return messages.size() == 2; });
+    EXPECT_EQ(library.size(), 3);
+    EXPECT_EQ(titles(), QStringList({"Captured", "Could not redact"}));
+    EXPECT_EQ(messages[1].detail, "Face detection is not available.");
+}
+
+TEST_F(DeliveryTest, SmartRenameSaysTheNewName) {
+    set("afterCaptureSave", true);
+    set("afterCaptureShowOverlay", false);
+    set("aiSmartFileNames", true);
+    renamedTo = "/saved/Quarterly report.png";
+    coordinator->deliver(sampleCapture(), CaptureKind::area);
+    spinUntil([&] { return messages.size() == 2; });
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages[1].title, "Saved");
+    EXPECT_EQ(messages[1].detail, "Quarterly report.png");
+
+    renamedTo.reset(); // the name stays: nothing more is said
+    messages.clear();
+    coordinator->deliver(sampleCapture(), CaptureKind::area);
+    spinFor(200);
+    EXPECT_EQ(titles(), QStringList({"Saved"}));
+}
+
 // Only the work a URL started answers its request: a hot-key capture delivered while a
 // request waits leaves it waiting; the URL's own capture answers with its image.
 TEST_F(DeliveryTest, OnlyTheRequestsOwnCaptureAnswersIt) {
