@@ -1,11 +1,9 @@
 #include "capture/CaptureDelivery.h"
 
-#include "annotate/AnnotateWindowController.h"
 #include "app/Defaults.h"
 #include "capture/CaptureCoordinator.h"
 #include "capture/CaptureRun.h"
 #include "capture/Sound.h"
-#include "quickaccess/QuickAccessManager.h"
 
 #include <QFileInfo>
 
@@ -85,11 +83,11 @@ void CaptureDelivery::deliverNow(const ScreenImage& image, CaptureKind kind,
 void CaptureDelivery::finish(const ScreenImage& image, const QUuid& historyID,
                              const std::optional<QString>& savedPath, bool saveFailed) {
     if (setting("afterCaptureAnnotate")) {
-        AnnotateWindowController::open(image, historyID, {});
+        coordinator_.environment().openEditor(image, historyID);
         return;
     }
     if (setting("afterCaptureShowOverlay")) {
-        QuickAccessManager::shared().present(
+        coordinator_.environment().presentCard(
             QuickAccessEntry{image, historyID, savedPath, std::nullopt});
         return;
     }

@@ -1,6 +1,7 @@
 #include "capture/CaptureEnvironment.h"
 
 #include "annotate/AnnotateDocument.h"
+#include "annotate/AnnotateWindowController.h"
 #include "app/TestLog.h"
 #include "capture/CaptureRun.h"
 #include "capture/CaptureService.h"
@@ -12,6 +13,7 @@
 #include "intelligence/SensitiveDetector.h"
 #include "ocr/TextRecognizer.h"
 #include "platform/display/DisplayConnection.h"
+#include "quickaccess/QuickAccessManager.h"
 #include "util/HUD.h"
 #include "util/ImageExport.h"
 #include "util/UserError.h"
@@ -70,6 +72,12 @@ CaptureEnvironment CaptureEnvironment::system() {
     env.copyText = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };
     env.save = [](const ScreenImage& image, const QString& prefix) {
         return ImageExport::saveToDefaultLocationAsync(image, prefix);
+    };
+    env.openEditor = [](const ScreenImage& image, const QUuid& historyID) {
+        AnnotateWindowController::open(image, historyID);
+    };
+    env.presentCard = [](const QuickAccessEntry& entry) {
+        QuickAccessManager::shared().present(entry);
     };
     env.redact = [](const ScreenImage& image) {
         // A document without a window: the redactions are its pixelate marks.

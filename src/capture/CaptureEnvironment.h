@@ -6,6 +6,7 @@
 #include "history/CaptureKind.h"
 #include "history/HistoryItem.h"
 #include "ocr/RecognitionResult.h"
+#include "quickaccess/QuickAccessEntry.h"
 #include "util/ScreenImage.h"
 
 #include <QFuture>
@@ -62,6 +63,11 @@ struct CaptureEnvironment {
     // Saves into the save folder under a new default name; the future gives the path or
     // fails with the reason.
     std::function<QFuture<QString>(const ScreenImage& image, const QString& prefix)> save;
+
+    // The after-capture destinations: the annotation editor on the library item, or a
+    // quick-access card.
+    std::function<void(const ScreenImage& image, const QUuid& historyID)> openEditor;
+    std::function<void(const QuickAccessEntry& entry)> presentCard;
 
     // Automatic redaction: the image with every sensitive finding pixelated, and the
     // summary of what was found ("" when nothing was). Fails when detection cannot run.

@@ -113,6 +113,14 @@ protected:
                 return failedFuture<QString>(UserError(*saveError));
             return QtFuture::makeReadyFuture(QStringLiteral("/saved/Screenshot 1.png"));
         };
+        env.openEditor = [this](const ScreenImage&, const QUuid& id) {
+            destinations.append("editor");
+            destinationItems.append(id);
+        };
+        env.presentCard = [this](const QuickAccessEntry& entry) {
+            destinations.append("card " + entry.savedPath.value_or("unsaved"));
+            destinationItems.append(entry.historyID.value_or(QUuid()));
+        };
         env.redact = [this](const ScreenImage& image) {
             if (redactionError)
                 return failedFuture<CaptureEnvironment::Redaction>(UserError(*redactionError));
@@ -211,6 +219,8 @@ protected:
     QList<HistoryItem> library;
     QList<QUuid> indexed;
     QList<QPair<QUuid, QString>> ocrTexts;
+    QStringList destinations; // editor and card openings
+    QList<QUuid> destinationItems;
     int copiedImages = 0;
     QStringList copiedTexts;
     QStringList savePrefixes;

@@ -13,37 +13,38 @@ TEST_F(DeliveryTest, AfterCaptureSettingsChooseOneEnding) {
     const struct {
         const char* name;
         bool copy, save, annotate, card;
-        QStringList standIns;
-        QString title, detail;
+        QString destination, title, detail;
         int copies;
     } cases[] = {
-        {"defaults: a card", false, false, false, true, {"QuickAccessManager.present"}, {}, {}, 0},
+        {"defaults: a card", false, false, false, true, "card unsaved", {}, {}, 0},
+        {"card with the saved file",
+         false,
+         true,
+         false,
+         true,
+         "card /saved/Screenshot 1.png",
+         {},
+         {},
+         0},
         {"all off", false, false, false, false, {}, "Captured", "Find it in Capture History", 0},
         {"copy only", true, false, false, false, {}, "Copied to clipboard", "", 1},
         {"save, no card", false, true, false, false, {}, "Saved", "Screenshot 1.png", 0},
         {"save and copy", true, true, false, false, {}, "Saved", "Screenshot 1.png", 1},
-        {"editor wins over card",
-         false,
-         false,
-         true,
-         true,
-         {"AnnotateWindowController.open"},
-         {},
-         {},
-         0},
+        {"editor wins over card", false, false, true, true, "editor", {}, {}, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         messages.clear();
+        destinations.clear();
+        destinationItems.clear();
         copiedImages = 0;
-        StandIn::clearCalls();
         set("afterCaptureCopy", c.copy);
         set("afterCaptureSave", c.save);
         set("afterCaptureAnnotate", c.annotate);
         set("afterCaptureShowOverlay", c.card);
         const qsizetype before = library.size();
         coordinator->deliver(sampleCapture(), CaptureKind::area);
-        spinUntil([&] { return !messages.isEmpty() || !StandIn::calls().isEmpty(); });
+        spinUntil([&] { return !messages.isEmpty() || !destinations.isEmpty(); });
 
         ASSERT_EQ(library.size(), before + 1);
         EXPECT_EQ(library.last().kind, CaptureKind::area);
@@ -51,7 +52,12 @@ TEST_F(DeliveryTest, AfterCaptureSettingsChooseOneEnding) {
         ASSERT_TRUE(coordinator->lastCapture);
         EXPECT_EQ(coordinator->lastCapture->historyID, library.last().id);
         EXPECT_EQ(copiedImages, c.copies);
-        EXPECT_EQ(StandIn::calls(), c.standIns);
+        if (c.destination.isEmpty()) {
+            EXPECT_TRUE(destinations.isEmpty());
+        } else {
+            EXPECT_EQ(destinations, QStringList({c.destination}));
+            EXPECT_EQ(destinationItems, QList<QUuid>({library.last().id}));
+        }
         if (c.title.isEmpty()) {
             EXPECT_TRUE(messages.isEmpty());
         } else {
@@ -62,7 +68,7 @@ TEST_F(DeliveryTest, AfterCaptureSettingsChooseOneEnding) {
             EXPECT_DOUBLE_EQ(messages[0].seconds, 1.6);
         }
     }
-    EXPECT_EQ(savePrefixes, QStringList({"Screenshot", "Screenshot"}));
+    EXPECT_EQ(savePrefixes, QStringList({"Screenshot", "Screenshot", "Screenshot"}));
 }
 
 // A failed save is never followed by "Captured" or "Copied to clipboard", and a file error
@@ -92,9 +98,9 @@ TEST_F(DeliveryTest, AFailedSaveSaysSoAndNothingHidesIt) {
     set("afterCaptureShowOverlay", true);
     messages.clear();
     coordinator->deliver(sampleCapture(), CaptureKind::fullscreen);
-    spinUntil([&] { return !StandIn::calls().isEmpty(); });
+    spinUntil([&] { return !destinations.isEmpty(); });
     EXPECT_EQ(titles(), QStringList({"Could not save"}));
-    EXPECT_EQ(StandIn::calls(), QStringList({"QuickAccessManager.present"}));
+    EXPECT_EQ(destinations, QStringList({"card unsaved"}));
 }
 
 // With automatic redaction the library, the clipboard and the answer hold the redacted
