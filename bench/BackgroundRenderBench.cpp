@@ -1,6 +1,7 @@
 // Rendering a 3840 × 2160 capture (scale 2) on a padded gradient background with a soft
 // shadow and rounded corners, against the floor of any such render: filling a canvas of the
 // same size with the same gradient and drawing the capture into it without frame or shadow.
+#include "BenchFixtures.h"
 #include "background/BackgroundFill.h"
 #include "background/BackgroundRenderer.h"
 #include "support/TestEnvironment.h"
@@ -8,21 +9,9 @@
 #include <QApplication>
 #include <QPainter>
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <cstdio>
-#include <functional>
 
 namespace {
-
-ScreenImage capture() {
-    QImage image(3840, 2160, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            line[x] = qRgb((x / 7) % 256, (y / 5) % 256, ((x + y) / 11) % 256);
-    }
-    return ScreenImage{image, 2};
-}
 
 BackgroundStyle style(double shadow) {
     BackgroundStyle s;
@@ -47,19 +36,19 @@ QImage plainRender(const ScreenImage& image, const BackgroundStyle& s) {
 }
 
 void BM_RenderWithShadow(benchmark::State& state) {
-    const ScreenImage image = capture();
+    const ScreenImage image = BenchFixtures::retinaCapture();
     for (auto _ : state)
         benchmark::DoNotOptimize(BackgroundRenderer::render(image, style(0.6)));
 }
 
 void BM_RenderWithoutShadow(benchmark::State& state) {
-    const ScreenImage image = capture();
+    const ScreenImage image = BenchFixtures::retinaCapture();
     for (auto _ : state)
         benchmark::DoNotOptimize(BackgroundRenderer::render(image, style(0)));
 }
 
 void BM_PlainCanvas(benchmark::State& state) {
-    const ScreenImage image = capture();
+    const ScreenImage image = BenchFixtures::retinaCapture();
     for (auto _ : state)
         benchmark::DoNotOptimize(plainRender(image, style(0)));
 }
@@ -67,15 +56,6 @@ void BM_PlainCanvas(benchmark::State& state) {
 BENCHMARK(BM_RenderWithShadow)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_RenderWithoutShadow)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PlainCanvas)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-double millisecondsOf(const std::function<void()>& work, int runs) {
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < runs; ++i)
-        work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-               .count() /
-           runs;
-}
 
 } // namespace
 
@@ -86,10 +66,12 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
 
-    const ScreenImage image = capture();
-    const double shaded = millisecondsOf([&] { BackgroundRenderer::render(image, style(0.6)); }, 5);
-    const double flat = millisecondsOf([&] { BackgroundRenderer::render(image, style(0)); }, 5);
-    const double floor = millisecondsOf([&] { plainRender(image, style(0)); }, 5);
+    const ScreenImage image = BenchFixtures::retinaCapture();
+    const double shaded =
+        BenchFixtures::millisecondsOf([&] { BackgroundRenderer::render(image, style(0.6)); }, 5);
+    const double flat =
+        BenchFixtures::millisecondsOf([&] { BackgroundRenderer::render(image, style(0)); }, 5);
+    const double floor = BenchFixtures::millisecondsOf([&] { plainRender(image, style(0)); }, 5);
     std::printf("render with shadow %.1f ms, without shadow %.1f ms, plain canvas %.1f ms; "
                 "ratio shadow/plain %.2f, no-shadow/plain %.2f\n",
                 shaded, flat, floor, shaded / floor, flat / floor);

@@ -2,6 +2,7 @@
 // with 50 marks (5 blurs and 5 pixelations among them), against a repaint of the whole
 // canvas, which is what every drag step would cost without limiting the repaint to the
 // area the drag changed. Goal: a drag repaint under 8 ms.
+#include "BenchFixtures.h"
 #include "annotate/AnnotateCanvasView.h"
 #include "annotate/AnnotateDocument.h"
 #include "support/TestEnvironment.h"
@@ -15,39 +16,6 @@
 #include <memory>
 
 namespace {
-
-ScreenImage base() {
-    QImage image(3840, 2160, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            line[x] = qRgb((x / 7) % 256, (y / 5) % 256, ((x + y) / 11) % 256);
-    }
-    return ScreenImage{image, 2};
-}
-
-QList<Annotation> marks() {
-    const AnnotationTool tools[] = {AnnotationTool::arrow,   AnnotationTool::rectangle,
-                                    AnnotationTool::ellipse, AnnotationTool::line,
-                                    AnnotationTool::text,    AnnotationTool::counter,
-                                    AnnotationTool::pencil,  AnnotationTool::highlighter,
-                                    AnnotationTool::blur,    AnnotationTool::pixelate};
-    QList<Annotation> out;
-    for (int i = 0; i < 50; ++i) {
-        Annotation a;
-        a.tool = tools[i % 10];
-        a.start = QPointF(40 + (i * 97) % 1700, 40 + (i * 53) % 900);
-        a.end = a.start + QPointF(180, 120);
-        a.points = {a.start, a.start + QPointF(60, 40), a.end};
-        a.color = QColor(255, 69, 58);
-        a.lineWidth = 4;
-        a.text = QStringLiteral("Note %1").arg(i);
-        a.textStyle = TextStyle::pill;
-        a.number = i + 1;
-        out.append(a);
-    }
-    return out;
-}
 
 // Times every paint of the canvas by handling the paint event itself.
 class PaintTimer : public QObject {
@@ -78,14 +46,14 @@ private:
 };
 
 struct Scene {
-    AnnotateDocument doc{base()};
+    AnnotateDocument doc{BenchFixtures::retinaCapture()};
     std::unique_ptr<AnnotateCanvasView> canvas;
     std::unique_ptr<PaintTimer> timer;
     QPoint grip;
     QRect dragArea;
 
     Scene() {
-        doc.setAnnotations(marks());
+        doc.setAnnotations(BenchFixtures::fiftyMarks());
         doc.setTool(AnnotationTool::select);
         canvas = std::make_unique<AnnotateCanvasView>(doc);
         canvas->resize(1600, 1000);

@@ -1,21 +1,14 @@
+#include "support/ModeRun.h"
+
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
-struct ModeRun {
-    int status = -1;
-    QStringList lines;
-};
 ModeRun runVideoTest(const QString& folder) {
-    QProcess process;
-    process.start(VISTREL_BINARY, {"--video-test", folder});
-    process.waitForFinished(120000);
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)};
+    return ModeRun::of({"--video-test", folder});
 }
 } // namespace
 

@@ -1,28 +1,19 @@
 #include "app/Defaults.h"
 #include "intelligence/AIService.h"
 #include "intelligence/FakeModelServer.h"
+#include "support/ModeRun.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-struct ModeRun {
-    int status = -1;
-    QStringList lines;
-};
-
 ModeRun runIntelTest(const QString& folder) {
-    QProcess process;
-    process.start(VISTREL_BINARY, {"--intel-test", folder});
-    process.waitForFinished(120000);
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)};
+    return ModeRun::of({"--intel-test", folder});
 }
 
 // The settings the child process reads; absent keys are removed.
