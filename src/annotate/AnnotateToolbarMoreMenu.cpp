@@ -36,6 +36,10 @@ AnnotateToolbarMoreMenu::AnnotateToolbarMoreMenu(AnnotateDocument& doc,
         if (d)
             IntelligenceActions::describe(d->flattened(), std::nullopt);
     });
+    intelligence_ << addAction(QStringLiteral("Ask About Screenshot\u2026"), this, [d] {
+        if (d)
+            IntelligenceActions::ask(d->flattened());
+    });
     intelligence_ << addAction(QStringLiteral("Translate Text"), this, [d] {
         if (d)
             IntelligenceActions::translateText(d->flattened());
@@ -73,6 +77,10 @@ AnnotateToolbarMoreMenu::AnnotateToolbarMoreMenu(AnnotateDocument& doc,
         if (d)
             d->redo();
     });
+    revert_ = addAction(QStringLiteral("Revert to Original"), this, [this] {
+        if (actions_.revertToOriginal)
+            actions_.revertToOriginal();
+    });
     addSeparator();
     addAction(QStringLiteral("Save as Project\u2026"), this, [this] { actions_.saveProject(); });
 
@@ -90,4 +98,5 @@ void AnnotateToolbarMoreMenu::refresh() {
         action->setEnabled(model);
     undo_->setEnabled(doc_.canUndo());
     redo_->setEnabled(doc_.canRedo());
+    revert_->setVisible(actions_.canRevertToOriginal && actions_.canRevertToOriginal());
 }

@@ -69,6 +69,11 @@ bool isAvailable() {
     return LanguageModel::shared().status(server()).isReady();
 }
 
+bool seesImages() {
+    const ModelStatus status = LanguageModel::shared().status(server());
+    return status.isReady() && status.seesImages;
+}
+
 QFuture<bool> checkAvailability() {
     return LanguageModel::shared().currentStatus(server()).then(
         QtFuture::Launch::Sync, [](const ModelStatus& status) { return status.isReady(); });

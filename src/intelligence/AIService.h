@@ -20,6 +20,8 @@ inline constexpr const char* kServerKey = "aiModelServer";
 QString statusText();
 // Whether requests may run now, as last checked.
 bool isAvailable();
+// Whether the model, as last checked, is ready and reads pictures as well as text.
+bool seesImages();
 // Whether requests may run: at once when the last check is fresh, else after a new one.
 QFuture<bool> checkAvailability();
 

@@ -3,6 +3,7 @@
 #include "app/Defaults.h"
 #include "history/HistoryStore.h"
 #include "intelligence/AIService.h"
+#include "intelligence/AskWindowController.h"
 #include "intelligence/Graphemes.h"
 #include "ocr/TextRecognizer.h"
 #include "util/FileUtil.h"
@@ -112,6 +113,14 @@ void describe(const ScreenImage& image, std::optional<QUuid> historyID) {
             .onFailed(qApp, [](const std::exception& e) {
                 HUD::show(QStringLiteral("Couldn't describe"), messageOf(e), kWarning, 2.5);
             });
+    });
+}
+
+void ask(const ScreenImage& image) {
+    AIService::checkAvailability().then(qApp, [image](bool available) {
+        if (!available)
+            return showUnavailable();
+        AskWindowController::open(image);
     });
 }
 

@@ -15,6 +15,8 @@ namespace IntelligenceActions {
 
 // Writes alt text, copies it, and stores it as the summary of the library item `historyID`.
 void describe(const ScreenImage& image, std::optional<QUuid> historyID);
+// Opens an "Ask About Screenshot" window on the picture, or says the model is unavailable.
+void ask(const ScreenImage& image);
 // Recognises the picture's text, translates it into "translateTarget" and copies it.
 void translateText(const ScreenImage& image);
 // When "aiSmartFileNames" is on and the model is available: renames the saved capture at

@@ -9,6 +9,7 @@
 #include "annotate/AnnotateWindowController.h"
 #include "app/Defaults.h"
 #include "app/Prefs.h"
+#include "support/TestLogLines.h"
 
 #include <QApplication>
 #include <QFile>
@@ -43,16 +44,9 @@ protected:
     }
 
     // The test log of this process (see TestLog): VISTREL_TEST_LOG is set before main.
-    static QList<QJsonObject> logLines();
-    // HUD titles and details shown since SetUp.
-    QStringList hudTitles() const {
-        QStringList titles;
-        const QList<QJsonObject> lines = logLines();
-        for (qsizetype i = logStart; i < lines.size(); ++i)
-            if (lines[i].value("event").toString() == "hud")
-                titles << lines[i].value("title").toString();
-        return titles;
-    }
+    static QList<QJsonObject> logLines() { return TestLogLines::read(); }
+    // HUD titles shown since SetUp.
+    QStringList hudTitles() const { return TestLogLines::hudTitles(logStart); }
 
     static QImage whiteImage(int w, int h) {
         QImage image(w, h, QImage::Format_ARGB32_Premultiplied);

@@ -147,9 +147,10 @@ TEST_F(ToolbarTest, RotateThenUndoRestoresSizeAndMarks) {
 TEST_F(ToolbarTest, IntelligenceItemsAreGreyedWithoutTheModel) {
     AnnotateToolbarMoreMenu* more = toolbar().moreMenu();
     more->refresh();
-    for (const char* text : {"Describe for Alt Text", "Translate Text"}) {
-        ASSERT_NE(more->item(text), nullptr) << text;
-        EXPECT_FALSE(more->item(text)->isEnabled()) << text;
+    for (const char* text :
+         {"Describe for Alt Text", "Ask About Screenshot\u2026", "Translate Text"}) {
+        ASSERT_NE(more->item(QString::fromUtf8(text)), nullptr) << text;
+        EXPECT_FALSE(more->item(QString::fromUtf8(text))->isEnabled()) << text;
     }
     for (const char* text : {"Copy Text (OCR)", "Pin to Screen", "Rotate Right", "Flip Horizontal",
                              "Flip Vertical", "Save as Project\u2026"})

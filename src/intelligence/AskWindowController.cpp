@@ -1,0 +1,140 @@
+#include "intelligence/AskWindowController.h"
+
+#include "app/AppActivation.h"
+#include "app/ScreenGeometry.h"
+#include "intelligence/AIService.h"
+#include "intelligence/AskModel.h"
+#include "intelligence/AskView.h"
+#include "util/UserError.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+
+namespace {
+
+constexpr QSize kWindowSize(460, 560);
+
+QList<AskWindowController*>& controllers() {
+    static QList<AskWindowController*> open;
+    return open;
+}
+
+// The failure of a finished request in the user's words; "" when it has an answer.
+QString errorMessage(QFuture<QString> future) {
+    try {
+        future.waitForFinished();
+    } catch (const UserError& error) {
+        return error.message();
+    } catch (const std::exception& error) {
+        return QString::fromUtf8(error.what());
+    }
+    return future.resultCount() > 0 ? QString() : QStringLiteral("No answer");
+}
+
+} // namespace
+
+QStringList AskWindowController::suggestions() {
+    return {QStringLiteral("What is this?"), QStringLiteral("Summarize the key information"),
+            QStringLiteral("Are there any errors shown?"),
+            QStringLiteral("What should I click next?")};
+}
+
+AskWindowController::AskWindowController(const ScreenImage& image)
+    : image_(image)
+    , model_(std::make_unique<AskModel>()) {
+    // The view's questions reach this controller only while it lives.
+    QPointer<AskWindowController> self(this);
+    view_ = std::make_unique<AskView>(*model_, image_.image, image_.scale, suggestions(),
+                                      AIService::seesImages(), [self](const QString& text) {
+                                          if (self)
+                                              self->ask(text);
+                                      });
+    view_->setWindowTitle(QStringLiteral("Ask About Screenshot"));
+    view_->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::WindowMaximizeButtonHint);
+    view_->setCloseHandler([this] { windowWillClose(); });
+
+    QScreen* screen = ScreenGeometry::screenWithMouse();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    QRect frame(QPoint(0, 0), kWindowSize);
+    if (screen)
+        frame.moveCenter(screen->availableGeometry().center());
+    view_->setGeometry(frame);
+
+    prepareContext();
+}
+
+AskWindowController::~AskWindowController() {
+    controllers().removeOne(this);
+}
+
+AskWindowController* AskWindowController::open(const ScreenImage& image) {
+    auto* controller = new AskWindowController(image);
+    controllers().append(controller);
+    controller->view_->show();
+    controller->view_->raise();
+    controller->view_->activateWindow();
+    AppActivation::windowOpened(controller->view_.get());
+    return controller;
+}
+
+const QList<AskWindowController*>& AskWindowController::openControllers() {
+    return controllers();
+}
+
+QFuture<ImageContext> AskWindowController::prepareContext() {
+    // Recognition runs off the GUI thread; the latest context made replaces any earlier one
+    // (both describe the same picture).
+    ++running_;
+    return ImageContext::make(image_.image, std::nullopt)
+        .then(this, [this](const ImageContext& context) {
+            context_ = context;
+            taskFinished();
+            return context;
+        });
+}
+
+void AskWindowController::ask(const QString& text) {
+    const QString question = text.trimmed();
+    if (question.isEmpty() || model_->busy())
+        return;
+    const qsizetype turn = model_->appendTurn(question);
+    model_->setDraft(QString());
+    model_->setBusy(true);
+
+    ++running_;
+    QFuture<ImageContext> context =
+        context_ ? QtFuture::makeReadyFuture(*context_) : prepareContext();
+    context
+        .then(this,
+              [question](const ImageContext& context) { return AIService::ask(question, context); })
+        .unwrap()
+        .then(this, [this, turn](QFuture<QString> reply) {
+            const QString error = errorMessage(reply);
+            model_->setAnswer(turn, error.isEmpty() ? reply.result()
+                                                    : QStringLiteral("Couldn't answer: ") + error);
+            model_->setBusy(false);
+            Q_EMIT answered();
+            taskFinished();
+        });
+}
+
+void AskWindowController::windowWillClose() {
+    if (closed_)
+        return;
+    closed_ = true;
+    controllers().removeOne(this);
+    AppActivation::windowClosed();
+    // Requests still running are not cancelled: they finish into the closed window's model,
+    // and the controller goes after the last of them.
+    if (running_ == 0)
+        deleteLater();
+}
+
+void AskWindowController::taskFinished() {
+    --running_;
+    if (closed_ && running_ == 0)
+        deleteLater();
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "intelligence/ImageContext.h"
+#include "util/ScreenImage.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+class AskModel;
+class AskView;
+
+// One "Ask About Screenshot" window: a small chat about one picture, answered by the
+// on-device model from the picture's recognised text (and the picture itself where the model
+// sees images). Any number may be open; each lives in openControllers() until its window
+// closes, and the controller itself until its last request has finished. GUI thread only.
+class AskWindowController : public QObject {
+    Q_OBJECT
+public:
+    // Opens a window for the picture, brings it to the front and starts preparing the
+    // picture's context for the model.
+    static AskWindowController* open(const ScreenImage& image);
+    static const QList<AskWindowController*>& openControllers();
+
+    // The suggested questions, in the order shown.
+    static QStringList suggestions();
+
+    ~AskWindowController() override;
+
+    AskModel& model() const { return *model_; }
+    AskView& view() const { return *view_; }
+    const ScreenImage& image() const { return image_; }
+    // The picture's model input, once made.
+    const std::optional<ImageContext>& context() const { return context_; }
+
+Q_SIGNALS:
+    // A question's answer (or error line) arrived.
+    void answered();
+
+private:
+    explicit AskWindowController(const ScreenImage& image);
+    QFuture<ImageContext> prepareContext();
+    void ask(const QString& text);
+    void windowWillClose();
+    void taskFinished();
+
+    ScreenImage image_;
+    std::unique_ptr<AskModel> model_;
+    std::unique_ptr<AskView> view_;
+    std::optional<ImageContext> context_;
+    int running_ = 0; // requests and context tasks still running
+    bool closed_ = false;
+};

@@ -1,0 +1,7 @@
+// Turns the test log on for the intelligence tests before anything reads whether it is on,
+// so that tests can see which HUD messages were shown.
+#include "support/TestLogLines.h"
+
+namespace {
+const bool logOn = TestLogLines::enable();
+} // namespace
