@@ -24,6 +24,10 @@ AnnotateActions AnnotateActions::guardedBy(QObject* owner, const AnnotateActions
     out.applyCrop = guarded(weak, actions.applyCrop);
     out.saveProject = guarded(weak, actions.saveProject);
     out.focusCanvas = guarded(weak, actions.focusCanvas);
+    out.revertToOriginal = guarded(weak, actions.revertToOriginal);
+    out.canRevertToOriginal = [weak, can = actions.canRevertToOriginal] {
+        return weak && can && can();
+    };
     out.drag = [weak, drag = actions.drag]() -> std::unique_ptr<QMimeData> {
         std::unique_ptr<QMimeData> data;
         if (weak && drag)

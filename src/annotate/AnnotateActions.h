@@ -17,8 +17,13 @@ struct AnnotateActions {
     // The data for dragging the image out of the window; never null.
     std::function<std::unique_ptr<QMimeData>()> drag;
     std::function<void()> focusCanvas;
+    // "Revert to Original", offered only while `canRevertToOriginal` says so (an editor on a
+    // library item whose original was kept).
+    std::function<void()> revertToOriginal;
+    std::function<bool()> canRevertToOriginal;
 
     // The same commands, each run only while `owner` is alive: afterwards every callback does
-    // nothing and `drag` gives empty data. Missing callbacks also do nothing.
+    // nothing, `drag` gives empty data and `canRevertToOriginal` false. Missing callbacks also do
+    // nothing.
     static AnnotateActions guardedBy(QObject* owner, const AnnotateActions& actions);
 };

@@ -476,6 +476,17 @@ bool AnnotateDocument::resize(double factor) {
     return true;
 }
 
+void AnnotateDocument::revertTo(const ScreenImage& image) {
+    replaceBase(image);
+    // The original had no background; dropping it belongs to the same step, and a background
+    // chosen right after starts a step of its own.
+    lastBackgroundCheckpoint_.reset();
+    if (background_) {
+        background_.reset();
+        Q_EMIT backgroundChanged();
+    }
+}
+
 QImage AnnotateDocument::blurredImage() {
     return effects_.blurred(base_);
 }

@@ -140,6 +140,9 @@ public:
     // editRefused) when the result would pass the size bound or cannot be made.
     bool apply(Transform transform);
     bool resize(double factor);
+    // Puts `image` back as the base without marks or background, as one undo step (the
+    // editor's "Revert to Original").
+    void revertTo(const ScreenImage& image);
     QImage blurredImage();
     QImage pixelatedImage();
 

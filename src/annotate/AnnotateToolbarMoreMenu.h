@@ -8,7 +8,8 @@ class AnnotateDocument;
 
 // The toolbar's "More" menu: the on-device intelligence items (disabled, not hidden, while
 // the language model is unavailable), copy text, pin, the whole-image turns, flips and
-// resizes, undo and redo, and saving as a project. Its enabled states are read afresh each
+// resizes, undo and redo, "Revert to Original" (shown only where the editor can revert), and
+// saving as a project. Its enabled states are read afresh each
 // time it opens.
 class AnnotateToolbarMoreMenu : public QMenu {
     Q_OBJECT
@@ -27,4 +28,5 @@ private:
     QList<QAction*> intelligence_;
     QAction* undo_ = nullptr;
     QAction* redo_ = nullptr;
+    QAction* revert_ = nullptr;
 };

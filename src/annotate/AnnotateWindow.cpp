@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QMenuBar>
 #include <QVBoxLayout>
 
@@ -31,7 +32,9 @@ AnnotateWindow::AnnotateWindow(AnnotateDocument& doc, const AnnotateActions& act
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->setMenuBar(MainMenu::build(this));
+    QMenuBar* menuBar = MainMenu::build(this);
+    addRevertItem(menuBar);
+    column->setMenuBar(menuBar);
 
     canvas_ = new AnnotateCanvasView(doc_);
     toolbar_ = new AnnotateToolbar(doc_, actions_);
@@ -60,6 +63,34 @@ AnnotateWindow::AnnotateWindow(AnnotateDocument& doc, const AnnotateActions& act
 }
 
 AnnotateWindow::~AnnotateWindow() = default;
+
+void AnnotateWindow::addRevertItem(QMenuBar* menuBar) {
+    // File › "Revert to Original" after the save commands, shown while the editor can revert.
+    for (QAction* top : menuBar->actions()) {
+        QMenu* file = top->menu();
+        if (!file || top->text() != QStringLiteral("File"))
+            continue;
+        QAction* before = nullptr;
+        for (QAction* item : file->actions())
+            if (item->isSeparator()) {
+                before = item;
+                break;
+            }
+        auto* revert = new QAction(QStringLiteral("Revert to Original"), file);
+        revert->setObjectName(QStringLiteral("revertToOriginal"));
+        connect(revert, &QAction::triggered, this, [this] {
+            if (actions_.revertToOriginal)
+                actions_.revertToOriginal();
+        });
+        file->insertAction(before, revert);
+        const auto refresh = [this, revert] {
+            revert->setVisible(actions_.canRevertToOriginal && actions_.canRevertToOriginal());
+        };
+        connect(file, &QMenu::aboutToShow, revert, refresh);
+        refresh();
+        return;
+    }
+}
 
 void AnnotateWindow::setCloseHandlers(std::function<bool()> shouldClose,
                                       std::function<void()> willClose) {

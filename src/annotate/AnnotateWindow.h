@@ -11,6 +11,7 @@ class AnnotateDocument;
 class AnnotateStatusChips;
 class AnnotateToolbar;
 class BackgroundInspector;
+class QMenuBar;
 
 // The annotation editor's window: the shared menu bar, the toolbar, the canvas with its
 // status chips over the lower-left corner, and the background inspector at the right while
@@ -38,6 +39,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void addRevertItem(QMenuBar* menuBar);
     void updateSidePanel();
 
     AnnotateDocument& doc_;

@@ -10,7 +10,6 @@
 #include "app/AppActivation.h"
 #include "app/Defaults.h"
 #include "app/ScreenGeometry.h"
-#include "app/StandIn.h"
 #include "capture/CaptureCoordinator.h"
 #include "history/HistoryStore.h"
 #include "pin/PinController.h"
@@ -90,6 +89,8 @@ AnnotateWindowController::AnnotateWindowController(std::unique_ptr<AnnotateDocum
     actions.saveProject = [this] { saveProject(); };
     actions.drag = [this] { return dragData(); };
     actions.focusCanvas = [this] { canvas_->setFocus(Qt::OtherFocusReason); };
+    actions.revertToOriginal = [this] { revertToOriginal(); };
+    actions.canRevertToOriginal = [this] { return !keptOriginalPath().isEmpty(); };
     actions_ = AnnotateActions::guardedBy(this, actions);
 
     window_ = std::make_unique<AnnotateWindow>(*doc_, actions_);
@@ -345,9 +346,39 @@ void AnnotateWindowController::pinImage() {
 }
 
 void AnnotateWindowController::recognizeText() {
-    // The recognition keeps its own copy of the image and reports by itself.
-    // TODO(capture): CaptureCoordinator's recognise-and-copy replaces this stand-in.
-    StandIn::called(QStringLiteral("CaptureCoordinator.recognizeAndCopy"));
+    // The recognition keeps its own copy of the image and reports by itself. No library id:
+    // the text of an edited image is not the item's text until the edit is written back.
+    CaptureCoordinator::shared().recognizeAndCopy(doc_->flattened(), std::nullopt);
+}
+
+QString AnnotateWindowController::keptOriginalPath() const {
+    if (!historyID_)
+        return {};
+    const auto item = HistoryStore::shared().item(*historyID_);
+    return item ? AnnotateWindowWriteBack::originalPath(HistoryStore::shared(), *item) : QString();
+}
+
+void AnnotateWindowController::revertToOriginal() {
+    const QString path = keptOriginalPath();
+    if (path.isEmpty())
+        return;
+    const double scale = HistoryStore::shared().item(*historyID_)->scale;
+    canvas_->commitTextEditing();
+    QtConcurrent::run([path] {
+        return ImageExport::load(path);
+    }).then(this, [this, path, scale](const std::optional<ScreenImage>& loaded) {
+        if (!loaded || loaded->isNull()) {
+            HUD::show("Could not revert", fileName(path), kFailSymbol, kFailSeconds);
+            Q_EMIT revertFinished(false);
+            return;
+        }
+        // The item's scale, as the library shows it; the file's resolution may say less.
+        ScreenImage original = *loaded;
+        if (scale > 0)
+            original.scale = scale;
+        doc_->revertTo(original);
+        Q_EMIT revertFinished(true);
+    });
 }
 
 std::unique_ptr<QMimeData> AnnotateWindowController::dragData() {

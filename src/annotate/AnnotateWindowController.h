@@ -68,6 +68,12 @@ public:
     void pinImage();
     void recognizeText();
     std::unique_ptr<QMimeData> dragData();
+    // The kept original of the library item this editor is on (see AnnotateWindowWriteBack);
+    // empty when there is none.
+    QString keptOriginalPath() const;
+    // Replaces the image with the kept original and clears the marks, as one undo step; the
+    // file is read on a worker. Closing then writes the item back as after any edit.
+    void revertToOriginal();
 
     // The close check of the window (Close button, Ctrl+W, Esc on an idle canvas): true
     // when the window may close now. Otherwise it may have opened the close prompt.
@@ -80,6 +86,8 @@ public:
 Q_SIGNALS:
     // A save of any kind finished (tests wait for it).
     void saveFinished(bool saved);
+    // "Revert to Original" finished, with whether the original was put back.
+    void revertFinished(bool reverted);
 
 private:
     AnnotateWindowController(std::unique_ptr<AnnotateDocument> doc, const ScreenImage& original,
