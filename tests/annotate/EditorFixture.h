@@ -35,7 +35,9 @@ protected:
 
     void TearDown() override {
         // Editors a test left open close without prompts.
-        for (AnnotateWindowController* c : AnnotateWindowController::openControllers()) {
+        // A copy: each close takes its editor out of the list.
+        const QList<AnnotateWindowController*> open = AnnotateWindowController::openControllers();
+        for (AnnotateWindowController* c : open) {
             c->doc().setExportedCurrentState(true);
             c->window().close();
         }

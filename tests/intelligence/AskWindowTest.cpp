@@ -27,7 +27,9 @@ class AskWindowTest : public ::testing::Test {
 protected:
     void SetUp() override { Defaults::shared().remove(AIService::kServerKey); }
     void TearDown() override {
-        for (AskWindowController* c : AskWindowController::openControllers())
+        // A copy: each close takes its window out of the list.
+        const QList<AskWindowController*> open = AskWindowController::openControllers();
+        for (AskWindowController* c : open)
             c->view().close();
         Defaults::shared().remove(AIService::kServerKey);
     }
