@@ -143,8 +143,8 @@ QWidget* AskView::makeNote(const QStringList& suggestions, bool seesImages) {
     icon->setPixmap(Symbols::pixmap(QStringLiteral("lock.shield"), 11, DS::Graphite::g300,
                                     devicePixelRatioF()));
     noteLabel_ = wrappedLabel(
-        seesImages ? QStringLiteral("Answers use what's on screen, on this Mac.")
-                   : QStringLiteral("Answers use the text in the screenshot, on this Mac."),
+        seesImages ? QStringLiteral("Answers use what's on screen, on this computer.")
+                   : QStringLiteral("Answers use the text in the screenshot, on this computer."),
         DS::systemFont(11), DS::Graphite::g300);
     row->addWidget(icon, 0, Qt::AlignTop);
     row->addWidget(noteLabel_, 1);

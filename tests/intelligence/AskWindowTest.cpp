@@ -92,7 +92,7 @@ TEST_F(AskWindowTest, ASuggestedQuestionIsAnsweredFromThePicturesText) {
 
     // Before the first question: the note and the four suggestions.
     EXPECT_TRUE(view.noteShown());
-    EXPECT_EQ(view.noteText(), "Answers use the text in the screenshot, on this Mac.");
+    EXPECT_EQ(view.noteText(), "Answers use the text in the screenshot, on this computer.");
     QStringList titles;
     for (QAbstractButton* b : view.suggestionButtons())
         titles << b->text();
@@ -194,7 +194,7 @@ TEST_F(AskWindowTest, WindowsForTwoPicturesStayApart) {
     AskWindowController* second = openThroughCommand(ScreenImage{blank, 1});
     ASSERT_NE(second, nullptr);
     ASSERT_NE(first, second);
-    EXPECT_EQ(first->view().noteText(), "Answers use what's on screen, on this Mac.");
+    EXPECT_EQ(first->view().noteText(), "Answers use what's on screen, on this computer.");
 
     second->view().field()->setText("kept");
     typeAndReturn(first, "How many seats?");
