@@ -1,5 +1,6 @@
 #include "capture/SelectionDrawing.h"
 
+#include "capture/MagnifierLayers.h"
 #include "capture/SelectionInput.h"
 #include "design/DS.h"
 #include "design/controls/ControlPainting.h"
@@ -19,9 +20,9 @@ constexpr qreal pillShadow = 14;
 constexpr qreal lensShadow = 24;
 // Handles and the border reach this far across the selection's edge.
 constexpr qreal edgeReach = 12;
-constexpr qreal lensSize = 135;
-constexpr qreal lensZoom = 9; // points per still pixel
-constexpr int lensPixels = 15;
+constexpr qreal lensSize = MagnifierLayers::lensSize;
+constexpr qreal lensZoom = MagnifierLayers::zoom;
+constexpr int lensPixels = MagnifierLayers::pixels;
 
 QColor white(qreal opacity) {
     return QColor::fromRgbF(1, 1, 1, float(opacity));
@@ -196,48 +197,28 @@ void drawMagnifier(QPainter& p, const SelectionScene& s, const Layout& l) {
     const double scale = s.snapshot->scale > 0 ? s.snapshot->scale : 1.0;
     const int px = int(std::floor(pointer.x() * scale));
     const int py = int(std::floor(pointer.y() * scale));
+    const MagnifierLayers& layers = MagnifierLayers::forRatio(p.device()->devicePixelRatioF());
+    const QPointF layerOrigin =
+        lens.topLeft() - QPointF(MagnifierLayers::margin, MagnifierLayers::margin);
 
-    QPainterPath circle;
-    circle.addEllipse(lens);
-    ControlPainting::glow(p, circle, Qt::black, 0.55, 24, QPointF(0, 10));
-    p.fillPath(circle, Qt::black);
-
-    p.save();
-    p.setClipPath(circle, Qt::IntersectClip);
+    p.drawImage(layerOrigin, layers.under()); // shadow and black base
     const int half = lensPixels / 2;
     const QRect source =
         QRect(px - half, py - half, lensPixels, lensPixels).intersected(image.rect());
     if (!source.isEmpty()) {
+        // Where the square leaves the still, the black base shows.
         const QRectF target(lens.left() + (source.x() - (px - half)) * lensZoom,
                             lens.top() + (source.y() - (py - half)) * lensZoom,
                             source.width() * lensZoom, source.height() * lensZoom);
+        QPainterPath circle;
+        circle.addEllipse(lens);
+        p.save();
+        p.setClipPath(circle, Qt::IntersectClip);
         p.setRenderHint(QPainter::SmoothPixmapTransform, false);
         p.drawImage(target, image, source);
+        p.restore();
     }
-    QList<QLineF> grid;
-    for (int i = 1; i < lensPixels; ++i) {
-        grid << QLineF(lens.left() + lensZoom * i, lens.top(), lens.left() + lensZoom * i,
-                       lens.bottom());
-        grid << QLineF(lens.left(), lens.top() + lensZoom * i, lens.right(),
-                       lens.top() + lensZoom * i);
-    }
-    p.setPen(QPen(white(0.10), 1));
-    p.drawLines(grid);
-    const QPointF c = lens.topLeft() + QPointF(lensSize / 2, lensSize / 2);
-    const qreal gap = lensZoom * 0.6;
-    const QLineF mark[] = {{c.x(), lens.top(), c.x(), c.y() - gap},
-                           {c.x(), c.y() + gap, c.x(), lens.bottom()},
-                           {lens.left(), c.y(), c.x() - gap, c.y()},
-                           {c.x() + gap, c.y(), lens.right(), c.y()}};
-    p.setPen(QPen(black(0.55), 3));
-    p.drawLines(mark, 4);
-    p.setPen(QPen(white(0.95), 1.2));
-    p.drawLines(mark, 4);
-    p.restore();
-
-    p.setPen(QPen(white(0.92), 3));
-    p.setBrush(Qt::NoBrush);
-    p.drawEllipse(lens.adjusted(-1.5, -1.5, 1.5, 1.5));
+    p.drawImage(layerOrigin, layers.over()); // grid, centre mark and ring
 
     DSDraw::pill(p, *l.lensPill, 8);
     drawRuns(p, *l.lensPill, 10, {{coordinatesLabel(pointer), &labelFont(), Qt::white}});

@@ -22,10 +22,6 @@ namespace {
 constexpr int grabRetryMs = 25;
 constexpr int grabAttempts = 40;
 
-struct DimmedStill {
-    ScreenImage still;
-    QImage dimmed;
-};
 } // namespace
 
 SelectionOverlayController::Sources SelectionOverlayController::Sources::system() {
@@ -35,7 +31,9 @@ SelectionOverlayController::Sources SelectionOverlayController::Sources::system(
         return CaptureService::captureDisplay(CaptureService::displayID(screen), std::nullopt,
                                               false);
     };
-    s.windows = [] { return WindowInfo::onScreenWindows(); };
+    // Listed on a worker while the stills are taken: the scale is read here, on the GUI
+    // thread.
+    s.windows = [scale = WindowInfo::screenScale()] { return WindowInfo::onScreenWindows(scale); };
     return s;
 }
 
@@ -49,8 +47,11 @@ SelectionOverlayController::SelectionOverlayController(const Configuration& conf
     , config_(configuration)
     , sources_(std::move(sources))
     , mode_(configuration.mode) {
-    // Windows that appear or move while the overlay is up are not seen by window mode.
-    windowInfos_ = sources_.windows ? sources_.windows() : QList<WindowInfo>();
+    // Windows that appear or move while the overlay is up are not seen by window mode. The
+    // list takes many round trips to the server: it is read on its own thread, in parallel
+    // with the stills, and waited for where it is first needed.
+    if (sources_.windows)
+        windowsLoading_ = std::async(std::launch::async, sources_.windows);
     showCrosshair_ = Defaults::shared().boolValue(QStringLiteral("showCrosshair"));
     showMagnifier_ = Defaults::shared().boolValue(QStringLiteral("showMagnifier"));
 }
@@ -60,6 +61,13 @@ SelectionOverlayController::~SelectionOverlayController() {
         grab_->release();
     bar_.reset();
     qDeleteAll(views_);
+    qDeleteAll(preparedViews_);
+}
+
+const QList<WindowInfo>& SelectionOverlayController::windowInfos() {
+    if (windowsLoading_.valid())
+        windowInfos_ = windowsLoading_.get();
+    return windowInfos_;
 }
 
 QFuture<SelectionResult> SelectionOverlayController::select(const Configuration& configuration,
@@ -102,35 +110,80 @@ QFuture<void> SelectionOverlayController::loadSnapshots() {
         if (--*remaining == 0)
             promise->finish();
     };
-    const bool dim = paintsStill();
-    // All screens at once: each grab runs on a worker, dimming too.
+    // All screens at once, each grab on a worker.
     for (QScreen* screen : screens) {
         const quint32 id = sources_.displayID ? sources_.displayID(screen) : 0;
         sources_.still(screen)
-            .then(QtFuture::Launch::Async,
-                  [dim](ScreenImage still) {
-                      QImage dimmed = dim ? SelectionDrawing::dimmed(still.image) : QImage();
-                      return DimmedStill{std::move(still), std::move(dimmed)};
-                  })
             .then(this,
-                  [this, id, done](DimmedStill result) {
-                      snapshots_.insert(id, result.still);
-                      dimmedSnapshots_.insert(id, result.dimmed);
-                      for (SelectionView* view : std::as_const(views_))
-                          if (sources_.displayID &&
-                              sources_.displayID(view->input().screen()) == id)
-                              giveSnapshot(view);
+                  [this, id, done](ScreenImage still) {
+                      snapshots_.insert(id, still);
+                      forEachViewOf(id, [this](SelectionView* view) { giveSnapshot(view); });
+                      if (viewsShown_ > 0 && viewsShown_ == views_.size())
+                          dimInBackground(id);
                       done();
                   })
             .onFailed(this, [done] { done(); }); // that screen keeps no still
     }
+    prepareViews();
     return promise->future();
+}
+
+void SelectionOverlayController::dimInBackground(quint32 id) {
+    // The dimmed copy only speeds up full repaints once there is a selection; until it
+    // arrives the veil is laid over the still as it is painted, with the same pixels. It
+    // is made after the overlay is up so that it does not compete with the first paint.
+    if (!paintsStill() || dimmedSnapshots_.contains(id) || !snapshots_.contains(id))
+        return;
+    const QImage still = snapshots_.value(id).image;
+    QtConcurrent::run([still] {
+        return SelectionDrawing::dimmed(still);
+    }).then(this, [this, id, key = still.cacheKey()](QImage dimmed) {
+        // A newer still of that display makes this copy stale.
+        if (snapshots_.value(id).image.cacheKey() != key)
+            return;
+        dimmedSnapshots_.insert(id, dimmed);
+        forEachViewOf(id, [&dimmed](SelectionView* view) { view->setDimmedSnapshot(dimmed); });
+    });
+}
+
+void SelectionOverlayController::forEachViewOf(quint32 id,
+                                               const std::function<void(SelectionView*)>& f) {
+    if (!sources_.displayID)
+        return;
+    for (SelectionView* view : std::as_const(views_))
+        if (sources_.displayID(view->input().screen()) == id)
+            f(view);
 }
 
 void SelectionOverlayController::giveSnapshot(SelectionView* view) {
     const quint32 id = sources_.displayID ? sources_.displayID(view->input().screen()) : 0;
-    if (snapshots_.contains(id))
-        view->setSnapshot(snapshots_.value(id), dimmedSnapshots_.value(id));
+    if (snapshots_.contains(id)) {
+        view->setSnapshot(snapshots_.value(id));
+        view->setDimmedSnapshot(dimmedSnapshots_.value(id));
+    }
+}
+
+void SelectionOverlayController::prepareViews() {
+    // While the workers take the stills the GUI thread is idle: make the overlay windows
+    // now, unmapped (so they cannot show in a still), with their backing stores ready.
+    if (!preparedViews_.isEmpty() || isRunning())
+        return;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        auto* view = new SelectionView(screen, QRectF(screen->geometry()), this);
+        view->prepareBackingStore();
+        preparedViews_.append(view);
+    }
+}
+
+SelectionView* SelectionOverlayController::takePreparedView(QScreen* screen) {
+    for (qsizetype i = 0; i < preparedViews_.size(); ++i) {
+        SelectionView* view = preparedViews_.at(i);
+        if (view->input().screen() == screen && view->geometry() == screen->geometry()) {
+            preparedViews_.removeAt(i);
+            return view;
+        }
+    }
+    return new SelectionView(screen, QRectF(screen->geometry()), this);
 }
 
 QFuture<SelectionResult> SelectionOverlayController::run() {
@@ -142,11 +195,14 @@ QFuture<SelectionResult> SelectionOverlayController::run() {
 
     QScreen* pointerScreen = ScreenGeometry::screenWithMouse();
     for (QScreen* screen : QGuiApplication::screens()) {
-        auto* view = new SelectionView(screen, QRectF(screen->geometry()), this);
+        SelectionView* view = takePreparedView(screen);
         giveSnapshot(view);
         connect(view, &SelectionView::shown, this, [this] {
-            if (++viewsShown_ == views_.size())
-                Q_EMIT overlayShown();
+            if (++viewsShown_ != views_.size())
+                return;
+            for (auto it = snapshots_.cbegin(); it != snapshots_.cend(); ++it)
+                dimInBackground(it.key());
+            Q_EMIT overlayShown();
         });
         views_.append(view);
         view->show();
@@ -158,6 +214,8 @@ QFuture<SelectionResult> SelectionOverlayController::run() {
             key = view;
     if (!key && !views_.isEmpty())
         key = views_.front();
+    qDeleteAll(preparedViews_); // of screens that went away meanwhile
+    preparedViews_.clear();
     if (key) {
         key->activateWindow();
         key->setFocus(Qt::OtherFocusReason);
@@ -201,6 +259,8 @@ void SelectionOverlayController::finish(const SelectionResult& result) {
     }
     for (SelectionView* view : std::as_const(views_)) {
         view->hide();
+        // The still goes back to the grabber now, not when the view is finally deleted.
+        view->setSnapshot(ScreenImage{});
         view->deleteLater();
     }
     views_.clear();
@@ -275,7 +335,7 @@ void SelectionOverlayController::updateHover(QPointF global) {
     }
     // The list is frontmost first: the first frame that holds the point wins.
     const WindowInfo* found = nullptr;
-    for (const WindowInfo& window : std::as_const(windowInfos_))
+    for (const WindowInfo& window : windowInfos())
         if (window.frame.contains(global)) {
             found = &window;
             break;

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QPointer>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -124,6 +125,11 @@ private:
     void startAllInOne();
     void tryGrab();
     void giveSnapshot(SelectionView* view);
+    void prepareViews();
+    SelectionView* takePreparedView(QScreen* screen);
+    const QList<WindowInfo>& windowInfos();
+    void dimInBackground(quint32 id);
+    void forEachViewOf(quint32 id, const std::function<void(SelectionView*)>& f);
 
     Configuration config_;
     Sources sources_;
@@ -135,7 +141,9 @@ private:
     QHash<quint32, ScreenImage> snapshots_;
     QHash<quint32, QImage> dimmedSnapshots_;
     QList<SelectionView*> views_;
+    QList<SelectionView*> preparedViews_; // made while the stills are taken, not yet shown
     std::shared_ptr<QPromise<SelectionResult>> promise_;
+    std::future<QList<WindowInfo>> windowsLoading_;
     QList<WindowInfo> windowInfos_;
     std::optional<WindowInfo> hoveredWindow_;
     bool showCrosshair_ = true;

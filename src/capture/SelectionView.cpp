@@ -2,7 +2,9 @@
 
 #include "capture/OverlayCursor.h"
 #include "capture/SelectionOverlayController.h"
+#include "util/ParallelBands.h"
 
+#include <QBackingStore>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -31,10 +33,30 @@ SelectionView::SelectionView(QScreen* screen, const QRectF& frame,
     updateCursor();
 }
 
-void SelectionView::setSnapshot(const ScreenImage& still, const QImage& dimmedStill) {
+void SelectionView::setSnapshot(const ScreenImage& still) {
     snapshot_ = still;
-    dimmedSnapshot_ = dimmedStill;
+    dimmedSnapshot_ = QImage();
     refresh(true);
+}
+
+void SelectionView::setDimmedSnapshot(const QImage& dimmedStill) {
+    // Same pixels as the veil painted over the still: nothing to repaint.
+    if (!dimmedStill.isNull() && dimmedStill.size() == snapshot_.image.size())
+        dimmedSnapshot_ = dimmedStill;
+}
+
+void SelectionView::prepareBackingStore() {
+    create();
+    QBackingStore* store = backingStore();
+    if (!store)
+        return;
+    const QRect all(QPoint(0, 0), size());
+    store->resize(all.size());
+    store->beginPaint(all);
+    // The first paint covers every pixel, so what the touch leaves there never shows.
+    if (auto* image = dynamic_cast<QImage*>(store->paintDevice()))
+        ParallelBands::touchPages(image->bits(), image->sizeInBytes());
+    store->endPaint();
 }
 
 SelectionScene SelectionView::scene() const {

@@ -24,10 +24,17 @@ public:
     SelectionInput& input() { return input_; }
     const SelectionInput& input() const { return input_; }
 
-    // The display's still and its dimmed copy (SelectionDrawing::dimmed).
-    void setSnapshot(const ScreenImage& still, const QImage& dimmedStill);
+    // The display's still, and later its dimmed copy (SelectionDrawing::dimmed), which
+    // paints exactly what laying the veil over the still paints, only faster.
+    void setSnapshot(const ScreenImage& still);
+    void setDimmedSnapshot(const QImage& dimmedStill);
     bool hasSnapshot() const { return !snapshot_.isNull(); }
     const ScreenImage& snapshot() const { return snapshot_; }
+
+    // Makes the native window (unmapped) and its backing store, and touches every page of
+    // the latter: on a 4K screen the first paint then copies the still into memory that is
+    // already there instead of faulting in 30 MB.
+    void prepareBackingStore();
 
     // Repaints what changed since the last refresh; `everything` for changes of the
     // background (a new still, a mode switch).

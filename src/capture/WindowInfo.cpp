@@ -13,11 +13,17 @@ constexpr double minimumAlpha = 0.05;
 } // namespace
 
 QList<WindowInfo> WindowInfo::onScreenWindows() {
+    return onScreenWindows(screenScale());
+}
+
+double WindowInfo::screenScale() {
+    return QGuiApplication::platformName() == QLatin1String("xcb") ? qApp->devicePixelRatio() : 1.0;
+}
+
+QList<WindowInfo> WindowInfo::onScreenWindows(double scale) {
     WindowList* list = WindowList::shared();
     if (!list)
         return {};
-    const double scale =
-        QGuiApplication::platformName() == QLatin1String("xcb") ? qApp->devicePixelRatio() : 1.0;
     return fromRecords(list->windows(), qint32(QCoreApplication::applicationPid()), scale);
 }
 

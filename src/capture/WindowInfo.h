@@ -16,6 +16,10 @@ struct WindowInfo {
 
     // The windows on screen, frontmost first, without ours, tiny or invisible ones.
     static QList<WindowInfo> onScreenWindows();
+    // The same for a given number of pixels per point (`screenScale()`); safe on any thread.
+    static QList<WindowInfo> onScreenWindows(double scale);
+    // Pixels per point of the desktop; read on the GUI thread.
+    static double screenScale();
 
     // The filter and conversion applied to the window system's records, in order; `ownPid`
     // is this process, `scale` pixels per point.

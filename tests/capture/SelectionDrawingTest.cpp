@@ -60,6 +60,15 @@ TEST(SelectionDrawingTest, OutsideTheSelectionIsTheStillDimmedInsideItIsTheStill
     partial.end();
     for (const QRect& r : band)
         EXPECT_EQ(again.copy(r), out.copy(r));
+
+    // Before the dimmed copy exists the veil is laid over the still as it is painted: the
+    // same pixels, so the copy can arrive later without a repaint.
+    QImage laid = out.copy();
+    laid.fill(Qt::magenta);
+    QPainter withoutCopy(&laid);
+    SelectionDrawing::paint(withoutCopy, scene, QRegion(QRect(QPoint(), size)), nullptr);
+    withoutCopy.end();
+    EXPECT_EQ(laid, out);
 }
 
 TEST(SelectionDrawingTest, NoSelectionNoVeil) {

@@ -1,15 +1,69 @@
 #include "platform/capture/X11ImageGrabber.h"
 
 #include "platform/capture/X11Connection.h"
+#include "util/ParallelBands.h"
 
 #include <QtEndian>
+#include <algorithm>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <xcb/shm.h>
 
+namespace {
+// Free segments kept for later grabs (one per screen of a usual desk).
+constexpr size_t keptSegments = 2;
+// An image smaller than this share of its segment is copied out: a small grab kept for
+// long must not hold a screen-sized segment.
+constexpr size_t wrapShare = 2;
+} // namespace
+
+X11ImageGrabber::Pool::~Pool() {
+    for (const Segment& segment : free)
+        release(connection, segment);
+}
+
+void X11ImageGrabber::Pool::release(xcb_connection_t* connection, const Segment& segment) {
+    // The segment was marked for removal when it was made: it goes away with the last
+    // detach. The server has answered every grab into it, so it no longer writes there.
+    xcb_shm_detach(connection, segment.xid);
+    xcb_flush(connection);
+    shmdt(segment.data);
+}
+
+void X11ImageGrabber::Pool::giveBack(const Segment& segment) {
+    QMutexLocker lock(&mutex);
+    if (free.size() < keptSegments) {
+        free.push_back(segment);
+        return;
+    }
+    // Keep the larger ones: they are the expensive ones to fault in again.
+    auto smallest = std::min_element(free.begin(), free.end(),
+                                     [](const auto& a, const auto& b) { return a.size < b.size; });
+    Segment dropped = segment;
+    if (smallest->size < segment.size)
+        std::swap(dropped, *smallest);
+    lock.unlock();
+    release(connection, dropped);
+}
+
+std::optional<X11ImageGrabber::Segment> X11ImageGrabber::Pool::take(size_t bytes) {
+    QMutexLocker lock(&mutex);
+    auto best = free.end();
+    for (auto it = free.begin(); it != free.end(); ++it)
+        if (it->size >= bytes && (best == free.end() || it->size < best->size))
+            best = it;
+    if (best == free.end())
+        return std::nullopt;
+    const Segment segment = *best;
+    free.erase(best);
+    return segment;
+}
+
 X11ImageGrabber::X11ImageGrabber(X11Connection* connection)
-    : connection_(connection) {
+    : connection_(connection)
+    , pool_(std::make_shared<Pool>()) {
     xcb_connection_t* c = connection_->get();
+    pool_->connection = c;
     const xcb_setup_t* setup = xcb_get_setup(c);
     lsbFirst_ = setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
     for (auto it = xcb_setup_pixmap_formats_iterator(setup); it.rem; xcb_format_next(&it))
@@ -21,9 +75,7 @@ X11ImageGrabber::X11ImageGrabber(X11Connection* connection)
     }
 }
 
-X11ImageGrabber::~X11ImageGrabber() {
-    releaseSegment();
-}
+X11ImageGrabber::~X11ImageGrabber() = default;
 
 QImage X11ImageGrabber::grab(xcb_drawable_t drawable, const QRect& rect, uint8_t depth) {
     if (rect.isEmpty() || bitsPerPixel_ != 32 || depth < 24)
@@ -37,68 +89,72 @@ QImage X11ImageGrabber::grab(xcb_drawable_t drawable, const QRect& rect, uint8_t
     return grabPlain(drawable, rect);
 }
 
-bool X11ImageGrabber::ensureSegment(size_t bytes) {
-    if (shmData_ && shmSize_ >= bytes)
-        return true;
-    releaseSegment();
+std::optional<X11ImageGrabber::Segment> X11ImageGrabber::makeSegment(size_t bytes) {
     xcb_connection_t* c = connection_->get();
-    shmId_ = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-    if (shmId_ < 0)
-        return false;
-    void* address = shmat(shmId_, nullptr, 0);
+    const int shmId = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (shmId < 0)
+        return std::nullopt;
+    void* address = shmat(shmId, nullptr, 0);
     if (address == reinterpret_cast<void*>(-1)) {
-        shmctl(shmId_, IPC_RMID, nullptr);
-        shmId_ = -1;
-        return false;
+        shmctl(shmId, IPC_RMID, nullptr);
+        return std::nullopt;
     }
-    shmData_ = static_cast<uint8_t*>(address);
-    shmSize_ = bytes;
-    segment_ = xcb_generate_id(c);
+    Segment segment{xcb_generate_id(c), static_cast<uint8_t*>(address), bytes};
     xcb_generic_error_t* error =
-        xcb_request_check(c, xcb_shm_attach_checked(c, segment_, uint32_t(shmId_), 0));
+        xcb_request_check(c, xcb_shm_attach_checked(c, segment.xid, uint32_t(shmId), 0));
     // Once both sides are attached the segment can be marked for removal: it then goes
     // away with the last detach, also when this process ends abruptly.
-    shmctl(shmId_, IPC_RMID, nullptr);
+    shmctl(shmId, IPC_RMID, nullptr);
     if (error) {
         // A server on another machine cannot see our memory: fall back for good.
         free(error);
-        shmdt(shmData_);
-        shmData_ = nullptr;
-        shmSize_ = 0;
-        segment_ = 0;
+        shmdt(segment.data);
         shmUsable_ = false;
-        return false;
+        return std::nullopt;
     }
-    return true;
-}
-
-void X11ImageGrabber::releaseSegment() {
-    if (!shmData_)
-        return;
-    if (segment_)
-        xcb_shm_detach(connection_->get(), segment_);
-    connection_->sync();
-    shmdt(shmData_);
-    shmData_ = nullptr;
-    shmSize_ = 0;
-    segment_ = 0;
+    return segment;
 }
 
 QImage X11ImageGrabber::grabShared(xcb_drawable_t drawable, const QRect& rect) {
     const size_t bytes = size_t(rect.width()) * size_t(rect.height()) * 4;
-    if (!ensureSegment(bytes))
+    std::optional<Segment> segment = pool_->take(bytes);
+    if (!segment)
+        segment = makeSegment(bytes);
+    if (!segment)
         return {};
     xcb_connection_t* c = connection_->get();
     xcb_generic_error_t* error = nullptr;
     auto reply = xcbReply(xcb_shm_get_image_reply(
         c,
         xcb_shm_get_image(c, drawable, int16_t(rect.x()), int16_t(rect.y()), uint16_t(rect.width()),
-                          uint16_t(rect.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment_, 0),
+                          uint16_t(rect.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment->xid, 0),
         &error));
     free(error);
-    if (!reply)
+    if (!reply) {
+        pool_->giveBack(*segment);
         return {};
-    return toImage(shmData_, rect);
+    }
+    if (bytes * wrapShare < segment->size) {
+        QImage image = toImage(segment->data, rect);
+        pool_->giveBack(*segment);
+        return image;
+    }
+    makeOpaque(segment->data, rect);
+    auto* loan = new Loan{pool_, *segment};
+    QImage image(
+        segment->data, rect.width(), rect.height(), qsizetype(rect.width()) * 4,
+        QImage::Format_RGB32,
+        [](void* info) {
+            auto* loan = static_cast<Loan*>(info);
+            loan->pool->giveBack(loan->segment);
+            delete loan;
+        },
+        loan);
+    if (image.isNull()) { // the cleanup did not take the loan
+        pool_->giveBack(*segment);
+        delete loan;
+    }
+    return image;
 }
 
 QImage X11ImageGrabber::grabPlain(xcb_drawable_t drawable, const QRect& rect) {
@@ -115,8 +171,27 @@ QImage X11ImageGrabber::grabPlain(xcb_drawable_t drawable, const QRect& rect) {
     return toImage(xcb_get_image_data(reply.get()), rect);
 }
 
-QImage X11ImageGrabber::toImage(const uint8_t* data, const QRect& rect) const {
+void X11ImageGrabber::makeOpaque(uint8_t* data, const QRect& rect) const {
     // 32 bits per pixel, scanlines padded to 32 bits: rows are exactly width * 4 bytes.
+    const qsizetype count = qsizetype(rect.width()) * rect.height();
+    auto* pixels = reinterpret_cast<quint32*>(data);
+    const bool native = lsbFirst_ && QSysInfo::ByteOrder == QSysInfo::LittleEndian;
+    const bool lsbFirst = lsbFirst_;
+    ParallelBands::run(count, 1 << 20, [=](qsizetype begin, qsizetype end) {
+        if (native) {
+            for (qsizetype i = begin; i < end; ++i)
+                pixels[i] |= 0xff000000u;
+            return;
+        }
+        for (qsizetype i = begin; i < end; ++i) {
+            const quint32 v = lsbFirst ? qFromLittleEndian<quint32>(data + i * 4)
+                                       : qFromBigEndian<quint32>(data + i * 4);
+            pixels[i] = v | 0xff000000u;
+        }
+    });
+}
+
+QImage X11ImageGrabber::toImage(const uint8_t* data, const QRect& rect) const {
     QImage image(rect.size(), QImage::Format_RGB32);
     if (image.isNull())
         return {};

@@ -3,12 +3,19 @@
 #include <QImage>
 #include <QMutex>
 #include <QRect>
+#include <memory>
+#include <optional>
+#include <vector>
 #include <xcb/xcb.h>
 
 class X11Connection;
 
 // Reads pixels of a window or pixmap into a QImage (RGB32). Uses a shared-memory segment
 // (MIT-SHM) when the server offers one to this client, else a plain GetImage.
+//
+// A large grab (a whole screen) hands its segment to the image instead of copying out of
+// it: the server writes the pixels once and nobody copies or page-faults 30 MB again. The
+// segment comes back for the next grab when the last copy of the image is gone.
 class X11ImageGrabber {
 public:
     explicit X11ImageGrabber(X11Connection* connection);
@@ -22,10 +29,32 @@ public:
     bool usesSharedMemory() const { return shmUsable_; }
 
 private:
-    bool ensureSegment(size_t bytes);
-    void releaseSegment();
+    struct Segment {
+        uint32_t xid = 0;
+        uint8_t* data = nullptr;
+        size_t size = 0;
+    };
+    // Segments attached on both sides and free for the next grab. Shared with the images
+    // that hold a segment, which give it back from whatever thread drops them last.
+    struct Pool {
+        xcb_connection_t* connection = nullptr;
+        QMutex mutex;
+        std::vector<Segment> free;
+        ~Pool();
+        void giveBack(const Segment& segment);
+        std::optional<Segment> take(size_t bytes);
+        static void release(xcb_connection_t* connection, const Segment& segment);
+    };
+    struct Loan {
+        std::shared_ptr<Pool> pool;
+        Segment segment;
+    };
+
+    std::optional<Segment> makeSegment(size_t bytes);
     QImage grabShared(xcb_drawable_t drawable, const QRect& rect);
     QImage grabPlain(xcb_drawable_t drawable, const QRect& rect);
+    // Sets the padding byte of each pixel to opaque, in place (server byte order in).
+    void makeOpaque(uint8_t* data, const QRect& rect) const;
     QImage toImage(const uint8_t* data, const QRect& rect) const;
 
     X11Connection* connection_;
@@ -33,8 +62,5 @@ private:
     bool shmUsable_ = false;
     bool lsbFirst_ = true;
     int bitsPerPixel_ = 0;
-    uint32_t segment_ = 0;
-    int shmId_ = -1;
-    uint8_t* shmData_ = nullptr;
-    size_t shmSize_ = 0;
+    std::shared_ptr<Pool> pool_;
 };
