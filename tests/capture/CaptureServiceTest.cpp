@@ -68,6 +68,30 @@ TEST(CaptureDisplay, TakesWholeDisplaysAndRectanglesAtDevicePixels) {
     EXPECT_EQ(part.image, whole.image.copy(10, 10, 11, 5));
 }
 
+TEST(CaptureDisplay, KeptStillsKeepTheirPixelsWhileLaterGrabsRun) {
+    REQUIRE_X_SERVER();
+    const quint32 display = onlyDisplay();
+    // Whole-display grabs hand the server's shared memory to the image: a still that is
+    // kept must not be overwritten by the next grab, and a dropped one's memory is reused.
+    const auto wholeScreenIn = [display](const char* color) {
+        EXPECT_EQ(QProcess::execute("hsetroot", {"-solid", color}), 0);
+        return awaitResult(CaptureService::captureDisplay(display, {}, false)).image;
+    };
+    const QImage first = wholeScreenIn("#102030");
+    const QImage second = wholeScreenIn("#405060");
+    QImage dropped = wholeScreenIn("#708090");
+    dropped = QImage();
+    const QImage fourth = wholeScreenIn("#a0b0c0");
+    const std::pair<QImage, QRgb> cases[] = {{first, qRgb(0x10, 0x20, 0x30)},
+                                             {second, qRgb(0x40, 0x50, 0x60)},
+                                             {fourth, qRgb(0xa0, 0xb0, 0xc0)}};
+    for (const auto& [image, color] : cases) {
+        ASSERT_EQ(image.size(), QSize(1280, 800));
+        EXPECT_GT(countPixels(image, color), 1280 * 800 / 2) << std::hex << color;
+        EXPECT_EQ(qAlpha(image.pixel(1279, 799)), 255); // opaque, as RGB32 promises
+    }
+}
+
 TEST(CaptureDisplay, ReportsMissingDisplaysAndEmptySelections) {
     REQUIRE_X_SERVER();
     const quint32 display = onlyDisplay();
