@@ -41,6 +41,10 @@ QString symbol(AppAction a);
 QString urlCommand(AppAction a);
 std::optional<AppAction> fromUrlCommand(const QString& command);
 
+// A URL command beside the actions' own: lets every locked pin take the mouse again, for
+// sessions without a tray whose menu would offer it.
+inline const QString unlockPinsUrlCommand = QStringLiteral("unlock-pins");
+
 // The factory hot key: always the modifier mask 2816 (command + shift + option) with a key
 // code of the ANSI keyboard; none for actions without one.
 constexpr int defaultModifiers = 2816;

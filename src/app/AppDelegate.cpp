@@ -250,6 +250,8 @@ void AppDelegate::handle(const QString& urlText) {
         Diagnostics::write();
         return;
     }
+    if (scheme == "vistrel" && rawHost(urlText) == AppActions::unlockPinsUrlCommand)
+        return PinController::unlockAll();
     if (const auto action = actionForUrl(urlText))
         perform(*action, token);
 }

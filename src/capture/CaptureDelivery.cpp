@@ -72,10 +72,14 @@ void CaptureDelivery::deliverNow(const ScreenImage& image, CaptureKind kind,
                 coordinator_.environment()
                     .smartRename(*path, image)
                     .then(this, [this, saved = *path](const QString& renamed) {
-                        if (renamed != saved)
-                            coordinator_.environment().message(
-                                QStringLiteral("Saved"), QFileInfo(renamed).fileName(),
-                                CaptureMessages::done, CaptureMessages::doneSeconds);
+                        if (renamed == saved)
+                            return;
+                        const CaptureEnvironment& env = coordinator_.environment();
+                        // The card shown for this capture follows the new name.
+                        if (env.savedFileRenamed)
+                            env.savedFileRenamed(saved, renamed);
+                        env.message(QStringLiteral("Saved"), QFileInfo(renamed).fileName(),
+                                    CaptureMessages::done, CaptureMessages::doneSeconds);
                     });
         });
 }

@@ -1,7 +1,7 @@
 #include "capture/CaptureEnvironment.h"
 
-#include "annotate/AnnotateDocument.h"
 #include "annotate/AnnotateWindowController.h"
+#include "annotate/ImageRedaction.h"
 #include "app/TestLog.h"
 #include "capture/CaptureRun.h"
 #include "capture/CaptureService.h"
@@ -10,7 +10,6 @@
 #include "history/HistoryStore.h"
 #include "history/LibraryIndexer.h"
 #include "intelligence/IntelligenceActions.h"
-#include "intelligence/SensitiveDetector.h"
 #include "ocr/TextRecognizer.h"
 #include "platform/display/DisplayConnection.h"
 #include "quickaccess/QuickAccessManager.h"
@@ -80,18 +79,14 @@ CaptureEnvironment CaptureEnvironment::system() {
         QuickAccessManager::shared().present(entry);
     };
     env.redact = [](const ScreenImage& image) {
-        // A document without a window: the redactions are its pixelate marks.
-        auto* document = new AnnotateDocument(image);
-        return document->autoRedact(SensitiveDetector::enabledKinds())
-            .then(document, [document, image](QFuture<QList<SensitiveDetector::Finding>> done) {
-                document->deleteLater();
-                const QList<SensitiveDetector::Finding> findings = done.result(); // rethrows
-                if (findings.isEmpty())
-                    return Redaction{image, QString()};
-                return Redaction{document->flattened(), SensitiveDetector::summary(findings)};
-            });
+        return ImageRedaction::redact(image).then([](const ImageRedaction::Result& result) {
+            return Redaction{result.image, result.summary};
+        });
     };
     env.smartRename = IntelligenceActions::smartRename;
+    env.savedFileRenamed = [](const QString& from, const QString& to) {
+        QuickAccessManager::shared().savedFileRenamed(from, to);
+    };
     env.translate = IntelligenceActions::translateText;
     env.message = [](const QString& title, const QString& detail, const QString& symbol,
                      double seconds) { HUD::show(title, detail, symbol, seconds); };

@@ -79,6 +79,8 @@ struct CaptureEnvironment {
     // Renames a saved capture after an on-device title when that is on; gives the path
     // afterwards. Never fails.
     std::function<QFuture<QString>(const QString& path, const ScreenImage& image)> smartRename;
+    // Tells the cards that a saved capture now has another name (may be unset).
+    std::function<void(const QString& from, const QString& to)> savedFileRenamed;
     // Recognises, translates and copies on its own, with its own messages.
     std::function<void(const ScreenImage& image)> translate;
 

@@ -1,19 +1,198 @@
 #include "pin/PinController.h"
 
-#include "app/StandIn.h"
+#include "annotate/AnnotateWindowController.h"
+#include "app/ScreenGeometry.h"
+#include "app/TestLog.h"
+#include "pin/PinGeometry.h"
+#include "pin/PinPanel.h"
+#include "pin/PinView.h"
+#include "platform/window/FloatingWindow.h"
+#include "util/HUD.h"
+#include "util/ImageExport.h"
 
-namespace PinController {
+#include <QActionGroup>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QVBoxLayout>
+#include <cmath>
 
-bool anyLocked() {
-    return false;
+namespace {
+QList<PinController*>& openPins() {
+    static QList<PinController*> pins;
+    return pins;
 }
 
-void pin(const ScreenImage& image) {
-    StandIn::called(QStringLiteral("PinController.pin(scale %1)").arg(image.scale));
+QRect workArea() {
+    QScreen* screen = ScreenGeometry::screenWithMouse();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    // Without any screen the pin opens at the origin at its own size.
+    return screen ? screen->availableGeometry() : QRect(0, 0, 0, 0);
+}
+} // namespace
+
+PinController* PinController::pin(const ScreenImage& image, const std::optional<QRectF>& near) {
+    auto* controller = new PinController(image, near);
+    openPins().append(controller);
+    return controller;
 }
 
-void unlockAll() {
-    StandIn::called("PinController.unlockAll");
+const QList<PinController*>& PinController::all() {
+    return openPins();
 }
 
-} // namespace PinController
+void PinController::unlockAll() {
+    for (PinController* pin : openPins())
+        if (pin->isLocked_)
+            pin->unlock();
+}
+
+bool PinController::anyLocked() {
+    return std::any_of(openPins().begin(), openPins().end(),
+                       [](const PinController* pin) { return pin->isLocked_; });
+}
+
+PinController::PinController(const ScreenImage& image, const std::optional<QRectF>& near)
+    : image_(image) {
+    const QSizeF points = image_.pointSize();
+    const QRect area = workArea();
+    zoom_ = area.isEmpty() ? 1.0 : PinGeometry::fittedZoom(points, area);
+    const QRect frame = PinGeometry::openingFrame(points, zoom_, area, near);
+
+    panel_ = new PinPanel;
+    panel_->aspect = points;
+    view_ = new PinView(this, image_.image, panel_);
+    panel_->onClose = [this] { removeFromAll(); };
+    panel_->setGeometry(frame);
+    auto* layout = new QVBoxLayout(panel_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view_);
+    FloatingWindow::prepare(panel_);
+    panel_->show();
+    panel_->raise();
+    panel_->activateWindow();
+    view_->setFocus();
+    TestLog::record("pin-shown",
+                    {{"width", frame.width()}, {"height", frame.height()}, {"scale", zoom_}});
+}
+
+PinController::~PinController() {
+    delete panel_;
+}
+
+void PinController::removeFromAll() {
+    if (openPins().removeAll(this) > 0) {
+        TestLog::record("pin-closed");
+        deleteLater();
+    }
+}
+
+void PinController::close() {
+    panel_->hide();
+    removeFromAll();
+}
+
+void PinController::applyZoom(double zoom) {
+    zoom_ = zoom;
+    panel_->setGeometry(PinGeometry::zoomedFrame(panel_->geometry(), image_.pointSize(), zoom));
+    view_->showZoomBadge(PinGeometry::percent(zoom));
+    TestLog::record("pin-zoomed",
+                    {{"width", panel_->width()}, {"height", panel_->height()}, {"scale", zoom_}});
+}
+
+void PinController::zoomIn() {
+    applyZoom(PinGeometry::clampZoom(zoom_ * PinGeometry::keyStep));
+}
+
+void PinController::zoomOut() {
+    applyZoom(PinGeometry::clampZoom(zoom_ / PinGeometry::keyStep));
+}
+
+void PinController::copy() {
+    ImageExport::copyToPasteboard(image_);
+    HUD::show(QStringLiteral("Copied to clipboard"), QString(),
+              QStringLiteral("checkmark.circle.fill"), 1.6);
+}
+
+void PinController::save() {
+    ImageExport::saveWithPanel(image_, QString(), panel_)
+        .then(this, [](const std::optional<QString>& path) {
+            if (path)
+                HUD::show(QStringLiteral("Saved"), QFileInfo(*path).fileName(),
+                          QStringLiteral("checkmark.circle.fill"), 1.6);
+        });
+}
+
+void PinController::annotate() {
+    AnnotateWindowController::open(image_);
+    close();
+}
+
+void PinController::setOpacity(int percent) {
+    panel_->setWindowOpacity(percent / 100.0);
+}
+
+void PinController::lock() {
+    isLocked_ = true;
+    panel_->setClickThrough(true);
+    view_->setHovering(false);
+    // Without a tray there is no status menu to unlock from: the pin's key and the URL
+    // command vistrel://unlock-pins do it too.
+    const QString where = QSystemTrayIcon::isSystemTrayAvailable()
+                              ? QStringLiteral("Unlock it from the tray icon's menu or with Ctrl+L")
+                              : QStringLiteral("Unlock it with Ctrl+L or vistrel://unlock-pins");
+    HUD::show(QStringLiteral("Pin locked"), where, QStringLiteral("lock.fill"), 1.6);
+    TestLog::record("pin-locked");
+}
+
+void PinController::unlock() {
+    isLocked_ = false;
+    panel_->setClickThrough(false);
+    view_->update();
+    TestLog::record("pin-unlocked");
+}
+
+void PinController::move(int dx, int dy) {
+    panel_->move(panel_->pos() + QPoint(dx, dy));
+}
+
+QMenu* PinController::menu() {
+    auto* menu = new QMenu;
+    QPointer<PinController> self(this);
+    const auto weakly = [self](void (PinController::*action)()) {
+        return [self, action] {
+            if (self)
+                (self->*action)();
+        };
+    };
+    menu->addAction(QStringLiteral("Copy"), QKeySequence(QStringLiteral("Ctrl+C")),
+                    weakly(&PinController::copy));
+    menu->addAction(QStringLiteral("Save As\u2026"), QKeySequence(QStringLiteral("Ctrl+S")),
+                    weakly(&PinController::save));
+    menu->addAction(QStringLiteral("Annotate"), weakly(&PinController::annotate));
+    menu->addSeparator();
+    QMenu* opacity = menu->addMenu(QStringLiteral("Opacity"));
+    const int current = int(std::round(panel_->windowOpacity() * 100));
+    for (int percent : {100, 75, 50, 25}) {
+        QAction* item = opacity->addAction(QStringLiteral("%1%").arg(percent), [self, percent] {
+            if (self)
+                self->setOpacity(percent);
+        });
+        item->setData(percent);
+        item->setCheckable(true);
+        item->setChecked(percent == current);
+    }
+    menu->addAction(QStringLiteral("Actual Size"), QKeySequence(QStringLiteral("Ctrl+0")), [self] {
+        if (self)
+            self->applyZoom(1);
+    });
+    menu->addAction(QStringLiteral("Lock (Click Through)"), QKeySequence(QStringLiteral("Ctrl+L")),
+                    weakly(&PinController::lock));
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("Close"), QKeySequence(QStringLiteral("Ctrl+W")),
+                    weakly(&PinController::close));
+    return menu;
+}

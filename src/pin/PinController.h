@@ -2,13 +2,64 @@
 
 #include "util/ScreenImage.h"
 
-// Pinned floating images.
-// TODO(pin): the pin panels replace this stand-in, which only records the calls.
-namespace PinController {
-// Whether any open pin is locked (ignores the mouse).
-bool anyLocked();
-// Pins the image centred on the screen under the pointer.
-void pin(const ScreenImage& image);
-// Lets every locked pin take the mouse again.
-void unlockAll();
-} // namespace PinController
+#include <QList>
+#include <QObject>
+#include <QRectF>
+#include <optional>
+
+class QMenu;
+class PinPanel;
+class PinView;
+
+// One pinned image floating above the user's windows: it can be dragged, zoomed with the
+// wheel, a pinch or the keyboard, made translucent, locked so that clicks pass through,
+// copied, saved, opened in the editor and closed. all() keeps every open pin alive.
+// GUI thread only.
+class PinController : public QObject {
+public:
+    // Opens a pin for the image: centred on the screen under the pointer, or with its
+    // top-left corner at `near`'s (global coordinates).
+    static PinController* pin(const ScreenImage& image,
+                              const std::optional<QRectF>& near = std::nullopt);
+    // The open pins, in opening order.
+    static const QList<PinController*>& all();
+    // Lets every locked pin take the mouse again.
+    static void unlockAll();
+    // Whether any open pin is locked.
+    static bool anyLocked();
+
+    ~PinController() override;
+
+    const ScreenImage& image() const { return image_; }
+    PinPanel* panel() const { return panel_; }
+    PinView* view() const { return view_; }
+    bool isLocked() const { return isLocked_; }
+    double zoom() const { return zoom_; }
+
+    // Hides the pin and takes it out of all(); it is deleted later.
+    void close();
+    // Sets the zoom about the window's centre and shows the percentage.
+    void applyZoom(double zoom);
+    void zoomIn();
+    void zoomOut();
+    void copy();
+    void save();
+    void annotate();
+    // Opacity in percent (100, 75, 50, 25).
+    void setOpacity(int percent);
+    void lock();
+    void unlock();
+    void move(int dx, int dy);
+    // The context menu, built fresh each time (the caller owns it).
+    QMenu* menu();
+
+private:
+    PinController(const ScreenImage& image, const std::optional<QRectF>& near);
+    void removeFromAll();
+
+    ScreenImage image_;
+    PinPanel* panel_;
+    PinView* view_;
+    bool isLocked_ = false;
+    double zoom_ = 1;
+};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "quickaccess/MediaAttachment.h"
 #include "util/ScreenImage.h"
 
 #include <QString>
@@ -8,8 +9,12 @@
 
 // What one quick-access card shows and acts on.
 struct QuickAccessEntry {
+    // The image shown: a screenshot, or the poster frame of a recording or GIF.
     ScreenImage image;
-    std::optional<QUuid> historyID;   // the library item, when the image is one
-    std::optional<QString> savedPath; // the file the capture was saved to, if any
-    std::optional<QString> mediaPath; // a recording's or GIF's file; none for screenshots
+    // The library item edits and redactions are written back to.
+    std::optional<QUuid> historyID;
+    // Where the capture was last saved, if it was; cleared when the image changes.
+    std::optional<QString> savedURL;
+    // Present for a recording or GIF.
+    std::optional<MediaAttachment> media;
 };

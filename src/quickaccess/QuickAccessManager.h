@@ -1,25 +1,66 @@
 #pragma once
 
+#include "annotate/ImageRedaction.h"
 #include "quickaccess/QuickAccessEntry.h"
 
+#include <QFuture>
 #include <QList>
+#include <QObject>
+#include <QRect>
+#include <functional>
 
-// The floating quick-access cards shown after a capture.
-// TODO(quickaccess): the cards replace this stand-in, which only records the call.
-class QuickAccessManager {
+class QScreen;
+class QuickAccessCard;
+
+// Owns the quick-access cards on screen: stacks them upwards from a bottom corner of one
+// screen ("overlaySide", "overlayScreen"), slides new cards in from the screen edge and
+// dismissed ones out, and remembers the entries of the last ten dismissed cards so the
+// newest can come back. GUI thread only.
+class QuickAccessManager : public QObject {
+    Q_OBJECT
 public:
     static QuickAccessManager& shared();
 
-    // Whether a closed card can be shown again.
-    bool hasRecentlyClosed() const { return recentlyClosedCount_ > 0; }
+    // The services cards call that take a while; tests replace them.
+    struct Services {
+        std::function<QFuture<ImageRedaction::Result>(const ScreenImage&)> redact;
+        std::function<QFuture<QString>(const QString& path, const ScreenImage& image)> smartRename;
+    };
+    Services services;
+
+    static constexpr int maxRecentlyClosed = 10;
+    // Slide-in and slide-out times.
+    static constexpr int slideInMs = 250;
+    static constexpr int slideOutMs = 200;
+
+    // The cards on screen; index 0 is the bottom of the stack.
+    const QList<QuickAccessCard*>& cards() const { return cards_; }
+    // Entries of dismissed cards, oldest first.
+    const QList<QuickAccessEntry>& recentlyClosed() const { return recentlyClosed_; }
+    bool hasRecentlyClosed() const { return !recentlyClosed_.isEmpty(); }
 
     // Shows a new card for `entry` at the bottom of the stack.
     void present(const QuickAccessEntry& entry);
-
-    // Shows the most recently closed card again.
+    // Shows the most recently closed card again, or says "Nothing to restore".
     void restoreRecentlyClosed();
+    // Takes a card off the stack and slides it out (-1 left, +1 right); `remember` keeps its
+    // entry for restoring. A card no longer on the stack is left alone.
+    void dismiss(QuickAccessCard* card, bool remember, int direction);
+
+    // A saved capture was renamed: cards and remembered entries follow the new name.
+    void savedFileRenamed(const QString& from, const QString& to);
+    // A library item's image was replaced after its card was dismissed: the remembered entry
+    // shows the new image, and its saved file no longer matches it.
+    void rememberedImageReplaced(const QUuid& historyID, const ScreenImage& image);
+
+    // The screen the stack is shown on; none when the system reports no screen.
+    static QScreen* targetScreen();
 
 private:
-    QuickAccessManager() = default;
-    int recentlyClosedCount_ = 0;
+    QuickAccessManager();
+    void show(const QuickAccessEntry& entry);
+    void layout(QuickAccessCard* newCard);
+
+    QList<QuickAccessCard*> cards_;
+    QList<QuickAccessEntry> recentlyClosed_;
 };

@@ -8,4 +8,8 @@ void openVideoFromDisk() {
     StandIn::called("StudioWindowController.openVideoFromDisk");
 }
 
+void open(const QString&) {
+    StandIn::called("StudioWindowController.open");
+}
+
 } // namespace StudioWindowController

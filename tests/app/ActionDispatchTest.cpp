@@ -41,7 +41,7 @@ TEST_F(ActionDispatchTest, EveryActionReachesItsEntryPoint) {
         {AppAction::measure, "MeasureTool.start"},
         {AppAction::intervalCapture, "IntervalCapture.start"},
         {AppAction::toggleDesktopIcons, "DesktopIconsHider.toggle"},
-        {AppAction::restoreOverlay, "QuickAccessManager.restoreRecentlyClosed"},
+        {AppAction::restoreOverlay, ""},    // real: with no closed card it only says so
         {AppAction::openAnnotate, nullptr}, // the open panel, checked below
         {AppAction::openHistory, "HistoryWindowController.show"},
     };
@@ -50,7 +50,8 @@ TEST_F(ActionDispatchTest, EveryActionReachesItsEntryPoint) {
         StandIn::clearCalls();
         dispatcher.perform(row.action);
         if (row.entry)
-            EXPECT_EQ(StandIn::calls(), QStringList({row.entry})) << row.entry;
+            EXPECT_EQ(StandIn::calls(), *row.entry ? QStringList({row.entry}) : QStringList())
+                << row.entry;
     }
     // "Open Image in Annotate…" asks for a file.
     QFileDialog* panel = nullptr;
@@ -97,7 +98,8 @@ TEST_F(ActionDispatchTest, WithoutAccessTheScreenToolsPromptAndTheOthersDoNot) {
           AppAction::openAnnotate, AppAction::openHistory, AppAction::recordScreen})
         dispatcher.perform(action);
     EXPECT_EQ(prompts, 3);
-    EXPECT_EQ(StandIn::calls().size(), 5) << "all but the open panel are stand-ins";
+    EXPECT_EQ(StandIn::calls().size(), 4)
+        << "all but the open panel and the card restore are stand-ins";
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == "annotateOpenDialog")
             w->close();

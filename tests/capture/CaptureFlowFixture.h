@@ -118,7 +118,7 @@ protected:
             destinationItems.append(id);
         };
         env.presentCard = [this](const QuickAccessEntry& entry) {
-            destinations.append("card " + entry.savedPath.value_or("unsaved"));
+            destinations.append("card " + entry.savedURL.value_or("unsaved"));
             destinationItems.append(entry.historyID.value_or(QUuid()));
         };
         env.redact = [this](const ScreenImage& image) {

@@ -1,0 +1,257 @@
+// The actions of a quick-access card's buttons.
+#include "annotate/AnnotateWindowController.h"
+#include "app/Defaults.h"
+#include "capture/CaptureCoordinator.h"
+#include "history/HistoryStore.h"
+#include "pin/PinController.h"
+#include "quickaccess/CardModel.h"
+#include "quickaccess/QuickAccessCard.h"
+#include "quickaccess/QuickAccessManager.h"
+#include "recording/VideoEditorWindowController.h"
+#include "studio/StudioWindowController.h"
+#include "util/HUD.h"
+#include "util/ImageExport.h"
+#include "util/MediaFiles.h"
+#include "util/UserError.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QtConcurrent>
+
+namespace {
+const QString kDone = QStringLiteral("checkmark.circle.fill");
+const QString kWarning = QStringLiteral("exclamationmark.triangle.fill");
+
+QString errorText(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const UserError& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
+// The result of a finished future, or none with `error` set.
+template <typename T> std::optional<T> outcome(QFuture<T>& future, QString& error) {
+    try {
+        return future.result();
+    } catch (...) {
+        error = errorText(std::current_exception());
+        return std::nullopt;
+    }
+}
+
+void writeBack(const std::optional<QUuid>& historyID, const ScreenImage& image) {
+    if (!historyID)
+        return;
+    // An item deleted meanwhile is skipped without a message.
+    if (const auto item = HistoryStore::shared().item(*historyID))
+        HistoryStore::shared().replaceImage(*item, image);
+}
+} // namespace
+
+std::optional<QString> QuickAccessCard::existingSavedFile() const {
+    if (entry_.savedURL && QFileInfo(*entry_.savedURL).isFile())
+        return entry_.savedURL;
+    return std::nullopt;
+}
+
+void QuickAccessCard::copy() {
+    if (!entry_.media) {
+        ImageExport::copyToPasteboard(entry_.image);
+        HUD::show(QStringLiteral("Copied to clipboard"), QString(), kDone, 1.6);
+    } else {
+        // The saved copy when it is still there, else the library's file.
+        MediaFiles::copyToPasteboard(existingSavedFile().value_or(entry_.media->fileURL));
+        HUD::show(entry_.media->isGIF ? QStringLiteral("Copied GIF file")
+                                      : QStringLiteral("Copied video file"),
+                  QStringLiteral("Paste it into Files, Mail, Slack, \u2026"), kDone, 1.6);
+    }
+    finishAction();
+}
+
+void QuickAccessCard::saved(const QString& path, const QString& title) {
+    entry_.savedURL = path;
+    HUD::show(title, QFileInfo(path).fileName(), kDone, 1.6);
+}
+
+void QuickAccessCard::save(bool withPanel) {
+    QPointer<QuickAccessCard> self(this);
+    const auto folderTitle = [](const QString& path) {
+        return QStringLiteral("Saved to ") + QFileInfo(path).dir().dirName();
+    };
+    const auto failed = [](const QString& error) {
+        HUD::show(QStringLiteral("Could not save"), error, kWarning, 2.5);
+    };
+    if (entry_.media) {
+        QFuture<std::optional<QString>> work =
+            withPanel ? MediaFiles::saveWithPanel(entry_.media->fileURL)
+                      : QtConcurrent::run([source = entry_.media->fileURL] {
+                            return std::optional<QString>(MediaFiles::saveCopy(source));
+                        });
+        work.then(this, [this, folderTitle, failed](QFuture<std::optional<QString>> done) {
+            QString error;
+            const auto path = outcome(done, error);
+            if (!path)
+                return failed(error);
+            if (!*path)
+                return; // the panel was cancelled
+            saved(**path, folderTitle(**path));
+            finishAction();
+        });
+        return;
+    }
+    if (withPanel) {
+        ImageExport::saveWithPanel(entry_.image).then(this, [this](std::optional<QString> path) {
+            if (!path)
+                return;
+            saved(*path, QStringLiteral("Saved"));
+            finishAction();
+        });
+        return;
+    }
+    const ScreenImage image = entry_.image;
+    ImageExport::saveToDefaultLocationAsync(image, QStringLiteral("Screenshot"))
+        .then(this, [this, image, folderTitle, failed](QFuture<QString> done) {
+            QString error;
+            const auto path = outcome(done, error);
+            if (!path)
+                return failed(error);
+            saved(*path, folderTitle(*path));
+            if (Defaults::shared().boolValue("aiSmartFileNames") && manager_ &&
+                manager_->services.smartRename) {
+                QPointer<QuickAccessManager> manager = manager_;
+                manager_->services.smartRename(*path, image)
+                    .then(manager_, [manager, from = *path](const QString& renamed) {
+                        if (renamed == from)
+                            return;
+                        // The card (or its remembered entry) follows the new name.
+                        if (manager)
+                            manager->savedFileRenamed(from, renamed);
+                        HUD::show(QStringLiteral("Saved"), QFileInfo(renamed).fileName(), kDone,
+                                  1.6);
+                    });
+            }
+            finishAction();
+        });
+}
+
+void QuickAccessCard::annotate() {
+    autoClose_.stop();
+    if (entry_.media) {
+        VideoEditorWindowController::open(entry_.media->sourceURL, entry_.media->isGIF);
+        return;
+    }
+    QPointer<QuickAccessCard> self(this);
+    QPointer<QuickAccessManager> manager = manager_;
+    const std::optional<QUuid> historyID = entry_.historyID;
+    // The editor writes a changed image back to the library item itself.
+    AnnotateWindowController::open(
+        entry_.image, historyID,
+        [self, manager, historyID](const ScreenImage& image, bool changed) {
+            if (!changed)
+                return;
+            if (self && !self->isDismissed())
+                self->setImage(image);
+            else if (manager && historyID)
+                manager->rememberedImageReplaced(*historyID, image);
+        },
+        manager_);
+}
+
+void QuickAccessCard::pin() {
+    PinController::pin(entry_.image);
+    close(); // whatever "overlayCloseAfterAction" says
+}
+
+void QuickAccessCard::recognizeText() {
+    CaptureCoordinator::shared().recognizeAndCopy(entry_.image, entry_.historyID);
+}
+
+void QuickAccessCard::openInStudio() {
+    if (!entry_.media || entry_.media->isGIF)
+        return;
+    StudioWindowController::open(entry_.media->sourceURL);
+    close();
+}
+
+void QuickAccessCard::redact() {
+    if (entry_.media || !manager_ || !manager_->services.redact)
+        return;
+    autoClose_.stop();
+    HUD::show(QStringLiteral("Redacting\u2026"), QString(), QStringLiteral("eye.slash"), 20);
+    QPointer<QuickAccessCard> self(this);
+    QPointer<QuickAccessManager> manager = manager_;
+    const std::optional<QUuid> historyID = entry_.historyID;
+    const std::optional<QString> savedAtStart = existingSavedFile();
+    // The result lands even when the card was closed meanwhile: the library item and any
+    // remembered entry get the redacted image, and the message replaces "Redacting…".
+    manager_->services.redact(entry_.image)
+        .then(manager_,
+              [self, manager, historyID, savedAtStart](QFuture<ImageRedaction::Result> done) {
+                  QString error;
+                  const auto result = outcome(done, error);
+                  if (!result) {
+                      HUD::show(QStringLiteral("Could not redact"), error, kWarning, 2.5);
+                      return;
+                  }
+                  if (result->findings == 0) {
+                      HUD::show(QStringLiteral("Nothing sensitive found"), QString(),
+                                QStringLiteral("checkmark.shield"), 1.6);
+                      return;
+                  }
+                  std::optional<QString> saved = savedAtStart;
+                  if (self && !self->isDismissed()) {
+                      if (const auto current = self->existingSavedFile())
+                          saved = current;
+                      self->setImage(result->image);
+                  } else if (manager && historyID) {
+                      manager->rememberedImageReplaced(*historyID, result->image);
+                  }
+                  writeBack(historyID, result->image);
+                  // A copy saved before the redaction keeps what was found: say so.
+                  const QString detail = saved ? QStringLiteral("The saved copy %1 is not redacted")
+                                                     .arg(QFileInfo(*saved).fileName())
+                                               : QString();
+                  HUD::show(QStringLiteral("Redacted ") + result->summary, detail,
+                            QStringLiteral("eye.slash.fill"), 2.5);
+              });
+}
+
+void QuickAccessCard::prepareDragFile() {
+    if ((dragFileURL_ && QFileInfo(*dragFileURL_).isFile()) || existingSavedFile() || dragFileWork_)
+        return;
+    // Made in the background while the pointer rests on the card, ready for a drag.
+    if (entry_.media)
+        dragFileWork_ = QtConcurrent::run(MediaFiles::temporaryCopy, entry_.media->fileURL);
+    else
+        dragFileWork_ = ImageExport::temporaryFileAsync(entry_.image, QStringLiteral("Screenshot"));
+}
+
+QMimeData* QuickAccessCard::dragData() {
+    // Never a file that is gone: a saved copy moved away, or a cleaned drag file.
+    if (dragFileURL_ && !QFileInfo(*dragFileURL_).isFile())
+        dragFileURL_.reset();
+    if (!dragFileURL_) {
+        if (const auto saved = existingSavedFile()) {
+            dragFileURL_ = saved;
+        } else {
+            if (dragFileWork_ && dragFileWork_->isFinished() && !dragFileWork_->isCanceled())
+                dragFileURL_ = dragFileWork_->result();
+            dragFileWork_.reset();
+            // A drag that starts before the background file is ready makes it now.
+            if (!dragFileURL_ || !QFileInfo(*dragFileURL_).isFile())
+                dragFileURL_ =
+                    entry_.media
+                        ? MediaFiles::temporaryCopy(entry_.media->fileURL)
+                        : ImageExport::temporaryFile(entry_.image, QStringLiteral("Screenshot"));
+        }
+    }
+    if (!dragFileURL_)
+        return nullptr;
+    return MediaFiles::mimeDataForFile(*dragFileURL_);
+}

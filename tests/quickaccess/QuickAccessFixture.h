@@ -1,0 +1,92 @@
+#pragma once
+
+#include "app/Defaults.h"
+#include "app/Prefs.h"
+#include "quickaccess/QuickAccessCard.h"
+#include "quickaccess/QuickAccessManager.h"
+#include "quickaccess/QuickAccessPanel.h"
+#include "support/TestLogCapture.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+// The shared manager on the offscreen screen (800 × 600), emptied around every test.
+class QuickAccessFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QFile::remove(Defaults::shared().fileName());
+        Defaults::shared().reloadForTesting();
+        Prefs::registerDefaults();
+        ASSERT_TRUE(dir.isValid());
+        Defaults::shared().setString("saveDirectory", dir.path());
+        Defaults::shared().setString("overlayScreen", "main");
+        savedServices = manager().services;
+        empty();
+        logStart = TestLogCapture::lines().size();
+    }
+
+    void TearDown() override {
+        empty();
+        manager().services = savedServices;
+    }
+
+    static QuickAccessManager& manager() { return QuickAccessManager::shared(); }
+
+    // Takes every card off the stack and forgets every closed one.
+    static void empty() {
+        QuickAccessManager& m = manager();
+        while (!m.cards().isEmpty())
+            m.dismiss(m.cards().first(), false, -1);
+        while (m.hasRecentlyClosed()) {
+            m.restoreRecentlyClosed();
+            m.dismiss(m.cards().first(), false, -1);
+        }
+        QTest::qWait(QuickAccessManager::slideOutMs + 50);
+    }
+
+    static ScreenImage image(int w, int h, QColor color = Qt::darkCyan) {
+        QImage bitmap(w, h, QImage::Format_ARGB32_Premultiplied);
+        bitmap.fill(color);
+        return ScreenImage{bitmap, 1.0};
+    }
+
+    static QuickAccessCard* present(const QuickAccessEntry& entry) {
+        manager().present(entry);
+        return manager().cards().first();
+    }
+
+    // Waits until every card's panel has reached its place.
+    static bool settled() {
+        return QTest::qWaitFor(
+            [] {
+                for (QuickAccessCard* card : manager().cards())
+                    if (card->isShown() && card->panel()->geometry() != card->targetFrame())
+                        return false;
+                return true;
+            },
+            3000);
+    }
+
+    // Events of `name` logged since SetUp.
+    QList<QJsonObject> logged(const QString& name) const {
+        QList<QJsonObject> out;
+        const QList<QJsonObject> all = TestLogCapture::lines();
+        for (qsizetype i = logStart; i < all.size(); ++i)
+            if (all[i].value("event").toString() == name)
+                out << all[i];
+        return out;
+    }
+    QStringList hudTitles() const {
+        QStringList titles;
+        for (const QJsonObject& line : logged("hud"))
+            titles << line.value("title").toString();
+        return titles;
+    }
+
+    QTemporaryDir dir;
+    qsizetype logStart = 0;
+    QuickAccessManager::Services savedServices;
+};
