@@ -1,4 +1,5 @@
 #include "pin/PinController.h"
+#include "app/AppDelegate.h"
 #include "app/Defaults.h"
 #include "app/Prefs.h"
 #include "pin/PinPanel.h"
@@ -116,6 +117,22 @@ TEST_F(PinControllerTest, ClosingTheWindowByOtherMeansForgetsThePin) {
     PinController* pin = PinController::pin(image(100, 80));
     pin->panel()->close();
     EXPECT_TRUE(PinController::all().isEmpty());
+}
+
+TEST_F(PinControllerTest, TheUnlockUrlCommandFreesLockedPinsWithoutATray) {
+    PinController* pin = PinController::pin(image(100, 80));
+    AppDelegate delegate;
+    const struct {
+        const char* url;
+        bool unlocks;
+    } cases[] = {{"vistrel://Unlock-Pins", false},
+                 {"other://unlock-pins", false},
+                 {"vistrel://unlock-pins", true}};
+    for (const auto& c : cases) {
+        pin->lock();
+        delegate.handle(c.url);
+        EXPECT_EQ(pin->isLocked(), !c.unlocks) << c.url;
+    }
 }
 
 } // namespace

@@ -237,4 +237,23 @@ TEST_F(QuickAccessCardTest, MediaCardsShowTheirBadgeAndTheirOwnButtons) {
     EXPECT_NE(still->view()->button("Copy text (OCR)"), nullptr);
 }
 
+TEST_F(QuickAccessCardTest, PointerOnTheCardShowsItsButtonsAndHoldsTheAutoClose) {
+    Defaults::shared().setInteger("overlayAutoCloseSeconds", 30);
+    QuickAccessCard* card = present({image(400, 300), {}, {}, {}});
+    QuickAccessCardView* view = card->view();
+    ASSERT_TRUE(settled());
+    EXPECT_FALSE(view->button("Copy")->isVisible());
+    // The panel's 16-point margin is not the card.
+    QTest::mouseMove(view, QPoint(4, 4));
+    EXPECT_FALSE(card->model()->hovering());
+    QTest::mouseMove(view, view->cardRect().center());
+    EXPECT_TRUE(card->model()->hovering());
+    EXPECT_TRUE(view->button("Copy")->isVisible());
+    EXPECT_TRUE(view->button("Annotate")->isVisible());
+    EXPECT_FALSE(card->autoClosePending());
+
+    QTest::mouseClick(view->button("Close"), Qt::LeftButton);
+    EXPECT_TRUE(gone(card));
+}
+
 } // namespace
