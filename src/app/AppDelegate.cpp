@@ -3,7 +3,6 @@
 #include "app/ActionDispatcher.h"
 #include "app/Appearance.h"
 #include "app/Defaults.h"
-#include "app/Diagnostics.h"
 #include "app/MainMenu.h"
 #include "app/Prefs.h"
 #include "app/RecordingStateSource.h"
@@ -11,6 +10,7 @@
 #include "app/StatusMenuActions.h"
 #include "app/StatusMenuBuilder.h"
 #include "app/TestLog.h"
+#include "app/URLCommandRouter.h"
 #include "capture/CaptureService.h"
 #include "capture/PermissionPrompt.h"
 #include "design/BrandMark.h"
@@ -37,36 +37,12 @@
 #include <QSystemTrayIcon>
 #include <QThreadPool>
 #include <QTimer>
-#include <QUrl>
-#include <QUrlQuery>
-
-namespace {
-// "scheme:" at the start of a URL text, lower-cased; empty when there is none.
-QString schemeOf(const QString& text) {
-    const qsizetype colon = text.indexOf(':');
-    if (colon <= 0)
-        return {};
-    const QString scheme = text.left(colon);
-    for (QChar c : scheme)
-        if (!(c.isLetterOrNumber() || c == '+' || c == '-' || c == '.'))
-            return {};
-    return scheme.toLower();
-}
-
-// The host of "scheme://host/...", exactly as written.
-QString rawHost(const QString& text) {
-    const qsizetype start = text.indexOf("://");
-    if (start < 0)
-        return {};
-    QString rest = text.mid(start + 3);
-    const qsizetype end = rest.indexOf(QRegularExpression("[/?#]"));
-    return end < 0 ? rest : rest.left(end);
-}
-} // namespace
 
 AppDelegate::AppDelegate()
     : dispatcher_(std::make_unique<ActionDispatcher>(ActionDispatcher::Environment{
-          [this] { return screenCaptureAccessGranted(); }, [this] { showPermissionPrompt(); }})) {}
+          [this] { return screenCaptureAccessGranted(); }, [this] { showPermissionPrompt(); }}))
+    , urls_(std::make_unique<URLCommandRouter>(
+          [this](AppAction action, CLIBridge::Token token) { perform(action, token); })) {}
 
 AppDelegate::~AppDelegate() = default;
 
@@ -219,41 +195,8 @@ void AppDelegate::grantPermission() {
     showPermissionPrompt();
 }
 
-std::optional<AppAction> AppDelegate::actionForUrl(const QString& urlText) {
-    if (schemeOf(urlText) != "vistrel")
-        return std::nullopt;
-    return AppActions::fromUrlCommand(rawHost(urlText));
-}
-
 void AppDelegate::handle(const QString& urlText) {
-    const QString scheme = schemeOf(urlText);
-    if (scheme == "file") {
-        TestLog::record("open-file");
-        return;
-    }
-    // Only the scheme and the command are logged, never paths or query content.
-    TestLog::record("url", {{"scheme", scheme}, {"host", rawHost(urlText)}});
-    // Every command may carry a request: it is begun before the command is looked at, and
-    // only the work this URL starts carries its token.
-    CLIBridge::Token token;
-    if (scheme == "vistrel") {
-        const QUrlQuery query{QUrl(urlText)};
-        const auto item = [&query](const QString& key) -> std::optional<QString> {
-            if (!query.hasQueryItem(key))
-                return std::nullopt;
-            return query.queryItemValue(key, QUrl::FullyDecoded);
-        };
-        token = CLIBridge::shared().begin(item("request"), item("output"));
-    }
-    if (scheme == "vistrel" && rawHost(urlText) == "diagnostics") {
-        // The report file is the answer; a request id sent with it stays pending.
-        Diagnostics::write();
-        return;
-    }
-    if (scheme == "vistrel" && rawHost(urlText) == AppActions::unlockPinsUrlCommand)
-        return PinController::unlockAll();
-    if (const auto action = actionForUrl(urlText))
-        perform(*action, token);
+    urls_->handle(urlText);
 }
 
 void AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows) {

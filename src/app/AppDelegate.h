@@ -14,6 +14,7 @@
 
 class ActionDispatcher;
 class StatusItemController;
+class URLCommandRouter;
 
 // The application delegate: runs the start-up sequence, owns the status item and its menu,
 // and is where actions, URLs, opened files and "reopen" requests enter the application.
@@ -31,9 +32,9 @@ public:
     // A status-menu row's action: perform() 0.15 s later, after the menu has closed.
     void menuAction(const QVariant& representedObject);
 
-    // Handles a URL or file URL given on the command line or forwarded by a second
-    // process. Takes the text as received: commands are matched case-sensitively, and
-    // QUrl would lower-case the host.
+    // Handles a URL or file given on the command line or forwarded by a second process
+    // (see URLCommandRouter). Takes the text as received: commands are matched
+    // case-sensitively, and QUrl would lower-case the host.
     void handle(const QString& urlText);
 
     // Another launch of the application while it runs: opens the settings window when no
@@ -52,9 +53,6 @@ public:
     void checkForUpdates();
     void grantPermission();
 
-    // The action named by a vistrel:// URL's host, compared on the raw text.
-    static std::optional<AppAction> actionForUrl(const QString& urlText);
-
     QMenu& statusMenu() { return statusMenu_; }
     StatusItemController* statusItem() const { return statusItem_.get(); }
 
@@ -68,5 +66,6 @@ private:
 
     QMenu statusMenu_;
     std::unique_ptr<ActionDispatcher> dispatcher_;
+    std::unique_ptr<URLCommandRouter> urls_;
     std::unique_ptr<StatusItemController> statusItem_;
 };

@@ -23,3 +23,7 @@ void RecordingController::togglePause() {
 void RecordingController::start(bool gif, const QRectF&, QScreen*) {
     StandIn::called(gif ? "RecordingController.start(gif)" : "RecordingController.start");
 }
+
+void RecordingController::importMedia(const QString&) {
+    StandIn::called("RecordingController.importMedia");
+}

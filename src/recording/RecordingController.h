@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QRectF>
+#include <QString>
 #include <functional>
 #include <optional>
 
@@ -9,7 +10,7 @@ class QScreen;
 
 // The one recording controller; the status item follows its state.
 // TODO(recording): starting, pausing and stopping recordings replace this stand-in, which
-// stays idle and only records toggle(), togglePause() and stop().
+// stays idle and only records toggle(), togglePause(), stop() and importMedia().
 class RecordingController {
 public:
     enum class State { idle, preparing, recording, paused, finishing };
@@ -34,6 +35,8 @@ public:
     void start(bool gif, const QRectF& region, QScreen* screen);
     // Pauses a running recording or resumes a paused one.
     void togglePause();
+    // Adds an existing video or GIF file to the library and shows its quick-access card.
+    void importMedia(const QString& path);
 
     // Called on the GUI thread with the new state on every change.
     std::function<void(State)> onStateChange;

@@ -1,7 +1,11 @@
 #include "settings/SettingsWindowController.h"
 
+#include "app/TestLog.h"
+
 namespace SettingsWindowController {
 
-void show() {}
+void show(std::optional<SettingsPage> page) {
+    TestLog::record("settings-shown", {{"page", page ? toString(*page) : QString()}});
+}
 
 } // namespace SettingsWindowController
