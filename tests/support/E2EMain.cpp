@@ -2,12 +2,22 @@
 // itself; each test starts its own display and application through E2ESession.
 #include "support/TestEnvironment.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <gtest/gtest.h>
+#include <vector>
 
 int main(int argc, char** argv) {
     TestEnvironment env;
-    QCoreApplication app(argc, argv);
+    // A GUI application on the offscreen platform, so that tests can paint fixtures with
+    // text; given as an argument, not in the environment the applications under test get.
+    std::vector<char*> args(argv, argv + argc);
+    char platform[] = "-platform";
+    char offscreen[] = "offscreen";
+    args.push_back(platform);
+    args.push_back(offscreen);
+    int count = int(args.size());
+    args.push_back(nullptr);
+    QGuiApplication app(count, args.data());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
