@@ -179,4 +179,25 @@ TEST_F(URLCommandsE2E, HostsWithoutACommandFallBackToActionsOrNothing) {
     EXPECT_EQ(settings->value("page"), "library");
 }
 
+TEST_F(URLCommandsE2E, ImagesBecomeCardsAndPins) {
+    launch();
+    const QString image = writeImage(canvas(QSize(320, 200), Qt::darkCyan), "card.png");
+    send("vistrel://add-quick-access-overlay?filepath=" + fileArgument(image));
+    EXPECT_TRUE(session.waitForEvent("card-shown", 10000));
+    // The image is in the library as an imported item.
+    QElapsedTimer clock;
+    clock.start();
+    QList<HistoryItem> items;
+    while (items.isEmpty() && clock.elapsed() < 10000) {
+        items = HistoryIndexFile(library() + "/index.json").read();
+        QThread::msleep(20);
+    }
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0].kind, CaptureKind::imported);
+    EXPECT_EQ(QSize(items[0].pixelWidth, items[0].pixelHeight), QSize(320, 200));
+
+    send("vistrel://pin?filepath=" + fileArgument(image));
+    EXPECT_TRUE(session.waitForEvent("pin-shown", 10000));
+}
+
 } // namespace
