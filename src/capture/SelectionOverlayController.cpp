@@ -6,6 +6,7 @@
 #include "capture/AllInOneBar.h"
 #include "capture/CaptureService.h"
 #include "capture/SelectionView.h"
+#include "capture/SelectionViewPool.h"
 #include "design/GlassSurface.h"
 #include "platform/overlay/InputGrab.h"
 #include "util/HUD.h"
@@ -61,7 +62,10 @@ SelectionOverlayController::~SelectionOverlayController() {
         grab_->release();
     bar_.reset();
     qDeleteAll(views_);
-    qDeleteAll(preparedViews_);
+    for (SelectionView* view : std::as_const(preparedViews_)) {
+        view->detach();
+        SelectionViewPool::keep(view);
+    }
 }
 
 const QList<WindowInfo>& SelectionOverlayController::windowInfos() {
@@ -169,6 +173,11 @@ void SelectionOverlayController::prepareViews() {
     if (!preparedViews_.isEmpty() || isRunning())
         return;
     for (QScreen* screen : QGuiApplication::screens()) {
+        if (SelectionView* kept = SelectionViewPool::take(screen, paintsStill())) {
+            kept->attach(this);
+            preparedViews_.append(kept);
+            continue;
+        }
         auto* view = new SelectionView(screen, QRectF(screen->geometry()), this);
         view->prepareBackingStore();
         preparedViews_.append(view);
@@ -182,6 +191,10 @@ SelectionView* SelectionOverlayController::takePreparedView(QScreen* screen) {
             preparedViews_.removeAt(i);
             return view;
         }
+    }
+    if (SelectionView* kept = SelectionViewPool::take(screen, paintsStill())) {
+        kept->attach(this);
+        return kept;
     }
     return new SelectionView(screen, QRectF(screen->geometry()), this);
 }
@@ -214,7 +227,10 @@ QFuture<SelectionResult> SelectionOverlayController::run() {
             key = view;
     if (!key && !views_.isEmpty())
         key = views_.front();
-    qDeleteAll(preparedViews_); // of screens that went away meanwhile
+    for (SelectionView* view : std::as_const(preparedViews_)) { // of screens gone meanwhile
+        view->detach();
+        SelectionViewPool::keep(view);
+    }
     preparedViews_.clear();
     if (key) {
         key->activateWindow();
@@ -258,10 +274,10 @@ void SelectionOverlayController::finish(const SelectionResult& result) {
         bar_.release()->deleteLater();
     }
     for (SelectionView* view : std::as_const(views_)) {
-        view->hide();
-        // The still goes back to the grabber now, not when the view is finally deleted.
-        view->setSnapshot(ScreenImage{});
-        view->deleteLater();
+        // Hidden and kept for the next run; its still goes back to the grabber now.
+        disconnect(view, nullptr, this, nullptr);
+        view->detach();
+        SelectionViewPool::keep(view);
     }
     views_.clear();
     activeView_ = nullptr;

@@ -15,10 +15,11 @@ SelectionView::SelectionView(QScreen* screen, const QRectF& frame,
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                            Qt::X11BypassWindowManagerHint | Qt::NoDropShadowWindowHint)
     , controller_(controller)
-    , input_(controller, frame, screen) {
+    , input_(controller, frame, screen)
+    , opaque_(controller->paintsStill()) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     setAttribute(Qt::WA_ShowWithoutActivating);
-    if (controller->paintsStill()) {
+    if (opaque_) {
         // The still covers every pixel: nothing needs clearing first.
         setAttribute(Qt::WA_OpaquePaintEvent);
     } else {
@@ -31,6 +32,25 @@ SelectionView::SelectionView(QScreen* screen, const QRectF& frame,
         setScreen(screen);
     setGeometry(frame.toAlignedRect());
     updateCursor();
+}
+
+void SelectionView::attach(SelectionOverlayController* controller) {
+    controller_ = controller;
+    input_ = SelectionInput(controller, input_.frame(), input_.screen());
+    snapshot_ = ScreenImage{};
+    dimmedSnapshot_ = QImage();
+    lastDecorations_ = QRegion();
+    lastSelection_ = std::nullopt;
+    reportedShown_ = false;
+    cameraCursor_ = controller->mode() != SelectionMode::window; // forces the cursor below
+    updateCursor();
+}
+
+void SelectionView::detach() {
+    hide();
+    controller_ = nullptr;
+    snapshot_ = ScreenImage{};
+    dimmedSnapshot_ = QImage();
 }
 
 void SelectionView::setSnapshot(const ScreenImage& still) {

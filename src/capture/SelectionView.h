@@ -21,6 +21,13 @@ class SelectionView : public QWidget {
 public:
     SelectionView(QScreen* screen, const QRectF& frame, SelectionOverlayController* controller);
 
+    // A kept view (SelectionViewPool) joins a new run: it forgets everything of the last.
+    void attach(SelectionOverlayController* controller);
+    // Ends the view's part in its run: hidden, without a controller or a still.
+    void detach();
+    // Paints the still itself, or lets the desktop show through; fixed at construction.
+    bool opaque() const { return opaque_; }
+
     SelectionInput& input() { return input_; }
     const SelectionInput& input() const { return input_; }
 
@@ -71,4 +78,5 @@ private:
     std::optional<QRectF> lastSelection_;
     bool reportedShown_ = false;
     bool cameraCursor_ = false;
+    bool opaque_ = false;
 };

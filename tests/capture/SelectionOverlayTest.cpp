@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -71,6 +72,48 @@ TEST_F(SelectionOverlayTest, StillsComeBeforeTheOverlayAndFillEveryScreen) {
     EXPECT_TRUE(view->hasSnapshot());
     EXPECT_TRUE(view->isVisible());
     EXPECT_EQ(view->geometry(), screen);
+}
+
+TEST_F(SelectionOverlayTest, AKeptOverlayWindowStartsTheNextRunClean) {
+    // A finished run's window is kept for the next one: nothing of the first run may show
+    // or answer there.
+    Prefs::setLastArea(LastArea{QRectF(10, 20, 300, 200), displayOfScreen});
+    SelectionOverlayController::Configuration first = allInOne();
+    first.frozen = true;
+    SelectionView* firstView = start(first);
+    ASSERT_TRUE(firstView->input().selection.has_value());
+    std::unique_ptr<SelectionOverlayController> firstRun(controller);
+    QSignalSpy firstShown(firstRun.get(), &SelectionOverlayController::overlayShown);
+    for (int i = 0; i < 200 && firstShown.isEmpty(); ++i)
+        QTest::qWait(10);
+    ASSERT_EQ(firstShown.size(), 1);
+    QTest::keyClick(firstView, Qt::Key_Escape);
+    ASSERT_TRUE(future.isFinished());
+    EXPECT_FALSE(firstView->isVisible());
+    firstShown.clear();
+
+    SelectionOverlayController::Configuration second;
+    second.frozen = true;
+    controller = nullptr;
+    SelectionView* view = start(second);
+    ASSERT_EQ(view, firstView); // the kept window
+    QSignalSpy secondShown(controller, &SelectionOverlayController::overlayShown);
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_TRUE(view->hasSnapshot());
+    EXPECT_FALSE(view->input().selection.has_value());
+    for (int i = 0; i < 200 && secondShown.isEmpty(); ++i)
+        QTest::qWait(10);
+    EXPECT_EQ(secondShown.size(), 1);
+    EXPECT_TRUE(firstShown.isEmpty());
+
+    QTest::mousePress(view, Qt::LeftButton, {}, QPoint(100, 100));
+    QMouseEvent move(QEvent::MouseMove, QPointF(300, 200), view->mapToGlobal(QPointF(300, 200)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &move);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(300, 200));
+    ASSERT_TRUE(future.isFinished());
+    EXPECT_EQ(future.result().kind, SelectionResult::Kind::area);
+    EXPECT_EQ(future.result().rect, QRect(screen.topLeft() + QPoint(100, 100), QSize(200, 100)));
 }
 
 TEST_F(SelectionOverlayTest, DoubleEscapeGivesOneResult) {
