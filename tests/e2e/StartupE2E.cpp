@@ -7,7 +7,6 @@
 #include <QSettings>
 #include <QThread>
 #include <gtest/gtest.h>
-#include <limits>
 
 namespace {
 
@@ -46,19 +45,16 @@ TEST_F(StartupE2E, FirstLaunchShowsTheTrayItemAndWritesNoRegisteredDefault) {
 
 TEST_F(StartupE2E, SecondLaunchWithoutArgumentsAsksTheInstanceToReopen) {
     launch();
-    // The fastest of three launches must stay under half a second: one slow launch on a
-    // busy machine is noise, a launch that waits on a timeout is not.
-    qint64 fastest = std::numeric_limits<qint64>::max();
+    // Every launch hands its request over and exits; how fast is measured in
+    // bench/SecondLaunchBench.
     for (int i = 0; i < 3; ++i) {
         const auto second = session.runVistrel({});
         ASSERT_TRUE(second.finished);
         EXPECT_EQ(second.exitCode, 0) << second.err.toStdString();
-        fastest = std::min(fastest, second.elapsedMs);
         const auto reopen = session.waitForEvent("reopen", 5000, {}, i);
         ASSERT_TRUE(reopen.has_value());
         EXPECT_FALSE(reopen->value("hasVisibleWindows").toBool());
     }
-    EXPECT_LT(fastest, 500);
     EXPECT_TRUE(session.appRunning());
     EXPECT_EQ(session.events("launched").size(), 1);
 }
