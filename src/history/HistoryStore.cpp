@@ -2,6 +2,7 @@
 
 #include "app/AppPaths.h"
 #include "app/Defaults.h"
+#include "history/HistoryItemFiles.h"
 #include "util/FileUtil.h"
 
 #include <QBuffer>
@@ -245,17 +246,40 @@ QStringList HistoryStore::allTags() const {
     return tags;
 }
 
-void HistoryStore::deleteItem(const HistoryItem& item) {
-    removeFiles(item);
+QFuture<QStringList> HistoryStore::deleteItem(const HistoryItem& item) {
+    QList<HistoryItem> gone;
+    for (const HistoryItem& other : std::as_const(items_)) {
+        if (other.id == item.id)
+            gone.append(other);
+    }
+    if (gone.isEmpty())
+        gone.append(item);
     items_.removeIf([&](const HistoryItem& other) { return other.id == item.id; });
     changed();
+    return trashFiles(gone);
 }
 
-void HistoryStore::clear() {
-    for (const HistoryItem& item : items_)
-        removeFiles(item);
+QFuture<QStringList> HistoryStore::clear() {
+    const QList<HistoryItem> gone = items_;
     items_.clear();
     changed();
+    return trashFiles(gone);
+}
+
+QFuture<QStringList> HistoryStore::trashFiles(const QList<HistoryItem>& gone) {
+    // What the remaining items claim is taken now, on the GUI thread; the folder is read and
+    // the files moved on a worker.
+    return QtConcurrent::run(
+        [directory = directory_, gone, claims = HistoryItemFiles::claimsOf(items_)] {
+            const QStringList names = HistoryItemFiles::listFolder(directory);
+            QStringList paths;
+            for (const HistoryItem& item : gone) {
+                for (const QString& name : HistoryItemFiles::belongingTo(item, names, claims))
+                    paths.append(directory + "/" + name);
+            }
+            paths.removeDuplicates();
+            return HistoryItemFiles::moveToTrash(paths);
+        });
 }
 
 void HistoryStore::prune() {
@@ -264,37 +288,24 @@ void HistoryStore::prune() {
         return;
     const QDateTime cutoff = QDateTime::currentDateTimeUtc().addSecs(
         -static_cast<qint64>(static_cast<double>(days) * kSecondsPerDay));
-    QSet<QUuid> expired;
-    for (const HistoryItem& item : items_) {
+    QList<HistoryItem> expired;
+    QSet<QUuid> expiredIds;
+    for (const HistoryItem& item : std::as_const(items_)) {
         if (item.date < cutoff && !item.isFavorite() && !item.hasTags()) {
-            removeFiles(item);
-            expired.insert(item.id);
+            expired.append(item);
+            expiredIds.insert(item.id);
         }
     }
     if (expired.isEmpty())
         return;
-    items_.removeIf([&](const HistoryItem& item) { return expired.contains(item.id); });
+    items_.removeIf([&](const HistoryItem& item) { return expiredIds.contains(item.id); });
+    const HistoryItemFiles::Claims claims = HistoryItemFiles::claimsOf(items_);
+    const QStringList names = HistoryItemFiles::listFolder(directory_);
+    for (const HistoryItem& item : expired) {
+        QStringList paths;
+        for (const QString& name : HistoryItemFiles::belongingTo(item, names, claims))
+            paths.append(directory_ + "/" + name);
+        HistoryItemFiles::removeForGood(paths);
+    }
     changed();
-}
-
-void HistoryStore::removeFiles(const HistoryItem& item) {
-    auto remove = [](const QString& path) {
-        if (!path.isEmpty())
-            QFile::remove(path);
-    };
-    remove(filePath(item.fileName));
-    if (item.sourceFileName)
-        remove(filePath(*item.sourceFileName));
-    if (!CaptureKinds::isMedia(item.kind))
-        return;
-    const QString base = filePath(item.sourceFileName.value_or(item.fileName));
-    if (base.isEmpty())
-        return;
-    const qsizetype slash = base.lastIndexOf(u'/');
-    const qsizetype dot = base.lastIndexOf(u'.');
-    const QString stem = dot > slash ? base.left(dot) : base;
-    for (const char* ext : {"cursor.json", "studio.json", "camera.mp4"})
-        remove(stem + "." + ext);
-    for (int n = 0; n <= 3; ++n)
-        remove(QStringLiteral("%1.clean-%2.m4a").arg(stem).arg(n));
 }

@@ -4,6 +4,7 @@
 #include "history/HistoryItem.h"
 #include "util/ScreenImage.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -54,10 +55,14 @@ public:
     void addTag(const QString& tag, const QUuid& id);
     void removeTag(const QString& tag, const QUuid& id);
     QStringList allTags() const;
-    // Deletes the item's files and removes it.
-    void deleteItem(const HistoryItem& item);
-    void clear();
-    // Removes items older than "historyRetentionDays" that are neither favourites nor tagged.
+    // Removes the item and moves every file that belongs to it (HistoryItemFiles) to the
+    // desktop trash on a worker, so that a deletion can be undone. The future gives the files
+    // that could not be moved; they stay where they are for the caller to decide.
+    QFuture<QStringList> deleteItem(const HistoryItem& item);
+    // Empties the library, moving every item's files to the trash like deleteItem().
+    QFuture<QStringList> clear();
+    // Removes items older than "historyRetentionDays" that are neither favourites nor tagged,
+    // with their files (for good: the user chose the retention).
     void prune();
 
     // True while a PNG of the item is still being written.
@@ -84,7 +89,7 @@ private:
     qsizetype indexOf(const QUuid& id) const;
     void save();
     void changed();
-    void removeFiles(const HistoryItem& item);
+    QFuture<QStringList> trashFiles(const QList<HistoryItem>& gone);
     void writeImage(const QUuid& id, const Write& write);
     void startWrite(const QUuid& id);
     void finishWrite(const QUuid& id, const WriteOutcome& outcome);

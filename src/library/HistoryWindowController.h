@@ -1,8 +1,34 @@
 #pragma once
 
-// The library window.
-// TODO(library): the library window replaces this stand-in, which only records the call.
-namespace HistoryWindowController {
-// Opens the single library window or brings it forward.
-void show();
-} // namespace HistoryWindowController
+#include <QObject>
+#include <QPointer>
+
+class HistoryStore;
+class LibraryView;
+class QWidget;
+
+// The one Library window. show() opens it or brings it forward and starts the indexer's
+// backfill each time, so items not yet recognised are indexed while the user looks.
+// GUI thread only.
+class HistoryWindowController : public QObject {
+    Q_OBJECT
+public:
+    // Opens the Library window on the shared store, or brings the open one forward.
+    static void show();
+    // The controller of the open window; null while none is open.
+    static HistoryWindowController* current();
+
+    QWidget& window() const;
+    LibraryView& view() const { return *view_; }
+
+    // The window is closing: the controller and window go, the window is counted out.
+    void windowWillClose();
+
+private:
+    explicit HistoryWindowController(HistoryStore& store);
+    ~HistoryWindowController() override;
+
+    class Window;
+    Window* window_;
+    LibraryView* view_;
+};

@@ -3,6 +3,7 @@
 #include "app/ActionDispatcher.h"
 #include "app/StandIn.h"
 #include "capture/CaptureCoordinator.h"
+#include "library/HistoryWindowController.h"
 #include "scrolling/ScrollCaptureController.h"
 #include "tools/IntervalCapture.h"
 #include "tools/MeasureTool.h"
@@ -43,7 +44,7 @@ TEST_F(ActionDispatchTest, EveryActionReachesItsEntryPoint) {
         {AppAction::toggleDesktopIcons, "DesktopIconsHider.toggle"},
         {AppAction::restoreOverlay, ""},    // real: with no closed card it only says so
         {AppAction::openAnnotate, nullptr}, // the open panel, checked below
-        {AppAction::openHistory, "HistoryWindowController.show"},
+        {AppAction::openHistory, nullptr},  // the Library window, checked below
     };
     ASSERT_EQ(std::size(table) + 8, AppActions::allCases().size());
     for (const auto& row : table) {
@@ -53,6 +54,9 @@ TEST_F(ActionDispatchTest, EveryActionReachesItsEntryPoint) {
             EXPECT_EQ(StandIn::calls(), *row.entry ? QStringList({row.entry}) : QStringList())
                 << row.entry;
     }
+    ASSERT_NE(HistoryWindowController::current(), nullptr);
+    EXPECT_TRUE(HistoryWindowController::current()->window().isVisible());
+    HistoryWindowController::current()->window().close();
     // "Open Image in Annotate…" asks for a file.
     QFileDialog* panel = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -98,8 +102,10 @@ TEST_F(ActionDispatchTest, WithoutAccessTheScreenToolsPromptAndTheOthersDoNot) {
           AppAction::openAnnotate, AppAction::openHistory, AppAction::recordScreen})
         dispatcher.perform(action);
     EXPECT_EQ(prompts, 3);
-    EXPECT_EQ(StandIn::calls().size(), 4)
-        << "all but the open panel and the card restore are stand-ins";
+    EXPECT_EQ(StandIn::calls().size(), 3)
+        << "all but the open panel, the card restore and the Library are stand-ins";
+    ASSERT_NE(HistoryWindowController::current(), nullptr);
+    HistoryWindowController::current()->window().close();
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == "annotateOpenDialog")
             w->close();

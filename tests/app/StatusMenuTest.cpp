@@ -6,6 +6,7 @@
 #include "hotkeys/FakeHotKeyGrabber.h"
 #include "hotkeys/HotKeyCenter.h"
 #include "hotkeys/ShortcutStore.h"
+#include "library/HistoryWindowController.h"
 #include "platform/hotkeys/KeyboardLayout.h"
 
 #include <QAction>
@@ -170,14 +171,14 @@ TEST_F(StatusMenuTest, RowsReachTheirTargetsAndActionRowsRunAfterTheMenuCloses) 
     row(menu, "Check for Updates…")->trigger();
     EXPECT_EQ(called, QStringList({"pinLast", "checkForUpdates"}));
 
-    StandIn::clearCalls();
     QElapsedTimer clock;
     clock.start();
     row(menu, "Library…")->trigger();
-    EXPECT_TRUE(StandIn::calls().isEmpty()) << "performed before the menu closed";
-    ASSERT_TRUE(QTest::qWaitFor([] { return !StandIn::calls().isEmpty(); }, 2000));
+    EXPECT_EQ(HistoryWindowController::current(), nullptr) << "performed before the menu closed";
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return HistoryWindowController::current() != nullptr; }, 2000));
     EXPECT_GE(clock.elapsed(), ActionDispatcher::menuActionDelayMs - 5);
-    EXPECT_EQ(StandIn::calls(), QStringList({"HistoryWindowController.show"}));
+    HistoryWindowController::current()->window().close();
 }
 
 TEST(StatusMenuAction, DataThatNamesNoActionDoesNothing) {

@@ -24,8 +24,8 @@ protected:
 TEST_F(ShellE2E, ActionUrlReachesPerformAndItsSubsystem) {
     ASSERT_EQ(session.sendUrl("vistrel://open-history").exitCode, 0);
     EXPECT_TRUE(session.waitForEvent("perform", 5000, action("openHistory")));
-    EXPECT_TRUE(session.waitForEvent("stand-in", 5000, [](const QJsonObject& e) {
-        return e.value("entry").toString() == "HistoryWindowController.show";
+    EXPECT_TRUE(session.waitForEvent("window-opened", 5000, [](const QJsonObject& e) {
+        return e.value("window").toString() == "library";
     }));
 }
 

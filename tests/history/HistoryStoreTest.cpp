@@ -149,6 +149,7 @@ TEST_F(HistoryStoreTest, PruneKeepsFavouritesAndTaggedItems) {
     for (const QString& name : gifFiles)
         writeFile(name, "x");
     writeFile("rec.clean-4.m4a", "x");
+    writeFile("record.png", "x"); // belongs to no item
 
     auto& s = open(); // prunes at start-up
     QStringList kept;
@@ -158,7 +159,8 @@ TEST_F(HistoryStoreTest, PruneKeepsFavouritesAndTaggedItems) {
     for (const QString& name : QStringList{"old.png", "empty.png"} + gifFiles)
         EXPECT_FALSE(QFile::exists(folder + "/" + name)) << name.toStdString();
     EXPECT_TRUE(QFile::exists(folder + "/fav.png"));
-    EXPECT_TRUE(QFile::exists(folder + "/rec.clean-4.m4a")) << "only clean-0 to clean-3";
+    EXPECT_FALSE(QFile::exists(folder + "/rec.clean-4.m4a")) << "every file of the stem";
+    EXPECT_TRUE(QFile::exists(folder + "/record.png"));
     EXPECT_EQ(HistoryStore(folder).items(), s.items()) << "the pruned index was saved";
 }
 
@@ -210,12 +212,13 @@ TEST_F(HistoryStoreTest, DeletingAGifRemovesItsRecordingAndSideFiles) {
                                "rec.studio.json", "rec.camera.mp4", "rec.clean-1.m4a"};
     for (const QString& name : files)
         writeFile(name, "x");
-    writeFile("rec.segment-0.mp4", "x");
+    writeFile("rec.part0.mov", "x");
     auto& s = open();
     s.insert(gif);
-    s.deleteItem(gif);
-    for (const QString& name : files)
+    QFuture<QStringList> done = s.deleteItem(gif);
+    EXPECT_EQ(readFile("index.json"), "[]") << "the index is saved at once";
+    done.waitForFinished();
+    EXPECT_TRUE(done.result().isEmpty());
+    for (const QString& name : files + QStringList{"rec.part0.mov"})
         EXPECT_FALSE(QFile::exists(folder + "/" + name)) << name.toStdString();
-    EXPECT_TRUE(QFile::exists(folder + "/rec.segment-0.mp4"));
-    EXPECT_EQ(readFile("index.json"), "[]");
 }

@@ -1,0 +1,195 @@
+// The Library window on a library of 10,000 items (seeded here: an index and one small PNG
+// per item, a tenth of them tagged, every third with recognised text). Measures the first
+// frame (building the window's content on the loaded store and painting it once) and the
+// frame times of scrolling through a stretch of the grid whose thumbnails are cached. The
+// yardstick is Qt's own list view in icon mode over the same model and cell painting.
+// Goal: first frame within 300 ms, no scrolling frame over 16 ms. Run offscreen or on X11.
+#include "app/Defaults.h"
+#include "app/Prefs.h"
+#include "history/HistoryIndexFile.h"
+#include "history/HistoryStore.h"
+#include "library/LibraryCellPainter.h"
+#include "library/LibraryGridView.h"
+#include "library/LibraryModel.h"
+#include "library/LibraryThumbnailCache.h"
+#include "library/LibraryView.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QListView>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int kItems = 10'000;
+constexpr int kScrolledItems = 480; // the stretch scrolled with warm thumbnails
+constexpr int kStep = 40;           // pixels per scrolling frame (one wheel notch)
+
+void seed(const QString& folder) {
+    QDir().mkpath(folder);
+    QList<HistoryItem> items;
+    items.reserve(kItems);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (int i = 0; i < kItems; ++i) {
+        HistoryItem item;
+        item.id = QUuid::createUuid();
+        item.date = now.addSecs(-i * 600);
+        item.kind = i % 7 == 0 ? CaptureKind::scrolling : CaptureKind::area;
+        item.fileName = item.id.toString(QUuid::WithoutBraces).toUpper() + ".png";
+        item.pixelWidth = 2880;
+        item.pixelHeight = 1800;
+        if (i % 3 == 0)
+            item.ocrText = QStringLiteral("Quarterly report draft %1, figures and notes").arg(i);
+        if (i % 10 == 0)
+            item.tags = QStringList{QStringLiteral("tag%1").arg(i % 40)};
+        QImage picture(96, 60, QImage::Format_RGB32);
+        picture.fill(QColor::fromHsv((i * 37) % 360, 160, 200));
+        picture.save(folder + "/" + item.fileName, "png");
+        items.append(item);
+    }
+    HistoryIndexFile(folder + "/index.json").write(items);
+}
+
+double percentile(QList<double> values, double p) {
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min<qsizetype>(values.size() - 1, qsizetype(p * values.size()))];
+}
+
+struct Scroll {
+    double p50 = 0, p99 = 0, max = 0;
+    int frames = 0;
+};
+
+// Scrolls `area` from the top through `pixels`, painting each frame synchronously.
+template <typename Warm>
+Scroll scrollThrough(QAbstractScrollArea& area, int pixels, Warm waitForThumbnails) {
+    QScrollBar* bar = area.verticalScrollBar();
+    // First pass: every cell of the stretch asks for its thumbnail.
+    for (int y = 0; y <= pixels; y += area.viewport()->height() / 2) {
+        bar->setValue(y);
+        area.viewport()->repaint();
+        waitForThumbnails();
+    }
+    QList<double> times;
+    for (int y = 0; y <= pixels; y += kStep) {
+        QElapsedTimer t;
+        t.start();
+        bar->setValue(y);
+        area.viewport()->repaint();
+        times.append(t.nsecsElapsed() / 1e6);
+    }
+    return {percentile(times, 0.5), percentile(times, 0.99),
+            *std::max_element(times.begin(), times.end()), int(times.size())};
+}
+
+// The yardstick's cell: the same painter, fed through Qt's delegate interface.
+class CellDelegate : public QStyledItemDelegate {
+public:
+    CellDelegate(LibraryModel& model, LibraryThumbnailCache& cache)
+        : model_(model)
+        , cache_(cache) {}
+    void paint(QPainter* p, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const HistoryItem& item = model_.item(index.row());
+        const QRectF cell = QRectF(option.rect).adjusted(9, 11, -9, -11);
+        LibraryCellPainter::State state;
+        const QRectF box = LibraryCellPainter::pictureBox(cell, item);
+        state.thumb =
+            cache_.thumbnail(model_.store().filePath(item), LibraryThumbnailCache::Source::image,
+                             LibraryCellPainter::fit(item), box.size().toSize(), 1);
+        LibraryCellPainter::paint(*p, cell, item, state);
+    }
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+        return QSize(228, int(LibraryCellPainter::height(false)) + 22);
+    }
+
+private:
+    LibraryModel& model_;
+    LibraryThumbnailCache& cache_;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
+    QApplication app(argc, argv);
+    Prefs::registerDefaults();
+    Defaults::shared().setInteger("historyRetentionDays", 0);
+
+    const QString folder = home.path() + "/History";
+    QElapsedTimer seeding;
+    seeding.start();
+    seed(folder);
+    std::printf("seeded %d items in %.0f ms\n", kItems, seeding.nsecsElapsed() / 1e6);
+
+    QElapsedTimer loading;
+    loading.start();
+    HistoryStore store(folder);
+    std::printf("store loaded %lld items in %.1f ms\n",
+                static_cast<long long>(store.items().size()), loading.nsecsElapsed() / 1e6);
+
+    // Ours: the Library content, built, laid out and painted once.
+    QElapsedTimer first;
+    first.start();
+    LibraryView view(store);
+    view.resize(1180, 760);
+    view.show();
+    view.repaint();
+    const double ourFirst = first.nsecsElapsed() / 1e6;
+
+    LibraryGridView& grid = view.grid();
+    const int stretch = int((kScrolledItems / grid.columnCount()) * (grid.cellHeight() + 22));
+    const Scroll ours = scrollThrough(grid, stretch, [&] {
+        (void)QTest::qWaitFor([&] { return !view.thumbnails().hasPending(); }, 10000);
+        grid.viewport()->repaint();
+    });
+    std::printf("grid: first frame %.1f ms; scrolling %d frames: p50 %.2f ms, p99 %.2f ms, max "
+                "%.2f ms (%d columns)\n",
+                ourFirst, ours.frames, ours.p50, ours.p99, ours.max, grid.columnCount());
+
+    // The yardstick: QListView in icon mode with uniform sizes over the same model.
+    QElapsedTimer baseFirst;
+    baseFirst.start();
+    LibraryModel model(store);
+    LibraryThumbnailCache cache;
+    CellDelegate delegate(model, cache);
+    QListView list;
+    list.setViewMode(QListView::IconMode);
+    list.setUniformItemSizes(true);
+    list.setResizeMode(QListView::Adjust);
+    list.setMovement(QListView::Static);
+    list.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list.setModel(&model);
+    list.setItemDelegate(&delegate);
+    list.resize(950, 690);
+    list.show();
+    list.repaint();
+    const double theirFirst = baseFirst.nsecsElapsed() / 1e6;
+    const Scroll theirs = scrollThrough(list, stretch, [&] {
+        (void)QTest::qWaitFor([&] { return !cache.hasPending(); }, 10000);
+        list.viewport()->repaint();
+    });
+    std::printf("list view: first frame %.1f ms; scrolling %d frames: p50 %.2f ms, p99 %.2f ms, "
+                "max %.2f ms\n",
+                theirFirst, theirs.frames, theirs.p50, theirs.p99, theirs.max);
+
+    const bool met = ourFirst <= 300 && ours.max <= 16;
+    std::printf("first frame %.1f ms vs %.1f ms (ratio %.3f); worst scrolling frame %.2f ms vs "
+                "%.2f ms (ratio %.3f); goal %s\n",
+                ourFirst, theirFirst, ourFirst / std::max(theirFirst, 0.001), ours.max, theirs.max,
+                ours.max / std::max(theirs.max, 0.001), met ? "met" : "missed");
+    return met ? 0 : 1;
+}

@@ -1,0 +1,122 @@
+#include "library/LibraryView.h"
+
+#include "app/AppAction.h"
+#include "design/DS.h"
+#include "history/HistoryStore.h"
+#include "hotkeys/ShortcutStore.h"
+#include "library/HistoryActions.h"
+#include "library/LibraryEmptyState.h"
+#include "library/LibraryGridView.h"
+#include "library/LibraryHeader.h"
+#include "library/LibraryModel.h"
+#include "library/LibrarySearchField.h"
+#include "library/LibrarySidebar.h"
+#include "library/LibraryThumbnailCache.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// The all-in-one hot key as the user sees it; empty when it has none.
+QString allInOneShortcut() {
+    const std::optional<Shortcut> shortcut = ShortcutStore::shared().shortcut(AppAction::allInOne);
+    return shortcut ? shortcut->displayName() : QString();
+}
+
+} // namespace
+
+LibraryView::LibraryView(HistoryStore& store, QWidget* parent)
+    : QWidget(parent)
+    , store_(store)
+    , model_(new LibraryModel(store, this))
+    , thumbnails_(new LibraryThumbnailCache(256LL << 20, this))
+    , sidebar_(new LibrarySidebar(store, this))
+    , header_(new LibraryHeader(this))
+    , stack_(new QStackedWidget(this))
+    , grid_(new LibraryGridView(*model_, *thumbnails_, this))
+    , empty_(new LibraryEmptyState(this)) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(sidebar_);
+    auto* pane = new QVBoxLayout;
+    pane->setSpacing(0);
+    pane->addWidget(header_);
+    stack_->addWidget(grid_);
+    stack_->addWidget(empty_);
+    pane->addWidget(stack_, 1);
+    row->addLayout(pane, 1);
+
+    grid_->setActions({
+        [](const HistoryItem& item) { HistoryActions::open(item); },
+        [this](const HistoryItem& item, QWidget* parent) {
+            return HistoryActions::menu(item, store_, parent);
+        },
+        [this](const HistoryItem& item) { HistoryActions::openInStudio(item, store_); },
+        [this](const HistoryItem& item) { store_.toggleFavorite(item.id); },
+    });
+
+    connect(sidebar_, &LibrarySidebar::scopePressed, this, [this](const LibraryScope& scope) {
+        setScope(scope);
+        grid_->setSelectedItem(std::nullopt);
+    });
+    connect(header_->searchField(), &LibrarySearchField::textChanged, this,
+            [this](const QString& text) { model_->setQuery(text); });
+    connect(model_, &LibraryModel::refreshed, this, &LibraryView::refresh);
+    connect(&store_, &HistoryStore::imageWritten, this, [this](const QUuid& id, bool) {
+        if (const std::optional<HistoryItem> item = store_.item(id))
+            thumbnails_->invalidate(store_.filePath(*item));
+    });
+    connect(&ShortcutStore::shared(), &ShortcutStore::changed, this, &LibraryView::refresh);
+
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    find->setContext(Qt::WindowShortcut);
+    connect(find, &QShortcut::activated, this, &LibraryView::focusSearch);
+    refresh();
+}
+
+LibraryView::~LibraryView() = default;
+
+const LibraryScope& LibraryView::scope() const {
+    return model_->scope();
+}
+
+QString LibraryView::search() const {
+    return header_->searchField()->text();
+}
+
+void LibraryView::setScope(const LibraryScope& scope) {
+    sidebar_->setScope(scope);
+    model_->setScope(scope);
+    refresh();
+}
+
+void LibraryView::setSearch(const QString& text) {
+    header_->searchField()->setText(text);
+}
+
+void LibraryView::focusSearch() {
+    header_->searchField()->lineEdit()->setFocus(Qt::ShortcutFocusReason);
+}
+
+bool LibraryView::showsEmptyState() const {
+    return stack_->currentWidget() == empty_;
+}
+
+void LibraryView::refresh() {
+    const qsizetype count = model_->rowCount();
+    header_->setTitle(model_->scope().title());
+    header_->setCount(count, model_->query());
+    empty_->setState(model_->query(), allInOneShortcut());
+    stack_->setCurrentWidget(count == 0 ? static_cast<QWidget*>(empty_) : grid_);
+}
+
+void LibraryView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), DS::Graphite::g850);
+}
