@@ -79,12 +79,16 @@ Scroll scrollThrough(QAbstractScrollArea& area, int pixels, Warm waitForThumbnai
         area.viewport()->repaint();
         waitForThumbnails();
     }
+    bar->setValue(0);
+    QCoreApplication::processEvents();
+    // Second pass: one wheel notch per frame, as the view scrolls itself (blit and paint
+    // the strip that comes into view), until the frame is on screen.
     QList<double> times;
-    for (int y = 0; y <= pixels; y += kStep) {
+    for (int y = kStep; y <= pixels; y += kStep) {
         QElapsedTimer t;
         t.start();
         bar->setValue(y);
-        area.viewport()->repaint();
+        QCoreApplication::processEvents();
         times.append(t.nsecsElapsed() / 1e6);
     }
     return {percentile(times, 0.5), percentile(times, 0.99),
@@ -147,6 +151,7 @@ int main(int argc, char** argv) {
     LibraryView view(store);
     view.resize(1180, 760);
     view.show();
+    (void)QTest::qWaitForWindowExposed(&view);
     view.repaint();
     const double ourFirst = first.nsecsElapsed() / 1e6;
 
@@ -176,6 +181,7 @@ int main(int argc, char** argv) {
     list.setItemDelegate(&delegate);
     list.resize(950, 690);
     list.show();
+    (void)QTest::qWaitForWindowExposed(&list);
     list.repaint();
     const double theirFirst = baseFirst.nsecsElapsed() / 1e6;
     const Scroll theirs = scrollThrough(list, stretch, [&] {

@@ -29,6 +29,21 @@ const QColor kTitledColor(169, 182, 255);
 const QColor kFavoriteColor(245, 183, 0);
 const QColor kGifDot(214, 64, 159);
 
+// The cell's fonts and their metrics, made once: cells are painted on every scrolled frame.
+struct Fonts {
+    QFont title = DS::systemFont(13, QFont::DemiBold);
+    QFont meta = DS::systemFont(11);
+    QFont small = DS::systemFont(10, QFont::DemiBold); // badges and tag chips
+    QFont button = DS::systemFont(11, QFont::DemiBold);
+    QFontMetricsF titleMetrics{title};
+    QFontMetricsF metaMetrics{meta};
+    QFontMetricsF smallMetrics{small};
+};
+const Fonts& fonts() {
+    static const Fonts instance;
+    return instance;
+}
+
 QColor withAlpha(QColor color, qreal alpha) {
     color.setAlphaF(static_cast<float>(alpha));
     return color;
@@ -215,7 +230,7 @@ void LibraryCellPainter::paintControls(QPainter& painter, const QRectF& block,
         painter.setPen(Qt::white);
         Symbols::paint(painter, "wand.and.stars", QRectF(r.left() + 9, r.top(), 12, r.height()), 11,
                        Qt::white);
-        painter.setFont(DS::systemFont(11, QFont::DemiBold));
+        painter.setFont(fonts().button);
         painter.drawText(r.adjusted(25, 0, -9, 0), Qt::AlignVCenter | Qt::AlignLeft, "Studio");
     }
     if (state.hovering || item.isFavorite()) {
@@ -230,8 +245,8 @@ void LibraryCellPainter::paintControls(QPainter& painter, const QRectF& block,
     }
     if (item.duration) {
         const QString text = MediaExport::durationString(*item.duration);
-        const QFont font = DS::systemFont(10, QFont::DemiBold);
-        const qreal textWidth = QFontMetricsF(font).horizontalAdvance(text);
+        const QFont& font = fonts().small;
+        const qreal textWidth = fonts().smallMetrics.horizontalAdvance(text);
         const qreal width = 7 + 6 + 5 + textWidth + 7;
         const QRectF r(block.right() - 8 - width, block.bottom() - 8 - 20, width, 20);
         painter.fillPath(DS::continuousRoundedRect(r, 6), QColor(15, 16, 21, 184));
@@ -253,27 +268,27 @@ void LibraryCellPainter::paintTexts(QPainter& painter, const QRectF& cell, const
         Symbols::paint(painter, "sparkle", QRectF(x, y, 12, kTitleHeight), 10, kTitledColor);
         x += 12 + 6;
     }
-    const QFont titleFont = DS::systemFont(13, QFont::DemiBold);
+    const QFont& titleFont = fonts().title;
     painter.setFont(titleFont);
     painter.setPen(Qt::white);
     const QRectF titleRect(x, y, cell.right() - x, kTitleHeight);
     painter.drawText(titleRect, Qt::AlignVCenter | Qt::AlignLeft,
-                     QFontMetricsF(titleFont).elidedText(LibraryCell::title(item), Qt::ElideRight,
-                                                         titleRect.width()));
+                     fonts().titleMetrics.elidedText(LibraryCell::title(item), Qt::ElideRight,
+                                                     titleRect.width()));
     y += kTitleHeight + kGap;
 
-    const QFont metaFont = DS::systemFont(11);
+    const QFont& metaFont = fonts().meta;
     painter.setFont(metaFont);
     painter.setPen(DS::Graphite::g300);
     const QRectF metaRect(cell.left(), y, cell.width(), kMetaHeight);
-    painter.drawText(metaRect, Qt::AlignVCenter | Qt::AlignLeft,
-                     QFontMetricsF(metaFont).elidedText(LibraryCell::meta(item), Qt::ElideRight,
-                                                        metaRect.width()));
+    painter.drawText(
+        metaRect, Qt::AlignVCenter | Qt::AlignLeft,
+        fonts().metaMetrics.elidedText(LibraryCell::meta(item), Qt::ElideRight, metaRect.width()));
     y += kMetaHeight + kGap;
 
     if (!state.query.isEmpty()) {
         if (const std::optional<QString> snippet = LibrarySearch::snippet(item, state.query)) {
-            QTextLayout layout(*snippet, DS::systemFont(11));
+            QTextLayout layout(*snippet, fonts().meta);
             QList<QTextLayout::FormatRange> formats;
             for (const LibraryCell::Mark& mark : LibraryCell::highlights(*snippet, state.query)) {
                 QTextLayout::FormatRange range;
@@ -305,9 +320,8 @@ void LibraryCellPainter::paintTexts(QPainter& painter, const QRectF& cell, const
     }
 
     if (item.hasTags()) {
-        QFont tagFont = DS::systemFont(10, QFont::DemiBold);
-        painter.setFont(tagFont);
-        const QFontMetricsF metrics(tagFont);
+        painter.setFont(fonts().small);
+        const QFontMetricsF& metrics = fonts().smallMetrics;
         qreal chipX = cell.left();
         const QStringList& tags = *item.tags;
         for (qsizetype i = 0; i < std::min<qsizetype>(tags.size(), 3); ++i) {

@@ -1,5 +1,6 @@
 #include "library/LibraryGridView.h"
 
+#include "design/DS.h"
 #include "history/HistoryStore.h"
 #include "library/LibraryModel.h"
 #include "library/LibraryThumbnailCache.h"
@@ -13,6 +14,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QUrl>
@@ -44,7 +46,10 @@ LibraryGridView::LibraryGridView(LibraryModel& model, LibraryThumbnailCache& thu
     setSelectionMode(NoSelection);
     setEditTriggers(NoEditTriggers);
     setFocusPolicy(Qt::ClickFocus);
+    // The grid paints its own ground, so scrolling blits the viewport and paints only the
+    // strip that comes into view.
     viewport()->setAutoFillBackground(false);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     connect(&model_, &LibraryModel::refreshed, this, &LibraryGridView::modelRefreshed);
     connect(&thumbnails_, &LibraryThumbnailCache::thumbnailReady, viewport(),
             qOverload<>(&QWidget::update));
@@ -154,8 +159,8 @@ void LibraryGridView::updateGeometries() {
     QAbstractItemView::updateGeometries();
 }
 
-void LibraryGridView::scrollContentsBy(int, int) {
-    viewport()->update();
+void LibraryGridView::scrollContentsBy(int dx, int dy) {
+    viewport()->scroll(dx, dy);
 }
 
 void LibraryGridView::resizeEvent(QResizeEvent* event) {
@@ -170,14 +175,19 @@ void LibraryGridView::modelRefreshed() {
     viewport()->update();
 }
 
-void LibraryGridView::paintEvent(QPaintEvent*) {
+void LibraryGridView::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
+    painter.fillRect(event->rect(), DS::Graphite::g850);
+    // Cells reach a little beyond their rectangle (selection glow, hover lift and shadow).
+    const QRectF dirty = QRectF(event->rect()).adjusted(-24, -24, 24, 24);
     const auto [first, last] = visibleRows();
     const qreal dpr = devicePixelRatioF();
     bool loading = false;
     for (int row = first; row <= last; ++row) {
         const HistoryItem& item = model_.item(row);
         const QRectF cell = cellRect(row);
+        if (!dirty.intersects(cell))
+            continue;
         const QRectF box = LibraryCellPainter::pictureBox(cell, item);
         LibraryCellPainter::State state;
         state.selected = selected_ == item.id;

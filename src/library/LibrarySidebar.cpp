@@ -116,6 +116,7 @@ void LibrarySidebar::refresh() {
 
 void LibrarySidebar::paintEvent(QPaintEvent* event) {
     QPainter p(viewport());
+    p.fillRect(viewport()->rect(), QColor(18, 19, 24)); // the window's own background
     p.fillRect(viewport()->rect(), QColor(30, 31, 38, 235));
     p.fillRect(QRectF(viewport()->width() - 1, 0, 1, viewport()->height()),
                QColor(255, 255, 255, 15));

@@ -40,6 +40,17 @@ LibraryView::LibraryView(HistoryStore& store, QWidget* parent)
     , stack_(new QStackedWidget(this))
     , grid_(new LibraryGridView(*model_, *thumbnails_, this))
     , empty_(new LibraryEmptyState(this)) {
+    // Drawn dark whatever the application's palette.
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, DS::Graphite::g850);
+    palette.setColor(QPalette::WindowText, Qt::white);
+    palette.setColor(QPalette::Text, Qt::white);
+    palette.setColor(QPalette::ButtonText, Qt::white);
+    palette.setColor(QPalette::Base, DS::Graphite::g800);
+    palette.setColor(QPalette::PlaceholderText, DS::Graphite::g400);
+    palette.setColor(QPalette::Highlight, DS::accent);
+    setPalette(palette);
+
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
