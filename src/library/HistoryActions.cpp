@@ -1,7 +1,6 @@
 #include "library/HistoryActions.h"
 
 #include "annotate/AnnotateWindowController.h"
-#include "app/StandIn.h"
 #include "capture/CaptureCoordinator.h"
 #include "design/Symbols.h"
 #include "history/HistoryItemFiles.h"
@@ -62,7 +61,7 @@ void addImagePart(QMenu* menu, const HistoryItem& item, HistoryStore& store) {
     });
     intelligence->addAction(QStringLiteral("Ask About Screenshot…"), menu, [item, &store, context] {
         withImage(item, store, context,
-                  [](const ScreenImage&) { StandIn::called("IntelligenceActions.ask"); });
+                  [](const ScreenImage& image) { IntelligenceActions::ask(image); });
     });
     intelligence->addAction(QStringLiteral("Translate Text"), menu, [item, &store, context] {
         withImage(item, store, context,

@@ -198,7 +198,7 @@ TEST_F(EditorWindowTest, LibraryItemsAreWrittenBackWithTheOriginalKept) {
     ASSERT_TRUE(written.wait(10000));
     EXPECT_EQ(QImage(original).size(), QSize(200, 100));
 
-    store.deleteItem(*store.item(item.id));
+    store.deleteItem(*store.item(item.id)).waitForFinished();
     EXPECT_FALSE(QFile::exists(original));
 }
 

@@ -140,9 +140,9 @@ TEST_F(HistoryIndexTest, FileNamesOutsideTheFolderAreNeverFollowed) {
         EXPECT_TRUE(s.filePath(name).isEmpty()) << name.toStdString();
     s.insert(crafted);
     s.replaceImage(crafted, image(2, 2));
-    s.deleteItem(crafted);
+    s.deleteItem(crafted).waitForFinished();
     s.insert(crafted);
-    s.clear();
+    s.clear().waitForFinished();
     EXPECT_TRUE(outside.exists());
     QFile check(outside.fileName());
     ASSERT_TRUE(check.open(QIODevice::ReadOnly));

@@ -4,6 +4,7 @@
 #include "annotate/AnnotateWindowController.h"
 #include "library/HistoryActions.h"
 #include "library/LibraryTagPrompt.h"
+#include "util/FolderReveal.h"
 
 #include <QApplication>
 #include <QDirIterator>
@@ -122,6 +123,15 @@ TEST_F(HistoryActionsTest, AMissingPictureDoesNothingButShowAndDeleteStillWork) 
     QTest::qWait(300);
     EXPECT_EQ(AnnotateWindowController::openControllers().size(), before);
     EXPECT_TRUE(StandIn::calls().isEmpty()) << StandIn::calls().join(", ").toStdString();
+
+    // Without a file manager on the bus, the folder is opened.
+    QList<QUrl> opened;
+    FolderReveal::setFolderOpener([&](const QUrl& url) { opened << url; });
+    entry(menu.get(), "Show in Folder")->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 5000));
+    FolderReveal::setFolderOpener({});
+    EXPECT_EQ(opened.value(0), QUrl::fromLocalFile(folder));
+
     entry(menu.get(), "Delete")->trigger();
     EXPECT_FALSE(store->item(shot.id).has_value());
 }
