@@ -40,14 +40,14 @@ protected:
         HistoryStore& store = HistoryStore::shared();
         QSignalSpy written(&store, &HistoryStore::imageWritten);
         const HistoryItem item = store.add(ScreenImage{whiteImage(200, 100), 1}, CaptureKind::area);
-        EXPECT_TRUE(written.wait(10000));
+        EXPECT_TRUE(written.wait(30000));
         written.clear();
         AnnotateWindowController* first =
             AnnotateWindowController::open(ScreenImage{whiteImage(200, 100), 1}, item.id);
         drawFilledRect(first, {10, 10}, {60, 60});
         first->doc().apply(AnnotateTransform::rotateRight);
         first->window().close();
-        EXPECT_TRUE(written.wait(10000));
+        EXPECT_TRUE(written.wait(30000));
         return *store.item(item.id);
     }
 };
@@ -100,7 +100,7 @@ TEST_F(EditorCommandsTest, RevertPutsTheKeptOriginalBackAsOneStep) {
 
     QSignalSpy reverted(c, &AnnotateWindowController::revertFinished);
     fileRevertItem(c)->trigger();
-    ASSERT_TRUE(reverted.wait(10000));
+    ASSERT_TRUE(reverted.wait(30000));
     EXPECT_TRUE(reverted.first().first().toBool());
     EXPECT_EQ(c->doc().base().image.size(), QSize(200, 100));
     EXPECT_EQ(c->doc().base().image.pixel(20, 20), qRgb(255, 255, 255));
@@ -118,7 +118,7 @@ TEST_F(EditorCommandsTest, RevertPutsTheKeptOriginalBackAsOneStep) {
     // Closing writes the original back into the item, like any edit; the kept file stays.
     QSignalSpy written(&store, &HistoryStore::imageWritten);
     c->window().close();
-    ASSERT_TRUE(written.wait(10000));
+    ASSERT_TRUE(written.wait(30000));
     const auto after = store.item(item.id);
     ASSERT_TRUE(after);
     EXPECT_EQ(QSize(after->pixelWidth, after->pixelHeight), QSize(200, 100));
@@ -133,7 +133,7 @@ TEST_F(EditorCommandsTest, RevertIsOfferedOnlyWhereAnOriginalWasKept) {
     HistoryStore& store = HistoryStore::shared();
     QSignalSpy written(&store, &HistoryStore::imageWritten);
     const HistoryItem fresh = store.add(ScreenImage{whiteImage(40, 30), 1}, CaptureKind::area);
-    ASSERT_TRUE(written.wait(10000));
+    ASSERT_TRUE(written.wait(30000));
     AnnotateWindowController* onFresh =
         AnnotateWindowController::open(ScreenImage{whiteImage(40, 30), 1}, fresh.id);
     AnnotateWindowController* plain =

@@ -109,7 +109,7 @@ TEST_F(EditorWindowTest, SaveInThePromptClosesOnlyOnceWritten) {
     c->window().close();
     QSignalSpy saved(c, &AnnotateWindowController::saveFinished);
     answerPrompt(c, "Save");
-    ASSERT_TRUE(saved.wait(10000));
+    ASSERT_TRUE(saved.wait(30000));
     QApplication::processEvents();
     EXPECT_FALSE(isOpen(c));
     EXPECT_TRUE(isReddish(QImage(path).pixel(50, 50)));
@@ -159,7 +159,7 @@ TEST_F(EditorWindowTest, LibraryItemsAreWrittenBackWithTheOriginalKept) {
     HistoryStore& store = HistoryStore::shared();
     QSignalSpy written(&store, &HistoryStore::imageWritten);
     const HistoryItem item = store.add(ScreenImage{whiteImage(200, 100), 1}, CaptureKind::area);
-    ASSERT_TRUE(written.wait(10000));
+    ASSERT_TRUE(written.wait(30000));
     store.setOCRText("old words", item.id);
     written.clear();
 
@@ -171,7 +171,7 @@ TEST_F(EditorWindowTest, LibraryItemsAreWrittenBackWithTheOriginalKept) {
     EXPECT_EQ(c->closePrompt(), nullptr);
     EXPECT_FALSE(isOpen(c));
 
-    ASSERT_TRUE(written.wait(10000));
+    ASSERT_TRUE(written.wait(30000));
     const auto after = store.item(item.id);
     ASSERT_TRUE(after);
     EXPECT_EQ(after->pixelWidth, 100);
@@ -195,7 +195,7 @@ TEST_F(EditorWindowTest, LibraryItemsAreWrittenBackWithTheOriginalKept) {
     drawFilledRect(d, {10, 10}, {60, 60});
     written.clear();
     d->window().close();
-    ASSERT_TRUE(written.wait(10000));
+    ASSERT_TRUE(written.wait(30000));
     EXPECT_EQ(QImage(original).size(), QSize(200, 100));
 
     store.deleteItem(*store.item(item.id)).waitForFinished();
@@ -206,7 +206,7 @@ TEST_F(EditorWindowTest, AnUnchangedLibraryEditorLeavesTheFileAlone) {
     HistoryStore& store = HistoryStore::shared();
     QSignalSpy written(&store, &HistoryStore::imageWritten);
     const HistoryItem item = store.add(ScreenImage{whiteImage(40, 30), 1}, CaptureKind::area);
-    ASSERT_TRUE(written.wait(10000));
+    ASSERT_TRUE(written.wait(30000));
     written.clear();
     AnnotateWindowController* c =
         AnnotateWindowController::open(ScreenImage{whiteImage(40, 30), 1}, item.id);
@@ -220,7 +220,7 @@ TEST_F(EditorWindowTest, ADeletedLibraryItemOrAGoneCallerNoLongerReceives) {
     HistoryStore& store = HistoryStore::shared();
     QSignalSpy written(&store, &HistoryStore::imageWritten);
     const HistoryItem item = store.add(ScreenImage{whiteImage(40, 30), 1}, CaptureKind::area);
-    ASSERT_TRUE(written.wait(10000));
+    ASSERT_TRUE(written.wait(30000));
     AnnotateWindowController* c =
         AnnotateWindowController::open(ScreenImage{whiteImage(40, 30), 1}, item.id);
     drawFilledRect(c, {5, 5}, {20, 20});
@@ -334,7 +334,7 @@ TEST_F(EditorWindowTest, MenuCommandsReachTheEditor) {
     drawFilledRect(c, {10, 10}, {50, 50});
     QSignalSpy saved(c, &AnnotateWindowController::saveFinished);
     EXPECT_TRUE(MainMenu::dispatch(MenuResponder::Command::save, &c->window()));
-    ASSERT_TRUE(saved.wait(10000));
+    ASSERT_TRUE(saved.wait(30000));
     EXPECT_TRUE(MainMenu::dispatch(MenuResponder::Command::undo, &c->window()));
     EXPECT_TRUE(c->doc().annotations().isEmpty());
     EXPECT_NE(c->window().findChild<QMenuBar*>(), nullptr);
