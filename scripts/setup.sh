@@ -23,7 +23,7 @@ PACKAGES=(
   libtesseract-dev tesseract-ocr-eng libzbar-dev libqrencode-dev libzint-dev
   libopencv-core-dev libopencv-imgproc-dev libopencv-objdetect-dev opencv-data
   libheif-dev libpocketsphinx-dev pocketsphinx-en-us
-  libcanberra-dev sound-theme-freedesktop libcurl4-openssl-dev libsodium-dev
+  libcanberra-dev sound-theme-freedesktop libcurl4-openssl-dev libsodium-dev zlib1g-dev
   # fonts
   fonts-inter fonts-dejavu-core fonts-material-design-icons-iconfont
   # run and test environment

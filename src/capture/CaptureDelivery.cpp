@@ -45,19 +45,21 @@ void CaptureDelivery::deliver(const ScreenImage& image, CaptureKind kind, CLIBri
 void CaptureDelivery::deliverNow(const ScreenImage& image, CaptureKind kind,
                                  CLIBridge::Token token) {
     const CaptureEnvironment& env = coordinator_.environment();
-    const HistoryItem item = env.addToLibrary(image, kind);
+    // One PNG encoding serves the library file, the clipboard and a PNG save.
+    const EncodedPng png = env.encodePng(image);
+    const HistoryItem item = env.addToLibrary(image, kind, png);
     env.enqueueForIndexing(item.id);
     env.bridge().complete(image, token);
     coordinator_.lastCapture = CaptureCoordinator::LastCapture{image, item.id};
 
     if (setting("afterCaptureCopy"))
-        env.copyImage(image);
+        env.copyImage(image, png);
     if (!setting("afterCaptureSave")) {
         finish(image, item.id, std::nullopt, false);
         return;
     }
     const QUuid id = item.id;
-    env.save(image, QStringLiteral("Screenshot"))
+    env.save(image, QStringLiteral("Screenshot"), png)
         .then(this, [this, image, id](QFuture<QString> saved) {
             QString error;
             const std::optional<QString> path = resultOrError(saved, error);

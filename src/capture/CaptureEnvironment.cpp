@@ -18,6 +18,7 @@
 #include "util/UserError.h"
 
 #include <QClipboard>
+#include <QException>
 #include <QGuiApplication>
 #include <QTimer>
 
@@ -26,6 +27,9 @@ QString failureMessage(const std::exception_ptr& error) {
         std::rethrow_exception(error);
     } catch (const UserError& e) {
         return e.message();
+    } catch (const QUnhandledException& e) {
+        // QtConcurrent::run wraps every exception that is no QException in this.
+        return e.exception() ? failureMessage(e.exception()) : QStringLiteral("Unknown error");
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
     } catch (...) {
@@ -59,18 +63,21 @@ CaptureEnvironment CaptureEnvironment::system() {
     };
     env.countdown = Countdown::run;
     env.recognize = TextRecognizer::recognize;
-    env.addToLibrary = [](const ScreenImage& image, CaptureKind kind) {
-        return HistoryStore::shared().add(image, kind);
+    env.encodePng = ImageExport::pngAsync;
+    env.addToLibrary = [](const ScreenImage& image, CaptureKind kind, const EncodedPng& png) {
+        return HistoryStore::shared().add(image, kind, png);
     };
     env.enqueueForIndexing = [](const QUuid& id) { LibraryIndexer::shared().enqueue(id); };
     env.setOCRText = [](const QString& text, const QUuid& id) {
         HistoryStore::shared().setOCRText(text, id);
     };
     env.bridge = []() -> CLIBridge& { return CLIBridge::shared(); };
-    env.copyImage = [](const ScreenImage& image) { ImageExport::copyToPasteboard(image); };
+    env.copyImage = [](const ScreenImage& image, const EncodedPng& png) {
+        ImageExport::copyToPasteboard(image, png);
+    };
     env.copyText = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };
-    env.save = [](const ScreenImage& image, const QString& prefix) {
-        return ImageExport::saveToDefaultLocationAsync(image, prefix);
+    env.save = [](const ScreenImage& image, const QString& prefix, const EncodedPng& png) {
+        return ImageExport::saveToDefaultLocationAsync(image, prefix, png);
     };
     env.openEditor = [](const ScreenImage& image, const QUuid& historyID) {
         AnnotateWindowController::open(image, historyID);

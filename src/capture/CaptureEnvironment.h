@@ -7,6 +7,7 @@
 #include "history/HistoryItem.h"
 #include "ocr/RecognitionResult.h"
 #include "quickaccess/QuickAccessEntry.h"
+#include "util/EncodedPng.h"
 #include "util/ScreenImage.h"
 
 #include <QFuture>
@@ -49,8 +50,13 @@ struct CaptureEnvironment {
     // Text and barcodes of a bitmap, off the GUI thread.
     std::function<QFuture<RecognitionResult>(const QImage& image)> recognize;
 
+    // The image's PNG bytes, encoded once on a worker for the library, the clipboard and a
+    // PNG save alike.
+    std::function<EncodedPng(const ScreenImage& image)> encodePng;
+
     // The library: a new item (its PNG written in the background) and its indexing.
-    std::function<HistoryItem(const ScreenImage& image, CaptureKind kind)> addToLibrary;
+    std::function<HistoryItem(const ScreenImage& image, CaptureKind kind, const EncodedPng& png)>
+        addToLibrary;
     std::function<void(const QUuid& id)> enqueueForIndexing;
     std::function<void(const QString& text, const QUuid& id)> setOCRText;
 
@@ -58,11 +64,13 @@ struct CaptureEnvironment {
     std::function<CLIBridge&()> bridge;
 
     // Clipboard: an image (PNG data), or one plain text.
-    std::function<void(const ScreenImage& image)> copyImage;
+    std::function<void(const ScreenImage& image, const EncodedPng& png)> copyImage;
     std::function<void(const QString& text)> copyText;
     // Saves into the save folder under a new default name; the future gives the path or
     // fails with the reason.
-    std::function<QFuture<QString>(const ScreenImage& image, const QString& prefix)> save;
+    std::function<QFuture<QString>(const ScreenImage& image, const QString& prefix,
+                                   const EncodedPng& png)>
+        save;
 
     // The after-capture destinations: the annotation editor on the library item, or a
     // quick-access card.

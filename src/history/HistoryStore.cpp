@@ -4,10 +4,9 @@
 #include "app/Defaults.h"
 #include "history/HistoryItemFiles.h"
 #include "util/FileUtil.h"
+#include "util/ImageExport.h"
 
-#include <QBuffer>
 #include <QFile>
-#include <QImageWriter>
 #include <QThread>
 #include <QtConcurrent>
 #include <algorithm>
@@ -16,22 +15,6 @@
 namespace {
 
 constexpr double kSecondsPerDay = 86400;
-
-// PNG bytes recording 72 × scale dots per inch, so that a reader recovers the scale.
-QByteArray pngData(const ScreenImage& image) {
-    QImage bitmap = image.image;
-    const double scale = std::isfinite(image.scale) && image.scale > 0 ? image.scale : 1.0;
-    const int dotsPerMeter = qRound(72.0 * scale / 0.0254);
-    bitmap.setDotsPerMeterX(dotsPerMeter);
-    bitmap.setDotsPerMeterY(dotsPerMeter);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    if (bitmap.isNull() || !writer.write(bitmap))
-        return {};
-    return bytes;
-}
 
 double finiteScale(double scale) {
     return std::isfinite(scale) && scale > 0 ? scale : 1.0;
@@ -78,6 +61,10 @@ void HistoryStore::changed() {
 }
 
 HistoryItem HistoryStore::add(const ScreenImage& image, CaptureKind kind) {
+    return add(image, kind, ImageExport::pngAsync(image));
+}
+
+HistoryItem HistoryStore::add(const ScreenImage& image, CaptureKind kind, const EncodedPng& png) {
     HistoryItem item;
     item.id = QUuid::createUuid();
     // The index keeps whole seconds; the record in memory matches it.
@@ -93,7 +80,7 @@ HistoryItem HistoryStore::add(const ScreenImage& image, CaptureKind kind) {
     items_.prepend(item);
     changed();
     neverWritten_.insert(item.id);
-    writeImage(item.id, {filePath(item.fileName), image, false});
+    writeImage(item.id, {filePath(item.fileName), image, false, png});
     return item;
 }
 
@@ -144,18 +131,19 @@ void HistoryStore::writeImage(const QUuid& id, const Write& write) {
 
 void HistoryStore::startWrite(const QUuid& id) {
     const Write& write = writes_[id].first();
-    QtConcurrent::run([path = write.path, image = write.image] {
-        return encodeAndWrite(path, image);
-    }).then(this, [this, id](const WriteOutcome& outcome) { finishWrite(id, outcome); });
+    // PNG bytes recording 72 × scale dots per inch, so that a reader recovers the scale.
+    EncodedPng png = write.png ? *write.png : ImageExport::pngAsync(write.image);
+    png.then(QtFuture::Launch::Async,
+             [path = write.path](EncodedPng done) { return writeBytes(path, encodedBytes(done)); })
+        .then(this, [this, id](const WriteOutcome& outcome) { finishWrite(id, outcome); });
 }
 
-HistoryStore::WriteOutcome HistoryStore::encodeAndWrite(const QString& path,
-                                                        const ScreenImage& image) {
-    const QByteArray bytes = pngData(image);
-    if (bytes.isEmpty())
+HistoryStore::WriteOutcome HistoryStore::writeBytes(const QString& path,
+                                                    const std::optional<QByteArray>& bytes) {
+    if (!bytes)
         return {false, QStringLiteral("Could not encode image")};
     WriteOutcome outcome;
-    outcome.ok = FileUtil::writeAtomically(path, bytes, &outcome.error, 0600);
+    outcome.ok = FileUtil::writeAtomically(path, *bytes, &outcome.error, 0600);
     return outcome;
 }
 

@@ -2,6 +2,7 @@
 
 #include "history/HistoryIndexFile.h"
 #include "history/HistoryItem.h"
+#include "util/EncodedPng.h"
 #include "util/ScreenImage.h"
 
 #include <QFuture>
@@ -39,6 +40,9 @@ public:
     // background. When that write fails the item is removed again and imageWriteFailed()
     // tells the caller.
     HistoryItem add(const ScreenImage& image, CaptureKind kind);
+    // The same, writing the bytes of `png` (the image's PNG, encoded once for every
+    // destination) instead of encoding again.
+    HistoryItem add(const ScreenImage& image, CaptureKind kind, const EncodedPng& png);
     // Puts a ready-made item whose files already lie in the folder first and saves.
     void insert(const HistoryItem& item);
     std::optional<HistoryItem> item(const QUuid& id) const;
@@ -85,6 +89,7 @@ private:
         QString path;
         ScreenImage image;
         bool replacing = false;
+        std::optional<EncodedPng> png; // already on its way; else the write encodes
     };
     qsizetype indexOf(const QUuid& id) const;
     void save();
@@ -93,7 +98,7 @@ private:
     void writeImage(const QUuid& id, const Write& write);
     void startWrite(const QUuid& id);
     void finishWrite(const QUuid& id, const WriteOutcome& outcome);
-    static WriteOutcome encodeAndWrite(const QString& path, const ScreenImage& image);
+    static WriteOutcome writeBytes(const QString& path, const std::optional<QByteArray>& bytes);
 
     QString directory_;
     HistoryIndexFile index_;

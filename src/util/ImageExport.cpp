@@ -3,6 +3,7 @@
 #include "app/AppPaths.h"
 #include "app/Defaults.h"
 #include "platform/heif/Heif.h"
+#include "platform/imaging/PngEncoder.h"
 #include "util/FileUtil.h"
 
 #include <QApplication>
@@ -32,10 +33,10 @@ SavePlan planDefaultSave(const ScreenImage& image, const QString& prefix, const 
     return {saveDirectory(), defaultBaseName(image, prefix, when), Prefs::imageFormat()};
 }
 
-QString executeSave(const ScreenImage& image, const SavePlan& plan) {
+// Writes encoded bytes under the plan's name; throws like executeSave.
+QString writePlanned(const SavePlan& plan, const std::optional<QByteArray>& bytes) {
     if (!QDir().mkpath(plan.folder))
         throw UserError(QStringLiteral("Could not create the folder %1").arg(plan.folder));
-    const auto bytes = data(image, plan.format, kQuality);
     if (!bytes)
         throw EncodeError();
     QString why;
@@ -44,6 +45,10 @@ QString executeSave(const ScreenImage& image, const SavePlan& plan) {
     if (!path)
         throw UserError(why);
     return *path;
+}
+
+QString executeSave(const ScreenImage& image, const SavePlan& plan) {
+    return writePlanned(plan, data(image, plan.format, kQuality));
 }
 
 // A name in `folder` that no file has yet: "base.ext", "base (2).ext", …
@@ -103,6 +108,10 @@ std::optional<QByteArray> data(const ScreenImage& image, ImageFormat format, dou
     const int dotsPerMeter = int(std::lround(dpi / 0.0254));
     copy.setDotsPerMeterX(dotsPerMeter);
     copy.setDotsPerMeterY(dotsPerMeter);
+    // Screenshots take the fast parallel encoder; other bit depths and images with text
+    // entries keep Qt's writer.
+    if (format == ImageFormat::png && PngEncoder::supports(copy))
+        return PngEncoder::encode(copy);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -114,6 +123,10 @@ std::optional<QByteArray> data(const ScreenImage& image, ImageFormat format, dou
     if (!writer.write(copy))
         return std::nullopt;
     return bytes;
+}
+
+EncodedPng pngAsync(const ScreenImage& image) {
+    return QtConcurrent::run([image] { return data(image, ImageFormat::png, kQuality); });
 }
 
 QString defaultBaseName(const ScreenImage& image, const QString& prefix, const QDateTime& when) {
@@ -137,6 +150,16 @@ QString saveToDefaultLocation(const ScreenImage& image, const QString& prefix,
 QFuture<QString> saveToDefaultLocationAsync(const ScreenImage& image, const QString& prefix) {
     const SavePlan plan = planDefaultSave(image, prefix, QDateTime::currentDateTime());
     return QtConcurrent::run([image, plan] { return executeSave(image, plan); });
+}
+
+QFuture<QString> saveToDefaultLocationAsync(const ScreenImage& image, const QString& prefix,
+                                            const EncodedPng& png) {
+    const SavePlan plan = planDefaultSave(image, prefix, QDateTime::currentDateTime());
+    if (plan.format != ImageFormat::png)
+        return QtConcurrent::run([image, plan] { return executeSave(image, plan); });
+    return EncodedPng(png).then(QtFuture::Launch::Async, [plan](EncodedPng done) {
+        return writePlanned(plan, encodedBytes(done));
+    });
 }
 
 Target targetFor(const QString& path, ImageFormat preferred) {
@@ -233,14 +256,17 @@ void removeStaleDragFiles(const QDateTime& now) {
 }
 
 QFuture<void> copyToPasteboard(const ScreenImage& image) {
-    return QtConcurrent::run([image] { return data(image, ImageFormat::png, kQuality); })
-        .then(qApp, [image](const std::optional<QByteArray>& png) {
-            auto* mime = new QMimeData;
-            mime->setImageData(image.image);
-            if (png)
-                mime->setData(QStringLiteral("image/png"), *png);
-            QGuiApplication::clipboard()->setMimeData(mime);
-        });
+    return copyToPasteboard(image, pngAsync(image));
+}
+
+QFuture<void> copyToPasteboard(const ScreenImage& image, const EncodedPng& png) {
+    return EncodedPng(png).then(qApp, [image](EncodedPng done) {
+        auto* mime = new QMimeData;
+        mime->setImageData(image.image);
+        if (const auto bytes = encodedBytes(done))
+            mime->setData(QStringLiteral("image/png"), *bytes);
+        QGuiApplication::clipboard()->setMimeData(mime);
+    });
 }
 
 } // namespace ImageExport

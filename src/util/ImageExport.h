@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Prefs.h"
+#include "util/EncodedPng.h"
 #include "util/ScreenImage.h"
 #include "util/UserError.h"
 
@@ -40,6 +41,9 @@ std::optional<ImageFormat> formatForExtension(const QString& extension);
 // Encoded bytes at 72 × scale dpi; `quality` (0…1) applies to JPEG and HEIC only. None when
 // the encoder fails.
 std::optional<QByteArray> data(const ScreenImage& image, ImageFormat format, double quality);
+// The PNG bytes data() gives, encoded on a worker: start it once and hand it to every
+// destination of the same image.
+EncodedPng pngAsync(const ScreenImage& image);
 
 // "<prefix> yyyy-MM-dd at HH.mm.ss", plus "@<n>x" when "retinaSuffix" is on and the scale is
 // above 1 (n = the scale without its fraction).
@@ -54,6 +58,10 @@ QString saveDirectory();
 QString saveToDefaultLocation(const ScreenImage& image, const QString& prefix,
                               const QDateTime& when = QDateTime::currentDateTime());
 QFuture<QString> saveToDefaultLocationAsync(const ScreenImage& image, const QString& prefix);
+// The same, writing the bytes of `png` when the preferred format is PNG (other formats are
+// encoded from the image). Fails with EncodeError when `png` gives none.
+QFuture<QString> saveToDefaultLocationAsync(const ScreenImage& image, const QString& prefix,
+                                            const EncodedPng& png);
 
 // The file a chosen path leads to: a known extension picks its format; any other extension
 // (or none) keeps `preferred` and gets that format's extension appended.
@@ -88,6 +96,9 @@ void removeStaleDragFiles(const QDateTime& now = QDateTime::currentDateTime());
 // Puts the image on the clipboard as an image and as image/png data carrying its
 // resolution; the PNG is encoded on a worker first.
 QFuture<void> copyToPasteboard(const ScreenImage& image);
+// The same with PNG bytes already on their way; without bytes the clipboard holds the image
+// alone.
+QFuture<void> copyToPasteboard(const ScreenImage& image, const EncodedPng& png);
 
 // Decoding limits for every image read from a file, the clipboard or a drop.
 inline constexpr int kMaxSide = 32767;

@@ -17,6 +17,7 @@
 #include <QJsonDocument>
 #include <QPromise>
 #include <QTemporaryDir>
+#include <QtConcurrent>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -91,7 +92,15 @@ protected:
                 return failedFuture<RecognitionResult>(UserError(*recognitionError));
             return QtFuture::makeReadyFuture(recognition);
         };
-        env.addToLibrary = [this](const ScreenImage& image, CaptureKind kind) {
+        // Each encoding gives its own bytes, "png 1", "png 2", … so that a test sees which
+        // encoding reached which destination.
+        env.encodePng = [this](const ScreenImage&) {
+            const QByteArray bytes = "png " + QByteArray::number(++encodings);
+            return QtFuture::makeReadyFuture(std::optional<QByteArray>(bytes));
+        };
+        env.addToLibrary = [this](const ScreenImage& image, CaptureKind kind,
+                                  const EncodedPng& png) {
+            libraryPngs.append(encodedBytes(png).value_or(QByteArray()));
             HistoryItem item;
             item.id = QUuid::createUuid();
             item.kind = kind;
@@ -105,10 +114,16 @@ protected:
             ocrTexts.append({id, text});
         };
         env.bridge = [this]() -> CLIBridge& { return *bridge; };
-        env.copyImage = [this](const ScreenImage&) { ++copiedImages; };
+        env.copyImage = [this](const ScreenImage&, const EncodedPng& png) {
+            ++copiedImages;
+            copiedPngs.append(encodedBytes(png).value_or(QByteArray()));
+        };
         env.copyText = [this](const QString& text) { copiedTexts.append(text); };
-        env.save = [this](const ScreenImage&, const QString& prefix) {
+        env.save = [this](const ScreenImage&, const QString& prefix, const EncodedPng& png) {
             savePrefixes.append(prefix);
+            savedPngs.append(encodedBytes(png).value_or(QByteArray()));
+            if (saveError && saveFailsOnWorker)
+                return QtConcurrent::run([why = *saveError]() -> QString { throw UserError(why); });
             if (saveError)
                 return failedFuture<QString>(UserError(*saveError));
             return QtFuture::makeReadyFuture(QStringLiteral("/saved/Screenshot 1.png"));
@@ -211,11 +226,14 @@ protected:
     RecognitionResult recognition;
     std::optional<QString> recognitionError;
     std::optional<QString> saveError;
-    QString redactionSummary; // "": nothing sensitive
+    bool saveFailsOnWorker = false; // thrown inside QtConcurrent::run, as real saves fail
+    QString redactionSummary;       // "": nothing sensitive
     std::optional<QString> redactionError;
     std::optional<QString> renamedTo;
     int translations = 0;
 
+    int encodings = 0;
+    QList<QByteArray> libraryPngs, copiedPngs, savedPngs; // the PNG bytes each one was given
     QList<HistoryItem> library;
     QList<QUuid> indexed;
     QList<QPair<QUuid, QString>> ocrTexts;

@@ -71,6 +71,24 @@ TEST_F(DeliveryTest, AfterCaptureSettingsChooseOneEnding) {
     EXPECT_EQ(savePrefixes, QStringList({"Screenshot", "Screenshot", "Screenshot"}));
 }
 
+// Each capture is encoded to PNG once; the library file, the clipboard and the save all
+// get that one encoding.
+TEST_F(DeliveryTest, OneEncodingServesEveryDestination) {
+    set("afterCaptureCopy", true);
+    set("afterCaptureSave", true);
+    set("afterCaptureShowOverlay", false);
+    for (int n = 1; n <= 2; ++n) {
+        messages.clear();
+        coordinator->deliver(sampleCapture(), CaptureKind::fullscreen);
+        spinUntil([&] { return !messages.isEmpty(); });
+    }
+    EXPECT_EQ(encodings, 2);
+    const QList<QByteArray> expected = {"png 1", "png 2"};
+    EXPECT_EQ(libraryPngs, expected);
+    EXPECT_EQ(copiedPngs, expected);
+    EXPECT_EQ(savedPngs, expected);
+}
+
 // A failed save is never followed by "Captured" or "Copied to clipboard", and a file error
 // never shows the screen-access prompt, even when access is missing meanwhile.
 TEST_F(DeliveryTest, AFailedSaveSaysSoAndNothingHidesIt) {
@@ -101,6 +119,20 @@ TEST_F(DeliveryTest, AFailedSaveSaysSoAndNothingHidesIt) {
     spinUntil([&] { return !destinations.isEmpty(); });
     EXPECT_EQ(titles(), QStringList({"Could not save"}));
     EXPECT_EQ(destinations, QStringList({"card unsaved"}));
+}
+
+// A save that fails on a worker thread, where QtConcurrent wraps the error, still shows its
+// own reason.
+TEST_F(DeliveryTest, ASaveFailingOnAWorkerKeepsItsReason) {
+    set("afterCaptureSave", true);
+    set("afterCaptureShowOverlay", false);
+    saveError = QStringLiteral("No space left on device");
+    saveFailsOnWorker = true;
+    coordinator->deliver(sampleCapture(), CaptureKind::fullscreen);
+    spinUntil([&] { return !messages.isEmpty(); });
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0].title, "Could not save");
+    EXPECT_EQ(messages[0].detail, "No space left on device");
 }
 
 // With automatic redaction the library, the clipboard and the answer hold the redacted

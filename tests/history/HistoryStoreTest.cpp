@@ -73,6 +73,25 @@ TEST_F(HistoryStoreTest, FailedPngWriteRemovesTheItemAndTellsTheCaller) {
     EXPECT_EQ(readFile("index.json"), "[]");
 }
 
+// Bytes encoded once for every destination are written as they are; an encoding that gave
+// none fails the write like an image that cannot be encoded.
+TEST_F(HistoryStoreTest, AddWritesSharedPngBytes) {
+    auto& s = open();
+    QSignalSpy failed(&s, &HistoryStore::imageWriteFailed);
+    const QByteArray bytes = "\x89PNG shared";
+    const HistoryItem written =
+        s.add(image(4, 4), CaptureKind::area, QtFuture::makeReadyFuture(std::optional(bytes)));
+    ASSERT_TRUE(waitForWrites(written.id));
+    EXPECT_EQ(readFile(written.fileName), bytes);
+
+    const HistoryItem lost = s.add(image(4, 4), CaptureKind::area,
+                                   QtFuture::makeReadyFuture(std::optional<QByteArray>()));
+    ASSERT_TRUE(waitForWrites(lost.id));
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_EQ(failed.first().at(1).toString(), "Could not encode image");
+    EXPECT_EQ(s.items(), QList<HistoryItem>({written}));
+}
+
 TEST_F(HistoryStoreTest, ReplaceImageUpdatesSizeAndForgetsOldText) {
     auto& s = open();
     const HistoryItem added = s.add(image(80, 60, 2), CaptureKind::area);

@@ -1,5 +1,7 @@
 #include "util/ImageExport.h"
 
+#include "PngChunks.h"
+
 #include "app/Defaults.h"
 #include "app/Prefs.h"
 
@@ -48,22 +50,12 @@ double dpiOf(const QByteArray& bytes) {
     return reader.read().dotsPerMeterX() * 0.0254;
 }
 
-quint32 crc32(const QByteArray& data) {
-    quint32 crc = 0xFFFFFFFF;
-    for (char ch : data) {
-        crc ^= uchar(ch);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
-    }
-    return ~crc;
-}
-
 // A valid small PNG whose header claims another size (the pixel data stays small).
 QByteArray pngClaiming(quint32 w, quint32 h) {
     QByteArray png = *ImageExport::data(sample(4, 4, 1), ImageFormat::png, 0.9);
     qToBigEndian(w, png.data() + 16);
     qToBigEndian(h, png.data() + 20);
-    qToBigEndian(crc32(png.mid(12, 17)), png.data() + 29);
+    qToBigEndian(PngChunks::crc32(png.mid(12, 17)), png.data() + 29);
     return png;
 }
 
