@@ -132,9 +132,12 @@ void HistoryStore::writeImage(const QUuid& id, const Write& write) {
 void HistoryStore::startWrite(const QUuid& id) {
     const Write& write = writes_[id].first();
     // PNG bytes recording 72 × scale dots per inch, so that a reader recovers the scale.
-    EncodedPng png = write.png ? *write.png : ImageExport::pngAsync(write.image);
-    png.then(QtFuture::Launch::Async,
-             [path = write.path](EncodedPng done) { return writeBytes(path, encodedBytes(done)); })
+    const EncodedPng png = write.png ? *write.png : ImageExport::pngAsync(write.image);
+    png.future()
+        .then(QtFuture::Launch::Async,
+              [path = write.path](const std::optional<QByteArray>& bytes) {
+                  return writeBytes(path, bytes);
+              })
         .then(this, [this, id](const WriteOutcome& outcome) { finishWrite(id, outcome); });
 }
 

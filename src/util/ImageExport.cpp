@@ -126,7 +126,8 @@ std::optional<QByteArray> data(const ScreenImage& image, ImageFormat format, dou
 }
 
 EncodedPng pngAsync(const ScreenImage& image) {
-    return QtConcurrent::run([image] { return data(image, ImageFormat::png, kQuality); });
+    return EncodedPng(
+        QtConcurrent::run([image] { return data(image, ImageFormat::png, kQuality); }));
 }
 
 QString defaultBaseName(const ScreenImage& image, const QString& prefix, const QDateTime& when) {
@@ -157,9 +158,9 @@ QFuture<QString> saveToDefaultLocationAsync(const ScreenImage& image, const QStr
     const SavePlan plan = planDefaultSave(image, prefix, QDateTime::currentDateTime());
     if (plan.format != ImageFormat::png)
         return QtConcurrent::run([image, plan] { return executeSave(image, plan); });
-    return EncodedPng(png).then(QtFuture::Launch::Async, [plan](EncodedPng done) {
-        return writePlanned(plan, encodedBytes(done));
-    });
+    return png.future().then(
+        QtFuture::Launch::Async,
+        [plan](const std::optional<QByteArray>& bytes) { return writePlanned(plan, bytes); });
 }
 
 Target targetFor(const QString& path, ImageFormat preferred) {
@@ -260,10 +261,10 @@ QFuture<void> copyToPasteboard(const ScreenImage& image) {
 }
 
 QFuture<void> copyToPasteboard(const ScreenImage& image, const EncodedPng& png) {
-    return EncodedPng(png).then(qApp, [image](EncodedPng done) {
+    return png.future().then(qApp, [image](const std::optional<QByteArray>& bytes) {
         auto* mime = new QMimeData;
         mime->setImageData(image.image);
-        if (const auto bytes = encodedBytes(done))
+        if (bytes)
             mime->setData(QStringLiteral("image/png"), *bytes);
         QGuiApplication::clipboard()->setMimeData(mime);
     });

@@ -96,11 +96,11 @@ protected:
         // encoding reached which destination.
         env.encodePng = [this](const ScreenImage&) {
             const QByteArray bytes = "png " + QByteArray::number(++encodings);
-            return QtFuture::makeReadyFuture(std::optional<QByteArray>(bytes));
+            return EncodedPng(QtFuture::makeReadyFuture(std::optional<QByteArray>(bytes)));
         };
         env.addToLibrary = [this](const ScreenImage& image, CaptureKind kind,
                                   const EncodedPng& png) {
-            libraryPngs.append(encodedBytes(png).value_or(QByteArray()));
+            libraryPngs.append(png.future().result().value_or(QByteArray()));
             HistoryItem item;
             item.id = QUuid::createUuid();
             item.kind = kind;
@@ -116,12 +116,12 @@ protected:
         env.bridge = [this]() -> CLIBridge& { return *bridge; };
         env.copyImage = [this](const ScreenImage&, const EncodedPng& png) {
             ++copiedImages;
-            copiedPngs.append(encodedBytes(png).value_or(QByteArray()));
+            copiedPngs.append(png.future().result().value_or(QByteArray()));
         };
         env.copyText = [this](const QString& text) { copiedTexts.append(text); };
         env.save = [this](const ScreenImage&, const QString& prefix, const EncodedPng& png) {
             savePrefixes.append(prefix);
-            savedPngs.append(encodedBytes(png).value_or(QByteArray()));
+            savedPngs.append(png.future().result().value_or(QByteArray()));
             if (saveError && saveFailsOnWorker)
                 return QtConcurrent::run([why = *saveError]() -> QString { throw UserError(why); });
             if (saveError)

@@ -79,13 +79,12 @@ TEST_F(HistoryStoreTest, AddWritesSharedPngBytes) {
     auto& s = open();
     QSignalSpy failed(&s, &HistoryStore::imageWriteFailed);
     const QByteArray bytes = "\x89PNG shared";
-    const HistoryItem written =
-        s.add(image(4, 4), CaptureKind::area, QtFuture::makeReadyFuture(std::optional(bytes)));
+    const HistoryItem written = s.add(image(4, 4), CaptureKind::area,
+                                      EncodedPng(QtFuture::makeReadyFuture(std::optional(bytes))));
     ASSERT_TRUE(waitForWrites(written.id));
     EXPECT_EQ(readFile(written.fileName), bytes);
 
-    const HistoryItem lost = s.add(image(4, 4), CaptureKind::area,
-                                   QtFuture::makeReadyFuture(std::optional<QByteArray>()));
+    const HistoryItem lost = s.add(image(4, 4), CaptureKind::area, EncodedPng());
     ASSERT_TRUE(waitForWrites(lost.id));
     ASSERT_EQ(failed.count(), 1);
     EXPECT_EQ(failed.first().at(1).toString(), "Could not encode image");

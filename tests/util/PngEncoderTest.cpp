@@ -178,7 +178,7 @@ TEST(PngEncoder, SharedBytesAreSavedOrTheFailureReported) {
     const QString path = ImageExport::saveToDefaultLocationAsync(image, "Shot", png).result();
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), encodedBytes(png).value());
+    EXPECT_EQ(file.readAll(), png.future().result().value());
 
     QFile blocker(dir.filePath("a file"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
@@ -191,8 +191,7 @@ TEST(PngEncoder, SharedBytesAreSavedOrTheFailureReported) {
     } failures[] = {
         {"folder under a file", dir.filePath("a file/below"), png,
          "Could not create the folder " + dir.filePath("a file/below")},
-        {"no bytes", dir.path(), QtFuture::makeReadyFuture(std::optional<QByteArray>()),
-         "Could not encode image"},
+        {"no bytes", dir.path(), EncodedPng(), "Could not encode image"},
     };
     for (const auto& c : failures) {
         SCOPED_TRACE(c.name);
