@@ -104,14 +104,14 @@ std::optional<QByteArray> data(const ScreenImage& image, ImageFormat format, dou
     const double dpi = 72 * scale;
     if (format == ImageFormat::heic)
         return Heif::encode(image.image, quality, dpi);
-    QImage copy = image.image;
     const int dotsPerMeter = int(std::lround(dpi / 0.0254));
-    copy.setDotsPerMeterX(dotsPerMeter);
-    copy.setDotsPerMeterY(dotsPerMeter);
     // Screenshots take the fast parallel encoder; other bit depths and images with text
     // entries keep Qt's writer.
-    if (format == ImageFormat::png && PngEncoder::supports(copy))
-        return PngEncoder::encode(copy);
+    if (format == ImageFormat::png && PngEncoder::supports(image.image))
+        return PngEncoder::encode(image.image, dotsPerMeter, dotsPerMeter);
+    QImage copy = image.image;
+    copy.setDotsPerMeterX(dotsPerMeter);
+    copy.setDotsPerMeterY(dotsPerMeter);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);

@@ -84,7 +84,7 @@ TEST(PngEncoder, RoundTripsEveryShapeAndFormat) {
         SCOPED_TRACE(c.name);
         const QImage image = pattern(c.width, c.height, c.format);
         ASSERT_TRUE(PngEncoder::supports(image));
-        const auto png = PngEncoder::encode(image);
+        const auto png = PngEncoder::encode(image, image.dotsPerMeterX(), image.dotsPerMeterY());
         ASSERT_TRUE(png.has_value());
 
         const auto chunks = PngChunks::read(*png);
@@ -108,20 +108,18 @@ TEST(PngEncoder, RoundTripsEveryShapeAndFormat) {
 }
 
 TEST(PngEncoder, LargeImagesAreSplitIntoStrips) {
-    const auto png = PngEncoder::encode(pattern(1920, 1080, QImage::Format_RGB32));
+    const auto png = PngEncoder::encode(pattern(1920, 1080, QImage::Format_RGB32), 2835, 2835);
     ASSERT_TRUE(png.has_value());
     EXPECT_GT(types(PngChunks::read(*png)).count("IDAT"), 1);
 }
 
 TEST(PngEncoder, KeepsResolutionAndColourSpace) {
     QImage image = pattern(40, 30, QImage::Format_RGB32);
-    image.setDotsPerMeterX(5669); // 144 dpi
-    image.setDotsPerMeterY(2835); // 72 dpi
     for (const auto& space :
          {QColorSpace(), QColorSpace(QColorSpace::SRgb), QColorSpace(QColorSpace::DisplayP3)}) {
         SCOPED_TRACE(space.isValid() ? space.description().toStdString() : "no colour space");
         image.setColorSpace(space);
-        const auto png = PngEncoder::encode(image);
+        const auto png = PngEncoder::encode(image, 5669, 2835); // 144 × 72 dpi
         ASSERT_TRUE(png.has_value());
         const auto chunks = PngChunks::read(*png);
         const QList<QByteArray> order = types(chunks);
@@ -136,6 +134,8 @@ TEST(PngEncoder, KeepsResolutionAndColourSpace) {
         EXPECT_EQ(back.dotsPerMeterY(), 2835);
         EXPECT_EQ(back.colorSpace(), space);
     }
+    EXPECT_FALSE(types(PngChunks::read(*PngEncoder::encode(image, 0, 0))).contains("pHYs"))
+        << "no resolution, no pHYs";
 }
 
 // Images the encoder leaves to Qt's writer, and ImageExport still writes them losslessly.
@@ -149,11 +149,11 @@ TEST(PngEncoder, OtherImagesFallBackToQtsWriter) {
         QImage image;
     } cases[] = {{"16 bits per sample", deep}, {"palette", indexed}, {"text", withText}};
     EXPECT_FALSE(PngEncoder::supports(QImage()));
-    EXPECT_FALSE(PngEncoder::encode(QImage()).has_value());
+    EXPECT_FALSE(PngEncoder::encode(QImage(), 2835, 2835).has_value());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_FALSE(PngEncoder::supports(c.image));
-        EXPECT_FALSE(PngEncoder::encode(c.image).has_value());
+        EXPECT_FALSE(PngEncoder::encode(c.image, 2835, 2835).has_value());
         const auto bytes = ImageExport::data(ScreenImage{c.image, 1}, ImageFormat::png, 0.9);
         ASSERT_TRUE(bytes.has_value());
         const QImage back = decoded(*bytes);

@@ -219,7 +219,7 @@ bool supports(const QImage& image) {
     }
 }
 
-std::optional<QByteArray> encode(const QImage& image) {
+std::optional<QByteArray> encode(const QImage& image, int dotsPerMeterX, int dotsPerMeterY) {
     if (!supports(image))
         return std::nullopt;
     const bool alpha = image.hasAlphaChannel();
@@ -264,10 +264,10 @@ std::optional<QByteArray> encode(const QImage& image) {
     appendChunk(png, "IHDR", {header(source)});
     if (const QByteArray profile = colourProfile(image); !profile.isEmpty())
         appendChunk(png, "iCCP", {profile});
-    if (image.dotsPerMeterX() > 0 && image.dotsPerMeterY() > 0) {
+    if (dotsPerMeterX > 0 && dotsPerMeterY > 0) {
         QByteArray physical;
-        appendBigEndian(physical, quint32(image.dotsPerMeterX()));
-        appendBigEndian(physical, quint32(image.dotsPerMeterY()));
+        appendBigEndian(physical, quint32(dotsPerMeterX));
+        appendBigEndian(physical, quint32(dotsPerMeterY));
         physical.append('\1'); // unit: metre
         appendChunk(png, "pHYs", {physical});
     }

@@ -11,7 +11,7 @@
 //
 // The file carries what Qt's own PNG writer would: 8-bit RGB, or RGBA when the image's
 // format has alpha (premultiplied pixels are unpremultiplied), the resolution as a pHYs
-// chunk from the image's dots per metre, and its colour space as an iCCP chunk. Safe on
+// chunk, and the image's colour space as an iCCP chunk. Safe on
 // any thread; the caller's thread takes a strip itself, so calling from a pool thread never
 // waits on a busy pool alone.
 namespace PngEncoder {
@@ -20,7 +20,9 @@ namespace PngEncoder {
 // entries. Other images keep Qt's writer, which knows their bit depths and text chunks.
 bool supports(const QImage& image);
 
-// The PNG bytes of the image; none when it is not supported or compression fails.
-std::optional<QByteArray> encode(const QImage& image);
+// The PNG bytes of the image at the given resolution (no pHYs chunk when either is not
+// positive). The resolution is passed, not set on the image, because setting it would copy
+// every pixel. None when the image is not supported or compression fails.
+std::optional<QByteArray> encode(const QImage& image, int dotsPerMeterX, int dotsPerMeterY);
 
 } // namespace PngEncoder
