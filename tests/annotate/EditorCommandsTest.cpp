@@ -40,14 +40,13 @@ protected:
         HistoryStore& store = HistoryStore::shared();
         QSignalSpy written(&store, &HistoryStore::imageWritten);
         const HistoryItem item = store.add(ScreenImage{whiteImage(200, 100), 1}, CaptureKind::area);
-        EXPECT_TRUE(written.wait(30000));
-        written.clear();
+        EXPECT_TRUE(waitForWrite(written, item.id));
         AnnotateWindowController* first =
             AnnotateWindowController::open(ScreenImage{whiteImage(200, 100), 1}, item.id);
         drawFilledRect(first, {10, 10}, {60, 60});
         first->doc().apply(AnnotateTransform::rotateRight);
         first->window().close();
-        EXPECT_TRUE(written.wait(30000));
+        EXPECT_TRUE(waitForWrite(written, item.id));
         return *store.item(item.id);
     }
 };
@@ -100,7 +99,9 @@ TEST_F(EditorCommandsTest, RevertPutsTheKeptOriginalBackAsOneStep) {
 
     QSignalSpy reverted(c, &AnnotateWindowController::revertFinished);
     fileRevertItem(c)->trigger();
-    ASSERT_TRUE(reverted.wait(30000));
+    // The file may load before the continuation is attached, and then the revert finishes
+    // inside trigger(): count what the spy caught, not only what comes while waiting.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !reverted.isEmpty(); }, 30000));
     EXPECT_TRUE(reverted.first().first().toBool());
     EXPECT_EQ(c->doc().base().image.size(), QSize(200, 100));
     EXPECT_EQ(c->doc().base().image.pixel(20, 20), qRgb(255, 255, 255));
@@ -118,7 +119,7 @@ TEST_F(EditorCommandsTest, RevertPutsTheKeptOriginalBackAsOneStep) {
     // Closing writes the original back into the item, like any edit; the kept file stays.
     QSignalSpy written(&store, &HistoryStore::imageWritten);
     c->window().close();
-    ASSERT_TRUE(written.wait(30000));
+    ASSERT_TRUE(waitForWrite(written, item.id));
     const auto after = store.item(item.id);
     ASSERT_TRUE(after);
     EXPECT_EQ(QSize(after->pixelWidth, after->pixelHeight), QSize(200, 100));
@@ -133,7 +134,7 @@ TEST_F(EditorCommandsTest, RevertIsOfferedOnlyWhereAnOriginalWasKept) {
     HistoryStore& store = HistoryStore::shared();
     QSignalSpy written(&store, &HistoryStore::imageWritten);
     const HistoryItem fresh = store.add(ScreenImage{whiteImage(40, 30), 1}, CaptureKind::area);
-    ASSERT_TRUE(written.wait(30000));
+    ASSERT_TRUE(waitForWrite(written, fresh.id));
     AnnotateWindowController* onFresh =
         AnnotateWindowController::open(ScreenImage{whiteImage(40, 30), 1}, fresh.id);
     AnnotateWindowController* plain =

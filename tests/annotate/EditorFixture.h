@@ -50,6 +50,20 @@ protected:
     // HUD titles shown since SetUp.
     QStringList hudTitles() const { return TestLogLines::hudTitles(logStart); }
 
+    // Waits until `spy` (on HistoryStore::imageWritten) has caught a write of item `id`, and
+    // takes it from the spy. Late writes of earlier tests' items don't count.
+    static bool waitForWrite(QSignalSpy& spy, const QUuid& id, int timeoutMs = 30000) {
+        const auto take = [&spy, &id] {
+            for (qsizetype i = 0; i < spy.size(); ++i)
+                if (spy.at(i).first().toUuid() == id) {
+                    spy.removeAt(i);
+                    return true;
+                }
+            return false;
+        };
+        return QTest::qWaitFor(take, timeoutMs);
+    }
+
     static QImage whiteImage(int w, int h) {
         QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::white);

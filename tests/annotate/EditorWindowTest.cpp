@@ -159,9 +159,8 @@ TEST_F(EditorWindowTest, LibraryItemsAreWrittenBackWithTheOriginalKept) {
     HistoryStore& store = HistoryStore::shared();
     QSignalSpy written(&store, &HistoryStore::imageWritten);
     const HistoryItem item = store.add(ScreenImage{whiteImage(200, 100), 1}, CaptureKind::area);
-    ASSERT_TRUE(written.wait(30000));
+    ASSERT_TRUE(waitForWrite(written, item.id));
     store.setOCRText("old words", item.id);
-    written.clear();
 
     AnnotateWindowController* c =
         AnnotateWindowController::open(ScreenImage{whiteImage(200, 100), 1}, item.id);
@@ -171,7 +170,7 @@ TEST_F(EditorWindowTest, LibraryItemsAreWrittenBackWithTheOriginalKept) {
     EXPECT_EQ(c->closePrompt(), nullptr);
     EXPECT_FALSE(isOpen(c));
 
-    ASSERT_TRUE(written.wait(30000));
+    ASSERT_TRUE(waitForWrite(written, item.id));
     const auto after = store.item(item.id);
     ASSERT_TRUE(after);
     EXPECT_EQ(after->pixelWidth, 100);
@@ -193,9 +192,8 @@ TEST_F(EditorWindowTest, LibraryItemsAreWrittenBackWithTheOriginalKept) {
     AnnotateWindowController* d =
         AnnotateWindowController::open(ScreenImage{QImage(store.filePath(*after)), 1}, item.id);
     drawFilledRect(d, {10, 10}, {60, 60});
-    written.clear();
     d->window().close();
-    ASSERT_TRUE(written.wait(30000));
+    ASSERT_TRUE(waitForWrite(written, item.id));
     EXPECT_EQ(QImage(original).size(), QSize(200, 100));
 
     store.deleteItem(*store.item(item.id)).waitForFinished();
@@ -206,12 +204,11 @@ TEST_F(EditorWindowTest, AnUnchangedLibraryEditorLeavesTheFileAlone) {
     HistoryStore& store = HistoryStore::shared();
     QSignalSpy written(&store, &HistoryStore::imageWritten);
     const HistoryItem item = store.add(ScreenImage{whiteImage(40, 30), 1}, CaptureKind::area);
-    ASSERT_TRUE(written.wait(30000));
-    written.clear();
+    ASSERT_TRUE(waitForWrite(written, item.id));
     AnnotateWindowController* c =
         AnnotateWindowController::open(ScreenImage{whiteImage(40, 30), 1}, item.id);
     c->window().close();
-    EXPECT_FALSE(written.wait(300));
+    EXPECT_FALSE(waitForWrite(written, item.id, 300));
     EXPECT_FALSE(store.item(item.id)->sourceFileName.has_value());
     store.deleteItem(item);
 }
@@ -220,7 +217,7 @@ TEST_F(EditorWindowTest, ADeletedLibraryItemOrAGoneCallerNoLongerReceives) {
     HistoryStore& store = HistoryStore::shared();
     QSignalSpy written(&store, &HistoryStore::imageWritten);
     const HistoryItem item = store.add(ScreenImage{whiteImage(40, 30), 1}, CaptureKind::area);
-    ASSERT_TRUE(written.wait(30000));
+    ASSERT_TRUE(waitForWrite(written, item.id));
     AnnotateWindowController* c =
         AnnotateWindowController::open(ScreenImage{whiteImage(40, 30), 1}, item.id);
     drawFilledRect(c, {5, 5}, {20, 20});
