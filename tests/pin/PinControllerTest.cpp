@@ -4,7 +4,7 @@
 #include "app/Prefs.h"
 #include "pin/PinPanel.h"
 #include "pin/PinView.h"
-#include "support/TestLogCapture.h"
+#include "support/TestLogLines.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-const bool logOn = TestLogCapture::enable();
+const bool logOn = TestLogLines::enable();
 
 class PinControllerTest : public ::testing::Test {
 protected:
@@ -49,7 +49,7 @@ TEST_F(PinControllerTest, OpensFittedOnTheScreenAndKeysZoomAboutTheCentre) {
     const QRect opened = pin->panel()->geometry();
     EXPECT_EQ(opened.size(), QSize(480, 240));
     EXPECT_EQ(opened.center(), QGuiApplication::primaryScreen()->availableGeometry().center());
-    const auto shown = TestLogCapture::lines("pin-shown");
+    const auto shown = TestLogLines::read("pin-shown");
     ASSERT_FALSE(shown.isEmpty());
     EXPECT_EQ(shown.last().value("width").toInt(), 480);
 

@@ -20,7 +20,7 @@
 #include <QSignalSpy>
 
 namespace {
-const bool logOn = TestLogCapture::enable();
+const bool logOn = TestLogLines::enable();
 
 class QuickAccessCardTest : public QuickAccessFixture {
 protected:

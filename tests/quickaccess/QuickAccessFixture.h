@@ -5,7 +5,7 @@
 #include "quickaccess/QuickAccessCard.h"
 #include "quickaccess/QuickAccessManager.h"
 #include "quickaccess/QuickAccessPanel.h"
-#include "support/TestLogCapture.h"
+#include "support/TestLogLines.h"
 
 #include <QApplication>
 #include <QFile>
@@ -25,7 +25,7 @@ protected:
         Defaults::shared().setString("overlayScreen", "main");
         savedServices = manager().services;
         empty();
-        logStart = TestLogCapture::lines().size();
+        logStart = TestLogLines::read().size();
     }
 
     void TearDown() override {
@@ -73,7 +73,7 @@ protected:
     // Events of `name` logged since SetUp.
     QList<QJsonObject> logged(const QString& name) const {
         QList<QJsonObject> out;
-        const QList<QJsonObject> all = TestLogCapture::lines();
+        const QList<QJsonObject> all = TestLogLines::read();
         for (qsizetype i = logStart; i < all.size(); ++i)
             if (all[i].value("event").toString() == name)
                 out << all[i];

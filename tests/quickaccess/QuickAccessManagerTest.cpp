@@ -5,7 +5,7 @@
 #include <QScreen>
 
 namespace {
-const bool logOn = TestLogCapture::enable();
+const bool logOn = TestLogLines::enable();
 
 class QuickAccessManagerTest : public QuickAccessFixture {};
 

@@ -18,14 +18,18 @@ bool enable() {
     return true;
 }
 
-QList<QJsonObject> read() {
+QList<QJsonObject> read(const QString& event) {
     QList<QJsonObject> lines;
     QFile file(logPath());
     if (!file.open(QIODevice::ReadOnly))
         return lines;
-    for (const QByteArray& line : file.readAll().split('\n'))
-        if (!line.isEmpty())
-            lines << QJsonDocument::fromJson(line).object();
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const QJsonObject object = QJsonDocument::fromJson(line).object();
+        if (event.isEmpty() || object.value("event").toString() == event)
+            lines << object;
+    }
     return lines;
 }
 
