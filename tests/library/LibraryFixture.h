@@ -1,35 +1,19 @@
 #pragma once
 
-#include "app/Defaults.h"
-#include "app/Prefs.h"
 #include "app/StandIn.h"
-#include "history/HistoryStore.h"
+#include "history/HistoryFixture.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
-#include <memory>
+#include <QImage>
 
-// A library folder of its own for each test, and items to seed it with.
-class LibraryFixture : public ::testing::Test {
+// A library folder of its own for each test, opened, and items to seed it with.
+class LibraryFixture : public HistoryFixture {
 protected:
     void SetUp() override {
-        QFile::remove(Defaults::shared().fileName());
-        Defaults::shared().reloadForTesting();
-        Prefs::registerDefaults();
-        Defaults::shared().setInteger("historyRetentionDays", 0);
+        HistoryFixture::SetUp();
         StandIn::clearCalls();
-        folder = tmp.path() + "/History";
-        store = std::make_unique<HistoryStore>(folder);
+        open();
     }
 
-    void writeFile(const QString& name, const QByteArray& bytes = "x") const {
-        QDir().mkpath(folder);
-        QFile f(folder + "/" + name);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
     void writePng(const QString& name, QSize size = {40, 30}) const {
         QImage image(size, QImage::Format_ARGB32);
         image.fill(0xff3366cc);
@@ -53,8 +37,4 @@ protected:
         for (qsizetype i = items.size() - 1; i >= 0; --i)
             store->insert(items[i]);
     }
-
-    QTemporaryDir tmp;
-    QString folder;
-    std::unique_ptr<HistoryStore> store;
 };
