@@ -1,8 +1,8 @@
 // The selection overlay on a 3840×2160 Xvfb screen under a window manager: the time from
 // the hot key (a new run with XShm stills and the window list) until the overlay has
-// painted on screen, and the time of one repaint on a pointer move during a drag, against
-// repainting the whole screen for every move. Goals: under 50 ms and under 8 ms.
-// Median of several runs; the last line is the ratio.
+// painted and the X server has drawn it, and the time of one repaint on a pointer move
+// during a drag, against repainting the whole screen for every move. Goals: under 50 ms
+// and under 8 ms. Median of several runs; the last line is the ratio.
 #include "app/Prefs.h"
 #include "capture/SelectionOverlayController.h"
 #include "capture/SelectionView.h"
@@ -12,10 +12,12 @@
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QThread>
+#include <QtGui/qguiapplication_platform.h>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -49,6 +51,12 @@ double openOverlay(std::unique_ptr<SelectionOverlayController>& controller) {
     });
     while (!shown && clock.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    // The server answers only after it has drawn every request before this one, the
+    // painted frame included: then the overlay is really on screen.
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+        xcb_connection_t* c = x11->connection();
+        free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    }
     return double(clock.nsecsElapsed()) / 1e6;
 }
 

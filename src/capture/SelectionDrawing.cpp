@@ -280,11 +280,13 @@ void paintBackground(QPainter& p, const SelectionScene& s, const QRegion& dirty,
                     QRectF(r), image,
                     QRectF(r.x() * scale, r.y() * scale, r.width() * scale, r.height() * scale));
         };
-        blit(plain, s.snapshot->image);
+        if (!s.stillInPlace)
+            blit(plain, s.snapshot->image);
         if (dimmedStill && !dimmedStill->isNull()) {
             blit(veiled, *dimmedStill);
         } else {
-            blit(veiled, s.snapshot->image);
+            if (!s.stillInPlace)
+                blit(veiled, s.snapshot->image);
             p.setCompositionMode(QPainter::CompositionMode_SourceOver);
             for (const QRect& r : veiled)
                 p.fillRect(r, dimColor());

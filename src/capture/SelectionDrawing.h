@@ -28,6 +28,9 @@ struct SelectionScene {
     bool showMagnifier = false;            // already false in all-in-one runs
     const ScreenImage* snapshot = nullptr; // the display's still, when one was taken
     bool paintsStill = false;              // the still is the background (frozen, or no compositor)
+    // The paint device already holds the plain still everywhere: only the veil and the
+    // decorations are drawn over it.
+    bool stillInPlace = false;
 };
 
 // How the overlay draws: the still (dimmed outside the selection once there is one), the

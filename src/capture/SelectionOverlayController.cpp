@@ -209,7 +209,6 @@ QFuture<SelectionResult> SelectionOverlayController::run() {
     QScreen* pointerScreen = ScreenGeometry::screenWithMouse();
     for (QScreen* screen : QGuiApplication::screens()) {
         SelectionView* view = takePreparedView(screen);
-        giveSnapshot(view);
         connect(view, &SelectionView::shown, this, [this] {
             if (++viewsShown_ != views_.size())
                 return;
@@ -221,6 +220,9 @@ QFuture<SelectionResult> SelectionOverlayController::run() {
         view->show();
         view->raise();
     }
+    // The server maps the windows meanwhile; the first paints wait for its expose events.
+    for (SelectionView* view : std::as_const(views_))
+        giveSnapshot(view);
     SelectionView* key = nullptr;
     for (SelectionView* view : std::as_const(views_))
         if (view->input().screen() == pointerScreen && !key)

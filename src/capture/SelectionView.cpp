@@ -2,6 +2,7 @@
 
 #include "capture/OverlayCursor.h"
 #include "capture/SelectionOverlayController.h"
+#include "platform/overlay/MapExposeFilter.h"
 #include "util/ParallelBands.h"
 
 #include <QBackingStore>
@@ -39,6 +40,7 @@ void SelectionView::attach(SelectionOverlayController* controller) {
     input_ = SelectionInput(controller, input_.frame(), input_.screen());
     snapshot_ = ScreenImage{};
     dimmedSnapshot_ = QImage();
+    stillInPlace_ = false;
     lastDecorations_ = QRegion();
     lastSelection_ = std::nullopt;
     reportedShown_ = false;
@@ -51,12 +53,48 @@ void SelectionView::detach() {
     controller_ = nullptr;
     snapshot_ = ScreenImage{};
     dimmedSnapshot_ = QImage();
+    stillInPlace_ = false;
 }
 
 void SelectionView::setSnapshot(const ScreenImage& still) {
     snapshot_ = still;
     dimmedSnapshot_ = QImage();
+    stillInPlace_ = copyStillToBackingStore();
     refresh(true);
+}
+
+bool SelectionView::copyStillToBackingStore() {
+    // The first paint covers the whole 4K screen: copying the still in bands on several
+    // cores, before the window is mapped, leaves that paint only the decorations to draw.
+    QBackingStore* store = opaque_ ? backingStore() : nullptr;
+    const QImage& still = snapshot_.image;
+    if (!store || still.isNull() || !testAttribute(Qt::WA_WState_Created))
+        return false;
+    const QRect all(QPoint(0, 0), size());
+    if (store->size() != all.size())
+        store->resize(all.size());
+    store->beginPaint(all);
+    auto* image = dynamic_cast<QImage*>(store->paintDevice());
+    // An opaque RGB32 pixel is the same word in premultiplied ARGB32.
+    const bool sameWords = still.format() == QImage::Format_RGB32 && image &&
+                           (image->format() == QImage::Format_RGB32 ||
+                            image->format() == QImage::Format_ARGB32_Premultiplied);
+    const bool fits =
+        sameWords && image->size() == still.size() && image->devicePixelRatio() == 1.0;
+    if (fits) {
+        // Row pointers are taken here, once: scanLine() may detach, which must not race.
+        uchar* to = image->bits();
+        const uchar* from = still.constBits();
+        const qsizetype toStride = image->bytesPerLine();
+        const qsizetype fromStride = still.bytesPerLine();
+        const size_t rowBytes = size_t(still.width()) * 4;
+        ParallelBands::run(still.height(), 256, [=](qsizetype begin, qsizetype end) {
+            for (qsizetype y = begin; y < end; ++y)
+                memcpy(to + y * toStride, from + y * fromStride, rowBytes);
+        });
+    }
+    store->endPaint();
+    return fits;
 }
 
 void SelectionView::setDimmedSnapshot(const QImage& dimmedStill) {
@@ -65,8 +103,16 @@ void SelectionView::setDimmedSnapshot(const QImage& dimmedStill) {
         dimmedSnapshot_ = dimmedStill;
 }
 
+SelectionView::~SelectionView() {
+    if (testAttribute(Qt::WA_WState_Created))
+        MapExposeFilter::shared().forget(internalWinId());
+}
+
 void SelectionView::prepareBackingStore() {
     create();
+    // The first paint already covers the whole window; the server's Expose of the map
+    // would only copy all of it to the screen a second time.
+    MapExposeFilter::shared().watch(internalWinId());
     QBackingStore* store = backingStore();
     if (!store)
         return;
@@ -136,7 +182,10 @@ void SelectionView::paintEvent(QPaintEvent* event) {
     if (!controller_)
         return;
     QPainter painter(this);
-    const SelectionScene now = scene();
+    SelectionScene now = scene();
+    now.stillInPlace = stillInPlace_;
+    // From here on the backing store holds decorations too: later paints draw the still.
+    stillInPlace_ = false;
     SelectionDrawing::paint(painter, now, event->region(),
                             dimmedSnapshot_.isNull() ? nullptr : &dimmedSnapshot_);
     painter.end();

@@ -20,6 +20,7 @@ class SelectionView : public QWidget {
     Q_OBJECT
 public:
     SelectionView(QScreen* screen, const QRectF& frame, SelectionOverlayController* controller);
+    ~SelectionView() override;
 
     // A kept view (SelectionViewPool) joins a new run: it forgets everything of the last.
     void attach(SelectionOverlayController* controller);
@@ -67,6 +68,9 @@ protected:
 private:
     static SelectionKey keyOf(const QKeyEvent* event);
     void updateCursor();
+    // Puts the still into the (unmapped) window's backing store; false when its format or
+    // size differ and the first paint has to draw it.
+    bool copyStillToBackingStore();
 
     // Views outlive their run by a turn of the event loop: after that they ignore events.
     QPointer<SelectionOverlayController> controller_;
@@ -77,6 +81,7 @@ private:
     QRegion lastDecorations_;
     std::optional<QRectF> lastSelection_;
     bool reportedShown_ = false;
+    bool stillInPlace_ = false; // until the next paint
     bool cameraCursor_ = false;
     bool opaque_ = false;
 };

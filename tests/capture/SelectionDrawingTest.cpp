@@ -69,6 +69,18 @@ TEST(SelectionDrawingTest, OutsideTheSelectionIsTheStillDimmedInsideItIsTheStill
     SelectionDrawing::paint(withoutCopy, scene, QRegion(QRect(QPoint(), size)), nullptr);
     withoutCopy.end();
     EXPECT_EQ(laid, out);
+
+    // When the device already holds the still, only the veil and the decorations are
+    // drawn over it: the same pixels again, with and without the dimmed copy.
+    SelectionScene inPlace = scene;
+    inPlace.stillInPlace = true;
+    for (const QImage* copy : {&dimmed, static_cast<const QImage*>(nullptr)}) {
+        QImage primed = still.image.copy();
+        QPainter overStill(&primed);
+        SelectionDrawing::paint(overStill, inPlace, QRegion(QRect(QPoint(), size)), copy);
+        overStill.end();
+        EXPECT_EQ(primed, out) << (copy ? "with" : "without") << " the dimmed copy";
+    }
 }
 
 TEST(SelectionDrawingTest, NoSelectionNoVeil) {

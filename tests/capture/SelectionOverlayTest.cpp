@@ -7,6 +7,8 @@
 #include "capture/SelectionView.h"
 #include "util/HUD.h"
 
+#include <QBackingStore>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSignalSpy>
@@ -95,6 +97,13 @@ TEST_F(SelectionOverlayTest, AKeptOverlayWindowStartsTheNextRunClean) {
     SelectionOverlayController::Configuration second;
     second.frozen = true;
     controller = nullptr;
+    const QRgb secondStill = qRgb(200, 90, 30);
+    sources.still = [this, secondStill](QScreen*) {
+        QImage image(screen.size(), QImage::Format_RGB32);
+        image.fill(secondStill);
+        return QtFuture::makeReadyFuture(ScreenImage{image, 1.0});
+    };
+    QCursor::setPos(screen.center()); // pointer decorations stay in the middle
     SelectionView* view = start(second);
     ASSERT_EQ(view, firstView); // the kept window
     QSignalSpy secondShown(controller, &SelectionOverlayController::overlayShown);
@@ -105,6 +114,13 @@ TEST_F(SelectionOverlayTest, AKeptOverlayWindowStartsTheNextRunClean) {
         QTest::qWait(10);
     EXPECT_EQ(secondShown.size(), 1);
     EXPECT_TRUE(firstShown.isEmpty());
+    // What the window shows is the new still: no veil, border or still of the first run,
+    // also where the first paint drew nothing but decorations over a copied still.
+    const auto* shownImage = dynamic_cast<const QImage*>(view->backingStore()->paintDevice());
+    ASSERT_NE(shownImage, nullptr);
+    const QPoint far(screen.width() - 6, screen.height() - 6);
+    for (const QPoint p : {QPoint(5, 5), QPoint(150, 120), QPoint(10, 20), QPoint(far.x(), 5), far})
+        EXPECT_EQ(shownImage->pixel(p), secondStill) << p.x() << "," << p.y();
 
     QTest::mousePress(view, Qt::LeftButton, {}, QPoint(100, 100));
     QMouseEvent move(QEvent::MouseMove, QPointF(300, 200), view->mapToGlobal(QPointF(300, 200)),
