@@ -1,7 +1,8 @@
 // The Library window on a library of 10,000 items (seeded here: an index and one small PNG
 // per item, a tenth of them tagged, every third with recognised text). Measures the first
 // frame (building the window's content on the loaded store and painting it once) and the
-// frame times of scrolling through a stretch of the grid whose thumbnails are cached. The
+// frame times of scrolling through a stretch of the grid whose thumbnails are cached, and what
+// one change of an item costs the GUI thread (the index is saved in the background). The
 // yardstick is Qt's own list view in icon mode over the same model and cell painting.
 // Goal: first frame within 300 ms, no scrolling frame over 16 ms. Run offscreen or on X11.
 #include "app/Defaults.h"
@@ -144,6 +145,16 @@ int main(int argc, char** argv) {
     HistoryStore store(folder);
     std::printf("store loaded %lld items in %.1f ms\n",
                 static_cast<long long>(store.items().size()), loading.nsecsElapsed() / 1e6);
+
+    // One change (a tag) on the full library: what the GUI thread pays, and when the index
+    // holding it is on disk (written in the background).
+    QElapsedTimer change;
+    change.start();
+    store.addTag(QStringLiteral("bench"), store.items().first().id);
+    const double changeOnGui = change.nsecsElapsed() / 1e6;
+    store.waitForIndexWrites();
+    std::printf("one change at %d items: GUI thread %.2f ms, index on disk after %.1f ms\n", kItems,
+                changeOnGui, change.nsecsElapsed() / 1e6);
 
     // Ours: the Library content, built, laid out and painted once.
     QElapsedTimer first;

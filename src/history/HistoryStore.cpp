@@ -6,6 +6,7 @@
 #include "util/FileUtil.h"
 #include "util/ImageExport.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QThread>
 #include <QtConcurrent>
@@ -34,6 +35,10 @@ HistoryStore::HistoryStore(QString directory, QObject* parent)
     AppPaths::ensurePrivateFolder(directory_);
     items_ = index_.read();
     prune();
+    // The last change must reach the disk before the process ends.
+    if (QCoreApplication::instance())
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+                [this] { waitForIndexWrites(); });
 }
 
 QString HistoryStore::filePath(const QString& name) const {
@@ -52,7 +57,7 @@ qsizetype HistoryStore::indexOf(const QUuid& id) const {
 
 void HistoryStore::save() {
     Q_ASSERT(QThread::currentThread() == thread());
-    index_.write(items_);
+    index_.schedule(items_);
 }
 
 void HistoryStore::changed() {

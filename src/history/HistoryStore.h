@@ -1,6 +1,6 @@
 #pragma once
 
-#include "history/HistoryIndexFile.h"
+#include "history/HistoryIndexWriter.h"
 #include "history/HistoryItem.h"
 #include "util/EncodedPng.h"
 #include "util/ScreenImage.h"
@@ -16,7 +16,7 @@
 
 // The one owner of the capture library: the folder $XDG_DATA_HOME/Vistrel/History (0700),
 // its index.json (0600) and the in-memory items, newest first. Items change on the GUI
-// thread only; PNG files are encoded and written on worker threads.
+// thread only; PNG files and the index are encoded and written on worker threads.
 class HistoryStore : public QObject {
     Q_OBJECT
 public:
@@ -29,6 +29,9 @@ public:
     const QList<HistoryItem>& items() const { return items_; }
     const QString& directory() const { return directory_; }
     QString indexPath() const { return index_.path(); }
+    // Blocks until index.json holds the current items. Every change saves the index in the
+    // background; this runs when the application quits and wherever the file itself is read.
+    void waitForIndexWrites() { index_.waitForDone(); }
 
     // The path of a file of the library folder; empty when `name` is not a plain file name,
     // so that no name read from the index can reach outside the folder.
@@ -101,7 +104,7 @@ private:
     static WriteOutcome writeBytes(const QString& path, const std::optional<QByteArray>& bytes);
 
     QString directory_;
-    HistoryIndexFile index_;
+    HistoryIndexWriter index_;
     QList<HistoryItem> items_;
     // The PNG writes of each item, the running one first. They run one after another, so a
     // replacement always lands after the first write and is never overwritten by it.

@@ -179,6 +179,7 @@ TEST_F(EditorWindowTest, LibraryItemsAreWrittenBackWithTheOriginalKept) {
     const QImage file(store.filePath(*after));
     ASSERT_EQ(file.size(), QSize(100, 200));
     EXPECT_TRUE(isReddish(file.pixel(100 - 35, 35)));
+    store.waitForIndexWrites();
     const QString index = QString::fromUtf8(fileBytes(store.indexPath()));
     EXPECT_FALSE(index.contains("old words"));
 

@@ -28,7 +28,10 @@ protected:
         return *store;
     }
 
+    // The store saves its index in the background: reading a file waits for that first.
     QByteArray readFile(const QString& name) const {
+        if (store)
+            store->waitForIndexWrites();
         QFile f(folder + "/" + name);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }

@@ -1,4 +1,5 @@
 #include "HistoryFixture.h"
+#include "history/HistoryIndexWriter.h"
 
 #include <QDirIterator>
 #include <QJsonDocument>
@@ -66,6 +67,7 @@ TEST_F(HistoryIndexTest, OneBadEntryKeepsTheOthersAndTheOriginalBytes) {
     EXPECT_EQ(readFile("index.json"), original) << "reading never rewrites";
 
     s.toggleFavorite(QUuid(kGood2));
+    s.waitForIndexWrites();
     QStringList kept;
     QDirIterator it(folder, {"index.json.corrupt-*"}, QDir::Files);
     while (it.hasNext())
@@ -84,6 +86,7 @@ TEST_F(HistoryIndexTest, OneBadEntryKeepsTheOthersAndTheOriginalBytes) {
 
     // The next change has nothing left to keep.
     s.toggleFavorite(QUuid(kGood2));
+    s.waitForIndexWrites();
     EXPECT_EQ(QDir(folder).entryList({"index.json.corrupt-*"}).size(), 1);
 }
 
@@ -92,6 +95,7 @@ TEST_F(HistoryIndexTest, UnreadableJsonStartsEmptyAndIsKept) {
     auto& s = open();
     EXPECT_TRUE(s.items().isEmpty());
     s.add(image(2, 2), CaptureKind::area);
+    s.waitForIndexWrites();
     EXPECT_EQ(QDir(folder).entryList({"index.json.corrupt-*"}).size(), 1);
 }
 
@@ -147,4 +151,36 @@ TEST_F(HistoryIndexTest, FileNamesOutsideTheFolderAreNeverFollowed) {
     QFile check(outside.fileName());
     ASSERT_TRUE(check.open(QIODevice::ReadOnly));
     EXPECT_EQ(check.readAll(), "keep me");
+}
+
+// Saving happens on a worker: however many changes come in a burst, the file ends with the
+// last list handed over, the writer's end waits for it, and a failed write never hangs.
+TEST_F(HistoryIndexTest, BackgroundWritesEndWithTheLastListHandedOver) {
+    QDir().mkpath(folder);
+    const QString path = folder + "/index.json";
+    const auto namesOf = [](const QList<HistoryItem>& items) {
+        QStringList names;
+        for (const HistoryItem& it : items)
+            names << it.fileName;
+        return names;
+    };
+    QList<HistoryItem> items;
+    {
+        HistoryIndexWriter writer(path);
+        for (int i = 0; i < 300; ++i) {
+            items.prepend(item(QString("%1.png").arg(i), CaptureKind::area, 0));
+            writer.schedule(items);
+        }
+        writer.waitForDone();
+        EXPECT_EQ(namesOf(HistoryIndexFile(path).read()), namesOf(items));
+        items.removeFirst();
+        writer.schedule(items);
+    } // the writer's end waits for the last write
+    EXPECT_EQ(namesOf(HistoryIndexFile(path).read()), namesOf(items));
+
+    writeFile("plain-file", "x"); // a folder that is a file: every write fails
+    HistoryIndexWriter broken(folder + "/plain-file/index.json");
+    broken.schedule(items);
+    broken.waitForDone();
+    EXPECT_FALSE(QFile::exists(folder + "/plain-file/index.json"));
 }

@@ -57,6 +57,7 @@ TEST_F(HistoryStoreTest, AddWritesThePngAndTheIndexEntry) {
     EXPECT_EQ(mode(folder + "/" + added.fileName), kPrivateFile);
 
     // A second store reads back exactly what the first one holds.
+    s.waitForIndexWrites();
     HistoryStore reopened(folder);
     EXPECT_EQ(reopened.items(), s.items());
 }
@@ -179,6 +180,7 @@ TEST_F(HistoryStoreTest, PruneKeepsFavouritesAndTaggedItems) {
     EXPECT_TRUE(QFile::exists(folder + "/fav.png"));
     EXPECT_FALSE(QFile::exists(folder + "/rec.clean-4.m4a")) << "every file of the stem";
     EXPECT_TRUE(QFile::exists(folder + "/record.png"));
+    s.waitForIndexWrites();
     EXPECT_EQ(HistoryStore(folder).items(), s.items()) << "the pruned index was saved";
 }
 
@@ -202,6 +204,7 @@ TEST_F(HistoryStoreTest, TagsAndFavourites) {
     const QByteArray before = readFile("index.json");
     QFile::remove(s.indexPath());
     s.addTag(" \t ", id);
+    s.waitForIndexWrites();
     EXPECT_FALSE(QFile::exists(s.indexPath())) << "a blank tag saves nothing";
     writeFile("index.json", before);
 

@@ -27,5 +27,6 @@ TEST_F(LibraryIndexerRecognitionTest, ANewCaptureBecomesSearchableByItsText) {
     EXPECT_TRUE(LibrarySearch::matches(indexed, "INVOICE quarterly"));
     EXPECT_EQ(LibrarySearch::snippet(indexed, "invoice").value_or("").trimmed(),
               indexed.ocrText->simplified());
+    store->waitForIndexWrites();
     EXPECT_TRUE(HistoryStore(folder).item(added.id)->isIndexed()) << "saved in the index";
 }

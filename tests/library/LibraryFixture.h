@@ -19,7 +19,12 @@ protected:
         image.fill(0xff3366cc);
         ASSERT_TRUE(image.save(folder + "/" + name, "png"));
     }
-    bool exists(const QString& name) const { return QFile::exists(folder + "/" + name); }
+    // Waits for the index saved in the background first, like readFile().
+    bool exists(const QString& name) const {
+        if (store)
+            store->waitForIndexWrites();
+        return QFile::exists(folder + "/" + name);
+    }
 
     static HistoryItem item(CaptureKind kind, const QString& fileName, qint64 ageSeconds = 60) {
         HistoryItem it;
