@@ -12,6 +12,7 @@
 #include <QtConcurrent>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -24,7 +25,13 @@ double finiteScale(double scale) {
 } // namespace
 
 HistoryStore& HistoryStore::shared() {
-    static HistoryStore* store = new HistoryStore(AppPaths::applicationSupport() + "/History");
+    static HistoryStore* store = [] {
+        auto* s = new HistoryStore(AppPaths::applicationSupport() + "/History");
+        // Also when Qt ends the process with exit() (the X server went away) the index
+        // write in flight and the last change reach the disk.
+        std::atexit([] { HistoryStore::shared().waitForIndexWrites(); });
+        return s;
+    }();
     return *store;
 }
 
