@@ -17,6 +17,45 @@ quint32 onlyDisplay() {
     return displays.isEmpty() ? 0 : displays.front().id;
 }
 
+// A white window of its own with a solid 16×16 black cursor, the pointer on its centre: the
+// pointer looks the same whatever windows and window managers earlier tests left behind.
+class PointerOverSquareCursor {
+public:
+    explicit PointerOverSquareCursor(const QRect& frame)
+        : c_(xcb_connect(nullptr, nullptr)) {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+        const xcb_pixmap_t bits = xcb_generate_id(c_);
+        xcb_create_pixmap(c_, 1, bits, screen->root, 16, 16);
+        const xcb_gcontext_t gc = xcb_generate_id(c_);
+        const uint32_t one = 1;
+        xcb_create_gc(c_, gc, bits, XCB_GC_FOREGROUND, &one);
+        const xcb_rectangle_t all{0, 0, 16, 16};
+        xcb_poly_fill_rectangle(c_, bits, gc, 1, &all);
+        const xcb_cursor_t cursor = xcb_generate_id(c_);
+        xcb_create_cursor(c_, cursor, bits, bits, 0, 0, 0, 0xffff, 0xffff, 0xffff, 8, 8);
+        window_ = xcb_generate_id(c_);
+        const uint32_t values[] = {screen->white_pixel, 1, cursor};
+        xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, screen->root, int16_t(frame.x()),
+                          int16_t(frame.y()), uint16_t(frame.width()), uint16_t(frame.height()), 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                          XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_CURSOR, values);
+        xcb_map_window(c_, window_);
+        const QPoint centre = frame.center();
+        xcb_warp_pointer(c_, XCB_NONE, screen->root, 0, 0, 0, 0, int16_t(centre.x()),
+                         int16_t(centre.y()));
+        // Once answered, the server has mapped the window and moved the pointer.
+        free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+    }
+    ~PointerOverSquareCursor() {
+        xcb_destroy_window(c_, window_);
+        xcb_disconnect(c_);
+    }
+
+private:
+    xcb_connection_t* c_;
+    xcb_window_t window_ = 0;
+};
+
 } // namespace
 
 TEST(CaptureDeviceArea, RoundsHalvesAwayFromZeroAndClipsToTheDisplay) {
@@ -109,7 +148,7 @@ TEST(CaptureDisplay, ReportsMissingDisplaysAndEmptySelections) {
 TEST(CaptureDisplay, DrawsThePointerOnlyWhenAsked) {
     REQUIRE_X_SERVER();
     const quint32 display = onlyDisplay();
-    QProcess::execute("xdotool", {"mousemove", "600", "600"});
+    const PointerOverSquareCursor pointer(QRect(500, 500, 200, 200));
     const QRectF around(560, 560, 80, 80);
     const QImage without =
         awaitResult(CaptureService::captureDisplay(display, around, false)).image;
