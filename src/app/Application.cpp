@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "app/SingleInstance.h"
 #include "platform/display/DisplayConnection.h"
+#include "platform/session/TerminationSignals.h"
 #include "selftest/CommandLineMode.h"
 #include "selftest/DMGBackground.h"
 #include "selftest/IconMaker.h"
@@ -74,6 +75,7 @@ int runApplication(int& argc, char** argv, const QStringList& args) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Vistrel");
     QApplication::setQuitOnLastWindowClosed(false);
+    TerminationSignals::quitOn(&app);
 
     AppDelegate delegate;
     QString error;

@@ -1,11 +1,14 @@
 // The tray application under Xvfb with openbox and trayer: first launch, single instance,
 // URL and file delivery.
+#include "history/HistoryIndexFile.h"
 #include "support/E2ESession.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QSettings>
 #include <QThread>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 namespace {
@@ -124,6 +127,24 @@ TEST_F(StartupE2E, TwoLaunchesAtOnceLeaveOneInstance) {
     else
         EXPECT_EQ(session.waitForAppExit(100), 0);
     EXPECT_EQ(session.events("launched").size(), 1);
+}
+
+TEST_F(StartupE2E, TerminationEndsCleanlyWithTheLibrarySaved) {
+    launch();
+    QImage image(320, 200, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    const QString path = session.root() + "/import.png";
+    ASSERT_TRUE(image.save(path, "PNG"));
+    const QString file = QString::fromLatin1(QUrl::toPercentEncoding(path, "/"));
+    ASSERT_EQ(session.sendUrl("vistrel://add-quick-access-overlay?filepath=" + file).exitCode, 0);
+    ASSERT_TRUE(session.waitForEvent("card-shown", 10000).has_value());
+
+    // The session ending: the application quits through its event loop, not by the signal.
+    EXPECT_EQ(session.terminateApp(10000), 0);
+    const QList<HistoryItem> items =
+        HistoryIndexFile(session.dataHome() + "/Vistrel/History/index.json").read();
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0].kind, CaptureKind::imported);
 }
 
 } // namespace

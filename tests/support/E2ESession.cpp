@@ -1,5 +1,7 @@
 #include "support/E2ESession.h"
 
+#include <csignal>
+
 #include "support/X11Probe.h"
 
 #include <QDir>
@@ -9,6 +11,7 @@
 #include <QJsonDocument>
 #include <QThread>
 
+#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -162,6 +165,15 @@ bool E2ESession::appRunning() const {
 void E2ESession::quitApp() {
     if (app_)
         app_->stop(2000);
+}
+
+std::optional<int> E2ESession::terminateApp(int timeoutMs) {
+    if (!app_ || !app_->running())
+        return std::nullopt;
+    ::kill(static_cast<pid_t>(app_->pid()), SIGTERM);
+    if (!app_->waitForExit(timeoutMs) || app_->crashed())
+        return std::nullopt;
+    return app_->exitCode();
 }
 
 std::optional<int> E2ESession::waitForAppExit(int timeoutMs) {

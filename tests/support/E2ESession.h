@@ -56,6 +56,9 @@ public:
     bool appRunning() const;
     // Ends the application (SIGTERM to its process group) and waits for it.
     void quitApp();
+    // Sends SIGTERM to the application alone, as a session ending does, and waits for it;
+    // its exit code, or none when it did not end in time or died of the signal.
+    std::optional<int> terminateApp(int timeoutMs);
     // Waits for the application to end by itself; its exit code, or none on timeout.
     std::optional<int> waitForAppExit(int timeoutMs);
     // What the application wrote to standard output and error so far.
