@@ -13,6 +13,7 @@
 #include "capture/CaptureCoordinator.h"
 #include "history/HistoryStore.h"
 #include "pin/PinController.h"
+#include "util/FailureMessage.h"
 #include "util/HUD.h"
 #include "util/ImageExport.h"
 
@@ -46,10 +47,8 @@ QString fileName(const QString& path) {
 QString messageOf(QFuture<QString> future) {
     try {
         future.waitForFinished();
-    } catch (const UserError& error) {
-        return error.message();
-    } catch (const std::exception& error) {
-        return QString::fromUtf8(error.what());
+    } catch (...) {
+        return failureMessage(std::current_exception());
     }
     return {};
 }

@@ -15,27 +15,10 @@
 #include "quickaccess/QuickAccessManager.h"
 #include "util/HUD.h"
 #include "util/ImageExport.h"
-#include "util/UserError.h"
 
 #include <QClipboard>
-#include <QException>
 #include <QGuiApplication>
 #include <QTimer>
-
-QString failureMessage(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const UserError& e) {
-        return e.message();
-    } catch (const QUnhandledException& e) {
-        // QtConcurrent::run wraps every exception that is no QException in this.
-        return e.exception() ? failureMessage(e.exception()) : QStringLiteral("Unknown error");
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
-}
 
 CaptureEnvironment CaptureEnvironment::system() {
     CaptureEnvironment env;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/CLIBridge.h"
+#include "util/FailureMessage.h"
 
 #include <QFuture>
 #include <QString>
@@ -42,9 +43,6 @@ private:
     bool answered_ = false;
     bool ended_ = false;
 };
-
-// The user-facing text of a failed future's exception: a UserError's message, else what().
-QString failureMessage(const std::exception_ptr& error);
 
 // The result of a finished future, or its failure's message in `error` (and the exception
 // itself in `exception` when asked for).

@@ -64,8 +64,9 @@ void SelectionView::setSnapshot(const ScreenImage& still) {
 }
 
 bool SelectionView::copyStillToBackingStore() {
-    // The first paint covers the whole 4K screen: copying the still in bands on several
-    // cores, before the window is mapped, leaves that paint only the decorations to draw.
+    // The next paint covers the whole 4K screen: copying the still in bands on several
+    // cores before it (while the server maps a new window) leaves that paint only the veil
+    // and the decorations to draw.
     QBackingStore* store = opaque_ ? backingStore() : nullptr;
     const QImage& still = snapshot_.image;
     if (!store || still.isNull() || !testAttribute(Qt::WA_WState_Created))

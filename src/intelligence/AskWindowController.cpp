@@ -5,7 +5,7 @@
 #include "intelligence/AIService.h"
 #include "intelligence/AskModel.h"
 #include "intelligence/AskView.h"
-#include "util/UserError.h"
+#include "util/FailureMessage.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -24,10 +24,8 @@ QList<AskWindowController*>& controllers() {
 QString errorMessage(QFuture<QString> future) {
     try {
         future.waitForFinished();
-    } catch (const UserError& error) {
-        return error.message();
-    } catch (const std::exception& error) {
-        return QString::fromUtf8(error.what());
+    } catch (...) {
+        return failureMessage(std::current_exception());
     }
     return future.resultCount() > 0 ? QString() : QStringLiteral("No answer");
 }

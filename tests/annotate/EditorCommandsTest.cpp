@@ -38,9 +38,8 @@ protected:
     // 200 × 100 original, turned to 100 × 200.
     HistoryItem editedLibraryItem() {
         HistoryStore& store = HistoryStore::shared();
+        const HistoryItem item = addWrittenItem(200, 100);
         QSignalSpy written(&store, &HistoryStore::imageWritten);
-        const HistoryItem item = store.add(ScreenImage{whiteImage(200, 100), 1}, CaptureKind::area);
-        EXPECT_TRUE(waitForWrite(written, item.id));
         AnnotateWindowController* first =
             AnnotateWindowController::open(ScreenImage{whiteImage(200, 100), 1}, item.id);
         drawFilledRect(first, {10, 10}, {60, 60});
@@ -132,9 +131,7 @@ TEST_F(EditorCommandsTest, RevertPutsTheKeptOriginalBackAsOneStep) {
 
 TEST_F(EditorCommandsTest, RevertIsOfferedOnlyWhereAnOriginalWasKept) {
     HistoryStore& store = HistoryStore::shared();
-    QSignalSpy written(&store, &HistoryStore::imageWritten);
-    const HistoryItem fresh = store.add(ScreenImage{whiteImage(40, 30), 1}, CaptureKind::area);
-    ASSERT_TRUE(waitForWrite(written, fresh.id));
+    const HistoryItem fresh = addWrittenItem(40, 30);
     AnnotateWindowController* onFresh =
         AnnotateWindowController::open(ScreenImage{whiteImage(40, 30), 1}, fresh.id);
     AnnotateWindowController* plain =

@@ -9,6 +9,7 @@
 #include "annotate/AnnotateWindowController.h"
 #include "app/Defaults.h"
 #include "app/Prefs.h"
+#include "history/HistoryStore.h"
 #include "support/TestLogLines.h"
 
 #include <QApplication>
@@ -68,6 +69,15 @@ protected:
         QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::white);
         return image;
+    }
+
+    // A library item of a white w × h image whose PNG is already on disk.
+    static HistoryItem addWrittenItem(int w, int h) {
+        HistoryStore& store = HistoryStore::shared();
+        QSignalSpy written(&store, &HistoryStore::imageWritten);
+        const HistoryItem item = store.add(ScreenImage{whiteImage(w, h), 1}, CaptureKind::area);
+        EXPECT_TRUE(waitForWrite(written, item.id));
+        return item;
     }
 
     QString writeImageFile(const QString& name, const QImage& image, const char* format) {

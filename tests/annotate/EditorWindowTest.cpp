@@ -157,9 +157,8 @@ TEST_F(EditorWindowTest, APlainSaveWithoutAFileWritesIntoTheSaveFolder) {
 
 TEST_F(EditorWindowTest, LibraryItemsAreWrittenBackWithTheOriginalKept) {
     HistoryStore& store = HistoryStore::shared();
+    const HistoryItem item = addWrittenItem(200, 100);
     QSignalSpy written(&store, &HistoryStore::imageWritten);
-    const HistoryItem item = store.add(ScreenImage{whiteImage(200, 100), 1}, CaptureKind::area);
-    ASSERT_TRUE(waitForWrite(written, item.id));
     store.setOCRText("old words", item.id);
 
     AnnotateWindowController* c =
@@ -203,9 +202,8 @@ TEST_F(EditorWindowTest, LibraryItemsAreWrittenBackWithTheOriginalKept) {
 
 TEST_F(EditorWindowTest, AnUnchangedLibraryEditorLeavesTheFileAlone) {
     HistoryStore& store = HistoryStore::shared();
+    const HistoryItem item = addWrittenItem(40, 30);
     QSignalSpy written(&store, &HistoryStore::imageWritten);
-    const HistoryItem item = store.add(ScreenImage{whiteImage(40, 30), 1}, CaptureKind::area);
-    ASSERT_TRUE(waitForWrite(written, item.id));
     AnnotateWindowController* c =
         AnnotateWindowController::open(ScreenImage{whiteImage(40, 30), 1}, item.id);
     c->window().close();
@@ -216,9 +214,8 @@ TEST_F(EditorWindowTest, AnUnchangedLibraryEditorLeavesTheFileAlone) {
 
 TEST_F(EditorWindowTest, ADeletedLibraryItemOrAGoneCallerNoLongerReceives) {
     HistoryStore& store = HistoryStore::shared();
+    const HistoryItem item = addWrittenItem(40, 30);
     QSignalSpy written(&store, &HistoryStore::imageWritten);
-    const HistoryItem item = store.add(ScreenImage{whiteImage(40, 30), 1}, CaptureKind::area);
-    ASSERT_TRUE(waitForWrite(written, item.id));
     AnnotateWindowController* c =
         AnnotateWindowController::open(ScreenImage{whiteImage(40, 30), 1}, item.id);
     drawFilledRect(c, {5, 5}, {20, 20});

@@ -51,6 +51,15 @@ protected:
         return controller->views().value(0);
     }
 
+    // A left-button drag through the view, as the window system delivers it.
+    static void drag(SelectionView* view, QPoint from, QPoint to) {
+        QTest::mousePress(view, Qt::LeftButton, {}, from);
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), view->mapToGlobal(QPointF(to)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &move);
+        QTest::mouseRelease(view, Qt::LeftButton, {}, to);
+    }
+
     SelectionOverlayController::Configuration allInOne() {
         SelectionOverlayController::Configuration config;
         config.allInOne = true;
@@ -122,11 +131,7 @@ TEST_F(SelectionOverlayTest, AKeptOverlayWindowStartsTheNextRunClean) {
     for (const QPoint p : {QPoint(5, 5), QPoint(150, 120), QPoint(10, 20), QPoint(far.x(), 5), far})
         EXPECT_EQ(shownImage->pixel(p), secondStill) << p.x() << "," << p.y();
 
-    QTest::mousePress(view, Qt::LeftButton, {}, QPoint(100, 100));
-    QMouseEvent move(QEvent::MouseMove, QPointF(300, 200), view->mapToGlobal(QPointF(300, 200)),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(view, &move);
-    QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(300, 200));
+    drag(view, QPoint(100, 100), QPoint(300, 200));
     ASSERT_TRUE(future.isFinished());
     EXPECT_EQ(future.result().kind, SelectionResult::Kind::area);
     EXPECT_EQ(future.result().rect, QRect(screen.topLeft() + QPoint(100, 100), QSize(200, 100)));
@@ -147,11 +152,7 @@ TEST_F(SelectionOverlayTest, DoubleEscapeGivesOneResult) {
 
 TEST_F(SelectionOverlayTest, MouseDragThroughTheViewFinishes) {
     SelectionView* view = start({});
-    QTest::mousePress(view, Qt::LeftButton, {}, QPoint(100, 100));
-    QMouseEvent move(QEvent::MouseMove, QPointF(300, 200), view->mapToGlobal(QPointF(300, 200)),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(view, &move);
-    QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(300, 200));
+    drag(view, QPoint(100, 100), QPoint(300, 200));
     ASSERT_TRUE(future.isFinished());
     EXPECT_EQ(future.result().kind, SelectionResult::Kind::area);
     EXPECT_EQ(future.result().rect, QRect(screen.topLeft() + QPoint(100, 100), QSize(200, 100)));

@@ -26,12 +26,10 @@ protected:
         return QFile::exists(folder + "/" + name);
     }
 
+    // A 40 × 30 item, `ageSeconds` old.
     static HistoryItem item(CaptureKind kind, const QString& fileName, qint64 ageSeconds = 60) {
-        HistoryItem it;
-        it.id = QUuid::createUuid();
+        HistoryItem it = HistoryFixture::item(fileName, kind, 0);
         it.date = QDateTime::currentDateTimeUtc().addSecs(-ageSeconds);
-        it.kind = kind;
-        it.fileName = fileName;
         it.pixelWidth = 40;
         it.pixelHeight = 30;
         return it;
