@@ -3,7 +3,7 @@
 #pragma once
 
 #include "annotate/Annotation.h"
-#include "util/ScreenImage.h"
+#include "core/ScreenImage.h"
 
 #include <QImage>
 #include <QList>

@@ -1,7 +1,7 @@
 // Encoding speed and size of screenshots: ImageExport's PNG, JPEG and HEIC against scrot
 // grabbing and writing the same picture from the same Xvfb screen in the same run.
 // Run by hand: build/bench/ImageExportBench. The last line prints the PNG time ratio.
-#include "util/ImageExport.h"
+#include "export/ImageExport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -5,8 +5,8 @@
 // one change of an item costs the GUI thread (the index is saved in the background). The
 // yardstick is Qt's own list view in icon mode over the same model and cell painting.
 // Goal: first frame within 300 ms, no scrolling frame over 16 ms. Run offscreen or on X11.
-#include "app/Defaults.h"
-#include "app/Prefs.h"
+#include "core/Defaults.h"
+#include "core/Prefs.h"
 #include "history/HistoryIndexFile.h"
 #include "history/HistoryStore.h"
 #include "library/LibraryCellPainter.h"

@@ -1,8 +1,8 @@
 // GIF and MP4 export against the ffmpeg command line on the same screen-like clip, in one
 // run: time, file size and SSIM against the source. Run by hand:
 //   build/bench/MediaExportBench
+#include "export/MediaExport.h"
 #include "platform/media/MediaWriter.h"
-#include "util/MediaExport.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>

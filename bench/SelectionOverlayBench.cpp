@@ -3,9 +3,9 @@
 // painted and the X server has drawn it, and the time of one repaint on a pointer move
 // during a drag, against repainting the whole screen for every move. Goals: under 50 ms
 // and under 8 ms. Median of several runs; the last line is the ratio.
-#include "app/Prefs.h"
 #include "capture/SelectionOverlayController.h"
 #include "capture/SelectionView.h"
+#include "core/Prefs.h"
 #include "support/E2ESession.h"
 
 #include <QApplication>

@@ -9,8 +9,8 @@
 #include "annotate/UndoHistory.h"
 #include "background/BackgroundLayout.h"
 #include "background/BackgroundStyle.h"
+#include "core/ScreenImage.h"
 #include "intelligence/SensitiveDetector.h"
-#include "util/ScreenImage.h"
 
 #include <QColor>
 #include <QFuture>

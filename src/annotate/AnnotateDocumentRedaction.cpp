@@ -1,7 +1,7 @@
 #include "annotate/AnnotateDocument.h"
 
 #include "annotate/RedactionCells.h"
-#include "util/UserError.h"
+#include "core/UserError.h"
 
 #include <QPointer>
 #include <QPromise>

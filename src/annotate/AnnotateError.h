@@ -1,6 +1,6 @@
 #pragma once
 
-#include "util/UserError.h"
+#include "core/UserError.h"
 
 // Errors of the annotation editor's image and project files, domain "Vistrel".
 class AnnotateError : public UserError {

@@ -1,7 +1,7 @@
 #include "annotate/AnnotateStyleDefaults.h"
 
 #include "annotate/StoredColor.h"
-#include "app/Defaults.h"
+#include "core/Defaults.h"
 
 namespace AnnotateStyleDefaults {
 namespace {

@@ -1,11 +1,11 @@
 #include "annotate/AnnotateToolbarRedaction.h"
 
 #include "annotate/AnnotateDocument.h"
-#include "app/Defaults.h"
+#include "core/Defaults.h"
+#include "core/UserError.h"
 #include "design/DS.h"
+#include "design/HUD.h"
 #include "design/Symbols.h"
-#include "util/HUD.h"
-#include "util/UserError.h"
 
 #include <QMenu>
 

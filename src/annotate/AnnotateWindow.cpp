@@ -5,9 +5,9 @@
 #include "annotate/AnnotateStatusChips.h"
 #include "annotate/AnnotateToolbar.h"
 #include "annotate/AnnotateWindowGeometry.h"
-#include "app/MainMenu.h"
 #include "background/BackgroundInspector.h"
 #include "design/DS.h"
+#include "design/MainMenu.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>

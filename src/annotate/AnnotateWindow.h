@@ -1,7 +1,7 @@
 #pragma once
 
 #include "annotate/AnnotateActions.h"
-#include "app/MenuResponder.h"
+#include "design/MenuResponder.h"
 
 #include <QWidget>
 #include <functional>

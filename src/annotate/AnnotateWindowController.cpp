@@ -7,15 +7,15 @@
 #include "annotate/AnnotateWindowGeometry.h"
 #include "annotate/AnnotateWindowWriteBack.h"
 #include "annotate/ProjectFile.h"
-#include "app/AppActivation.h"
-#include "app/Defaults.h"
-#include "app/ScreenGeometry.h"
 #include "capture/CaptureCoordinator.h"
+#include "core/Defaults.h"
+#include "core/FailureMessage.h"
+#include "core/ScreenGeometry.h"
+#include "design/AppActivation.h"
+#include "design/HUD.h"
+#include "export/ImageExport.h"
 #include "history/HistoryStore.h"
 #include "pin/PinController.h"
-#include "util/FailureMessage.h"
-#include "util/HUD.h"
-#include "util/ImageExport.h"
 
 #include <QApplication>
 #include <QDir>

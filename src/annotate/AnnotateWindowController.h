@@ -1,7 +1,7 @@
 #pragma once
 
 #include "annotate/AnnotateActions.h"
-#include "util/ScreenImage.h"
+#include "core/ScreenImage.h"
 
 #include <QFuture>
 #include <QList>

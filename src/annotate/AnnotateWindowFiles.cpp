@@ -1,8 +1,8 @@
 #include "annotate/AnnotateWindowFiles.h"
 
 #include "annotate/AnnotateError.h"
+#include "export/ImageExport.h"
 #include "util/FileUtil.h"
-#include "util/ImageExport.h"
 
 #include <QFileInfo>
 

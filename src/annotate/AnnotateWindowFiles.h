@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Prefs.h"
-#include "util/ScreenImage.h"
+#include "core/Prefs.h"
+#include "core/ScreenImage.h"
 
 #include <QString>
 #include <optional>

@@ -1,9 +1,9 @@
 #include "annotate/AnnotateWindowWriteBack.h"
 
+#include "export/ImageExport.h"
 #include "history/CaptureKind.h"
 #include "history/HistoryStore.h"
 #include "util/FileUtil.h"
-#include "util/ImageExport.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 #include "annotate/AnnotationRenderer.h"
 #include "background/BackgroundLayout.h"
 #include "background/BackgroundStyle.h"
-#include "util/ScreenImage.h"
+#include "core/ScreenImage.h"
 
 #include <QPainter>
 #include <QRectF>

@@ -2,7 +2,7 @@
 
 #include "annotate/Annotation.h"
 #include "background/BackgroundStyle.h"
-#include "util/ScreenImage.h"
+#include "core/ScreenImage.h"
 
 #include <QByteArray>
 #include <QImage>

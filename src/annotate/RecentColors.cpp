@@ -1,6 +1,6 @@
 #include "annotate/RecentColors.h"
 
-#include "app/Defaults.h"
+#include "core/Defaults.h"
 #include "util/ColorHelpers.h"
 
 namespace RecentColors {

@@ -8,13 +8,13 @@
 #include "background/ColorWell.h"
 #include "background/LabeledSlider.h"
 #include "design/DS.h"
+#include "design/HUD.h"
 #include "design/Symbols.h"
 #include "design/controls/AccentSwitchStyle.h"
 #include "design/controls/PillSegmented.h"
 #include "design/controls/SecondaryButtonStyle.h"
 #include "design/controls/SectionLabel.h"
 #include "util/ColorHelpers.h"
-#include "util/HUD.h"
 
 #include <QColorDialog>
 #include <QCursor>

@@ -3,7 +3,7 @@
 #include "background/BackgroundLayout.h"
 #include "background/BackgroundStyle.h"
 #include "background/MarginBalance.h"
-#include "util/ScreenImage.h"
+#include "core/ScreenImage.h"
 
 #include <QFuture>
 #include <QPainter>

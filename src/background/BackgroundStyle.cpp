@@ -1,6 +1,6 @@
 #include "background/BackgroundStyle.h"
 
-#include "app/Defaults.h"
+#include "core/Defaults.h"
 #include "util/DecodingError.h"
 #include "util/JsonFields.h"
 #include "util/OrderedJson.h"

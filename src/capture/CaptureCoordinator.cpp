@@ -1,11 +1,11 @@
 #include "capture/CaptureCoordinator.h"
 
-#include "app/TestLog.h"
 #include "capture/CaptureDelivery.h"
 #include "capture/CaptureModes.h"
 #include "capture/CaptureRun.h"
 #include "capture/SelectionImage.h"
 #include "capture/TextCapture.h"
+#include "core/TestLog.h"
 
 CaptureCoordinator& CaptureCoordinator::shared() {
     static CaptureCoordinator* coordinator = new CaptureCoordinator(CaptureEnvironment::system());
@@ -26,7 +26,7 @@ void CaptureCoordinator::setEnvironment(CaptureEnvironment environment) {
     environment_ = std::move(environment);
 }
 
-void CaptureCoordinator::run(const char* entry, Flow flow, CLIBridge::Token token) {
+void CaptureCoordinator::run(const char* entry, Flow flow, RequestToken token) {
     TestLog::record(QStringLiteral("capture-request"), {{"entry", QLatin1String(entry)}});
     if (busy_)
         return; // one flow at a time; the repeated action is dropped without a message
@@ -58,12 +58,12 @@ void CaptureCoordinator::reportCaptureFailure(const QString& reason, CaptureRun&
     run.markAnswered();
 }
 
-void CaptureCoordinator::allInOne(CLIBridge::Token token) {
+void CaptureCoordinator::allInOne(RequestToken token) {
     run(
         "allInOne", [this](auto run) { modes_->allInOneFlow(run); }, token);
 }
 
-void CaptureCoordinator::captureArea(CLIBridge::Token token) {
+void CaptureCoordinator::captureArea(RequestToken token) {
     run(
         "captureArea",
         [this](auto run) {
@@ -72,17 +72,17 @@ void CaptureCoordinator::captureArea(CLIBridge::Token token) {
         token);
 }
 
-void CaptureCoordinator::capturePreviousArea(CLIBridge::Token token) {
+void CaptureCoordinator::capturePreviousArea(RequestToken token) {
     run(
         "capturePreviousArea", [this](auto run) { modes_->previousArea(run); }, token);
 }
 
-void CaptureCoordinator::captureFullscreen(CLIBridge::Token token) {
+void CaptureCoordinator::captureFullscreen(RequestToken token) {
     run(
         "captureFullscreen", [this](auto run) { modes_->fullscreen(run); }, token);
 }
 
-void CaptureCoordinator::captureWindow(CLIBridge::Token token) {
+void CaptureCoordinator::captureWindow(RequestToken token) {
     run(
         "captureWindow",
         [this](auto run) {
@@ -91,27 +91,26 @@ void CaptureCoordinator::captureWindow(CLIBridge::Token token) {
         token);
 }
 
-void CaptureCoordinator::selfTimer(CLIBridge::Token token) {
+void CaptureCoordinator::selfTimer(RequestToken token) {
     run(
         "selfTimer", [this](auto run) { modes_->timedCapture(run); }, token);
 }
 
-void CaptureCoordinator::captureText(CLIBridge::Token token) {
+void CaptureCoordinator::captureText(RequestToken token) {
     run(
         "captureText", [this](auto run) { text_->textCapture(run, false); }, token);
 }
 
-void CaptureCoordinator::captureAndTranslate(CLIBridge::Token token) {
+void CaptureCoordinator::captureAndTranslate(RequestToken token) {
     run(
         "captureAndTranslate", [this](auto run) { text_->textCapture(run, true); }, token);
 }
 
-void CaptureCoordinator::deliver(const ScreenImage& image, CaptureKind kind,
-                                 CLIBridge::Token token) {
+void CaptureCoordinator::deliver(const ScreenImage& image, CaptureKind kind, RequestToken token) {
     delivery_->deliver(image, kind, token);
 }
 
 void CaptureCoordinator::recognizeAndCopy(const ScreenImage& image, std::optional<QUuid> historyID,
-                                          CLIBridge::Token token) {
+                                          RequestToken token) {
     text_->recognizeAndCopy(image, historyID, token);
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/CLIBridge.h"
 #include "capture/CaptureEnvironment.h"
+#include "core/Replies.h"
+#include "core/ScreenImage.h"
 #include "history/CaptureKind.h"
-#include "util/ScreenImage.h"
 
 #include <QObject>
 #include <QUuid>
@@ -37,22 +37,22 @@ public:
     explicit CaptureCoordinator(CaptureEnvironment environment, QObject* parent = nullptr);
     ~CaptureCoordinator() override;
 
-    void allInOne(CLIBridge::Token token = {});
-    void captureArea(CLIBridge::Token token = {});
-    void capturePreviousArea(CLIBridge::Token token = {});
-    void captureFullscreen(CLIBridge::Token token = {});
-    void captureWindow(CLIBridge::Token token = {});
-    void selfTimer(CLIBridge::Token token = {});
-    void captureText(CLIBridge::Token token = {});
-    void captureAndTranslate(CLIBridge::Token token = {});
+    void allInOne(RequestToken token = {});
+    void captureArea(RequestToken token = {});
+    void capturePreviousArea(RequestToken token = {});
+    void captureFullscreen(RequestToken token = {});
+    void captureWindow(RequestToken token = {});
+    void selfTimer(RequestToken token = {});
+    void captureText(RequestToken token = {});
+    void captureAndTranslate(RequestToken token = {});
 
     // The one way a still image enters the library with the after-capture actions; also
     // used by scrolling capture. Returns at once.
-    void deliver(const ScreenImage& image, CaptureKind kind, CLIBridge::Token token = {});
+    void deliver(const ScreenImage& image, CaptureKind kind, RequestToken token = {});
     // Recognises the image's text or codes and copies them; the editor, the library and the
     // cards pass the library id of the image they show, which then gains the text.
     void recognizeAndCopy(const ScreenImage& image, std::optional<QUuid> historyID,
-                          CLIBridge::Token token = {});
+                          RequestToken token = {});
 
     bool isBusy() const { return busy_; }
     TextCapture& textCapture() { return *text_; }
@@ -71,7 +71,7 @@ private:
     using Flow = std::function<void(std::shared_ptr<CaptureRun>)>;
     // The busy guard and access check around one flow. The flow calls CaptureRun::end()
     // when it has returned.
-    void run(const char* entry, Flow flow, CLIBridge::Token token);
+    void run(const char* entry, Flow flow, RequestToken token);
     void runEnded(const CaptureRun& run);
 
     CaptureEnvironment environment_;

@@ -1,9 +1,9 @@
 #include "capture/CaptureDelivery.h"
 
-#include "app/Defaults.h"
 #include "capture/CaptureCoordinator.h"
 #include "capture/CaptureRun.h"
 #include "capture/Sound.h"
+#include "core/Defaults.h"
 
 #include <QFileInfo>
 
@@ -17,7 +17,7 @@ CaptureDelivery::CaptureDelivery(CaptureCoordinator& coordinator)
     : QObject(&coordinator)
     , coordinator_(coordinator) {}
 
-void CaptureDelivery::deliver(const ScreenImage& image, CaptureKind kind, CLIBridge::Token token) {
+void CaptureDelivery::deliver(const ScreenImage& image, CaptureKind kind, RequestToken token) {
     Sound::playShutter(); // plays only while "playSound" is on
     if (!setting("autoRedactNewCaptures"))
         return deliverNow(image, kind, token);
@@ -42,8 +42,7 @@ void CaptureDelivery::deliver(const ScreenImage& image, CaptureKind kind, CLIBri
         });
 }
 
-void CaptureDelivery::deliverNow(const ScreenImage& image, CaptureKind kind,
-                                 CLIBridge::Token token) {
+void CaptureDelivery::deliverNow(const ScreenImage& image, CaptureKind kind, RequestToken token) {
     const CaptureEnvironment& env = coordinator_.environment();
     // One PNG encoding serves the library file, the clipboard and a PNG save.
     const EncodedPng png = env.encodePng(image);

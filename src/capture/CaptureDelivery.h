@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/CLIBridge.h"
+#include "core/Replies.h"
+#include "core/ScreenImage.h"
 #include "history/CaptureKind.h"
-#include "util/ScreenImage.h"
 
 #include <QObject>
 #include <QString>
@@ -24,10 +24,10 @@ class CaptureDelivery : public QObject {
 public:
     explicit CaptureDelivery(CaptureCoordinator& coordinator);
 
-    void deliver(const ScreenImage& image, CaptureKind kind, CLIBridge::Token token);
+    void deliver(const ScreenImage& image, CaptureKind kind, RequestToken token);
 
 private:
-    void deliverNow(const ScreenImage& image, CaptureKind kind, CLIBridge::Token token);
+    void deliverNow(const ScreenImage& image, CaptureKind kind, RequestToken token);
     void finish(const ScreenImage& image, const QUuid& historyID,
                 const std::optional<QString>& savedPath, bool saveFailed);
 

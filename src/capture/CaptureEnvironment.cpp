@@ -2,19 +2,19 @@
 
 #include "annotate/AnnotateWindowController.h"
 #include "annotate/ImageRedaction.h"
-#include "app/TestLog.h"
 #include "capture/CaptureRun.h"
 #include "capture/CaptureService.h"
 #include "capture/Countdown.h"
 #include "capture/PermissionPrompt.h"
+#include "core/TestLog.h"
+#include "design/HUD.h"
+#include "export/ImageExport.h"
 #include "history/HistoryStore.h"
 #include "history/LibraryIndexer.h"
 #include "intelligence/IntelligenceActions.h"
 #include "ocr/TextRecognizer.h"
 #include "platform/display/DisplayConnection.h"
 #include "quickaccess/QuickAccessManager.h"
-#include "util/HUD.h"
-#include "util/ImageExport.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -54,7 +54,7 @@ CaptureEnvironment CaptureEnvironment::system() {
     env.setOCRText = [](const QString& text, const QUuid& id) {
         HistoryStore::shared().setOCRText(text, id);
     };
-    env.bridge = []() -> CLIBridge& { return CLIBridge::shared(); };
+    env.bridge = []() -> Replies& { return Replies::installed(); };
     env.copyImage = [](const ScreenImage& image, const EncodedPng& png) {
         ImageExport::copyToPasteboard(image, png);
     };

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "app/CLIBridge.h"
 #include "capture/SelectionOverlayController.h"
 #include "capture/SelectionResult.h"
+#include "core/Replies.h"
+#include "core/ScreenImage.h"
 #include "history/CaptureKind.h"
 #include "history/HistoryItem.h"
 #include "ocr/RecognitionResult.h"
 #include "quickaccess/QuickAccessEntry.h"
 #include "util/EncodedPng.h"
-#include "util/ScreenImage.h"
 
 #include <QFuture>
 #include <QHash>
@@ -61,7 +61,7 @@ struct CaptureEnvironment {
     std::function<void(const QString& text, const QUuid& id)> setOCRText;
 
     // The bridge that answers command-line requests.
-    std::function<CLIBridge&()> bridge;
+    std::function<Replies&()> bridge;
 
     // Clipboard: an image (PNG data), or one plain text.
     std::function<void(const ScreenImage& image, const EncodedPng& png)> copyImage;

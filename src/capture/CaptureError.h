@@ -1,6 +1,6 @@
 #pragma once
 
-#include "util/UserError.h"
+#include "core/UserError.h"
 
 // The failures of a still capture that callers tell apart. Also thrown by the screen
 // recorder. Failures of the display server itself are plain UserErrors.

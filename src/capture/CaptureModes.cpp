@@ -1,13 +1,13 @@
 #include "capture/CaptureModes.h"
 
-#include "app/Defaults.h"
-#include "app/Prefs.h"
-#include "app/ScreenGeometry.h"
 #include "capture/CaptureCoordinator.h"
 #include "capture/CaptureError.h"
 #include "capture/CaptureRun.h"
 #include "capture/CaptureService.h"
 #include "capture/TextCapture.h"
+#include "core/Defaults.h"
+#include "core/Prefs.h"
+#include "core/ScreenGeometry.h"
 #include "recording/RecordingController.h"
 #include "scrolling/ScrollCaptureController.h"
 

@@ -2,8 +2,8 @@
 
 #include "capture/CaptureEnvironment.h"
 #include "capture/SelectionImage.h"
+#include "core/ScreenImage.h"
 #include "history/CaptureKind.h"
-#include "util/ScreenImage.h"
 
 #include <QFuture>
 #include <QObject>

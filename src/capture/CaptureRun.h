@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/CLIBridge.h"
-#include "util/FailureMessage.h"
+#include "core/FailureMessage.h"
+#include "core/Replies.h"
 
 #include <QFuture>
 #include <QString>
@@ -15,11 +15,11 @@
 // that the end of the run can tell a caller that nothing came of it.
 class CaptureRun {
 public:
-    CaptureRun(CLIBridge::Token token, std::function<void(const CaptureRun&)> onEnd)
+    CaptureRun(RequestToken token, std::function<void(const CaptureRun&)> onEnd)
         : token_(token)
         , onEnd_(std::move(onEnd)) {}
 
-    CLIBridge::Token token() const { return token_; }
+    RequestToken token() const { return token_; }
 
     // A capture was handed to delivery, which answers the request with it.
     void markDelivered() { answered_ = true; }
@@ -38,7 +38,7 @@ public:
     bool ended() const { return ended_; }
 
 private:
-    CLIBridge::Token token_;
+    RequestToken token_;
     std::function<void(const CaptureRun&)> onEnd_;
     bool answered_ = false;
     bool ended_ = false;

@@ -1,15 +1,14 @@
 #include "capture/CaptureService.h"
 
 #include "capture/CaptureError.h"
+#include "core/Async.h"
 #include "platform/capture/OwnWindows.h"
 #include "platform/capture/ScreenSource.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QGuiApplication>
-#include <QPromise>
 #include <QScreen>
-#include <QThreadPool>
 #include <cmath>
 
 namespace CaptureService {
@@ -29,31 +28,6 @@ ScreenSource* requireSource() {
     if (!source)
         throw screenUnreadable();
     return source;
-}
-
-// Runs `work` on the thread pool; its result or exception ends the future.
-template <typename T> QFuture<T> runOnPool(std::function<T()> work) {
-    auto promise = std::make_shared<QPromise<T>>();
-    QFuture<T> future = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, work = std::move(work)] {
-        try {
-            promise->addResult(work());
-        } catch (...) {
-            promise->setException(std::current_exception());
-        }
-        promise->finish();
-    });
-    return future;
-}
-
-template <typename T> QFuture<T> failed(std::exception_ptr error) {
-    QPromise<T> promise;
-    QFuture<T> future = promise.future();
-    promise.start();
-    promise.setException(error);
-    promise.finish();
-    return future;
 }
 
 std::optional<DisplayInfo> findDisplay(ScreenSource* source, quint32 id) {
@@ -114,14 +88,14 @@ QFuture<ScreenImage> captureDisplay(quint32 displayID, std::optional<QRectF> rec
         const double scale = scaleOf(*display);
         const QRect area = deviceArea(rect, display->geometry, scale);
         const QList<quint64> hidden = OwnWindows::toHide(includedOwnWindowNumbers());
-        return runOnPool<ScreenImage>([=] {
+        return Async::run([=] {
             QImage image = source->grabArea(area, showsCursor, hidden);
             if (image.isNull())
                 throw screenUnreadable();
             return ScreenImage{std::move(image), scale};
         });
     } catch (...) {
-        return failed<ScreenImage>(std::current_exception());
+        return Async::failed<ScreenImage>(std::current_exception());
     }
 }
 
@@ -132,7 +106,7 @@ QFuture<ScreenImage> captureWindow(quint32 windowID, bool includeShadow) {
                                  ? qApp->devicePixelRatio()
                                  : 1.0;
         const QList<quint64> hidden = OwnWindows::toHide(includedOwnWindowNumbers());
-        return runOnPool<ScreenImage>([=] {
+        return Async::run([=] {
             WindowGrabFailure failure = WindowGrabFailure::failed;
             std::optional<QImage> image =
                 source->grabWindow(windowID, includeShadow, hidden, &failure);
@@ -144,7 +118,7 @@ QFuture<ScreenImage> captureWindow(quint32 windowID, bool includeShadow) {
             return ScreenImage{std::move(*image), scale};
         });
     } catch (...) {
-        return failed<ScreenImage>(std::current_exception());
+        return Async::failed<ScreenImage>(std::current_exception());
     }
 }
 
@@ -156,14 +130,14 @@ QFuture<std::optional<ScreenImage>> captureWallpaper(quint32 displayID) {
             return QtFuture::makeReadyFuture(std::optional<ScreenImage>());
         const double scale = scaleOf(*display);
         const QRect area = display->geometry;
-        return runOnPool<std::optional<ScreenImage>>([=]() -> std::optional<ScreenImage> {
+        return Async::run([=]() -> std::optional<ScreenImage> {
             std::optional<QImage> image = source->wallpaper(area);
             if (!image)
                 return std::nullopt;
             return ScreenImage{std::move(*image), scale};
         });
     } catch (...) {
-        return failed<std::optional<ScreenImage>>(std::current_exception());
+        return Async::failed<std::optional<ScreenImage>>(std::current_exception());
     }
 }
 

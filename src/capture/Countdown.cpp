@@ -1,7 +1,7 @@
 #include "capture/Countdown.h"
 
-#include "app/TestLog.h"
 #include "capture/CountdownView.h"
+#include "core/TestLog.h"
 #include "design/GlassSurface.h"
 #include "design/controls/PassivePanel.h"
 #include "platform/input/EscapeKeyMonitor.h"

@@ -1,7 +1,7 @@
 #include "capture/PermissionPrompt.h"
 
-#include "app/Defaults.h"
 #include "capture/CaptureService.h"
+#include "core/Defaults.h"
 
 #include <QApplication>
 #include <QFileInfo>

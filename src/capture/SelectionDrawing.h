@@ -1,7 +1,7 @@
 #pragma once
 
 #include "capture/SelectionResult.h"
-#include "util/ScreenImage.h"
+#include "core/ScreenImage.h"
 
 #include <QColor>
 #include <QImage>

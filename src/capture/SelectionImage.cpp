@@ -1,11 +1,11 @@
 #include "capture/SelectionImage.h"
 
-#include "app/Defaults.h"
-#include "app/Prefs.h"
-#include "app/ScreenGeometry.h"
 #include "capture/CaptureCoordinator.h"
 #include "capture/CaptureService.h"
 #include "capture/WindowBackground.h"
+#include "core/Defaults.h"
+#include "core/Prefs.h"
+#include "core/ScreenGeometry.h"
 
 #include <QScreen>
 #include <cmath>

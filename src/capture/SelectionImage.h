@@ -1,8 +1,8 @@
 #pragma once
 
 #include "capture/SelectionResult.h"
+#include "core/ScreenImage.h"
 #include "history/CaptureKind.h"
-#include "util/ScreenImage.h"
 
 #include <QFuture>
 #include <QHash>

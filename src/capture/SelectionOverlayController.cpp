@@ -1,15 +1,15 @@
 #include "capture/SelectionOverlayController.h"
 
-#include "app/Defaults.h"
-#include "app/Prefs.h"
-#include "app/ScreenGeometry.h"
 #include "capture/AllInOneBar.h"
 #include "capture/CaptureService.h"
 #include "capture/SelectionView.h"
 #include "capture/SelectionViewPool.h"
+#include "core/Defaults.h"
+#include "core/Prefs.h"
+#include "core/ScreenGeometry.h"
 #include "design/GlassSurface.h"
+#include "design/HUD.h"
 #include "platform/overlay/InputGrab.h"
-#include "util/HUD.h"
 
 #include <QCursor>
 #include <QGuiApplication>

@@ -2,7 +2,7 @@
 
 #include "capture/SelectionHost.h"
 #include "capture/SelectionResult.h"
-#include "util/ScreenImage.h"
+#include "core/ScreenImage.h"
 
 #include <QFuture>
 #include <QHash>

@@ -2,8 +2,8 @@
 
 #include "capture/OverlayCursor.h"
 #include "capture/SelectionOverlayController.h"
+#include "core/ParallelBands.h"
 #include "platform/overlay/MapExposeFilter.h"
-#include "util/ParallelBands.h"
 
 #include <QBackingStore>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #include "capture/Sound.h"
 
-#include "app/AppPaths.h"
-#include "app/Defaults.h"
+#include "core/AppPaths.h"
+#include "core/Defaults.h"
 #include "platform/sound/SoundPlayer.h"
 
 #include <QFile>

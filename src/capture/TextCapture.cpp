@@ -84,7 +84,7 @@ TextCapture::Outcome TextCapture::outcome(const RecognitionResult& result) {
 }
 
 void TextCapture::recognizeAndCopy(const ScreenImage& image, std::optional<QUuid> historyID,
-                                   CLIBridge::Token token, std::function<void(bool)> done) {
+                                   RequestToken token, std::function<void(bool)> done) {
     const CaptureEnvironment& env = coordinator_.environment();
     env.recognize(image.image)
         .then(this, [this, historyID, token, done](QFuture<RecognitionResult> recognised) {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/CLIBridge.h"
+#include "core/Replies.h"
+#include "core/ScreenImage.h"
 #include "ocr/RecognitionResult.h"
-#include "util/ScreenImage.h"
 
 #include <QObject>
 #include <QString>
@@ -31,7 +31,7 @@ public:
     // Recognises and copies; `done` runs once the result has been handled (also after a
     // failure), with whether the request of `token` was answered.
     void recognizeAndCopy(const ScreenImage& image, std::optional<QUuid> historyID,
-                          CLIBridge::Token token, std::function<void(bool answered)> done = {});
+                          RequestToken token, std::function<void(bool answered)> done = {});
 
     // What is copied and said for a result: the first code's payload, else the text.
     struct Outcome {

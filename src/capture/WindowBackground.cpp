@@ -1,8 +1,8 @@
 #include "capture/WindowBackground.h"
 
-#include "app/Defaults.h"
-#include "app/ScreenGeometry.h"
 #include "background/BackgroundRenderer.h"
+#include "core/Defaults.h"
+#include "core/ScreenGeometry.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/Prefs.h"
 #include "background/BackgroundStyle.h"
-#include "util/ScreenImage.h"
+#include "core/Prefs.h"
+#include "core/ScreenImage.h"
 
 #include <QFuture>
 #include <QRectF>

@@ -1,6 +1,6 @@
 #include "desktop/DesktopIconsHider.h"
 
-#include "app/StandIn.h"
+#include "core/StandIn.h"
 
 DesktopIconsHider& DesktopIconsHider::shared() {
     static DesktopIconsHider hider;

@@ -1,10 +1,10 @@
 #include "history/HistoryStore.h"
 
-#include "app/AppPaths.h"
-#include "app/Defaults.h"
+#include "core/AppPaths.h"
+#include "core/Defaults.h"
+#include "export/ImageExport.h"
 #include "history/HistoryItemFiles.h"
 #include "util/FileUtil.h"
-#include "util/ImageExport.h"
 
 #include <QCoreApplication>
 #include <QFile>

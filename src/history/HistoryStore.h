@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/ScreenImage.h"
 #include "history/HistoryIndexWriter.h"
 #include "history/HistoryItem.h"
 #include "util/EncodedPng.h"
-#include "util/ScreenImage.h"
 
 #include <QFuture>
 #include <QHash>

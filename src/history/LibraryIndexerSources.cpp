@@ -1,10 +1,10 @@
 #include "history/LibraryIndexer.h"
 
-#include "app/Defaults.h"
+#include "core/Defaults.h"
+#include "export/MediaExport.h"
 #include "intelligence/AIService.h"
 #include "ocr/TextRecognizer.h"
 #include "util/BoundedImage.h"
-#include "util/MediaExport.h"
 
 #include <QtConcurrent>
 

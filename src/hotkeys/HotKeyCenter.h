@@ -1,6 +1,6 @@
 #pragma once
 
-#include "hotkeys/Shortcut.h"
+#include "platform/hotkeys/Shortcut.h"
 
 #include <QHash>
 #include <QObject>

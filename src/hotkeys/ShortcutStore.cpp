@@ -1,7 +1,7 @@
 #include "hotkeys/ShortcutStore.h"
 
-#include "app/Defaults.h"
-#include "app/TestLog.h"
+#include "core/Defaults.h"
+#include "core/TestLog.h"
 #include "hotkeys/HotKeyCenter.h"
 #include "hotkeys/SystemScreenshotShortcuts.h"
 

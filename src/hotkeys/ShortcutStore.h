@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/AppAction.h"
-#include "hotkeys/Shortcut.h"
+#include "core/AppAction.h"
+#include "platform/hotkeys/Shortcut.h"
 
 #include <QList>
 #include <QMap>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "util/UserError.h"
+#include "core/UserError.h"
 
 // The error of on-device intelligence. It has one case: the model (or another on-device
 // service) cannot be used, and the message says why in the user's words.

@@ -1,6 +1,6 @@
 #include "intelligence/AIService.h"
 
-#include "app/Defaults.h"
+#include "core/Defaults.h"
 #include "intelligence/AIError.h"
 #include "intelligence/Graphemes.h"
 #include "platform/ai/LanguageModel.h"

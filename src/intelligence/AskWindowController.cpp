@@ -1,11 +1,11 @@
 #include "intelligence/AskWindowController.h"
 
-#include "app/AppActivation.h"
-#include "app/ScreenGeometry.h"
+#include "core/FailureMessage.h"
+#include "core/ScreenGeometry.h"
+#include "design/AppActivation.h"
 #include "intelligence/AIService.h"
 #include "intelligence/AskModel.h"
 #include "intelligence/AskView.h"
-#include "util/FailureMessage.h"
 
 #include <QGuiApplication>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/ScreenImage.h"
 #include "intelligence/ImageContext.h"
-#include "util/ScreenImage.h"
 
 #include <QList>
 #include <QObject>

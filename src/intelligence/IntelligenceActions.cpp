@@ -1,13 +1,13 @@
 #include "intelligence/IntelligenceActions.h"
 
-#include "app/Defaults.h"
+#include "core/Defaults.h"
+#include "design/HUD.h"
 #include "history/HistoryStore.h"
 #include "intelligence/AIService.h"
 #include "intelligence/AskWindowController.h"
 #include "intelligence/Graphemes.h"
 #include "ocr/TextRecognizer.h"
 #include "util/FileUtil.h"
-#include "util/HUD.h"
 
 #include <QClipboard>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "intelligence/IntelligencePrefs.h"
 
-#include "app/Defaults.h"
+#include "core/Defaults.h"
 
 #include <QLocale>
 

@@ -1,6 +1,6 @@
 #include "intelligence/SensitiveDetector.h"
 
-#include "app/Defaults.h"
+#include "core/Defaults.h"
 
 #include <QStringList>
 

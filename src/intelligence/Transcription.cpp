@@ -1,6 +1,6 @@
 #include "intelligence/Transcription.h"
 
-#include "app/StandIn.h"
+#include "core/StandIn.h"
 
 namespace Transcription {
 

@@ -2,7 +2,9 @@
 
 #include "annotate/AnnotateWindowController.h"
 #include "capture/CaptureCoordinator.h"
+#include "design/HUD.h"
 #include "design/Symbols.h"
+#include "export/ImageExport.h"
 #include "history/HistoryItemFiles.h"
 #include "history/HistoryStore.h"
 #include "intelligence/IntelligenceActions.h"
@@ -12,8 +14,6 @@
 #include "recording/VideoEditorWindowController.h"
 #include "studio/StudioWindowController.h"
 #include "util/FolderReveal.h"
-#include "util/HUD.h"
-#include "util/ImageExport.h"
 #include "util/MediaFiles.h"
 #include "util/SystemColors.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/ScreenImage.h"
 #include "history/HistoryItem.h"
-#include "util/ScreenImage.h"
 
 #include <QString>
 #include <functional>

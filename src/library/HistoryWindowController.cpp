@@ -1,8 +1,8 @@
 #include "library/HistoryWindowController.h"
 
-#include "app/AppActivation.h"
-#include "app/MainMenu.h"
-#include "app/TestLog.h"
+#include "core/TestLog.h"
+#include "design/AppActivation.h"
+#include "design/MainMenu.h"
 #include "history/HistoryStore.h"
 #include "history/LibraryIndexer.h"
 #include "library/LibraryView.h"

@@ -3,10 +3,10 @@
 #include "design/DS.h"
 #include "design/Shadow.h"
 #include "design/Symbols.h"
+#include "export/MediaExport.h"
 #include "history/LibrarySearch.h"
 #include "library/LibraryCell.h"
 #include "library/TagColor.h"
-#include "util/MediaExport.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

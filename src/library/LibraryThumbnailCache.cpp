@@ -1,7 +1,7 @@
 #include "library/LibraryThumbnailCache.h"
 
-#include "util/ImageExport.h"
-#include "util/MediaExport.h"
+#include "export/ImageExport.h"
+#include "export/MediaExport.h"
 
 #include <QThreadPool>
 #include <QtConcurrent>

@@ -1,6 +1,6 @@
 #include "library/LibraryView.h"
 
-#include "app/AppAction.h"
+#include "core/AppAction.h"
 #include "design/DS.h"
 #include "history/HistoryStore.h"
 #include "hotkeys/ShortcutStore.h"

@@ -1,14 +1,14 @@
 #include "pin/PinController.h"
 
 #include "annotate/AnnotateWindowController.h"
-#include "app/ScreenGeometry.h"
-#include "app/TestLog.h"
+#include "core/ScreenGeometry.h"
+#include "core/TestLog.h"
+#include "design/HUD.h"
+#include "export/ImageExport.h"
 #include "pin/PinGeometry.h"
 #include "pin/PinPanel.h"
 #include "pin/PinView.h"
 #include "platform/window/FloatingWindow.h"
-#include "util/HUD.h"
-#include "util/ImageExport.h"
 
 #include <QActionGroup>
 #include <QFileInfo>

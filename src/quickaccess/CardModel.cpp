@@ -1,6 +1,6 @@
 #include "quickaccess/CardModel.h"
 
-#include "util/MediaExport.h"
+#include "export/MediaExport.h"
 
 CardModel::CardModel(const ScreenImage& image, std::optional<QString> badge, bool isMedia,
                      const QString& info, QObject* parent)

@@ -1,7 +1,7 @@
 #include "quickaccess/QuickAccessCard.h"
 
-#include "app/Defaults.h"
-#include "app/TestLog.h"
+#include "core/Defaults.h"
+#include "core/TestLog.h"
 #include "quickaccess/CardModel.h"
 #include "quickaccess/QuickAccessCardView.h"
 #include "quickaccess/QuickAccessLayout.h"

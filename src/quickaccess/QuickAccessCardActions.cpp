@@ -1,7 +1,10 @@
 // The actions of a quick-access card's buttons.
 #include "annotate/AnnotateWindowController.h"
-#include "app/Defaults.h"
 #include "capture/CaptureCoordinator.h"
+#include "core/Defaults.h"
+#include "core/UserError.h"
+#include "design/HUD.h"
+#include "export/ImageExport.h"
 #include "history/HistoryStore.h"
 #include "pin/PinController.h"
 #include "quickaccess/CardModel.h"
@@ -9,10 +12,7 @@
 #include "quickaccess/QuickAccessManager.h"
 #include "recording/VideoEditorWindowController.h"
 #include "studio/StudioWindowController.h"
-#include "util/HUD.h"
-#include "util/ImageExport.h"
 #include "util/MediaFiles.h"
-#include "util/UserError.h"
 
 #include <QDir>
 #include <QFileInfo>

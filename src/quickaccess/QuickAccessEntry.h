@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/ScreenImage.h"
 #include "quickaccess/MediaAttachment.h"
-#include "util/ScreenImage.h"
 
 #include <QString>
 #include <QUuid>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Prefs.h"
+#include "core/Prefs.h"
 
 #include <QList>
 #include <QRect>

@@ -1,12 +1,12 @@
 #include "quickaccess/QuickAccessManager.h"
 
-#include "app/Defaults.h"
-#include "app/Prefs.h"
-#include "app/ScreenGeometry.h"
+#include "core/Defaults.h"
+#include "core/Prefs.h"
+#include "core/ScreenGeometry.h"
+#include "design/HUD.h"
 #include "intelligence/IntelligenceActions.h"
 #include "quickaccess/QuickAccessCard.h"
 #include "quickaccess/QuickAccessLayout.h"
-#include "util/HUD.h"
 
 #include <QGuiApplication>
 #include <QScreen>

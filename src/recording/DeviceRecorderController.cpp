@@ -1,6 +1,6 @@
 #include "recording/DeviceRecorderController.h"
 
-#include "app/StandIn.h"
+#include "core/StandIn.h"
 
 namespace DeviceRecorderController {
 

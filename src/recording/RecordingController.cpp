@@ -1,6 +1,6 @@
 #include "recording/RecordingController.h"
 
-#include "app/StandIn.h"
+#include "core/StandIn.h"
 
 RecordingController& RecordingController::shared() {
     static RecordingController controller;

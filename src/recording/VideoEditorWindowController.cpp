@@ -1,6 +1,6 @@
 #include "recording/VideoEditorWindowController.h"
 
-#include "app/StandIn.h"
+#include "core/StandIn.h"
 
 namespace VideoEditorWindowController {
 

@@ -1,6 +1,6 @@
 #include "scrolling/ScrollCaptureController.h"
 
-#include "app/StandIn.h"
+#include "core/StandIn.h"
 
 ScrollCaptureController& ScrollCaptureController::shared() {
     static ScrollCaptureController controller;

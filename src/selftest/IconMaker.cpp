@@ -2,9 +2,9 @@
 
 #include "design/BrandMark.h"
 #include "design/DS.h"
+#include "export/ImageExport.h"
 #include "selftest/CommandLineMode.h"
 #include "util/FileUtil.h"
-#include "util/ImageExport.h"
 
 #include <QDir>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "util/ScreenImage.h"
+#include "core/ScreenImage.h"
 
 #include <QStringList>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "util/ScreenImage.h"
+#include "core/ScreenImage.h"
 
 // The synthetic pictures of the render self-check.
 namespace RenderTestImages {

@@ -1,8 +1,8 @@
 #include "selftest/SyntheticMovieWriter.h"
 
+#include "export/RecorderError.h"
 #include "platform/media/MediaError.h"
 #include "platform/media/MediaWriter.h"
-#include "recording/RecorderError.h"
 
 #include <QPainter>
 #include <cmath>

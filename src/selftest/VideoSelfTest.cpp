@@ -1,12 +1,12 @@
 #include "selftest/VideoSelfTest.h"
 
+#include "core/UserError.h"
+#include "export/MediaExport.h"
 #include "platform/media/MediaError.h"
 #include "platform/media/MediaReader.h"
 #include "selftest/CommandLineMode.h"
 #include "selftest/SyntheticMovieWriter.h"
 #include "util/FileUtil.h"
-#include "util/MediaExport.h"
-#include "util/UserError.h"
 #include "util/VideoInfo.h"
 
 #include <QBuffer>

@@ -1,6 +1,6 @@
 #include "settings/SettingsWindowController.h"
 
-#include "app/TestLog.h"
+#include "core/TestLog.h"
 
 namespace SettingsWindowController {
 

@@ -1,6 +1,6 @@
 #include "studio/StudioWindowController.h"
 
-#include "app/StandIn.h"
+#include "core/StandIn.h"
 
 namespace StudioWindowController {
 

@@ -1,6 +1,6 @@
 #include "tools/ColorPickerTool.h"
 
-#include "app/StandIn.h"
+#include "core/StandIn.h"
 
 namespace ColorPickerTool {
 

@@ -1,6 +1,6 @@
 #include "tools/IntervalCapture.h"
 
-#include "app/StandIn.h"
+#include "core/StandIn.h"
 
 IntervalCapture& IntervalCapture::shared() {
     static IntervalCapture capture;

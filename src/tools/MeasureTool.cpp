@@ -1,6 +1,6 @@
 #include "tools/MeasureTool.h"
 
-#include "app/StandIn.h"
+#include "core/StandIn.h"
 
 MeasureTool& MeasureTool::shared() {
     static MeasureTool tool;

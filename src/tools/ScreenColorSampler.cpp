@@ -1,10 +1,10 @@
 #include "tools/ScreenColorSampler.h"
 
-#include "app/ScreenGeometry.h"
 #include "capture/CaptureService.h"
+#include "core/ScreenGeometry.h"
+#include "core/UserError.h"
+#include "design/HUD.h"
 #include "tools/ScreenColorSamplerView.h"
-#include "util/HUD.h"
-#include "util/UserError.h"
 
 #include <QGuiApplication>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "updates/UpdateWindow.h"
 
-#include "app/TestLog.h"
+#include "core/TestLog.h"
 #include "design/controls/PrimaryButtonStyle.h"
 #include "design/controls/SecondaryButtonStyle.h"
 

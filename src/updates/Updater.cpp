@@ -1,9 +1,9 @@
 #include "updates/Updater.h"
 
-#include "app/TestLog.h"
+#include "core/TestLog.h"
+#include "design/HUD.h"
 #include "platform/updates/FeedFetcher.h"
 #include "updates/UpdateWindow.h"
-#include "util/HUD.h"
 
 #include <QtConcurrent>
 

@@ -1,9 +1,9 @@
 #include "util/MediaFiles.h"
 
-#include "app/AppPaths.h"
-#include "app/Defaults.h"
+#include "core/AppPaths.h"
+#include "core/Defaults.h"
+#include "core/UserError.h"
 #include "util/FileUtil.h"
-#include "util/UserError.h"
 
 #include <QApplication>
 #include <QClipboard>

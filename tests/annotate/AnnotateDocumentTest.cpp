@@ -1,6 +1,6 @@
 #include "annotate/AnnotateDocument.h"
 #include "annotate/AnnotateStyleDefaults.h"
-#include "app/Defaults.h"
+#include "core/Defaults.h"
 #include "util/SystemColors.h"
 
 #include <QCoreApplication>

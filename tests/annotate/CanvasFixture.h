@@ -4,7 +4,7 @@
 // point p lies at view point p + (100, 100). Pointer and key events are synthetic (QTest).
 #include "annotate/AnnotateCanvasView.h"
 #include "annotate/AnnotateDocument.h"
-#include "app/Defaults.h"
+#include "core/Defaults.h"
 
 #include <QApplication>
 #include <QFile>

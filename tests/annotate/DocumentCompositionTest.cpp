@@ -1,7 +1,7 @@
 #include "annotate/AnnotateDocument.h"
 #include "annotate/EffectImages.h"
 #include "annotate/RasterEdits.h"
-#include "app/Defaults.h"
+#include "core/Defaults.h"
 
 #include <QFile>
 #include <QSignalSpy>

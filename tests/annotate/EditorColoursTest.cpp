@@ -2,7 +2,7 @@
 #include "annotate/AnnotatePalette.h"
 #include "annotate/RecentColors.h"
 #include "annotate/StoredColor.h"
-#include "app/Defaults.h"
+#include "core/Defaults.h"
 #include "util/ColorHelpers.h"
 #include "util/SystemColors.h"
 

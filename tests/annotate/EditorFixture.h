@@ -7,8 +7,8 @@
 #include "annotate/AnnotateDocument.h"
 #include "annotate/AnnotateWindow.h"
 #include "annotate/AnnotateWindowController.h"
-#include "app/Defaults.h"
-#include "app/Prefs.h"
+#include "core/Defaults.h"
+#include "core/Prefs.h"
 #include "history/HistoryStore.h"
 #include "support/TestLogLines.h"
 

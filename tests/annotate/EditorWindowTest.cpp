@@ -6,7 +6,7 @@
 #include "annotate/AnnotateWindowFiles.h"
 #include "annotate/AnnotateWindowWriteBack.h"
 #include "annotate/ProjectFile.h"
-#include "app/MainMenu.h"
+#include "design/MainMenu.h"
 #include "history/HistoryStore.h"
 
 #include <QDir>

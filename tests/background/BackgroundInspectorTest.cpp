@@ -4,9 +4,9 @@
 #include "background/AlignmentGrid.h"
 #include "background/BackgroundSwatch.h"
 #include "background/LabeledSlider.h"
+#include "design/HUD.h"
 #include "design/controls/AccentSwitchStyle.h"
 #include "design/controls/PillSegmented.h"
-#include "util/HUD.h"
 
 #include <QSlider>
 #include <QTest>

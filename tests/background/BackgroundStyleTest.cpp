@@ -1,6 +1,6 @@
 #include "background/BackgroundStyle.h"
-#include "app/Defaults.h"
 #include "background/BackgroundPresets.h"
+#include "core/Defaults.h"
 #include "util/DecodingError.h"
 
 #include <QFile>

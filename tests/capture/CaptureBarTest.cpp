@@ -1,10 +1,10 @@
 // The all-in-one capture bar: its model, placement, aspect lock, fields and keys.
-#include "app/Prefs.h"
 #include "capture/AllInOneBar.h"
 #include "capture/AllInOneBarView.h"
 #include "capture/AllInOneModel.h"
 #include "capture/SelectionOverlayController.h"
 #include "capture/SelectionView.h"
+#include "core/Prefs.h"
 #include "tools/KeyPanel.h"
 
 #include <QAbstractButton>

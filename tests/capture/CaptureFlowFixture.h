@@ -3,13 +3,13 @@
 // A capture coordinator over fake services: captures, recognition and saves answer with
 // what the test chose, the library and the clipboard are lists, messages are recorded, and
 // command-line answers go to a temporary folder.
-#include "app/CLIBridge.h"
-#include "app/Defaults.h"
-#include "app/Prefs.h"
-#include "app/StandIn.h"
 #include "capture/CaptureCoordinator.h"
 #include "capture/CaptureError.h"
+#include "core/Defaults.h"
+#include "core/Prefs.h"
+#include "core/StandIn.h"
 #include "intelligence/IntelligencePrefs.h"
+#include "shell/CLIBridge.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -2,10 +2,10 @@
 // delivered, the last area stored or left alone, frozen crops, the self-timer and the
 // all-in-one bar's hand-overs.
 #include "CaptureFlowFixture.h"
-#include "app/ScreenGeometry.h"
 #include "capture/CaptureModes.h"
 #include "capture/SelectionImage.h"
 #include "capture/WindowBackground.h"
+#include "core/ScreenGeometry.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,7 +1,7 @@
 // The capture flows around the overlay: full screen, previous area, the busy guard, the
 // access check, the failure rule and the answer of a request whose flow delivered nothing.
 #include "CaptureFlowFixture.h"
-#include "app/ScreenGeometry.h"
+#include "core/ScreenGeometry.h"
 
 #include <QGuiApplication>
 

@@ -1,4 +1,4 @@
-#include "app/Diagnostics.h"
+#include "shell/Diagnostics.h"
 #include "CaptureTestSupport.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "capture/PermissionPrompt.h"
-#include "app/Defaults.h"
 #include "capture/CaptureService.h"
+#include "core/Defaults.h"
 
 #include <QAbstractButton>
 #include <QDir>

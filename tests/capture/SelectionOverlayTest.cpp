@@ -1,11 +1,11 @@
 // One run of the selection overlay with real views on the offscreen screen and fake stills
 // and windows.
-#include "app/Prefs.h"
 #include "capture/AllInOneBar.h"
 #include "capture/AllInOneModel.h"
 #include "capture/SelectionOverlayController.h"
 #include "capture/SelectionView.h"
-#include "util/HUD.h"
+#include "core/Prefs.h"
+#include "design/HUD.h"
 
 #include <QBackingStore>
 #include <QCursor>

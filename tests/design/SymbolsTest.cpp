@@ -1,6 +1,6 @@
 #include "design/Symbols.h"
 
-#include "app/AppAction.h"
+#include "core/AppAction.h"
 
 #include <QPainter>
 #include <QRawFont>

@@ -6,9 +6,9 @@
 //              "button <name> <x> <y>" for Copy, Save and Close, "card <x> <y>" for its
 //              centre and "ready"; then "saved <path>" and "closed" as they happen, and
 //              keeps running (it owns the clipboard) until it is stopped
-#include "app/Defaults.h"
-#include "app/Prefs.h"
-#include "app/TestLog.h"
+#include "core/Defaults.h"
+#include "core/Prefs.h"
+#include "core/TestLog.h"
 #include "quickaccess/QuickAccessCard.h"
 #include "quickaccess/QuickAccessCardView.h"
 #include "quickaccess/QuickAccessManager.h"

@@ -2,9 +2,9 @@
 // tests, and prints what happened on standard output, one line per event.
 //   hud <duration>        a message over a full-screen test window that reports clicks
 //   countdown <seconds>   prints "done <ms>" or "cancelled <ms>"
-#include "app/Prefs.h"
 #include "capture/Countdown.h"
-#include "util/HUD.h"
+#include "core/Prefs.h"
+#include "design/HUD.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -5,7 +5,7 @@
 //          (its centre) and "ready", "below <x> <y>" for every click the window gets and
 //          "locked" / "unlocked" when the pin changes
 // Both keep running until stopped.
-#include "app/Prefs.h"
+#include "core/Prefs.h"
 #include "pin/PinController.h"
 #include "pin/PinPanel.h"
 

@@ -7,8 +7,8 @@
 //   result allInOne <action> <x> <y> <w> <h> <screen>
 //   result window <id> <owner>
 //   result cancelled
-#include "app/Prefs.h"
 #include "capture/SelectionOverlayController.h"
+#include "core/Prefs.h"
 
 #include <QApplication>
 #include <QScreen>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Defaults.h"
-#include "app/Prefs.h"
+#include "core/Defaults.h"
+#include "core/Prefs.h"
 #include "history/HistoryStore.h"
 
 #include <QDir>

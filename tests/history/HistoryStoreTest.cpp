@@ -1,6 +1,6 @@
 #include "HistoryFixture.h"
 
-#include "app/AppPaths.h"
+#include "core/AppPaths.h"
 
 #include <QFileInfo>
 #include <QImageReader>

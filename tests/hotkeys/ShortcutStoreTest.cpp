@@ -1,6 +1,6 @@
 #include "hotkeys/ShortcutStore.h"
 #include "FakeHotKeyGrabber.h"
-#include "app/Defaults.h"
+#include "core/Defaults.h"
 #include "hotkeys/HotKeyCenter.h"
 #include "platform/hotkeys/KeyboardLayout.h"
 

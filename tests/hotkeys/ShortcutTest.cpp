@@ -1,4 +1,4 @@
-#include "hotkeys/Shortcut.h"
+#include "platform/hotkeys/Shortcut.h"
 #include "platform/hotkeys/KeyboardLayout.h"
 
 #include <QJsonDocument>

@@ -1,8 +1,8 @@
 // The "Ask About Screenshot" window on the canned local model server: opening it (or being
 // told the model is unavailable), the suggested questions, answers and failed answers, one
 // question at a time, closing with a question pending, and windows kept apart.
-#include "app/AppActivation.h"
-#include "app/Defaults.h"
+#include "core/Defaults.h"
+#include "design/AppActivation.h"
 #include "intelligence/AIService.h"
 #include "intelligence/AskModel.h"
 #include "intelligence/AskView.h"

@@ -1,9 +1,9 @@
 #include "annotate/AnnotateDocument.h"
 #include "annotate/RedactionCells.h"
+#include "core/UserError.h"
 #include "intelligence/SensitiveDetector.h"
 #include "platform/faces/FaceFinder.h"
 #include "platform/ocr/TextEngine.h"
-#include "util/UserError.h"
 
 #include <QPainter>
 #include <QPromise>

@@ -1,4 +1,4 @@
-#include "app/Defaults.h"
+#include "core/Defaults.h"
 #include "intelligence/AIError.h"
 #include "intelligence/AIService.h"
 #include "intelligence/FakeModelServer.h"

@@ -1,4 +1,4 @@
-#include "app/Defaults.h"
+#include "core/Defaults.h"
 #include "intelligence/SensitiveDetector.h"
 
 #include <gtest/gtest.h>

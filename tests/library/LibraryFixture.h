@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/StandIn.h"
+#include "core/StandIn.h"
 #include "history/HistoryFixture.h"
 
 #include <QImage>

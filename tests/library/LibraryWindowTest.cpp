@@ -1,7 +1,7 @@
 #include "LibraryFixture.h"
 
-#include "app/AppAction.h"
-#include "app/AppActivation.h"
+#include "core/AppAction.h"
+#include "design/AppActivation.h"
 #include "hotkeys/ShortcutStore.h"
 #include "library/HistoryWindowController.h"
 #include "library/LibraryEmptyState.h"

@@ -1,8 +1,8 @@
 #include "MediaFixtures.h"
 
+#include "export/MediaExport.h"
+#include "export/RecorderError.h"
 #include "platform/media/MediaReader.h"
-#include "recording/RecorderError.h"
-#include "util/MediaExport.h"
 #include "util/VideoInfo.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "util/MediaFiles.h"
-#include "app/AppPaths.h"
-#include "app/Defaults.h"
-#include "util/UserError.h"
+#include "core/AppPaths.h"
+#include "core/Defaults.h"
+#include "core/UserError.h"
 
 #include <QClipboard>
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "recording/RecorderError.h"
-#include "util/MediaExport.h"
+#include "export/MediaExport.h"
+#include "export/RecorderError.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

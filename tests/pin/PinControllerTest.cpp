@@ -1,9 +1,9 @@
 #include "pin/PinController.h"
-#include "app/AppDelegate.h"
-#include "app/Defaults.h"
-#include "app/Prefs.h"
+#include "core/Defaults.h"
+#include "core/Prefs.h"
 #include "pin/PinPanel.h"
 #include "pin/PinView.h"
+#include "shell/AppDelegate.h"
 #include "support/TestLogLines.h"
 
 #include <QApplication>

@@ -3,14 +3,14 @@
 #include "annotate/AnnotateDocument.h"
 #include "annotate/AnnotateWindow.h"
 #include "annotate/AnnotateWindowController.h"
-#include "app/StandIn.h"
+#include "core/StandIn.h"
+#include "design/HUD.h"
+#include "design/HUDView.h"
+#include "export/ImageExport.h"
 #include "history/HistoryStore.h"
 #include "pin/PinController.h"
 #include "quickaccess/CardModel.h"
 #include "quickaccess/QuickAccessCardView.h"
-#include "util/HUD.h"
-#include "util/HUDView.h"
-#include "util/ImageExport.h"
 
 #include <QClipboard>
 #include <QDir>

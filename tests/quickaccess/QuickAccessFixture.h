@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Defaults.h"
-#include "app/Prefs.h"
+#include "core/Defaults.h"
+#include "core/Prefs.h"
 #include "quickaccess/QuickAccessCard.h"
 #include "quickaccess/QuickAccessManager.h"
 #include "quickaccess/QuickAccessPanel.h"

@@ -2,9 +2,9 @@
 // check against an HTTPS server on the loopback interface.
 #include "updates/Updater.h"
 #include "UpdateTestSupport.h"
+#include "design/HUD.h"
 #include "updates/UpdateFeed.h"
 #include "updates/UpdateWindow.h"
-#include "util/HUD.h"
 
 #include <QAbstractButton>
 #include <QTest>

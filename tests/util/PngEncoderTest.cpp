@@ -1,11 +1,11 @@
 #include "platform/imaging/PngEncoder.h"
 
 #include "PngChunks.h"
+#include "export/ImageExport.h"
 #include "util/EncodedPng.h"
-#include "util/ImageExport.h"
 
-#include "app/Defaults.h"
-#include "app/Prefs.h"
+#include "core/Defaults.h"
+#include "core/Prefs.h"
 
 #include <QColorSpace>
 #include <QDir>

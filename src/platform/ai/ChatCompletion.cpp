@@ -1,6 +1,6 @@
 #include "platform/ai/ChatCompletion.h"
 
-#include "util/UserError.h"
+#include "core/UserError.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

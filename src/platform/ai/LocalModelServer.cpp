@@ -1,8 +1,8 @@
 #include "platform/ai/LocalModelServer.h"
 
+#include "core/UserError.h"
 #include "platform/ai/ChatCompletion.h"
 #include "platform/ai/ModelServerAddress.h"
-#include "util/UserError.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>

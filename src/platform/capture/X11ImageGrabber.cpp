@@ -1,7 +1,7 @@
 #include "platform/capture/X11ImageGrabber.h"
 
+#include "core/ParallelBands.h"
 #include "platform/capture/X11Connection.h"
-#include "util/ParallelBands.h"
 
 #include <QtEndian>
 #include <algorithm>

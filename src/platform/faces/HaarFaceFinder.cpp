@@ -1,6 +1,6 @@
 #include "platform/faces/HaarFaceFinder.h"
 
-#include "util/UserError.h"
+#include "core/UserError.h"
 
 #include <QFile>
 #include <opencv2/imgproc.hpp>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "util/UserError.h"
+#include "core/UserError.h"
 
 // A failure of the media backend (open, decode, encode, write), with a readable message.
 // Feature code turns it into its own error type where the design names one.

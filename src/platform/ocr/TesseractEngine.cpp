@@ -1,7 +1,7 @@
 #include "platform/ocr/TesseractEngine.h"
 
+#include "core/UserError.h"
 #include "platform/ocr/TextImagePreparation.h"
-#include "util/UserError.h"
 
 #include <QtConcurrent>
 #include <dlfcn.h>

@@ -1,0 +1,188 @@
+#include "core/Defaults.h"
+
+#include "core/AppPaths.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <cmath>
+
+Defaults& Defaults::shared() {
+    static Defaults* instance = new Defaults();
+    return *instance;
+}
+
+Defaults::Defaults() {
+    reloadForTesting();
+}
+
+void Defaults::reloadForTesting() {
+    QMutexLocker lock(&mutex_);
+    settings_ = std::make_unique<QSettings>(AppPaths::settingsFile(), QSettings::IniFormat);
+    registered_.clear();
+}
+
+QString Defaults::fileName() const {
+    QMutexLocker lock(&mutex_);
+    return settings_->fileName();
+}
+
+void Defaults::sync() {
+    QMutexLocker lock(&mutex_);
+    settings_->sync();
+}
+
+void Defaults::registerDefaults(const QVariantMap& values) {
+    QMutexLocker lock(&mutex_);
+    for (auto it = values.begin(); it != values.end(); ++it)
+        registered_.insert(it.key(), it.value());
+}
+
+bool Defaults::contains(const QString& key) const {
+    QMutexLocker lock(&mutex_);
+    return settings_->contains(key);
+}
+
+bool Defaults::hasValue(const QString& key) const {
+    return raw(key).has_value();
+}
+
+void Defaults::remove(const QString& key) {
+    {
+        QMutexLocker lock(&mutex_);
+        settings_->remove(key);
+        settings_->sync();
+    }
+    Q_EMIT changed(key);
+}
+
+std::optional<QVariant> Defaults::raw(const QString& key) const {
+    QMutexLocker lock(&mutex_);
+    if (settings_->contains(key))
+        return settings_->value(key);
+    auto it = registered_.find(key);
+    if (it != registered_.end())
+        return it.value();
+    return std::nullopt;
+}
+
+void Defaults::store(const QString& key, const QVariant& value) {
+    {
+        QMutexLocker lock(&mutex_);
+        settings_->setValue(key, value);
+        settings_->sync();
+    }
+    Q_EMIT changed(key);
+}
+
+std::optional<bool> Defaults::optionalBool(const QString& key) const {
+    auto v = raw(key);
+    if (!v)
+        return std::nullopt;
+    if (v->typeId() == QMetaType::Bool)
+        return v->toBool();
+    const QString s = v->toString().trimmed().toLower();
+    if (s == "true" || s == "1" || s == "yes")
+        return true;
+    if (s == "false" || s == "0" || s == "no" || s.isEmpty())
+        return false;
+    return std::nullopt;
+}
+
+bool Defaults::boolValue(const QString& key) const {
+    return optionalBool(key).value_or(false);
+}
+
+std::optional<qint64> Defaults::optionalInteger(const QString& key) const {
+    auto v = raw(key);
+    if (!v)
+        return std::nullopt;
+    bool ok = false;
+    const qint64 i = v->toString().trimmed().toLongLong(&ok);
+    if (ok)
+        return i;
+    const double d = v->toString().trimmed().toDouble(&ok);
+    if (ok && std::isfinite(d) && d >= -9.2e18 && d <= 9.2e18)
+        return static_cast<qint64>(d);
+    if (v->typeId() == QMetaType::Bool)
+        return v->toBool() ? 1 : 0;
+    return std::nullopt;
+}
+
+qint64 Defaults::integer(const QString& key) const {
+    return optionalInteger(key).value_or(0);
+}
+
+std::optional<double> Defaults::optionalDouble(const QString& key) const {
+    auto v = raw(key);
+    if (!v)
+        return std::nullopt;
+    bool ok = false;
+    const double d = v->toString().trimmed().toDouble(&ok);
+    if (ok && std::isfinite(d))
+        return d;
+    return std::nullopt;
+}
+
+double Defaults::doubleValue(const QString& key) const {
+    return optionalDouble(key).value_or(0);
+}
+
+std::optional<QString> Defaults::optionalString(const QString& key) const {
+    auto v = raw(key);
+    if (!v)
+        return std::nullopt;
+    if (v->typeId() == QMetaType::QStringList)
+        return std::nullopt;
+    return v->toString();
+}
+
+QString Defaults::string(const QString& key) const {
+    return optionalString(key).value_or(QString());
+}
+
+std::optional<QStringList> Defaults::stringList(const QString& key) const {
+    auto v = raw(key);
+    if (!v)
+        return std::nullopt;
+    if (v->typeId() == QMetaType::QStringList)
+        return v->toStringList();
+    const QJsonDocument doc = QJsonDocument::fromJson(v->toString().toUtf8());
+    if (!doc.isArray())
+        return std::nullopt;
+    QStringList out;
+    for (const auto& item : doc.array())
+        if (item.isString())
+            out << item.toString();
+    return out;
+}
+
+std::optional<QByteArray> Defaults::data(const QString& key) const {
+    auto v = raw(key);
+    if (!v)
+        return std::nullopt;
+    if (v->typeId() == QMetaType::QByteArray)
+        return v->toByteArray();
+    return v->toString().toUtf8();
+}
+
+void Defaults::setBool(const QString& key, bool value) {
+    store(key, value);
+}
+void Defaults::setInteger(const QString& key, qint64 value) {
+    store(key, value);
+}
+void Defaults::setDouble(const QString& key, double value) {
+    if (std::isfinite(value))
+        store(key, value);
+}
+void Defaults::setString(const QString& key, const QString& value) {
+    store(key, value);
+}
+void Defaults::setStringList(const QString& key, const QStringList& value) {
+    store(key,
+          QString::fromUtf8(
+              QJsonDocument(QJsonArray::fromStringList(value)).toJson(QJsonDocument::Compact)));
+}
+void Defaults::setData(const QString& key, const QByteArray& value) {
+    store(key, value);
+}

@@ -1,0 +1,162 @@
+#include "core/Prefs.h"
+
+#include "core/Defaults.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <cmath>
+
+QString toString(ImageFormat v) {
+    switch (v) {
+    case ImageFormat::png:
+        return "png";
+    case ImageFormat::jpeg:
+        return "jpeg";
+    case ImageFormat::heic:
+        return "heic";
+    }
+    return "png";
+}
+
+QString toString(WindowBackgroundMode v) {
+    switch (v) {
+    case WindowBackgroundMode::none:
+        return "none";
+    case WindowBackgroundMode::wallpaper:
+        return "wallpaper";
+    case WindowBackgroundMode::savedStyle:
+        return "savedStyle";
+    }
+    return "none";
+}
+
+QString toString(OverlaySide v) {
+    return v == OverlaySide::right ? "right" : "left";
+}
+
+std::optional<ImageFormat> imageFormatFromString(const QString& s) {
+    for (auto v : {ImageFormat::png, ImageFormat::jpeg, ImageFormat::heic})
+        if (toString(v) == s)
+            return v;
+    return std::nullopt;
+}
+
+std::optional<WindowBackgroundMode> windowBackgroundModeFromString(const QString& s) {
+    for (auto v : {WindowBackgroundMode::none, WindowBackgroundMode::wallpaper,
+                   WindowBackgroundMode::savedStyle})
+        if (toString(v) == s)
+            return v;
+    return std::nullopt;
+}
+
+std::optional<OverlaySide> overlaySideFromString(const QString& s) {
+    if (s == "left")
+        return OverlaySide::left;
+    if (s == "right")
+        return OverlaySide::right;
+    return std::nullopt;
+}
+
+namespace Prefs {
+
+QString defaultSaveDirectory() {
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (!desktop.isEmpty() && desktop != QDir::homePath())
+        return desktop;
+    return QDir::homePath();
+}
+
+void registerDefaults() {
+    Defaults::shared().registerDefaults({
+        {"saveDirectory", defaultSaveDirectory()},
+        {"imageFormat", "png"},
+        {"afterCaptureShowOverlay", true},
+        {"afterCaptureCopy", false},
+        {"afterCaptureSave", false},
+        {"afterCaptureAnnotate", false},
+        {"playSound", true},
+        {"freezeScreen", false},
+        {"showMagnifier", true},
+        {"showCrosshair", true},
+        {"captureCursor", false},
+        {"windowShadow", true},
+        {"retinaSuffix", false},
+        {"selfTimerSeconds", 5},
+        {"overlaySide", "left"},
+        {"overlayAutoCloseSeconds", 0},
+        {"overlayCloseAfterAction", true},
+        {"historyRetentionDays", 30},
+        {"annotateLineWidth", 4.0},
+        {"overlayScreen", "mouse"},
+        {"overlaySize", 1.0},
+        {"windowBackground", "none"},
+        {"windowBackgroundPadding", 48.0},
+    });
+}
+
+ImageFormat imageFormat() {
+    return imageFormatFromString(Defaults::shared().string("imageFormat"))
+        .value_or(ImageFormat::png);
+}
+
+OverlaySide overlaySide() {
+    return Defaults::shared().string("overlaySide") == "right" ? OverlaySide::right
+                                                               : OverlaySide::left;
+}
+
+WindowBackgroundMode windowBackground() {
+    return windowBackgroundModeFromString(Defaults::shared().string("windowBackground"))
+        .value_or(WindowBackgroundMode::none);
+}
+
+QString rectToString(const QRectF& r) {
+    auto num = [](double v) { return QString::number(v, 'g', 17); };
+    return QString("{{%1, %2}, {%3, %4}}")
+        .arg(num(r.x()), num(r.y()), num(r.width()), num(r.height()));
+}
+
+std::optional<QRectF> rectFromString(const QString& s) {
+    static const QRegularExpression re(
+        R"(^\s*\{\s*\{\s*([^,{}\s]+)\s*,\s*([^,{}\s]+)\s*\}\s*,\s*\{\s*([^,{}\s]+)\s*,\s*([^,{}\s]+)\s*\}\s*\}\s*$)");
+    const auto m = re.match(s);
+    if (!m.hasMatch())
+        return std::nullopt;
+    double v[4];
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        v[i] = m.captured(i + 1).toDouble(&ok);
+        if (!ok || !std::isfinite(v[i]))
+            return std::nullopt;
+    }
+    return QRectF(v[0], v[1], v[2], v[3]);
+}
+
+std::optional<LastArea> lastArea() {
+    auto& d = Defaults::shared();
+    const auto text = d.optionalString("lastAreaRect");
+    if (!text)
+        return std::nullopt;
+    if (!d.contains("lastAreaDisplayID"))
+        return std::nullopt;
+    const auto rect = rectFromString(*text);
+    if (!rect || !(rect->width() > 0) || !(rect->height() > 0))
+        return std::nullopt;
+    const auto id = d.optionalInteger("lastAreaDisplayID");
+    // An id outside 32 bits was not written by us: no last area rather than a wrong screen.
+    if (!id || *id < 0 || *id > 0xFFFFFFFFLL)
+        return std::nullopt;
+    return LastArea{*rect, static_cast<quint32>(*id)};
+}
+
+void setLastArea(const std::optional<LastArea>& area) {
+    auto& d = Defaults::shared();
+    if (!area) {
+        d.remove("lastAreaRect");
+        return;
+    }
+    d.setString("lastAreaRect", rectToString(area->rect));
+    d.setInteger("lastAreaDisplayID", area->displayID);
+}
+
+} // namespace Prefs

@@ -1,0 +1,99 @@
+#include "shell/ActionDispatcher.h"
+
+#include "annotate/AnnotateWindowController.h"
+#include "capture/CaptureCoordinator.h"
+#include "core/TestLog.h"
+#include "desktop/DesktopIconsHider.h"
+#include "library/HistoryWindowController.h"
+#include "quickaccess/QuickAccessManager.h"
+#include "recording/RecordingController.h"
+#include "scrolling/ScrollCaptureController.h"
+#include "tools/ColorPickerTool.h"
+#include "tools/IntervalCapture.h"
+#include "tools/MeasureTool.h"
+
+#include <QPointer>
+#include <QTimer>
+
+ActionDispatcher::ActionDispatcher(Environment environment, QObject* parent)
+    : QObject(parent)
+    , environment_(std::move(environment)) {}
+
+bool ActionDispatcher::requireAccess() {
+    if (environment_.screenAccess && environment_.screenAccess())
+        return true;
+    if (environment_.showPermissionPrompt)
+        environment_.showPermissionPrompt();
+    return false;
+}
+
+void ActionDispatcher::perform(AppAction action, RequestToken token) {
+    TestLog::record("perform", {{"action", AppActions::rawValue(action)}});
+    CaptureCoordinator& capture = CaptureCoordinator::shared();
+    // Where a tool has two checks, "already running" comes first: a repeated hot key during
+    // a running capture or tool never shows the permission prompt.
+    switch (action) {
+    case AppAction::allInOne:
+        return capture.allInOne(token);
+    case AppAction::captureArea:
+        return capture.captureArea(token);
+    case AppAction::capturePreviousArea:
+        return capture.capturePreviousArea(token);
+    case AppAction::captureFullscreen:
+        return capture.captureFullscreen(token);
+    case AppAction::captureWindow:
+        return capture.captureWindow(token);
+    case AppAction::selfTimer:
+        return capture.selfTimer(token);
+    case AppAction::captureText:
+        return capture.captureText(token);
+    case AppAction::captureTranslate:
+        return capture.captureAndTranslate(token);
+    case AppAction::scrollingCapture:
+        if (ScrollCaptureController::shared().active || !requireAccess())
+            return;
+        return ScrollCaptureController::shared().start(std::nullopt, nullptr);
+    case AppAction::recordScreen:
+        return RecordingController::shared().toggle(false);
+    case AppAction::recordGIF:
+        return RecordingController::shared().toggle(true);
+    case AppAction::pauseRecording:
+        return RecordingController::shared().togglePause();
+    case AppAction::pickColor:
+        return ColorPickerTool::pick();
+    case AppAction::measure: {
+        auto& windows = MeasureTool::shared().windows;
+        windows.removeAll(nullptr);
+        if (!windows.isEmpty() || !requireAccess())
+            return;
+        return MeasureTool::shared().start();
+    }
+    case AppAction::intervalCapture:
+        if (IntervalCapture::shared().running || !requireAccess())
+            return;
+        return IntervalCapture::shared().start();
+    case AppAction::toggleDesktopIcons:
+        return DesktopIconsHider::shared().toggle();
+    case AppAction::restoreOverlay:
+        return QuickAccessManager::shared().restoreRecentlyClosed();
+    case AppAction::openAnnotate:
+        return AnnotateWindowController::openFromFile();
+    case AppAction::openHistory:
+        return HistoryWindowController::show();
+    }
+}
+
+bool ActionDispatcher::menuAction(const QVariant& representedObject) {
+    if (representedObject.typeId() != QMetaType::QString)
+        return false;
+    const auto action = AppActions::fromRawValue(representedObject.toString());
+    if (!action)
+        return false;
+    TestLog::record("menu-action", {{"action", representedObject.toString()}});
+    QPointer<ActionDispatcher> self(this);
+    QTimer::singleShot(menuActionDelayMs, this, [self, a = *action] {
+        if (self)
+            self->perform(a);
+    });
+    return true;
+}

@@ -1,0 +1,121 @@
+#include "shell/Application.h"
+
+#include "platform/display/DisplayConnection.h"
+#include "platform/session/TerminationSignals.h"
+#include "selftest/CommandLineMode.h"
+#include "selftest/DMGBackground.h"
+#include "selftest/IconMaker.h"
+#include "selftest/IntelSelfTest.h"
+#include "selftest/SelfTest.h"
+#include "selftest/StitchSelfTest.h"
+#include "selftest/StudioFrameDump.h"
+#include "selftest/StudioSelfTest.h"
+#include "selftest/UISnapshotTest.h"
+#include "selftest/VideoSelfTest.h"
+#include "shell/AppDelegate.h"
+#include "shell/SingleInstance.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <cstdio>
+
+namespace Application {
+
+namespace {
+QStringList processArguments(int argc, char** argv) {
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    return args;
+}
+
+// One line on standard error, in the user's words.
+void printError(const QString& message) {
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+
+bool anyWindowVisible() {
+    for (const QWidget* widget : QApplication::topLevelWidgets()) {
+        // Menus, tool tips and passive panels (messages, countdown) are not windows the
+        // user works in. windowType() compares the type itself: the Popup and ToolTip flags
+        // both contain the Window bit.
+        const Qt::WindowType type = widget->windowType();
+        if (!widget->isVisible() || !widget->isWindow() || type == Qt::Popup ||
+            type == Qt::ToolTip || widget->testAttribute(Qt::WA_TransparentForMouseEvents) ||
+            widget->inherits("QSystemTrayIconSys")) // the tray icon's own embedded window
+            continue;
+        return true;
+    }
+    return false;
+}
+
+// The tray application, unless another instance runs: then this process only hands its
+// URLs and files (or a "reopen") over to it.
+int runApplication(int& argc, char** argv, const QStringList& args) {
+    SingleInstance instance;
+    const QStringList urls = SingleInstance::urlsFromArguments(args.mid(1));
+    instance.lockStartup();
+    switch (instance.forward(urls)) {
+    case SingleInstance::Forward::delivered:
+        return 0;
+    case SingleInstance::Forward::failed:
+        printError("Vistrel is running but does not answer.");
+        return 1;
+    case SingleInstance::Forward::noInstance:
+        break;
+    }
+
+    if (const auto problem = DisplayConnection::problem()) {
+        printError(*problem);
+        return 1;
+    }
+    // X11 is the only target; a Wayland session's platform choice must not win.
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Vistrel");
+    QApplication::setQuitOnLastWindowClosed(false);
+    TerminationSignals::quitOn(&app);
+
+    AppDelegate delegate;
+    QString error;
+    if (!instance.listen(&error))
+        printError("Vistrel cannot accept other launches: " + error);
+    QObject::connect(&instance, &SingleInstance::urlsReceived, &delegate,
+                     [&delegate](const QStringList& received) {
+                         for (const QString& url : received)
+                             delegate.handle(url);
+                     });
+    QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate,
+                     [&delegate] { delegate.applicationShouldHandleReopen(anyWindowVisible()); });
+
+    delegate.applicationDidFinishLaunching();
+    // URLs and files this launch was opened with arrive once launching has finished.
+    for (const QString& url : urls)
+        delegate.handle(url);
+    app.exec();
+    return 0;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    CommandLineMode::setProcessArguments(&argc, argv);
+    const QStringList args = processArguments(argc, argv);
+
+    // The first mode that finds its flag and arguments does its work and ends the process.
+    using Mode = std::optional<int> (*)(const QStringList&);
+    const Mode modes[] = {
+        SelfTest::runIfRequested,        VideoSelfTest::runIfRequested,
+        StitchSelfTest::runIfRequested,  IconMaker::runIfRequested,
+        StudioSelfTest::runIfRequested,  IntelSelfTest::runIfRequested,
+        UISnapshotTest::runIfRequested,  DMGBackground::runIfRequested,
+        StudioFrameDump::runIfRequested,
+    };
+    for (Mode mode : modes)
+        if (const auto status = mode(args))
+            return *status;
+
+    return runApplication(argc, argv, args);
+}
+
+} // namespace Application

@@ -1,0 +1,158 @@
+#include "shell/URLCommandImages.h"
+
+#include "annotate/AnnotateDocument.h"
+#include "core/UserError.h"
+#include "export/ImageExport.h"
+#include "intelligence/AIService.h"
+#include "intelligence/ImageContext.h"
+#include "intelligence/IntelligenceActions.h"
+#include "ocr/TextRecognizer.h"
+#include "util/FileUtil.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QtConcurrent>
+#include <functional>
+#include <memory>
+
+namespace URLCommandImages {
+
+namespace {
+
+QJsonObject errorAnswer(const QString& message) {
+    return {{"status", "error"}, {"message", message}};
+}
+
+QJsonObject textAnswer(const QString& text) {
+    return {{"status", "ok"}, {"text", text}};
+}
+
+QFuture<QJsonObject> ready(const QJsonObject& answer) {
+    return QtFuture::makeReadyFuture(QJsonObject(answer));
+}
+
+// Reads the file on a worker, then runs `work` on the GUI thread with the image; a file
+// that is not a readable image is answered at once.
+QFuture<QJsonObject> withImage(const QString& path,
+                               std::function<QFuture<QJsonObject>(const ScreenImage&)> work) {
+    return QtConcurrent::run([path] { return ImageExport::load(path); })
+        .then(qApp,
+              [work = std::move(work)](const std::optional<ScreenImage>& image) {
+                  return image ? work(*image) : ready(errorAnswer(kUnreadable));
+              })
+        .unwrap();
+}
+
+// Gives the answer to the bridge; a failure anywhere on the way is answered as an error.
+QFuture<void> answer(QFuture<QJsonObject> work, RequestToken token) {
+    return work.onFailed([](const UserError& error) { return errorAnswer(error.message()); })
+        .onFailed([](const std::exception& error) {
+            return errorAnswer(QString::fromUtf8(error.what()));
+        })
+        .then(qApp,
+              [token](const QJsonObject& answer) {
+                  return CLIBridge::shared().finish(answer, token);
+              })
+        .unwrap();
+}
+
+// Encodes in the format the output's extension names (PNG unless it names another) and
+// writes atomically. Runs on a worker.
+QJsonObject writeRedacted(const ScreenImage& image, const QString& output, const QString& note) {
+    const ImageFormat format =
+        ImageExport::formatForExtension(QFileInfo(output).suffix()).value_or(ImageFormat::png);
+    const auto data = ImageExport::data(image, format, ImageExport::kQuality);
+    if (!data)
+        return errorAnswer(ImageExport::EncodeError().message());
+    QString error;
+    if (!FileUtil::writeAtomically(output, *data, &error))
+        return errorAnswer(error);
+    return {{"status", "ok"}, {"path", output}, {"note", note}};
+}
+
+QFuture<QJsonObject> redacted(const ScreenImage& image, const QString& output) {
+    // A document without a window adds the redactions; it is deleted on the GUI thread
+    // whichever thread lets go of it last.
+    std::shared_ptr<AnnotateDocument> document(new AnnotateDocument(image),
+                                               [](AnnotateDocument* d) { d->deleteLater(); });
+    return document->autoRedact(SensitiveDetector::enabledKinds())
+        .then(qApp,
+              [document, image, output](const QList<SensitiveDetector::Finding>& findings) {
+                  const ScreenImage result = findings.isEmpty() ? image : document->flattened();
+                  const QString note = redactionNote(findings);
+                  return QtConcurrent::run(
+                      [result, output, note] { return writeRedacted(result, output, note); });
+              })
+        .unwrap();
+}
+
+QFuture<QJsonObject> description(const ScreenImage& image) {
+    return AIService::checkAvailability()
+        .then(qApp,
+              [image](bool available) {
+                  if (!available)
+                      return ready(errorAnswer(AIService::statusText()));
+                  return ImageContext::make(image.image, std::nullopt)
+                      .then(qApp,
+                            [](const ImageContext& context) {
+                                return AIService::respond(
+                                    IntelligenceActions::altTextInstructions(),
+                                    IntelligenceActions::altTextPrompt(context), context.image);
+                            })
+                      .unwrap()
+                      .then([](const QString& reply) { return textAnswer(reply); });
+              })
+        .unwrap();
+}
+
+QFuture<QJsonObject> recognition(const ScreenImage& image) {
+    // A recognition that cannot run answers the empty text.
+    return TextRecognizer::recognize(image.image)
+        .onFailed([] { return RecognitionResult{}; })
+        .then([](const RecognitionResult& result) { return textAnswer(recognizedText(result)); });
+}
+
+} // namespace
+
+QFuture<void> recognizeFile(const QString& path, RequestToken token) {
+    // Only the answer is wanted: without a request waiting for it there is nothing to do.
+    if (!CLIBridge::shared().isPending(token))
+        return QtFuture::makeReadyFuture();
+    return answer(withImage(path, recognition), token);
+}
+
+QFuture<void> redactFile(const QString& path, const std::optional<QString>& output,
+                         RequestToken token) {
+    const QString target = redactedPath(path, output);
+    return answer(
+        withImage(path, [target](const ScreenImage& image) { return redacted(image, target); }),
+        token);
+}
+
+QFuture<void> describeFile(const QString& path, RequestToken token) {
+    if (!CLIBridge::shared().isPending(token))
+        return QtFuture::makeReadyFuture();
+    return answer(withImage(path, description), token);
+}
+
+QString recognizedText(const RecognitionResult& result) {
+    if (result.barcodes.isEmpty())
+        return result.text;
+    return result.barcodes.first() + u'\n' + result.text;
+}
+
+QString redactedPath(const QString& source, const std::optional<QString>& output) {
+    if (output)
+        return *output;
+    const QFileInfo info(source);
+    return info.dir().filePath(info.completeBaseName() + QStringLiteral(" redacted.png"));
+}
+
+QString redactionNote(const QList<SensitiveDetector::Finding>& findings) {
+    if (findings.isEmpty())
+        return QStringLiteral("nothing sensitive found");
+    return QStringLiteral("redacted ") + SensitiveDetector::summary(findings);
+}
+
+} // namespace URLCommandImages

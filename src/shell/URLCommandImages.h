@@ -1,0 +1,38 @@
+#pragma once
+
+#include "intelligence/SensitiveDetector.h"
+#include "ocr/RecognitionResult.h"
+#include "shell/CLIBridge.h"
+
+#include <QFuture>
+#include <QList>
+#include <QString>
+#include <optional>
+
+// The URL commands that work on one image file and answer through the command-line bridge:
+// "ocr-file", "redact" and "describe-file". Called on the GUI thread; they return at once.
+// Reading, recognition, encoding and writing run on workers, and each answers `token`, the
+// request of the URL that started it. The futures finish once the answer is given.
+namespace URLCommandImages {
+
+// {"status": "ok", "text": …}: the first barcode payload, a line feed, then the text.
+QFuture<void> recognizeFile(const QString& path, RequestToken token);
+// Writes a copy with every sensitive finding covered and answers its path with a note.
+QFuture<void> redactFile(const QString& path, const std::optional<QString>& output,
+                         RequestToken token);
+// Alt text from the on-device model, or the model's status text while it is unavailable.
+QFuture<void> describeFile(const QString& path, RequestToken token);
+
+// The answered text of a recognition: the first payload and a line feed before the text
+// when there is a payload, the text alone otherwise.
+QString recognizedText(const RecognitionResult& result);
+// `output` unchanged when given; else "<name without extension> redacted.png" beside the
+// source.
+QString redactedPath(const QString& source, const std::optional<QString>& output);
+// "redacted 2 emails, 1 face", or "nothing sensitive found".
+QString redactionNote(const QList<SensitiveDetector::Finding>& findings);
+
+// The answer to a file that cannot be read as an image.
+inline const QString kUnreadable = QStringLiteral("Can't read image");
+
+} // namespace URLCommandImages

@@ -1,0 +1,90 @@
+#include "shell/URLCommandLibrary.h"
+
+#include "export/ImageExport.h"
+#include "history/HistoryStore.h"
+#include "history/LibrarySearch.h"
+#include "history/TextFolding.h"
+#include "pin/PinController.h"
+#include "quickaccess/QuickAccessManager.h"
+#include "recording/RecordingController.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QtConcurrent>
+
+namespace URLCommandLibrary {
+
+namespace {
+
+QFuture<std::optional<ScreenImage>> load(const QString& path) {
+    return QtConcurrent::run([path] { return ImageExport::load(path); });
+}
+
+QJsonObject result(const HistoryItem& item, const QString& query, const QString& folder) {
+    return {
+        {"title", item.title.value_or(CaptureKinds::title(item.kind))},
+        {"kind", toString(item.kind)},
+        {"date", HistoryItem::formatDate(item.date)},
+        {"path", folder + u'/' + item.fileName},
+        {"snippet", LibrarySearch::snippet(item, query).value_or(QString())},
+    };
+}
+
+} // namespace
+
+QJsonArray searchResults(const QList<HistoryItem>& items, const QString& query,
+                         const QString& folder) {
+    const QStringList words = TextFolding::words(query);
+    QJsonArray results;
+    for (const HistoryItem& item : items) {
+        if (results.size() == kMaxResults)
+            break;
+        if (words.isEmpty() || LibrarySearch::containsAll(LibrarySearch::haystack(item), words))
+            results.append(result(item, query, folder));
+    }
+    return results;
+}
+
+QFuture<void> search(const QString& query, RequestToken token) {
+    if (!CLIBridge::shared().isPending(token))
+        return QtFuture::makeReadyFuture();
+    // The items are values: the worker searches a copy while the library goes on changing.
+    const HistoryStore& store = HistoryStore::shared();
+    return QtConcurrent::run([items = store.items(), folder = store.directory(), query] {
+               return searchResults(items, query, folder);
+           })
+        .then(
+            qApp,
+            [token](const QJsonArray& results) {
+                return CLIBridge::shared().finish({{"status", "ok"}, {"results", results}}, token);
+            })
+        .unwrap();
+}
+
+bool isMedia(const QString& path) {
+    static const QStringList media{"mp4", "mov", "m4v", "gif"};
+    return media.contains(QFileInfo(path).suffix().toLower());
+}
+
+QFuture<void> addToQuickAccess(const QString& path) {
+    if (isMedia(path)) {
+        RecordingController::shared().importMedia(path);
+        return QtFuture::makeReadyFuture();
+    }
+    return load(path).then(qApp, [](const std::optional<ScreenImage>& image) {
+        if (!image)
+            return;
+        const HistoryItem item = HistoryStore::shared().add(*image, CaptureKind::imported);
+        QuickAccessManager::shared().present({*image, item.id, std::nullopt, std::nullopt});
+    });
+}
+
+QFuture<void> pin(const QString& path) {
+    return load(path).then(qApp, [](const std::optional<ScreenImage>& image) {
+        if (image)
+            PinController::pin(*image);
+    });
+}
+
+} // namespace URLCommandLibrary

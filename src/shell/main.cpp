@@ -1,0 +1,5 @@
+#include "shell/Application.h"
+
+int main(int argc, char** argv) {
+    return Application::main(argc, argv);
+}

@@ -1,0 +1,113 @@
+#include "core/Prefs.h"
+#include "core/AppAction.h"
+#include "core/Defaults.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+class PrefsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QFile::remove(Defaults::shared().fileName());
+        Defaults::shared().reloadForTesting();
+        Prefs::registerDefaults();
+    }
+};
+
+TEST_F(PrefsTest, TypedReadersFallBackAndRejectUnknownRawValues) {
+    auto& d = Defaults::shared();
+    EXPECT_EQ(Prefs::imageFormat(), ImageFormat::png);
+    EXPECT_EQ(Prefs::overlaySide(), OverlaySide::left);
+    EXPECT_EQ(Prefs::windowBackground(), WindowBackgroundMode::none);
+    const struct {
+        const char* stored;
+        ImageFormat expected;
+    } formats[] = {{"JPEG", ImageFormat::png},
+                   {"jpg", ImageFormat::png},
+                   {"jpeg", ImageFormat::jpeg},
+                   {"heic", ImageFormat::heic}};
+    for (const auto& c : formats) {
+        d.setString("imageFormat", c.stored);
+        EXPECT_EQ(Prefs::imageFormat(), c.expected) << c.stored;
+    }
+    d.setString("overlaySide", "Right");
+    EXPECT_EQ(Prefs::overlaySide(), OverlaySide::left);
+    d.setString("overlaySide", "right");
+    EXPECT_EQ(Prefs::overlaySide(), OverlaySide::right);
+}
+
+TEST_F(PrefsTest, RegisteringNeverWritesAndStoredValuesWin) {
+    auto& d = Defaults::shared();
+    EXPECT_FALSE(d.contains("selfTimerSeconds"));
+    EXPECT_EQ(d.integer("selfTimerSeconds"), 5);
+    d.setInteger("selfTimerSeconds", 10);
+    Prefs::registerDefaults();
+    EXPECT_EQ(d.integer("selfTimerSeconds"), 10);
+    EXPECT_FALSE(d.contains("playSound"));
+    EXPECT_TRUE(d.boolValue("playSound"));
+}
+
+TEST_F(PrefsTest, AbsentIsToldFromEmpty) {
+    auto& d = Defaults::shared();
+    EXPECT_FALSE(d.stringList("redactKinds").has_value());
+    d.setStringList("redactKinds", {});
+    Defaults::shared().sync();
+    ASSERT_TRUE(d.stringList("redactKinds").has_value());
+    EXPECT_TRUE(d.stringList("redactKinds")->isEmpty());
+    d.setString("name", "");
+    EXPECT_TRUE(d.optionalString("name").has_value());
+}
+
+TEST_F(PrefsTest, LastAreaTextForm) {
+    EXPECT_FALSE(Prefs::lastArea().has_value());
+    const LastArea area{QRectF(10.5, 20, 300, 200.25), 4};
+    Prefs::setLastArea(area);
+    EXPECT_EQ(Defaults::shared().string("lastAreaRect"), "{{10.5, 20}, {300, 200.25}}");
+    ASSERT_TRUE(Prefs::lastArea().has_value());
+    EXPECT_EQ(*Prefs::lastArea(), area);
+
+    Prefs::setLastArea(std::nullopt);
+    EXPECT_FALSE(Prefs::lastArea().has_value());
+    EXPECT_EQ(Defaults::shared().integer("lastAreaDisplayID"), 4);
+
+    const char* invalid[] = {"{{0, 0}, {0, 10}}", "{{0, 0}, {10, -1}}", "not a rect",
+                             "{{0, 0}, {nan, 10}}", "{{1,2},{3}}"};
+    for (const char* text : invalid) {
+        Defaults::shared().setString("lastAreaRect", text);
+        EXPECT_FALSE(Prefs::lastArea().has_value()) << text;
+    }
+    Defaults::shared().setString("lastAreaRect", "{{1,2},{3,4}}");
+    Defaults::shared().setInteger("lastAreaDisplayID", 5000000000LL);
+    EXPECT_FALSE(Prefs::lastArea().has_value());
+}
+
+TEST(AppActionTest, RawValuesAndUrlCommands) {
+    EXPECT_EQ(AppActions::fromRawValue("captureArea"), AppAction::captureArea);
+    for (const char* bad : {"CaptureArea", "capture-area", ""})
+        EXPECT_FALSE(AppActions::fromRawValue(bad).has_value()) << bad;
+    const struct {
+        AppAction action;
+        const char* url;
+    } cases[] = {{AppAction::recordGIF, "record-g-i-f"},
+                 {AppAction::openAnnotate, "open-annotate"},
+                 {AppAction::measure, "measure"},
+                 {AppAction::allInOne, "all-in-one"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(AppActions::urlCommand(c.action), c.url);
+    EXPECT_EQ(AppActions::allCases().size(), 19u);
+    EXPECT_EQ(AppActions::title(AppAction::intervalCapture),
+              QString::fromUtf8("Interval Capture…"));
+}
+
+TEST(AppActionTest, FactoryHotKeys) {
+    for (AppAction a : {AppAction::selfTimer, AppAction::captureTranslate, AppAction::recordGIF,
+                        AppAction::intervalCapture, AppAction::toggleDesktopIcons,
+                        AppAction::restoreOverlay, AppAction::openAnnotate, AppAction::openHistory})
+        EXPECT_FALSE(AppActions::defaultKeyCode(a).has_value()) << toString(a).toStdString();
+    EXPECT_EQ(AppActions::defaultKeyCode(AppAction::captureArea), 21);
+    EXPECT_EQ(AppActions::defaultKeyCode(AppAction::measure), 46);
+    int withKeys = 0;
+    for (AppAction a : AppActions::allCases())
+        withKeys += AppActions::defaultKeyCode(a).has_value();
+    EXPECT_EQ(withKeys, 11);
+}

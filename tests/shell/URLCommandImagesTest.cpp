@@ -1,0 +1,174 @@
+// "ocr-file", "redact" and "describe-file": the files they write and the answers they give
+// through the command-line bridge.
+#include "shell/URLCommandImages.h"
+#include "shell/CLIBridge.h"
+#include "support/RecognitionFixtures.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace RecognitionFixtures;
+using SensitiveDetector::Finding;
+using SensitiveDetector::Kind;
+
+namespace {
+
+class URLCommandImagesTest : public ::testing::Test {
+protected:
+    // Begins a request, runs the command with its token and reads the answer file.
+    template <typename Command> QJsonObject answerOf(Command command) {
+        const QString id = QStringLiteral("unit-%1-request").arg(++serial_);
+        const CLIBridge::Token token = CLIBridge::shared().begin(id, std::nullopt);
+        const QFuture<void> done = command(token);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done.isFinished(); }, 30000));
+        QFile file(CLIBridge::resultsFolder() + "/" + id + ".json");
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QJsonDocument::fromJson(file.readAll()).object();
+    }
+
+    QString write(const QImage& image, const QString& name) {
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(image.save(path, "PNG"));
+        return path;
+    }
+
+    QTemporaryDir dir;
+    int serial_ = 0;
+};
+
+TEST_F(URLCommandImagesTest, RecognizedTextPutsTheFirstPayloadBeforeTheText) {
+    const struct {
+        RecognitionResult result;
+        QString text;
+    } cases[] = {
+        {{"Invoice total", {"hello-qr", "second"}}, "hello-qr\nInvoice total"},
+        {{"", {"hello-qr"}}, "hello-qr\n"},
+        {{"Invoice total", {}}, "Invoice total"},
+        {{"", {}}, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(URLCommandImages::recognizedText(c.result), c.text) << c.text.toStdString();
+}
+
+TEST_F(URLCommandImagesTest, OcrFileAnswersPayloadAndTextOrAnError) {
+    QImage image = canvas(QSize(640, 200));
+    drawImage(image, qrCode("hello-qr"), QPoint(10, 10));
+    drawText(image, {"Invoice total 42 dollars"}, QPoint(200, 60), 24);
+    const QString both = write(image, "both.png");
+    const QString blank = write(canvas(QSize(200, 100)), "blank.png");
+    const QString broken = dir.filePath("broken.png");
+    QFile(broken).open(QIODevice::WriteOnly);
+
+    const struct {
+        QString path;
+        QJsonObject answer;
+    } cases[] = {
+        {both, {{"status", "ok"}, {"text", "hello-qr\nInvoice total 42 dollars"}}},
+        {blank, {{"status", "ok"}, {"text", ""}}},
+        {broken, {{"status", "error"}, {"message", "Can't read image"}}},
+        {dir.filePath("missing.png"), {{"status", "error"}, {"message", "Can't read image"}}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(
+            answerOf([&](auto token) { return URLCommandImages::recognizeFile(c.path, token); }),
+            c.answer)
+            << c.path.toStdString();
+    }
+}
+
+TEST_F(URLCommandImagesTest, RedactedPathAndNote) {
+    EXPECT_EQ(URLCommandImages::redactedPath("/p/shot.png", std::nullopt), "/p/shot redacted.png");
+    EXPECT_EQ(URLCommandImages::redactedPath("/p/a.b.jpg", std::nullopt), "/p/a.b redacted.png");
+    EXPECT_EQ(URLCommandImages::redactedPath("/p/shot", std::nullopt), "/p/shot redacted.png");
+    // The command's own output is taken as written, a tilde included.
+    EXPECT_EQ(URLCommandImages::redactedPath("/p/shot.png", "~/out.png"), "~/out.png");
+
+    EXPECT_EQ(URLCommandImages::redactionNote({}), "nothing sensitive found");
+    const QList<Finding> findings{
+        {Kind::email, {}, "a@b.io"}, {Kind::email, {}, "c@d.io"}, {Kind::face, {}, std::nullopt}};
+    EXPECT_EQ(URLCommandImages::redactionNote(findings), "redacted 2 emails, 1 face");
+}
+
+TEST_F(URLCommandImagesTest, RedactWritesBesideTheSourceOrToTheOutputInItsFormat) {
+    QImage image = canvas(QSize(640, 120));
+    drawText(image, {"Mail jane.doe@example.com today"}, QPoint(20, 40), 28);
+    const QString source = write(image, "shot.png");
+
+    const QJsonObject beside = answerOf(
+        [&](auto token) { return URLCommandImages::redactFile(source, std::nullopt, token); });
+    const QString besidePath = dir.filePath("shot redacted.png");
+    EXPECT_EQ(beside,
+              QJsonObject({{"status", "ok"}, {"path", besidePath}, {"note", "redacted 1 email"}}));
+    const QImage redacted(besidePath);
+    ASSERT_FALSE(redacted.isNull());
+    EXPECT_EQ(redacted.size(), image.size());
+    EXPECT_NE(redacted.convertToFormat(image.format()), image) << "nothing was covered";
+
+    // "jpeg" and "JPG" are JPEG data; an unknown extension is PNG.
+    const struct {
+        const char* name;
+        QByteArray magic;
+    } outputs[] = {
+        {"out.jpeg", "\xFF\xD8\xFF"}, {"out.JPG", "\xFF\xD8\xFF"}, {"out.img", "\x89PNG"}};
+    for (const auto& o : outputs) {
+        const QString output = dir.filePath(o.name);
+        const QJsonObject answer = answerOf(
+            [&](auto token) { return URLCommandImages::redactFile(source, output, token); });
+        EXPECT_EQ(answer.value("path").toString(), output);
+        QFile file(output);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << o.name;
+        EXPECT_TRUE(file.readAll().startsWith(o.magic)) << o.name;
+    }
+}
+
+TEST_F(URLCommandImagesTest, RedactReportsWhatItCouldNotDo) {
+    const QString clean = write(canvas(QSize(200, 100)), "clean.png");
+    EXPECT_EQ(answerOf([&](auto token) {
+                  return URLCommandImages::redactFile(clean, std::nullopt, token);
+              }),
+              QJsonObject({{"status", "ok"},
+                           {"path", dir.filePath("clean redacted.png")},
+                           {"note", "nothing sensitive found"}}));
+
+    EXPECT_EQ(answerOf([&](auto token) {
+                  return URLCommandImages::redactFile(dir.filePath("missing.png"), std::nullopt,
+                                                      token);
+              }),
+              QJsonObject({{"status", "error"}, {"message", "Can't read image"}}));
+
+    const QJsonObject unwritable = answerOf([&](auto token) {
+        return URLCommandImages::redactFile(clean, dir.filePath("no/such/folder/out.png"), token);
+    });
+    EXPECT_EQ(unwritable.value("status"), "error");
+    EXPECT_FALSE(unwritable.value("message").toString().isEmpty());
+    EXPECT_FALSE(QFile::exists(dir.filePath("no/such/folder/out.png")));
+}
+
+TEST_F(URLCommandImagesTest, DescribeFileWithoutAModelAnswersItsStatus) {
+    const QString source = write(canvas(QSize(200, 100)), "page.png");
+    EXPECT_EQ(answerOf([&](auto token) { return URLCommandImages::describeFile(source, token); }),
+              QJsonObject({{"status", "error"}, {"message", "No on-device model is set up"}}));
+    EXPECT_EQ(answerOf([&](auto token) {
+                  return URLCommandImages::describeFile(dir.filePath("missing.png"), token);
+              }),
+              QJsonObject({{"status", "error"}, {"message", "Can't read image"}}));
+}
+
+TEST_F(URLCommandImagesTest, WorkWithoutItsRequestAnswersNothing) {
+    const QString source = write(canvas(QSize(200, 100)), "page.png");
+    const QString older = "unit-older-request";
+    const CLIBridge::Token token = CLIBridge::shared().begin(older, std::nullopt);
+    // A newer request replaces it before the work answers.
+    CLIBridge::shared().begin("unit-newer-request", std::nullopt);
+    const QFuture<void> done = URLCommandImages::redactFile(source, std::nullopt, token);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.isFinished(); }, 30000));
+    EXPECT_TRUE(QFile::exists(dir.filePath("page redacted.png")));
+    EXPECT_FALSE(QFile::exists(CLIBridge::resultsFolder() + "/" + older + ".json"));
+    EXPECT_FALSE(QFile::exists(CLIBridge::resultsFolder() + "/unit-newer-request.json"));
+}
+
+} // namespace
