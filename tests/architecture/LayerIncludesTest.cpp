@@ -1,0 +1,210 @@
+// Reads every include line of src/ and checks it against the layers
+//   core ← platform ← design/util/export ← features ← shell
+// (an include may only name a file of its own layer or of a layer to its left) and that no
+// include cycle joins two folders. Each failure names the including file and the include.
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <set>
+
+namespace {
+
+// The layer of a folder of src/: every folder not named here is a feature.
+int layerOf(const QString& folder) {
+    static const QHash<QString, int> layers{{"core", 0}, {"platform", 1}, {"design", 2},
+                                            {"util", 2}, {"export", 2},   {"shell", 4}};
+    return layers.value(folder, 3);
+}
+
+const char* layerName(int layer) {
+    static const char* names[] = {"core", "platform", "design/util", "features", "shell"};
+    return names[layer];
+}
+
+// Folder edges that still close a cycle between features. Each is a feature using another
+// one "backwards" (opening its windows, or capture's wiring of the whole application); they
+// go away when the shell builds the services and opens windows through its navigation
+// interface. Remove an entry when its last include is gone: the test fails on a stale entry
+// so the list only ever shrinks. Never add one.
+const std::set<std::pair<QString, QString>> kRemainingFeatureEdges{
+    {"history", "intelligence"}, // the library indexer's sources use the AI service
+    {"background", "annotate"},  // the background inspector edits the editor's document
+    {"background", "capture"},   // the wallpaper cache captures the wallpaper
+    {"capture", "annotate"},     // CaptureEnvironment::system() opens the editor, redacts
+    {"capture", "quickaccess"},  // CaptureEnvironment::system() presents cards
+    {"capture", "tools"},        // the all-in-one bar shows the tools' key panel
+    {"annotate", "pin"},         // the editor opens a pin
+};
+
+// Headers of the system libraries: only src/platform includes them.
+bool isSystemLibraryHeader(const QString& include) {
+    static const QRegularExpression pattern(QStringLiteral(
+        "^(xcb/|X11/|xkbcommon/|libav|libsw|tesseract/|leptonica/|opencv2/|libheif/|"
+        "canberra\\.h|zbar|pocketsphinx|sphinxbase/|gio/|glib|curl/|sodium|zlib\\.h)"));
+    return pattern.match(include).hasMatch();
+}
+
+struct Include {
+    QString file;   // including file, relative to src/
+    QString target; // included file, relative to src/
+    int line = 0;
+};
+
+QString folderOf(const QString& path) {
+    const qsizetype slash = path.indexOf('/');
+    return slash < 0 ? QStringLiteral("shell") : path.left(slash); // src/*.cpp would be shell
+}
+
+QString describe(const Include& include) {
+    return QStringLiteral("src/%1:%2 includes \"%3\"")
+        .arg(include.file)
+        .arg(include.line)
+        .arg(include.target);
+}
+
+class LayerIncludes : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        const QDir src(QStringLiteral(VISTREL_SOURCE_DIR "/src"));
+        ASSERT_TRUE(src.exists()) << src.path().toStdString();
+        QStringList files;
+        QDirIterator it(src.path(), {"*.h", "*.cpp"}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << src.relativeFilePath(it.next());
+        const QSet<QString> known(files.begin(), files.end());
+
+        static const QRegularExpression includeLine(
+            QStringLiteral("^\\s*#\\s*include\\s*[<\"]([^>\"]+)[>\"]"));
+        includes_ = new std::vector<Include>;
+        libraryIncludes_ = new std::vector<Include>;
+        for (const QString& file : std::as_const(files)) {
+            QFile in(src.filePath(file));
+            ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << file.toStdString();
+            int number = 0;
+            while (!in.atEnd()) {
+                const QString line = QString::fromUtf8(in.readLine());
+                ++number;
+                const QRegularExpressionMatch m = includeLine.match(line);
+                if (!m.hasMatch())
+                    continue;
+                const QString name = m.captured(1);
+                // Names are relative to src/; a bare name may be a file beside the includer.
+                QString target = name;
+                if (!known.contains(target))
+                    target = QDir::cleanPath(QFileInfo(file).path() + '/' + name);
+                if (known.contains(target))
+                    includes_->push_back({file, target, number});
+                else if (isSystemLibraryHeader(name))
+                    libraryIncludes_->push_back({file, name, number});
+            }
+        }
+    }
+    static void TearDownTestSuite() {
+        delete includes_;
+        delete libraryIncludes_;
+    }
+
+    static std::vector<Include>* includes_;
+    static std::vector<Include>* libraryIncludes_;
+};
+
+std::vector<Include>* LayerIncludes::includes_ = nullptr;
+std::vector<Include>* LayerIncludes::libraryIncludes_ = nullptr;
+
+TEST_F(LayerIncludes, SourcesAreFound) {
+    // A wrong source path would make every other check pass on nothing.
+    EXPECT_GT(includes_->size(), 500u);
+}
+
+TEST_F(LayerIncludes, NoIncludeGoesAgainstTheLayerOrder) {
+    for (const Include& include : *includes_) {
+        const int from = layerOf(folderOf(include.file));
+        const int to = layerOf(folderOf(include.target));
+        EXPECT_LE(to, from) << describe(include).toStdString() << ": " << layerName(from)
+                            << " may not include " << layerName(to);
+    }
+}
+
+TEST_F(LayerIncludes, OnlyPlatformIncludesSystemLibraries) {
+    for (const Include& include : *libraryIncludes_)
+        EXPECT_EQ(folderOf(include.file), "platform") << describe(include).toStdString();
+}
+
+TEST_F(LayerIncludes, NoIncludeCycleJoinsTwoFolders) {
+    // Folder graph, with one include kept per edge to name it.
+    std::map<QString, std::map<QString, Include>> edges;
+    std::set<std::pair<QString, QString>> seen;
+    for (const Include& include : *includes_) {
+        const QString from = folderOf(include.file);
+        const QString to = folderOf(include.target);
+        if (from == to)
+            continue;
+        seen.insert({from, to});
+        if (!kRemainingFeatureEdges.count({from, to}))
+            edges[from].emplace(to, include);
+    }
+    for (const auto& [from, to] : kRemainingFeatureEdges)
+        EXPECT_TRUE(seen.count({from, to}))
+            << "no include from " << from.toStdString() << "/ to " << to.toStdString()
+            << "/ is left: remove the edge from kRemainingFeatureEdges";
+
+    // Strongly connected components (Tarjan); one of more than one folder is a cycle.
+    std::map<QString, int> index, low;
+    std::set<QString> onStack;
+    std::vector<QString> stack;
+    std::vector<std::vector<QString>> cycles;
+    int counter = 0;
+    std::function<void(const QString&)> visit = [&](const QString& v) {
+        index[v] = low[v] = counter++;
+        stack.push_back(v);
+        onStack.insert(v);
+        for (const auto& [w, include] : edges[v]) {
+            if (!index.count(w)) {
+                visit(w);
+                low[v] = std::min(low[v], low[w]);
+            } else if (onStack.count(w)) {
+                low[v] = std::min(low[v], index[w]);
+            }
+        }
+        if (low[v] != index[v])
+            return;
+        std::vector<QString> component;
+        QString w;
+        do {
+            w = stack.back();
+            stack.pop_back();
+            onStack.erase(w);
+            component.push_back(w);
+        } while (w != v);
+        if (component.size() > 1)
+            cycles.push_back(component);
+    };
+    std::vector<QString> folders;
+    for (const auto& [from, targets] : edges)
+        folders.push_back(from);
+    for (const QString& folder : folders)
+        if (!index.count(folder))
+            visit(folder);
+
+    for (const std::vector<QString>& cycle : cycles) {
+        const std::set<QString> members(cycle.begin(), cycle.end());
+        QStringList lines;
+        for (const QString& from : cycle)
+            for (const auto& [to, include] : edges[from])
+                if (members.count(to))
+                    lines << QStringLiteral("  %1/ -> %2/: %3").arg(from, to, describe(include));
+        ADD_FAILURE() << "include cycle between folders:\n" << lines.join('\n').toStdString();
+    }
+}
+
+} // namespace
