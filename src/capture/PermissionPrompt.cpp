@@ -2,11 +2,11 @@
 
 #include "capture/CaptureService.h"
 #include "core/Defaults.h"
+#include "platform/session/Processes.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 
@@ -65,7 +65,7 @@ void show() {
     if (!clicked)
         return;
     if (clicked->text() == openSettingsTitle)
-        QProcess::startDetached(settingsProgram(), {});
+        Processes::startDetached(settingsProgram(), {});
     else if (clicked->text() == reopenTitle)
         relaunch();
 }
@@ -81,7 +81,7 @@ bool startRelaunch(const QString& path) {
     if (!executable.isFile() || !executable.isExecutable())
         return false;
     const Command command = relaunchCommand(path);
-    return QProcess::startDetached(command.program, command.arguments);
+    return Processes::startDetached(command.program, command.arguments);
 }
 
 void relaunch() {

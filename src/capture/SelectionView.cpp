@@ -4,6 +4,7 @@
 #include "capture/SelectionOverlayController.h"
 #include "core/ParallelBands.h"
 #include "platform/overlay/MapExposeFilter.h"
+#include "platform/window/WindowHints.h"
 
 #include <QBackingStore>
 #include <QKeyEvent>
@@ -14,7 +15,7 @@
 SelectionView::SelectionView(QScreen* screen, const QRectF& frame,
                              SelectionOverlayController* controller)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                           Qt::X11BypassWindowManagerHint | Qt::NoDropShadowWindowHint)
+                           WindowHints::bypassWindowManager | Qt::NoDropShadowWindowHint)
     , controller_(controller)
     , input_(controller, frame, screen)
     , opaque_(controller->paintsStill()) {

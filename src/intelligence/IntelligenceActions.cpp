@@ -7,6 +7,7 @@
 #include "intelligence/AskWindowController.h"
 #include "intelligence/Graphemes.h"
 #include "ocr/TextRecognizer.h"
+#include "platform/files/ExclusiveFiles.h"
 #include "util/FileUtil.h"
 
 #include <QClipboard>
@@ -16,10 +17,6 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QtConcurrent>
-#include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace IntelligenceActions {
 
@@ -43,24 +40,8 @@ void copy(const QString& text) {
     QGuiApplication::clipboard()->setText(text);
 }
 
-// Claims `to` by the move itself: renameat2 refuses an existing name; a hard link does the
-// same on file systems without it.
-enum class Move { done, taken, failed };
-Move moveWithoutReplacing(const QString& from, const QString& to) {
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) ==
-        0)
-        return Move::done;
-    if (errno == EEXIST)
-        return Move::taken;
-    if (errno != EINVAL && errno != ENOSYS)
-        return Move::failed;
-    if (::link(source.constData(), target.constData()) != 0)
-        return errno == EEXIST ? Move::taken : Move::failed;
-    ::unlink(source.constData());
-    return Move::done;
-}
+using ExclusiveFiles::Move;
+using ExclusiveFiles::moveWithoutReplacing;
 
 } // namespace
 

@@ -11,9 +11,9 @@
 #include "intelligence/Transcription.h"
 #include "library/LibraryTagPrompt.h"
 #include "pin/PinController.h"
+#include "platform/desktop/FolderReveal.h"
 #include "recording/VideoEditorWindowController.h"
 #include "studio/StudioWindowController.h"
-#include "util/FolderReveal.h"
 #include "util/MediaFiles.h"
 #include "util/SystemColors.h"
 

@@ -1,6 +1,7 @@
 #include "shell/Application.h"
 
 #include "platform/display/DisplayConnection.h"
+#include "platform/session/SingleInstance.h"
 #include "platform/session/TerminationSignals.h"
 #include "selftest/CommandLineMode.h"
 #include "selftest/DMGBackground.h"
@@ -13,7 +14,6 @@
 #include "selftest/UISnapshotTest.h"
 #include "selftest/VideoSelfTest.h"
 #include "shell/AppDelegate.h"
-#include "shell/SingleInstance.h"
 
 #include <QApplication>
 #include <QWidget>

@@ -1,11 +1,13 @@
 #include "tools/KeyPanel.h"
 
+#include "platform/window/WindowHints.h"
+
 #include <QKeyEvent>
 #include <QWindow>
 
 KeyPanel::KeyPanel(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                          Qt::X11BypassWindowManagerHint | Qt::NoDropShadowWindowHint) {
+                          WindowHints::bypassWindowManager | Qt::NoDropShadowWindowHint) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::ClickFocus);
 }

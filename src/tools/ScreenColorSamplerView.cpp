@@ -1,6 +1,7 @@
 #include "tools/ScreenColorSamplerView.h"
 
 #include "design/DS.h"
+#include "platform/window/WindowHints.h"
 #include "util/ColorHelpers.h"
 
 #include <QKeyEvent>
@@ -19,7 +20,7 @@ constexpr int kOffset = 24; // from the pointer to the magnifier
 ScreenColorSamplerView::ScreenColorSamplerView(const ScreenImage& still,
                                                const QRect& screenGeometry, Done done)
     : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                           Qt::X11BypassWindowManagerHint | Qt::Tool)
+                           WindowHints::bypassWindowManager | Qt::Tool)
     , still_(still)
     , done_(std::move(done)) {
     setObjectName(QStringLiteral("screenColorSampler"));

@@ -1,5 +1,7 @@
 #include "util/FileUtil.h"
 
+#include "platform/files/ExclusiveFiles.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
@@ -7,7 +9,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,8 +38,7 @@ bool writeAtomically(const QString& path, const QByteArray& bytes, QString* erro
 
 bool createExclusively(const QString& path, const QByteArray& bytes, QString* error, int mode) {
     const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                          static_cast<mode_t>(mode));
+    const int fd = ExclusiveFiles::openNew(path, mode);
     if (fd < 0) {
         if (error)
             *error = QString::fromLocal8Bit(std::strerror(errno));

@@ -3,6 +3,7 @@
 #include "core/AppPaths.h"
 #include "core/Defaults.h"
 #include "core/UserError.h"
+#include "platform/files/ExclusiveFiles.h"
 #include "util/FileUtil.h"
 
 #include <QApplication>
@@ -17,7 +18,6 @@
 #include <QtConcurrent>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace MediaFiles {
@@ -61,7 +61,7 @@ std::optional<QString> copyUniquelyNamed(const QString& source, const QString& f
     for (int n = 1; n < 10000; ++n) {
         const QString target = QDir(folder).filePath(FileUtil::numberedName(base, ext, n));
         const QByteArray native = QFile::encodeName(target);
-        const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        const int fd = ExclusiveFiles::openNew(target, mode);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;

@@ -46,11 +46,13 @@ const std::set<std::pair<QString, QString>> kRemainingFeatureEdges{
     {"annotate", "pin"},         // the editor opens a pin
 };
 
-// Headers of the system libraries: only src/platform includes them.
+// Headers of the system libraries, and of the OS services that have a platform interface
+// (processes, local sockets, D-Bus): only src/platform includes them.
 bool isSystemLibraryHeader(const QString& include) {
     static const QRegularExpression pattern(QStringLiteral(
         "^(xcb/|X11/|xkbcommon/|libav|libsw|tesseract/|leptonica/|opencv2/|libheif/|"
-        "canberra\\.h|zbar|pocketsphinx|sphinxbase/|gio/|glib|curl/|sodium|zlib\\.h)"));
+        "canberra\\.h|zbar|pocketsphinx|sphinxbase/|gio/|glib|curl/|sodium|zlib\\.h|"
+        "QProcess$|QLocalServer$|QLocalSocket$|QDBus|sys/socket\\.h$|sys/un\\.h$|poll\\.h$)"));
     return pattern.match(include).hasMatch();
 }
 

@@ -4,7 +4,7 @@
 #include "annotate/AnnotateWindowController.h"
 #include "library/HistoryActions.h"
 #include "library/LibraryTagPrompt.h"
-#include "util/FolderReveal.h"
+#include "platform/desktop/FolderReveal.h"
 
 #include <QApplication>
 #include <QDirIterator>

@@ -1,4 +1,4 @@
-#include "shell/SingleInstance.h"
+#include "platform/session/SingleInstance.h"
 
 #include <QDir>
 #include <QUrl>

@@ -1,6 +1,6 @@
 // Revealing a file: the file manager's ShowItems call on the session bus, and the folder
 // opened instead when no file manager answers. Runs against a private bus of its own.
-#include "util/FolderReveal.h"
+#include "platform/desktop/FolderReveal.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

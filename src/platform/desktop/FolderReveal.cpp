@@ -1,4 +1,4 @@
-#include "util/FolderReveal.h"
+#include "platform/desktop/FolderReveal.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
