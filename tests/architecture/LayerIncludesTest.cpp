@@ -139,7 +139,8 @@ TEST_F(LayerIncludes, NoIncludeGoesAgainstTheLayerOrder) {
 
 TEST_F(LayerIncludes, OnlyPlatformIncludesSystemLibraries) {
     for (const Include& include : *libraryIncludes_)
-        EXPECT_EQ(folderOf(include.file), "platform") << describe(include).toStdString();
+        if (folderOf(include.file) != QLatin1String("platform"))
+            ADD_FAILURE() << describe(include).toStdString() << ": only platform may include it";
 }
 
 TEST_F(LayerIncludes, NoIncludeCycleJoinsTwoFolders) {
@@ -201,9 +202,10 @@ TEST_F(LayerIncludes, NoIncludeCycleJoinsTwoFolders) {
     for (const std::vector<QString>& cycle : cycles) {
         const std::set<QString> members(cycle.begin(), cycle.end());
         QStringList lines;
+        // Includes down the layer order never close a cycle on their own: list the others.
         for (const QString& from : cycle)
             for (const auto& [to, include] : edges[from])
-                if (members.count(to))
+                if (members.count(to) && layerOf(to) >= layerOf(from))
                     lines << QStringLiteral("  %1/ -> %2/: %3").arg(from, to, describe(include));
         ADD_FAILURE() << "include cycle between folders:\n" << lines.join('\n').toStdString();
     }
