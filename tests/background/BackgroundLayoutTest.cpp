@@ -1,6 +1,7 @@
 #include "background/BackgroundLayout.h"
 #include "background/BackgroundRenderer.h"
 
+#include <QColorSpace>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -153,4 +154,21 @@ TEST(BackgroundLayout, BalanceSamplesLargePicturesAndWorksInPoints) {
     ScreenImage small = uniform(500, 500, Qt::white);
     QPainter(&small.image).fillRect(QRect(240, 240, 20, 20), Qt::black);
     EXPECT_DOUBLE_EQ(BackgroundRenderer::balance(small)->margin, 64);
+}
+
+TEST(BackgroundLayout, BalanceReadsTaggedPicturesInSrgb) {
+    // A Display P3 surround is measured as its sRGB colour, not as its stored bytes.
+    ScreenImage image = offCentre();
+    image.image.setColorSpace(QColorSpace::DisplayP3);
+    const QColor inSrgb = QColorSpace(QColorSpace::DisplayP3)
+                              .transformationToColorSpace(QColorSpace::SRgb)
+                              .map(QColor(240, 240, 244));
+    const auto edge = BackgroundRenderer::edgeColor(image);
+    ASSERT_TRUE(edge);
+    EXPECT_NEAR(edge->red(), inSrgb.red(), 1);
+    EXPECT_NEAR(edge->green(), inSrgb.green(), 1);
+    EXPECT_NEAR(edge->blue(), inSrgb.blue(), 1);
+    const auto balanced = BackgroundRenderer::balance(image);
+    ASSERT_TRUE(balanced);
+    EXPECT_EQ(balanced->content, QRectF(10, 20, 340, 260));
 }
