@@ -125,8 +125,26 @@ std::unique_ptr<ScrollStitcher> grown(const Page& page, qint64 rows, qint64& off
     return s;
 }
 
+// Writing one step's rows into memory the process has not touched before: what appending
+// costs at the least wherever fresh pages are expensive (in a virtual machine, many times
+// a copy into memory already in use).
+double freshWriteMs(const Page& page, Size size) {
+    const QImage rows = page.frame(0);
+    const size_t bytes = size_t(page.step()) * size_t(size.width) * 4;
+    double total = 0;
+    for (int k = 0; k < 3; ++k) {
+        const auto start = std::chrono::steady_clock::now();
+        uchar* fresh = static_cast<uchar*>(std::malloc(bytes));
+        std::memcpy(fresh, rows.constBits(), bytes);
+        total += msSince(start);
+        benchmark::DoNotOptimize(fresh);
+        std::free(fresh);
+    }
+    return total / 3;
+}
+
 struct Figures {
-    double hash = 0, offset = 0, add = 0, makeImage = 0, preview = 0, match = 0;
+    double hash = 0, offset = 0, add = 0, makeImage = 0, preview = 0, match = 0, fresh = 0;
     qint64 addWrong = 0, matchWrong = 0;
     std::map<qint64, double> addAt; // ms per add by rows already stitched
 };
@@ -157,12 +175,14 @@ Figures measure(Size size) {
     f.hash /= pairs;
     f.offset /= pairs;
     f.match /= pairs;
+    f.fresh = freshWriteMs(page, size);
 
     // A budget that holds 40,000 rows of the widest frame, so that every state is reached.
     const qint64 budget = qint64(40000 + size.height) * size.width * 4;
     for (const qint64 rows : {1000, 10000, 40000 - 2 * size.height}) {
         qint64 offset = 0;
         auto s = grown(page, rows, offset, budget);
+        const qint64 stitched = s->bodyRows();
         double total = 0;
         const int adds = 4;
         for (int k = 0; k < adds; ++k) {
@@ -172,7 +192,7 @@ Figures measure(Size size) {
             benchmark::DoNotOptimize(s->add(next));
             total += msSince(start);
         }
-        f.addAt[rows] = total / adds;
+        f.addAt[stitched] = total / adds;
         if (rows == 10000) {
             f.makeImage = BenchFixtures::millisecondsOf([&] { s->makeImage(); }, 3);
             f.preview = BenchFixtures::millisecondsOf([&] { s->makePreview(360); }, 3);
@@ -267,13 +287,14 @@ int main(int argc, char** argv) {
         const Figures f = measure(size);
         const double first = f.addAt.begin()->second, last = f.addAt.rbegin()->second;
         std::printf("%dx%d: add %.2f ms (hash %.2f, offset %.3f, append %.2f) at %lld rows; "
-                    "%.2f ms at %lld; %.2f ms at %lld | makeImage %.2f ms, preview %.2f ms | "
-                    "matchTemplate %.1f ms | rows wrong: stitcher %lld, matchTemplate %lld\n",
+                    "%.2f ms at %lld; %.2f ms at %lld | first write of one step into new "
+                    "memory %.2f ms | makeImage %.2f ms, preview %.2f ms | matchTemplate %.1f "
+                    "ms | rows wrong: stitcher %lld, matchTemplate %lld\n",
                     size.width, size.height, first, f.hash, f.offset,
                     std::max(0.0, first - f.hash - f.offset), (long long)f.addAt.begin()->first,
                     std::next(f.addAt.begin())->second,
                     (long long)std::next(f.addAt.begin())->first, last,
-                    (long long)f.addAt.rbegin()->first, f.makeImage, f.preview, f.match,
+                    (long long)f.addAt.rbegin()->first, f.fresh, f.makeImage, f.preview, f.match,
                     (long long)f.addWrong, (long long)f.matchWrong);
         ratios += QStringLiteral("%1x%2 %3, ")
                       .arg(size.width)

@@ -122,7 +122,7 @@ QImage expectedPage(const QImage& content) {
 }
 
 QImage frame(const QImage& content, int offset, const Run& run) {
-    QImage f = bitmap(pageWidth, frameHeight);
+    QImage f = bitmap(std::clamp(run.frameWidth, 1, pageWidth), frameHeight);
     QPainter p(&f);
     p.setCompositionMode(QPainter::CompositionMode_Source);
     p.fillRect(QRect(0, 0, pageWidth, titleRows), titleColor());

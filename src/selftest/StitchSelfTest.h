@@ -20,10 +20,11 @@ namespace StitchSelfTest {
 struct Run {
     QString label;
     bool horizontal = false;
-    int thumbX = 0;      // the scroll thumb's left column in the upright frame
-    int firstColumn = 0; // the compared columns [firstColumn, endColumn): the
-    int endColumn = 0;   // thumb's 40 columns are left out
-    QList<int> offsets;  // the page row at the top of each frame's content area
+    int thumbX = 0;       // the scroll thumb's left column in the upright frame
+    int firstColumn = 0;  // the compared columns [firstColumn, endColumn): the
+    int endColumn = 0;    // thumb's 40 columns are left out
+    QList<int> offsets;   // the page row at the top of each frame's content area
+    int frameWidth = 700; // frames narrower than the page show its left part only
 };
 
 // The vertical and the horizontal run over the 17 offsets 0, 120, 333, 600, 601, 900,
@@ -34,8 +35,8 @@ QList<Run> standardRuns();
 QImage makeContent();
 // The 700 × 5120 page a stitch should give: title bar, the whole content, bottom bar.
 QImage expectedPage(const QImage& content);
-// The 700 × 900 frame of a window scrolled to `offset`, turned a quarter turn
-// counter-clockwise (900 × 700) in a horizontal run.
+// The frameWidth × 900 frame of a window scrolled to `offset` (700 × 900 for the standard
+// runs), turned a quarter turn counter-clockwise in a horizontal run.
 QImage frame(const QImage& content, int offset, const Run& run);
 
 // Rows of `stitched` whose pixels in columns [firstColumn, endColumn) differ from the

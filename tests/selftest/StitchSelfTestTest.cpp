@@ -76,6 +76,16 @@ TEST(StitchSelfTest, AShortPageIsNeverReadAsAMatch) {
     EXPECT_GE(out.lines[1].mid(prefix.size()).toLongLong(), 5120 - 1233);
 }
 
+TEST(StitchSelfTest, ANarrowerPageIsNeverReadAsAMatch) {
+    QTemporaryDir dir;
+    StitchSelfTest::Run run = StitchSelfTest::standardRuns().first();
+    run.frameWidth = 650; // frames cut narrower than the page
+    const Checked out = check(dir.path(), {run});
+    EXPECT_EQ(out.status, 1);
+    ASSERT_EQ(out.lines.size(), 2);
+    EXPECT_EQ(out.lines[1], "vertical: stitched 650x5120, expected 700x5120, mismatched rows 5120");
+}
+
 TEST(StitchSelfTest, ComparesOnlyImagesOfOneWidth) {
     const QImage expected = StitchSelfTest::expectedPage(StitchSelfTest::makeContent());
     const struct {
