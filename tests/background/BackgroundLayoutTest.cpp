@@ -157,12 +157,14 @@ TEST(BackgroundLayout, BalanceSamplesLargePicturesAndWorksInPoints) {
 }
 
 TEST(BackgroundLayout, BalanceReadsTaggedPicturesInSrgb) {
-    // A Display P3 surround is measured as its sRGB colour, not as its stored bytes.
-    ScreenImage image = offCentre();
+    // An orange Display P3 surround is measured as its sRGB colour, not as its stored bytes.
+    ScreenImage image = uniform(400, 300, QColor(220, 150, 80));
+    QPainter(&image.image).fillRect(QRect(10, 20, 340, 260), QColor(30, 90, 200));
     image.image.setColorSpace(QColorSpace::DisplayP3);
     const QColor inSrgb = QColorSpace(QColorSpace::DisplayP3)
                               .transformationToColorSpace(QColorSpace::SRgb)
-                              .map(QColor(240, 240, 244));
+                              .map(QColor(220, 150, 80));
+    ASSERT_GT(inSrgb.red() - 220, 5); // the two readings differ
     const auto edge = BackgroundRenderer::edgeColor(image);
     ASSERT_TRUE(edge);
     EXPECT_NEAR(edge->red(), inSrgb.red(), 1);
