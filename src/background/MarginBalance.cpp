@@ -1,5 +1,7 @@
 #include "background/MarginBalance.h"
 
+#include "scrolling/ScrollStitcher.h"
+
 #include <QtEndian>
 #include <algorithm>
 #include <cmath>
@@ -14,12 +16,10 @@ double pointScale(const ScreenImage& image) {
     return std::isfinite(image.scale) && image.scale > 0 ? image.scale : 1.0;
 }
 
-// Premultiplied 32-bit pixels, read as blue, green, red, alpha bytes.
+// sRGB premultiplied 32-bit pixels, read as blue, green, red, alpha bytes: the program's one
+// pixel reader, so that a capture tagged with another colour space is measured in sRGB.
 QImage premultiplied(const QImage& image) {
-    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "pixel bytes are read as B, G, R, A");
-    return image.format() == QImage::Format_ARGB32_Premultiplied
-               ? image
-               : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return ScrollStitcher::pixels(image);
 }
 
 // Channel means in 0…255, so that truncating them gives back whole byte values exactly.

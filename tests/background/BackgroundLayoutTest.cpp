@@ -1,6 +1,7 @@
 #include "background/BackgroundLayout.h"
 #include "background/BackgroundRenderer.h"
 
+#include <QColorSpace>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -153,4 +154,23 @@ TEST(BackgroundLayout, BalanceSamplesLargePicturesAndWorksInPoints) {
     ScreenImage small = uniform(500, 500, Qt::white);
     QPainter(&small.image).fillRect(QRect(240, 240, 20, 20), Qt::black);
     EXPECT_DOUBLE_EQ(BackgroundRenderer::balance(small)->margin, 64);
+}
+
+TEST(BackgroundLayout, BalanceReadsTaggedPicturesInSrgb) {
+    // An orange Display P3 surround is measured as its sRGB colour, not as its stored bytes.
+    ScreenImage image = uniform(400, 300, QColor(220, 150, 80));
+    QPainter(&image.image).fillRect(QRect(10, 20, 340, 260), QColor(30, 90, 200));
+    image.image.setColorSpace(QColorSpace::DisplayP3);
+    const QColor inSrgb = QColorSpace(QColorSpace::DisplayP3)
+                              .transformationToColorSpace(QColorSpace::SRgb)
+                              .map(QColor(220, 150, 80));
+    ASSERT_GT(inSrgb.red() - 220, 5); // the two readings differ
+    const auto edge = BackgroundRenderer::edgeColor(image);
+    ASSERT_TRUE(edge);
+    EXPECT_NEAR(edge->red(), inSrgb.red(), 1);
+    EXPECT_NEAR(edge->green(), inSrgb.green(), 1);
+    EXPECT_NEAR(edge->blue(), inSrgb.blue(), 1);
+    const auto balanced = BackgroundRenderer::balance(image);
+    ASSERT_TRUE(balanced);
+    EXPECT_EQ(balanced->content, QRectF(10, 20, 340, 260));
 }

@@ -117,4 +117,19 @@ QImage enlargeCells(const QImage& cells, int cell, QPoint anchor, QSize size) {
     return out;
 }
 
+QImage quarterTurn(const QImage& image, bool clockwise) {
+    if (image.isNull())
+        return {};
+    const QImage source = premultiplied(image);
+    QImage out(source.height(), source.width(), QImage::Format_ARGB32_Premultiplied);
+    if (out.isNull())
+        return {};
+    cv::Mat dst = wrap(out);
+    // A transpose and a flip: whole pixels move, none is blended.
+    cv::rotate(wrap(source), dst,
+               clockwise ? cv::ROTATE_90_CLOCKWISE : cv::ROTATE_90_COUNTERCLOCKWISE);
+    // OpenCV writes into the wrapped pixels only when the sizes agree, as they do here.
+    return dst.data == out.constBits() ? out : QImage();
+}
+
 } // namespace ImageFilters

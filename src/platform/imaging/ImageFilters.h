@@ -28,4 +28,8 @@ QImage cellMeans(const QImage& image, int cell, QPoint anchor);
 // grid, cut to `size`.
 QImage enlargeCells(const QImage& cells, int cell, QPoint anchor, QSize size);
 
+// The image turned a quarter turn, pixel for pixel (no interpolation): clockwise moves the
+// top edge to the right, counter-clockwise to the left. A w × h image becomes h × w.
+QImage quarterTurn(const QImage& image, bool clockwise);
+
 } // namespace ImageFilters
