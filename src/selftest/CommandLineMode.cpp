@@ -1,5 +1,7 @@
 #include "selftest/CommandLineMode.h"
 
+#include "util/NumberText.h"
+
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -88,12 +90,7 @@ bool makeFolder(const QString& path, QString* absolute) {
 }
 
 QString number(double v) {
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, v);
-    QString s = QString::fromLatin1(buf, res.ptr - buf);
-    if (!s.contains('.') && !s.contains('e') && !s.contains("inf") && !s.contains("nan"))
-        s += ".0";
-    return s;
+    return NumberText::shortest(v);
 }
 
 QString size(QSizeF s) {

@@ -41,8 +41,8 @@ void spinUntil(const std::atomic<bool>& done);
 // parents. False when it cannot be created.
 bool makeFolder(const QString& path, QString* absolute);
 
-// Value forms of result lines: the shortest text that reads back to the same double,
-// always with a decimal point ("2.0", "0.35"); sizes "(w, h)" and rects "(x, y, w, h)".
+// Value forms of result lines: numbers as NumberText::shortest writes them ("2.0", "0.35",
+// "1e-05"); sizes "(w, h)" and rects "(x, y, w, h)".
 QString number(double v);
 QString size(QSizeF s);
 QString rect(QRectF r);

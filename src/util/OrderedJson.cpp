@@ -23,6 +23,18 @@ OrderedJson& OrderedJson::add(const QString& key, const OrderedJson& value) {
     return *this;
 }
 
+OrderedJson& OrderedJson::add(const QString& key, const QList<OrderedJson>& values) {
+    QByteArray array = "[";
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            array += ',';
+        array += values[i].toJson();
+    }
+    array += ']';
+    members_.append({key, array});
+    return *this;
+}
+
 QByteArray OrderedJson::toJson() const {
     QByteArray out = "{";
     for (qsizetype i = 0; i < members_.size(); ++i) {

@@ -13,6 +13,8 @@ class OrderedJson {
 public:
     OrderedJson& add(const QString& key, const QJsonValue& value);
     OrderedJson& add(const QString& key, const OrderedJson& value);
+    // An array of objects, each with its own key order.
+    OrderedJson& add(const QString& key, const QList<OrderedJson>& values);
     QByteArray toJson() const;
 
 private:
