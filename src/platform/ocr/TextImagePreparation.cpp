@@ -14,6 +14,9 @@ namespace {
 // "Ingrid" reads "Ingria"); above it scaling only costs time.
 constexpr double kTargetLineHeight = 40.0;
 constexpr double kMaxScale = 4.0;
+// A block is never scaled beyond this many pixels (a page of small text stays a few tens of MB
+// in each engine).
+constexpr double kMaxScaledPixels = 16'000'000;
 
 // The most common grey level, in buckets of 8 so that noise and anti-aliasing don't split it.
 int backgroundLevel(const QImage& grey) {
@@ -52,8 +55,9 @@ PreparedTextImage prepareBlock(const QImage& grey, const QRect& rect, int lineHe
         return prepared;
     if (upscale && lineHeight > 0) {
         // Halves keep glyph shapes regular.
-        const double scale =
-            std::clamp(std::floor(kTargetLineHeight / lineHeight * 2.0) / 2.0, 1.0, kMaxScale);
+        const double fit = std::sqrt(kMaxScaledPixels / (double(block.width()) * block.height()));
+        const double scale = std::clamp(
+            std::floor(std::min(kTargetLineHeight / lineHeight, fit) * 2.0) / 2.0, 1.0, kMaxScale);
         if (scale > 1.0) {
             const cv::Mat from(block.height(), block.width(), CV_8UC1, block.bits(),
                                size_t(block.bytesPerLine()));
