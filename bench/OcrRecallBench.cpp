@@ -4,6 +4,8 @@
 // segmentation and with --psm 11 (sparse text), in the same run. Prints a row per screen and,
 // on its last line, the recall of each and the time ratio against the default command line
 // (goal: recall at least the better command-line mode's on every screen, ratio at most 0.6).
+// Each command line runs as installed (OpenMP threads) and with OMP_THREAD_LIMIT=1, which is
+// much faster on a busy machine; its time is the faster of the two.
 // `OcrRecallBench [rounds] [folder]`: rounds of timing (default 3); the screens are saved to
 // the folder when one is given.
 #include "ocr/TextRecognizer.h"
@@ -32,10 +34,16 @@ struct Reading {
 };
 
 // The command line on `file`; false when it could not run.
-bool commandLine(const QString& file, const QStringList& options, Reading* reading) {
+bool commandLine(const QString& file, const QStringList& options, bool singleThread,
+                 Reading* reading) {
     QElapsedTimer timer;
     timer.start();
     QProcess tesseract;
+    if (singleThread) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("OMP_THREAD_LIMIT", "1");
+        tesseract.setProcessEnvironment(env);
+    }
     tesseract.start("tesseract", QStringList{file, "stdout"} + options);
     if (!tesseract.waitForFinished(600000) || tesseract.exitCode() != 0) {
         std::printf("tesseract command line failed: %s\n",
@@ -74,18 +82,25 @@ int main(int argc, char** argv) {
     TextRecognizer::warmUp();
     TextRecognizer::recognize(screens.back().image.copy(0, 0, 400, 200)).waitForFinished();
 
-    QList<Reading> ours(screens.size()), standard(screens.size()), sparse(screens.size());
+    QList<Reading> ours(screens.size());
+    QList<Reading> standard[2]{QList<Reading>(screens.size()), QList<Reading>(screens.size())};
+    QList<Reading> sparse[2]{QList<Reading>(screens.size()), QList<Reading>(screens.size())};
     for (int round = 0; round < rounds; ++round) {
         for (qsizetype i = 0; i < screens.size(); ++i) {
             QElapsedTimer timer;
             timer.start();
             ours[i].text = TextRecognizer::recognize(screens[i].image).result().text;
             ours[i].seconds << timer.nsecsElapsed() / 1e9;
-            if (!commandLine(files[i], {}, &standard[i]) ||
-                !commandLine(files[i], {"--psm", "11"}, &sparse[i]))
-                return 1;
+            for (const bool single : {false, true})
+                if (!commandLine(files[i], {}, single, &standard[single][i]) ||
+                    !commandLine(files[i], {"--psm", "11"}, single, &sparse[single][i]))
+                    return 1;
         }
     }
+    // The faster way of running each command line, screen by screen.
+    const auto faster = [](const QList<Reading>* ways, qsizetype i) {
+        return ways[0][i].median() <= ways[1][i].median() ? ways[0][i] : ways[1][i];
+    };
 
     std::printf("%-20s %6s | %-16s | %-16s | %-16s\n", "image", "words", "ours", "tesseract",
                 "tesseract psm 11");
@@ -93,18 +108,19 @@ int main(int argc, char** argv) {
     int oursFound = 0, standardFound = 0, sparseFound = 0, words = 0, screensAtLeastBest = 0;
     for (qsizetype i = 0; i < screens.size(); ++i) {
         const Screen& s = screens[i];
-        const double r[3] = {recall(s, ours[i].text), recall(s, standard[i].text),
-                             recall(s, sparse[i].text)};
+        const Reading standardRun = faster(standard, i), sparseRun = faster(sparse, i);
+        const double r[3] = {recall(s, ours[i].text), recall(s, standardRun.text),
+                             recall(s, sparseRun.text)};
         std::printf("%-20s %6lld | %5.1f%% %7.2f s | %5.1f%% %7.2f s | %5.1f%% %7.2f s\n",
                     qPrintable(s.name), qlonglong(s.words.size()), 100 * r[0], ours[i].median(),
-                    100 * r[1], standard[i].median(), 100 * r[2], sparse[i].median());
+                    100 * r[1], standardRun.median(), 100 * r[2], sparseRun.median());
         oursTime += ours[i].median();
-        standardTime += standard[i].median();
-        sparseTime += sparse[i].median();
+        standardTime += standardRun.median();
+        sparseTime += sparseRun.median();
         words += int(s.words.size());
         oursFound += int(ScreenFixtures::found(s, ours[i].text).size());
-        standardFound += int(ScreenFixtures::found(s, standard[i].text).size());
-        sparseFound += int(ScreenFixtures::found(s, sparse[i].text).size());
+        standardFound += int(ScreenFixtures::found(s, standardRun.text).size());
+        sparseFound += int(ScreenFixtures::found(s, sparseRun.text).size());
         if (r[0] >= std::max(r[1], r[2]))
             ++screensAtLeastBest;
     }

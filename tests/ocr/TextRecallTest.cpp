@@ -3,6 +3,8 @@
 #include "ocr/TextRecognizer.h"
 #include "support/ScreenFixtures.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 using ScreenFixtures::Screen;
