@@ -82,7 +82,7 @@ QRectF sourceBox(const tesseract::ResultIterator& it, tesseract::PageIteratorLev
 }
 
 template <typename Block>
-QList<TextLine> plainLines(tesseract::ResultIterator& it, const Block& band) {
+QList<TextLine> plainLines(tesseract::ResultIterator& it, const Block& block) {
     QList<TextLine> lines;
     do {
         const std::unique_ptr<char[]> utf8(it.GetUTF8Text(tesseract::RIL_TEXTLINE));
@@ -94,7 +94,7 @@ QList<TextLine> plainLines(tesseract::ResultIterator& it, const Block& band) {
         if (it.Confidence(tesseract::RIL_TEXTLINE) < kMinLineConfidence)
             continue;
         lines << TextLine{
-            text, sourceBox(it, tesseract::RIL_TEXTLINE, band.origin, band.scale), {}};
+            text, sourceBox(it, tesseract::RIL_TEXTLINE, block.origin, block.scale), {}};
     } while (it.Next(tesseract::RIL_TEXTLINE));
     return lines;
 }
@@ -102,7 +102,7 @@ QList<TextLine> plainLines(tesseract::ResultIterator& it, const Block& band) {
 // Lines built symbol by symbol, so that every UTF-16 unit of the text has its box. Words are
 // joined by one space whose box spans the gap between them.
 template <typename Block>
-QList<TextLine> literalLines(tesseract::ResultIterator& it, const Block& band) {
+QList<TextLine> literalLines(tesseract::ResultIterator& it, const Block& block) {
     QList<TextLine> lines;
     std::optional<TextLine> line;
     bool keep = false;
@@ -117,10 +117,10 @@ QList<TextLine> literalLines(tesseract::ResultIterator& it, const Block& band) {
         if (!line || it.IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
             flush();
             line =
-                TextLine{{}, sourceBox(it, tesseract::RIL_TEXTLINE, band.origin, band.scale), {}};
+                TextLine{{}, sourceBox(it, tesseract::RIL_TEXTLINE, block.origin, block.scale), {}};
             keep = it.Confidence(tesseract::RIL_TEXTLINE) >= kMinLineConfidence;
         } else if (it.IsAtBeginningOf(tesseract::RIL_WORD) && !line->characterBoxes.isEmpty()) {
-            const QRectF next = sourceBox(it, tesseract::RIL_SYMBOL, band.origin, band.scale);
+            const QRectF next = sourceBox(it, tesseract::RIL_SYMBOL, block.origin, block.scale);
             const QRectF& previous = line->characterBoxes.back();
             line->text += QLatin1Char(' ');
             line->characterBoxes << QRectF(
@@ -131,7 +131,7 @@ QList<TextLine> literalLines(tesseract::ResultIterator& it, const Block& band) {
         if (!utf8)
             continue;
         const QString symbol = QString::fromUtf8(utf8.get());
-        const QRectF box = sourceBox(it, tesseract::RIL_SYMBOL, band.origin, band.scale);
+        const QRectF box = sourceBox(it, tesseract::RIL_SYMBOL, block.origin, block.scale);
         line->text += symbol;
         for (qsizetype i = 0; i < symbol.size(); ++i)
             line->characterBoxes << box;
