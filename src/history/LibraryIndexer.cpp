@@ -43,10 +43,14 @@ void LibraryIndexer::enqueue(const QUuid& id) {
 }
 
 void LibraryIndexer::onImageWritten(const QUuid& id, bool replaced) {
-    // A replaced image (crop, redaction) has lost its text and is read again.
+    // A replaced image (crop, redaction, edit) has lost its text and is read again.
     if (replaced && id == current_)
         currentStale_ = true;
-    if (awaitingWrite_.remove(id) || replaced)
+    awaitingWrite_.remove(id);
+    // Every picture the library writes is read as soon as it is on disk, whoever added it:
+    // captures, imported images and annotated images alike.
+    const std::optional<HistoryItem> item = store_.item(id);
+    if (replaced || (item && !item->isIndexed()))
         enqueue(id);
 }
 

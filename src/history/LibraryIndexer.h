@@ -16,7 +16,9 @@ class HistoryStore;
 // Gives library items their searchable text: recognises the text of each item's image (or
 // of a recording's first frame), stores it, marks the item indexed and, when on-device
 // titles are on and the model is available, asks for a title. One item at a time, with a
-// pause of 0.15 s between items; fresh captures go first, the backlog after them.
+// pause of 0.15 s between items; fresh captures go first, the backlog after them. Every
+// image the store writes (a new item of any kind, or a changed picture) is queued by itself
+// once its file is on disk.
 class LibraryIndexer : public QObject {
     Q_OBJECT
 public:

@@ -25,17 +25,25 @@ QList<Mark> highlights(const QString& snippet, const QString& query) {
     const QStringList words = TextFolding::words(query);
     if (words.isEmpty())
         return {};
-    const QString folded = TextFolding::fold(snippet);
-    if (folded.size() != snippet.size())
-        return {};
+    // Words are found in the folded snippet and marked in the original one: folding may
+    // lengthen it (the snippet's "…" folds to three dots, "ß" to "ss").
+    const TextFolding::Mapped folded = TextFolding::foldMapped(snippet);
+    const auto originalEnd = [&](qsizetype foldedEnd) {
+        // The end of the original character that the match's last folded unit came from.
+        const qsizetype last = folded.origin[foldedEnd - 1];
+        while (folded.origin[foldedEnd] <= last)
+            ++foldedEnd;
+        return folded.origin[foldedEnd];
+    };
     QList<Mark> marks;
     for (const QString& word : words) {
         qsizetype from = 0;
-        while (from < folded.size()) {
-            const qsizetype at = folded.indexOf(word, from);
+        while (from < folded.text.size()) {
+            const qsizetype at = folded.text.indexOf(word, from);
             if (at < 0)
                 break;
-            marks.append({at, word.size()});
+            const qsizetype start = folded.origin[at];
+            marks.append({start, originalEnd(at + word.size()) - start});
             from = at + word.size();
         }
     }

@@ -23,9 +23,9 @@ struct Mark {
     qsizetype length = 0;
     friend bool operator==(const Mark&, const Mark&) = default;
 };
-// The stretches of `snippet` where the query's folded words occur in the folded snippet;
-// each word's occurrences do not overlap. None when folding changes the snippet's length
-// (positions would not correspond) or the query has no words.
+// The stretches of `snippet` where the query's folded words occur in the folded snippet,
+// as whole characters of the snippet; each word's occurrences do not overlap. None when the
+// query has no words.
 QList<Mark> highlights(const QString& snippet, const QString& query);
 
 } // namespace LibraryCell

@@ -68,6 +68,9 @@ void AppDelegate::applicationDidFinishLaunching() {
 
     // 7. The long-lived stores exist from launch on.
     HistoryStore::shared();
+    // The indexer too: it reads every picture the store writes from then on (imports and
+    // edits as well as captures).
+    LibraryIndexer::shared();
     DesktopIconsHider::shared();
     // Text engines load on their own workers, so the first text capture doesn't wait; a
     // moment after launch, so that loading them doesn't compete with the start itself.

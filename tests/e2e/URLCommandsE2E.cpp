@@ -158,6 +158,37 @@ TEST_F(URLCommandsE2E, SearchFoldsItsQueryAndAnswersTheNewestFifty) {
         EXPECT_EQ(all[i].toObject().value("path").toString(), library() + "/" + items[i].fileName);
 }
 
+TEST_F(URLCommandsE2E, AnImportedImageIsFoundBySearchOnceIndexed) {
+    launch();
+    QImage picture = canvas(QSize(900, 200));
+    drawText(picture, {"Ferry tickets for Galapagos"}, QPoint(30, 50), 36);
+    send("vistrel://add-quick-access-overlay?filepath=" +
+         fileArgument(writeImage(picture, "import.png")));
+
+    // Nothing asks for the import to be indexed: the library does it by itself. The test
+    // waits on the item's indexed state in the saved library index.
+    QElapsedTimer clock;
+    clock.start();
+    std::optional<HistoryItem> imported;
+    while (clock.elapsed() < 60000) {
+        const QList<HistoryItem> items = HistoryIndexFile(library() + "/index.json").read();
+        if (items.size() == 1 && items[0].isIndexed()) {
+            imported = items[0];
+            break;
+        }
+        QThread::msleep(50);
+    }
+    ASSERT_TRUE(imported) << "the imported item was never indexed";
+    EXPECT_EQ(imported->kind, CaptureKind::imported);
+
+    const QJsonArray results = ask("vistrel://search?q=galapagos").value("results").toArray();
+    ASSERT_EQ(results.size(), 1) << imported->ocrText.value_or("").toStdString();
+    const QJsonObject hit = results[0].toObject();
+    EXPECT_EQ(hit.value("path").toString(), library() + "/" + imported->fileName);
+    EXPECT_TRUE(hit.value("snippet").toString().contains("Galapagos"))
+        << hit.value("snippet").toString().toStdString();
+}
+
 TEST_F(URLCommandsE2E, HostsWithoutACommandFallBackToActionsOrNothing) {
     launch();
     for (const char* url : {"vistrel://Record-G-I-F", "vistrel://pin", "vistrel://record-g-i-f",

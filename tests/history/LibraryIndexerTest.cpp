@@ -109,6 +109,21 @@ TEST_F(LibraryIndexerTest, ANewCaptureIsReadOnlyOnceItsFileExists) {
     EXPECT_TRUE(LibrarySearch::matches(*store->item(fresh.id), "1800X1200"));
 }
 
+TEST_F(LibraryIndexerTest, EveryWrittenPictureIsReadWithoutBeingAskedFor) {
+    open();
+    indexer();
+    // An imported image: nobody queues it, the written file does.
+    const HistoryItem imported = store->add(image(6, 5), CaptureKind::imported);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store->item(imported.id)->isIndexed(); }, 10000));
+    EXPECT_EQ(store->item(imported.id)->ocrText, "text 6x5");
+
+    // An edit written back over an indexed item is read again.
+    store->replaceImage(*store->item(imported.id), image(4, 9));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return store->item(imported.id)->ocrText == QString("text 4x9"); }, 10000));
+    EXPECT_TRUE(store->item(imported.id)->isIndexed());
+}
+
 TEST_F(LibraryIndexerTest, KeepsTextItAlreadyHasAndMarksMissingFiles) {
     open();
     const HistoryItem captured = added(5, 5);

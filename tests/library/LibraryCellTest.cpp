@@ -63,7 +63,11 @@ TEST(LibraryCell, HighlightsFoldedWords) {
         {"Meet at the Café", "cafe", {{12, 4}}},
         {"aaaa", "aa", {{0, 2}, {2, 2}}},
         {"Latte at the CAFE", "cafe latte", {{13, 4}, {0, 5}}},
-        {"Die Straße", "strasse", {}}, // folding lengthens the text: no marks
+        // Folding lengthens these texts; the marks still cover the original characters.
+        {"Die Straße", "strasse", {{4, 6}}},
+        {"Die Straße", "stras", {{4, 5}}},
+        {"…in room Galapagos at ten…", "galapagos", {{9, 9}}},
+        {"…ﬁle ﬁles…", "file", {{1, 3}, {5, 3}}},
         {"nothing here", "absent", {}},
         {"anything", "   ", {}},
     };

@@ -2,17 +2,18 @@
 
 #include "core/UserError.h"
 #include "platform/ocr/TextImagePreparation.h"
+#include "platform/ocr/TextRegions.h"
 
 #include <QtConcurrent>
+#include <atomic>
 #include <dlfcn.h>
+#include <numeric>
 #include <optional>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
 namespace {
 
-// Bands shorter than this are not worth an engine of their own.
-constexpr int kMinBandHeight = 240;
 // Lines the engine itself doubts this much are noise (icons, QR modules, photo texture).
 constexpr float kMinLineConfidence = 45.0f;
 // Screen pixels are about 96 per inch; the engine sizes its layout rules by resolution.
@@ -52,26 +53,36 @@ QString trimmedLine(const char* utf8) {
 
 } // namespace
 
-struct TesseractEngine::Band {
-    QImage grey;   // the band's pixels
-    QPoint origin; // its top-left corner in the prepared image
-    double scale;  // prepared pixels per source pixel
-    bool literal;  // dictionaries off, character boxes wanted
+struct TesseractEngine::Block {
+    QImage grey;    // the prepared block
+    QPointF origin; // where its top-left corner lies in the source image
+    double scale;   // prepared pixels per source pixel
+    bool literal;   // dictionaries off, character boxes wanted
+};
+
+// One image's blocks, taken one at a time by every worker that helps to read it.
+struct TesseractEngine::Job {
+    QImage grey;
+    QList<TextRegion> regions;
+    std::vector<int> order; // largest blocks first, so that no worker is left with a big one
+    bool upscale;
+    bool literal;
+    std::atomic<size_t> next{0};
+    std::vector<QList<TextLine>> lines; // per region, each written by the worker that read it
 };
 
 namespace {
 
-// A box of the engine, in band pixels, as a rectangle in source-image pixels.
+// A box of the engine, in block pixels, as a rectangle in source-image pixels.
 QRectF sourceBox(const tesseract::ResultIterator& it, tesseract::PageIteratorLevel level,
-                 QPoint origin, double scale) {
+                 QPointF origin, double scale) {
     int left = 0, top = 0, right = 0, bottom = 0;
     it.BoundingBox(level, &left, &top, &right, &bottom);
-    const QRectF box(QPointF(left, top) + origin, QPointF(right, bottom) + origin);
-    return QRectF(box.topLeft() / scale, box.size() / scale);
+    return QRectF(QPointF(left, top) / scale + origin, QSizeF(right - left, bottom - top) / scale);
 }
 
-template <typename Band>
-QList<TextLine> plainLines(tesseract::ResultIterator& it, const Band& band) {
+template <typename Block>
+QList<TextLine> plainLines(tesseract::ResultIterator& it, const Block& block) {
     QList<TextLine> lines;
     do {
         const std::unique_ptr<char[]> utf8(it.GetUTF8Text(tesseract::RIL_TEXTLINE));
@@ -83,15 +94,15 @@ QList<TextLine> plainLines(tesseract::ResultIterator& it, const Band& band) {
         if (it.Confidence(tesseract::RIL_TEXTLINE) < kMinLineConfidence)
             continue;
         lines << TextLine{
-            text, sourceBox(it, tesseract::RIL_TEXTLINE, band.origin, band.scale), {}};
+            text, sourceBox(it, tesseract::RIL_TEXTLINE, block.origin, block.scale), {}};
     } while (it.Next(tesseract::RIL_TEXTLINE));
     return lines;
 }
 
 // Lines built symbol by symbol, so that every UTF-16 unit of the text has its box. Words are
 // joined by one space whose box spans the gap between them.
-template <typename Band>
-QList<TextLine> literalLines(tesseract::ResultIterator& it, const Band& band) {
+template <typename Block>
+QList<TextLine> literalLines(tesseract::ResultIterator& it, const Block& block) {
     QList<TextLine> lines;
     std::optional<TextLine> line;
     bool keep = false;
@@ -106,10 +117,10 @@ QList<TextLine> literalLines(tesseract::ResultIterator& it, const Band& band) {
         if (!line || it.IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
             flush();
             line =
-                TextLine{{}, sourceBox(it, tesseract::RIL_TEXTLINE, band.origin, band.scale), {}};
+                TextLine{{}, sourceBox(it, tesseract::RIL_TEXTLINE, block.origin, block.scale), {}};
             keep = it.Confidence(tesseract::RIL_TEXTLINE) >= kMinLineConfidence;
         } else if (it.IsAtBeginningOf(tesseract::RIL_WORD) && !line->characterBoxes.isEmpty()) {
-            const QRectF next = sourceBox(it, tesseract::RIL_SYMBOL, band.origin, band.scale);
+            const QRectF next = sourceBox(it, tesseract::RIL_SYMBOL, block.origin, block.scale);
             const QRectF& previous = line->characterBoxes.back();
             line->text += QLatin1Char(' ');
             line->characterBoxes << QRectF(
@@ -120,7 +131,7 @@ QList<TextLine> literalLines(tesseract::ResultIterator& it, const Band& band) {
         if (!utf8)
             continue;
         const QString symbol = QString::fromUtf8(utf8.get());
-        const QRectF box = sourceBox(it, tesseract::RIL_SYMBOL, band.origin, band.scale);
+        const QRectF box = sourceBox(it, tesseract::RIL_SYMBOL, block.origin, block.scale);
         line->text += symbol;
         for (qsizetype i = 0; i < symbol.size(); ++i)
             line->characterBoxes << box;
@@ -227,49 +238,75 @@ void TesseractEngine::warmUp() {
     }
 }
 
-QList<TextLine> TesseractEngine::recognizeBand(const Band& band) {
-    keepOpenMPSingleThreaded();
-    auto engine = takeEngine(band.literal);
-    engine->SetImage(band.grey.constBits(), band.grey.width(), band.grey.height(), 1,
-                     int(band.grey.bytesPerLine()));
-    engine->SetSourceResolution(qRound(kScreenDPI * band.scale));
+QList<TextLine> TesseractEngine::recognizeBlock(const Block& block) {
+    auto engine = takeEngine(block.literal);
+    engine->SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
+    engine->SetImage(block.grey.constBits(), block.grey.width(), block.grey.height(), 1,
+                     int(block.grey.bytesPerLine()));
+    engine->SetSourceResolution(qRound(kScreenDPI * block.scale));
     QList<TextLine> lines;
     if (engine->Recognize(nullptr) == 0) {
         std::unique_ptr<tesseract::ResultIterator> it(engine->GetIterator());
         if (it)
-            lines = band.literal ? literalLines(*it, band) : plainLines(*it, band);
+            lines = block.literal ? literalLines(*it, block) : plainLines(*it, block);
     }
     engine->Clear();
-    giveBack(std::move(engine), band.literal);
+    giveBack(std::move(engine), block.literal);
     return lines;
+}
+
+void TesseractEngine::readBlocks(Job& job) {
+    keepOpenMPSingleThreaded();
+    for (size_t i = job.next++; i < job.order.size(); i = job.next++) {
+        const TextRegion& region = job.regions[job.order[i]];
+        const PreparedTextImage prepared = TextImagePreparation::prepareBlock(
+            job.grey, region.rect, region.lineHeight, job.upscale);
+        if (prepared.grey.isNull())
+            continue;
+        // The block's pixel (0, 0) is the source's rect.topLeft(); the border lies before it.
+        const QPointF origin =
+            QPointF(region.rect.topLeft()) - QPointF(prepared.offset) / prepared.scale;
+        Block block{prepared.grey, origin, prepared.scale, job.literal};
+        QList<TextLine> lines = recognizeBlock(block);
+        if (lines.isEmpty()) {
+            // Light text with a dark outline or shadow on a mid-tone picture can go either
+            // way: a block that gave nothing is read once more the other way round.
+            block.grey.invertPixels();
+            lines = recognizeBlock(block);
+        }
+        job.lines[job.order[i]] = lines;
+    }
 }
 
 QFuture<QList<TextLine>> TesseractEngine::recognize(const QImage& image,
                                                     TextRecognitionLevel level) {
-    const bool accurate = level != TextRecognitionLevel::fast;
-    const bool literal = level == TextRecognitionLevel::literal;
-    // Preparation runs on a worker too; the caller may be the GUI thread.
-    return QtConcurrent::run(
-               &workers_,
-               [this, image, accurate, literal] {
-                   const PreparedTextImage prepared =
-                       TextImagePreparation::prepare(image, accurate);
-                   QList<Band> bands;
-                   for (const QRect& r : prepared.bands(engineCount_, kMinBandHeight))
-                       bands << Band{prepared.grey.copy(r), r.topLeft(), prepared.scale, literal};
-                   return bands;
-               })
-        .then(QtFuture::Launch::Sync, [this](const QList<Band>& bands) {
-            if (bands.isEmpty())
-                return QList<TextLine>();
-            // This worker reads the first band itself; the others go to the free workers.
-            QList<QFuture<QList<TextLine>>> others;
-            for (qsizetype i = 1; i < bands.size(); ++i)
-                others << QtConcurrent::run(
-                    &workers_, [this, band = bands[i]] { return recognizeBand(band); });
-            QList<TextLine> lines = recognizeBand(bands.front());
-            for (auto& other : others)
-                lines += other.result();
-            return lines;
+    // Everything runs on the engine's workers; the caller may be the GUI thread.
+    return QtConcurrent::run(&workers_, [this, image, level] {
+        auto job = std::make_shared<Job>();
+        job->grey = TextImagePreparation::toGrey(image);
+        job->regions = TextRegions::find(job->grey);
+        job->upscale = level != TextRecognitionLevel::fast;
+        job->literal = level == TextRecognitionLevel::literal;
+        job->lines.resize(job->regions.size());
+        job->order.resize(job->regions.size());
+        std::iota(job->order.begin(), job->order.end(), 0);
+        std::sort(job->order.begin(), job->order.end(), [&regions = job->regions](int a, int b) {
+            const QRect& ra = regions[a].rect;
+            const QRect& rb = regions[b].rect;
+            return qint64(ra.width()) * ra.height() > qint64(rb.width()) * rb.height();
         });
+        // Free workers help with the blocks; this one reads too, and a helper that has not
+        // started by the time the blocks are done finds nothing left.
+        QList<QFuture<void>> helpers;
+        const int helperCount = std::min<int>(engineCount_, int(job->regions.size())) - 1;
+        for (int i = 0; i < helperCount; ++i)
+            helpers << QtConcurrent::run(&workers_, [this, job] { readBlocks(*job); });
+        readBlocks(*job);
+        for (QFuture<void>& helper : helpers)
+            helper.waitForFinished();
+        QList<TextLine> lines;
+        for (const QList<TextLine>& blockLines : job->lines)
+            lines += blockLines;
+        return lines;
+    });
 }

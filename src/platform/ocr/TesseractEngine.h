@@ -14,8 +14,9 @@ class TessBaseAPI;
 
 // TextEngine over Tesseract 5. A small pool of loaded engines, one per worker thread of its
 // own pool: loading the language model costs about a quarter of a second, so an engine is
-// loaded once and reused. A large image is cut into bands between lines of text, and the
-// bands are read by several engines at once.
+// loaded once and reused. The text blocks of an image are found across the whole of it
+// (TextRegions), each is read at a scale for its own text size, and the blocks are read by
+// several engines at once.
 class TesseractEngine final : public TextEngine {
 public:
     explicit TesseractEngine(int engineCount);
@@ -27,8 +28,11 @@ public:
     int engineCount() const { return engineCount_; }
 
 private:
-    struct Band;
-    QList<TextLine> recognizeBand(const Band& band);
+    struct Block;
+    struct Job;
+    QList<TextLine> recognizeBlock(const Block& block);
+    // Reads blocks of `job` until none is left.
+    void readBlocks(Job& job);
     // `literal` engines are loaded with the dictionaries off; the two kinds share the count.
     std::unique_ptr<tesseract::TessBaseAPI> takeEngine(bool literal);
     void giveBack(std::unique_ptr<tesseract::TessBaseAPI> engine, bool literal);

@@ -4,35 +4,19 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
 namespace {
 
-// A pixel is ink when it differs this much from the background grey.
-constexpr int kInkContrast = 48;
-// Text lower than this (in pixels, ascenders to descenders) is upscaled to about this height:
-// below it the engine misreads interface text (11 px "Build" reads "Bulld"); above it
-// upscaling only costs time.
-constexpr double kTargetTextHeight = 20.0;
-constexpr double kMaxScale = 3.0;
-// Upscaling stops at this many pixels, so a large screen never becomes a huge bitmap.
-constexpr qint64 kMaxScaledPixels = 24'000'000;
-// Columns of this width are measured separately, so text of side-by-side columns whose lines
-// do not align is not taken for one tall line.
-constexpr int kStripWidth = 256;
-
-QImage toGrey(const QImage& source) {
-    if (source.format() == QImage::Format_Grayscale8)
-        return source;
-    if (!source.hasAlphaChannel())
-        return source.convertToFormat(QImage::Format_Grayscale8);
-    // Transparent parts show as white, the way viewers show them.
-    QImage flat(source.size(), QImage::Format_RGB32);
-    flat.fill(Qt::white);
-    QPainter painter(&flat);
-    painter.drawImage(0, 0, source);
-    painter.end();
-    return flat.convertToFormat(QImage::Format_Grayscale8);
-}
+// Lines (ascenders to descenders, as TextRegions measures them) are scaled to about this
+// height. Below it the engine misreads small interface text (11 px "Build" reads "Bulld",
+// "Ingrid" reads "Ingria"); above it scaling only costs time.
+constexpr double kTargetLineHeight = 40.0;
+constexpr double kMaxScale = 4.0;
+// A block is never scaled beyond this many pixels (a page of small text stays a few tens of MB
+// in each engine).
+constexpr double kMaxScaledPixels = 16'000'000;
 
 // The most common grey level, in buckets of 8 so that noise and anti-aliasing don't split it.
 int backgroundLevel(const QImage& grey) {
@@ -46,110 +30,64 @@ int backgroundLevel(const QImage& grey) {
     return int(top) * 8 + 4;
 }
 
-bool isInk(uchar value, int background) {
-    return std::abs(int(value) - background) > kInkContrast;
-}
-
-QList<bool> blankRowsOf(const QImage& grey, int background) {
-    QList<bool> blank(grey.height(), true);
-    for (int y = 0; y < grey.height(); ++y) {
-        const uchar* row = grey.constScanLine(y);
-        for (int x = 0; x < grey.width(); ++x) {
-            if (isInk(row[x], background)) {
-                blank[y] = false;
-                break;
-            }
-        }
-    }
-    return blank;
-}
-
 } // namespace
 
 namespace TextImagePreparation {
 
-int estimatedTextHeight(const QImage& grey, int background) {
-    std::vector<int> runs;
-    for (int left = 0; left < grey.width(); left += kStripWidth) {
-        const int right = std::min(grey.width(), left + kStripWidth);
-        int run = 0;
-        for (int y = 0; y <= grey.height(); ++y) {
-            bool ink = false;
-            if (y < grey.height()) {
-                const uchar* row = grey.constScanLine(y);
-                for (int x = left; x < right && !ink; ++x)
-                    ink = isInk(row[x], background);
-            }
-            if (ink) {
-                ++run;
-            } else {
-                // Rules and dots are not text lines.
-                if (run >= 4)
-                    runs.push_back(run);
-                run = 0;
-            }
-        }
-    }
-    if (runs.empty())
-        return 0;
-    std::nth_element(runs.begin(), runs.begin() + runs.size() / 2, runs.end());
-    return runs[runs.size() / 2];
+QImage toGrey(const QImage& source) {
+    if (source.format() == QImage::Format_Grayscale8)
+        return source;
+    if (!source.hasAlphaChannel())
+        return source.convertToFormat(QImage::Format_Grayscale8);
+    QImage flat(source.size(), QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    QPainter painter(&flat);
+    painter.drawImage(0, 0, source);
+    painter.end();
+    return flat.convertToFormat(QImage::Format_Grayscale8);
 }
 
-PreparedTextImage prepare(const QImage& source, bool upscale) {
+PreparedTextImage prepareBlock(const QImage& grey, const QRect& rect, int lineHeight,
+                               bool upscale) {
     PreparedTextImage prepared;
-    QImage grey = toGrey(source);
-    if (grey.isNull())
+    QImage block = grey.copy(rect);
+    if (block.isNull())
         return prepared;
-    const int background = backgroundLevel(grey);
-
-    if (upscale) {
-        const int height = estimatedTextHeight(grey, background);
-        if (height > 0 && height < kTargetTextHeight) {
-            double scale = std::min(kMaxScale, kTargetTextHeight / height);
-            const double pixels = double(grey.width()) * grey.height();
-            scale = std::min(scale, std::sqrt(kMaxScaledPixels / pixels));
-            scale = std::floor(scale * 2.0) / 2.0; // halves keep glyph shapes regular
-            if (scale > 1.0) {
-                prepared.scale = scale;
-                grey = grey.scaled(qRound(grey.width() * scale), qRound(grey.height() * scale),
-                                   Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            }
+    if (upscale && lineHeight > 0) {
+        // Halves keep glyph shapes regular.
+        const double fit = std::sqrt(kMaxScaledPixels / (double(block.width()) * block.height()));
+        const double scale = std::clamp(
+            std::floor(std::min(kTargetLineHeight / lineHeight, fit) * 2.0) / 2.0, 1.0, kMaxScale);
+        if (scale > 1.0) {
+            const cv::Mat from(block.height(), block.width(), CV_8UC1, block.bits(),
+                               size_t(block.bytesPerLine()));
+            QImage scaled(qRound(block.width() * scale), qRound(block.height() * scale),
+                          QImage::Format_Grayscale8);
+            cv::Mat to(scaled.height(), scaled.width(), CV_8UC1, scaled.bits(),
+                       size_t(scaled.bytesPerLine()));
+            // Cubic keeps the strokes of small glyphs sharper than bilinear does.
+            cv::resize(from, to, to.size(), 0, 0, cv::INTER_CUBIC);
+            block = scaled;
+            prepared.scale = scale;
         }
     }
-    prepared.blankRows = blankRowsOf(grey, background);
+    // A border of the block's own background, so that text cut by the image's edge still
+    // has clear space around it, as the engine expects.
+    const int background = backgroundLevel(block);
+    const int border = std::max(4, qRound(lineHeight * prepared.scale / 3));
+    QImage framed(block.width() + 2 * border, block.height() + 2 * border,
+                  QImage::Format_Grayscale8);
+    framed.fill(QColor(background, background, background));
+    QPainter painter(&framed);
+    painter.drawImage(border, border, block);
+    painter.end();
+    prepared.offset = QPoint(border, border);
     if (background < 128) {
-        grey.invertPixels();
+        framed.invertPixels();
         prepared.inverted = true;
     }
-    prepared.grey = grey;
+    prepared.grey = framed;
     return prepared;
 }
 
 } // namespace TextImagePreparation
-
-QList<QRect> PreparedTextImage::bands(int maxCount, int minHeight) const {
-    const int height = grey.height();
-    if (grey.isNull())
-        return {};
-    const int count = std::clamp(height / std::max(1, minHeight), 1, std::max(1, maxCount));
-    QList<QRect> result;
-    int top = 0;
-    for (int i = 1; i < count; ++i) {
-        // Cut at the blank row nearest to the even split, searching both ways.
-        const int ideal = height * i / count;
-        int cut = -1;
-        for (int d = 0; d < height / (2 * count) && cut < 0; ++d) {
-            if (ideal + d < height && blankRows[ideal + d])
-                cut = ideal + d;
-            else if (ideal - d > top && blankRows[ideal - d])
-                cut = ideal - d;
-        }
-        if (cut <= top)
-            continue;
-        result << QRect(0, top, grey.width(), cut - top);
-        top = cut;
-    }
-    result << QRect(0, top, grey.width(), height - top);
-    return result;
-}

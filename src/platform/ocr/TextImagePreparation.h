@@ -1,28 +1,27 @@
 #pragma once
 
 #include <QImage>
-#include <QList>
+#include <QPoint>
 #include <QRect>
 
-// Turns a screenshot into what the text engine reads best: one grey channel, dark text on a
-// light background, text at least about 30 pixels tall. Light-on-dark interfaces are inverted;
-// small interface text is upscaled.
+// Turns one text block of a screenshot into what the text engine reads best: one grey
+// channel, dark text on a light background, lines about 40 pixels tall. Light-on-dark text is
+// inverted; small interface text is upscaled.
 struct PreparedTextImage {
     QImage grey;        // Format_Grayscale8, already scaled and inverted as needed
     double scale = 1.0; // pixels of `grey` per pixel of the source image
+    QPoint offset;      // where the block's top-left corner lies in `grey` (inside a border)
     bool inverted = false;
-    // Horizontal bands of `grey` that can be recognised on their own: they are cut only
-    // through rows without any ink, so that no line of text is split.
-    QList<QRect> bands(int maxCount, int minHeight) const;
-
-    QList<bool> blankRows; // per row of `grey`: true when the row holds no ink
 };
 
 namespace TextImagePreparation {
-// `upscale` false keeps the size (line boxes only need the layout, not the glyphs).
-PreparedTextImage prepare(const QImage& source, bool upscale);
 
-// The median height in pixels of the ink runs of `grey` (an estimate of the text size), or 0
-// when there is no ink. `background` is the grey level of the background.
-int estimatedTextHeight(const QImage& grey, int background);
+// The image as one grey channel; transparent parts show as white, the way viewers show them.
+QImage toGrey(const QImage& source);
+
+// The block `rect` of a grey image, inverted when its own background is dark and, with
+// `upscale`, scaled for its lines of `lineHeight` pixels (ascenders to descenders). Without
+// it the size is kept (line boxes only need the layout, not the glyphs).
+PreparedTextImage prepareBlock(const QImage& grey, const QRect& rect, int lineHeight, bool upscale);
+
 } // namespace TextImagePreparation
