@@ -1,7 +1,7 @@
 #include "scrolling/ScrollStitcher.h"
 
 #include "platform/imaging/ImageFilters.h"
-#include "util/ParallelBands.h"
+#include "core/ParallelBands.h"
 
 #include <QColorSpace>
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "scrolling/ScrollStitcher.h"
 #include "selftest/CommandLineMode.h"
 #include "util/FileUtil.h"
-#include "util/ImageExport.h"
+#include "export/ImageExport.h"
 
 #include <QDir>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "studio/StudioLook.h"
 
-#include "app/Defaults.h"
+#include "core/Defaults.h"
 #include "studio/StudioJson.h"
 #include "studio/StudioSettings.h"
 #include "util/OrderedJson.h"

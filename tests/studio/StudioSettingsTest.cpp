@@ -1,6 +1,6 @@
 #include "studio/StudioSettings.h"
 
-#include "app/Defaults.h"
+#include "core/Defaults.h"
 #include "studio/StudioLook.h"
 #include "util/DecodingError.h"
 #include "util/NumberText.h"
