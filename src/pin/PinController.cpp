@@ -3,6 +3,8 @@
 #include "annotate/AnnotateWindowController.h"
 #include "app/ScreenGeometry.h"
 #include "app/TestLog.h"
+#include "design/GlassSurface.h"
+#include "pin/PinDialogLevel.h"
 #include "pin/PinGeometry.h"
 #include "pin/PinPanel.h"
 #include "pin/PinView.h"
@@ -37,6 +39,7 @@ QRect workArea() {
 PinController* PinController::pin(const ScreenImage& image, const std::optional<QRectF>& near) {
     auto* controller = new PinController(image, near);
     openPins().append(controller);
+    PinDialogLevel::pinOpened();
     return controller;
 }
 
@@ -64,7 +67,7 @@ PinController::PinController(const ScreenImage& image, const std::optional<QRect
 
     panel_ = new PinPanel;
     panel_->aspect = points;
-    view_ = new PinView(this, image_.image, panel_);
+    view_ = new PinView(this, image_.image, GlassSurface::translucencyAvailable(), panel_);
     panel_->onClose = [this] { removeFromAll(); };
     panel_->setGeometry(frame);
     auto* layout = new QVBoxLayout(panel_);
