@@ -363,10 +363,11 @@ TEST_F(QuickAccessCardTest, CardButtonsShowTheirToolTipsThoughTheCardIsNeverActi
     // the editor; the card itself never takes focus.
     QWidget other;
     other.show();
-    QApplication::setActiveWindow(&other);
     QuickAccessCard* card = present({image(400, 300), {}, {}, {}});
     QuickAccessCardView* view = card->view();
     ASSERT_TRUE(settled());
+    QApplication::setActiveWindow(&other);
+    ASSERT_FALSE(view->isActiveWindow());
     QTest::mouseMove(view, view->cardRect().center());
     QAbstractButton* annotate = view->button("Annotate");
     ASSERT_TRUE(annotate->isVisible());
