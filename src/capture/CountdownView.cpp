@@ -6,6 +6,10 @@
 
 #include <QPainter>
 
+namespace {
+constexpr qreal kRadius = 30;
+} // namespace
+
 CountdownView::CountdownView(int value, bool translucent, QWidget* parent)
     : QWidget(parent)
     , value_(value)
@@ -13,6 +17,15 @@ CountdownView::CountdownView(int value, bool translucent, QWidget* parent)
     , translucent_(translucent)
     , roll_(new ControlAnimation(this, DS::spring(), 1)) {
     resize(sizeHint());
+    // Without a compositor nothing blends the clear margin and the rounded corners with the
+    // desktop: cut the window to the glass square instead.
+    if (!translucent_)
+        setMask(
+            QRegion(DS::continuousRoundedRect(glassRect(), kRadius).toFillPolygon().toPolygon()));
+}
+
+QRectF CountdownView::glassRect() {
+    return QRectF(24, 24, 112, 112);
 }
 
 void CountdownView::setValue(int value, bool animated) {
@@ -25,8 +38,8 @@ void CountdownView::setValue(int value, bool animated) {
 void CountdownView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF square(24, 24, 112, 112);
-    GlassSurface::paint(p, square, 30, true, translucent_);
+    const QRectF square = glassRect();
+    GlassSurface::paint(p, square, kRadius, true, translucent_);
     QFont font = DS::systemFont(60, QFont::Bold);
     font.setStyleStrategy(QFont::PreferAntialias);
     p.setFont(font);

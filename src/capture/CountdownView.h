@@ -15,6 +15,8 @@ public:
     void setValue(int value, bool animated);
 
     QSize sizeHint() const override { return QSize(160, 160); }
+    // The glass square inside the view.
+    static QRectF glassRect();
 
 protected:
     void paintEvent(QPaintEvent*) override;

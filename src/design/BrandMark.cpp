@@ -67,6 +67,7 @@ Glyph glyph(const QRectF& r, qreal strokeScale) {
                         0.045 * W);
     const QPointF centre(x0 + 0.5 * W, y0 + 0.565 * W);
     g.body = main.united(bump);
+    g.silhouette = g.brackets.united(g.body);
     g.body.addEllipse(centre, 0.125 * W, 0.125 * W);
     g.body.setFillRule(Qt::OddEvenFill);
 
@@ -107,6 +108,26 @@ void paintTemplate(QPainter& painter, const QRectF& bounds, const QColor& color)
     painter.restore();
 }
 
+void paintTrayMark(QPainter& painter, const QRectF& bounds, const QColor& color) {
+    const qreal unit = bounds.width() / 18;
+    const Glyph g = glyph(bounds.adjusted(unit, unit, -unit, -unit), 1.05);
+    // A tray panel may be light or dark whatever the desktop's theme says: a rim of the
+    // opposite tone around every edge of the mark keeps it readable on both.
+    const QColor rim = color.lightness() > 127 ? QColor(0, 0, 0, 180) : QColor(255, 255, 255, 190);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.strokePath(g.silhouette,
+                       QPen(rim, 1.7 * unit, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    // A thin line along both edges of the ring between lens and body, so the lens shows on a
+    // light panel; the middle of the ring stays clear.
+    QPainterPath ring = g.lens;
+    ring.addEllipse(g.lensRect.center(), g.lensRect.width() * 0.125 / 0.148,
+                    g.lensRect.width() * 0.125 / 0.148);
+    painter.strokePath(ring, QPen(rim, 0.6 * unit));
+    painter.restore();
+    paintTemplate(painter, bounds, color);
+}
+
 namespace {
 
 // Draws the tray mark at every requested size, so it is sharp at every scale.
@@ -116,7 +137,7 @@ public:
         : color_(color) {}
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
         const int side = std::min(rect.width(), rect.height());
-        paintTemplate(*painter,
+        paintTrayMark(*painter,
                       QRectF(rect.x() + (rect.width() - side) / 2.0,
                              rect.y() + (rect.height() - side) / 2.0, side, side),
                       color_);

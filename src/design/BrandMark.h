@@ -21,10 +21,11 @@ QString toString(Palette p);
 std::optional<Palette> paletteFromString(const QString& s);
 
 struct Glyph {
-    QPainterPath brackets; // filled outline of the four stroked corner brackets
-    QPainterPath body;     // camera body and its round lens window; fill with the odd-even rule
-    QPainterPath lens;     // the lens disc
-    QRectF lensRect;       // bounding square of the lens disc
+    QPainterPath brackets;   // filled outline of the four stroked corner brackets
+    QPainterPath body;       // camera body and its round lens window; fill with the odd-even rule
+    QPainterPath lens;       // the lens disc
+    QRectF lensRect;         // bounding square of the lens disc
+    QPainterPath silhouette; // brackets and body with the lens window filled: the outer edges
 };
 
 // The glyph for a square `r` (its height is not used) and a factor on the bracket stroke.
@@ -35,8 +36,11 @@ QPainterPath squircle(const QRectF& r);
 // Paints the one-colour mark into `bounds` as the 18-point tray icon lays it out: the glyph
 // inset by 1/18 of the side, bracket stroke × 1.05.
 void paintTemplate(QPainter& painter, const QRectF& bounds, const QColor& color);
-// The tray icon, drawn anew at whatever size and scale it is asked for: white for dark
-// panels, black for light ones.
+// The same mark with a rim of the opposite tone along its edges (dark around a white mark),
+// so that it reads on light and dark tray panels alike.
+void paintTrayMark(QPainter& painter, const QRectF& bounds, const QColor& color);
+// The tray icon, drawn anew at whatever size and scale it is asked for: a white mark with a
+// dark rim for dark panels, a black one with a light rim for light ones.
 QIcon menuBarImage(bool forDarkPanel = true);
 
 // The application icon, `size` × `size` pixels, laid out on a 1024-unit grid. A null image

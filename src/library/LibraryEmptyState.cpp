@@ -3,6 +3,7 @@
 #include "design/DS.h"
 #include "design/Symbols.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -49,7 +50,14 @@ LibraryEmptyState::LibraryEmptyState(QWidget* parent)
     QPalette palette = text_->palette();
     palette.setColor(QPalette::WindowText, DS::Graphite::g300);
     text_->setPalette(palette);
-    layout->addWidget(text_, 0, Qt::AlignHCenter);
+    // Centred by stretches, not by an alignment flag: a wrapping label placed with an
+    // alignment is given its preferred width while the column reserves its height for the
+    // column's full width, so the wrapped lines are cut short.
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(text_);
+    row->addStretch(1);
+    layout->addLayout(row);
     layout->addStretch(1);
     setState({}, {});
 }

@@ -87,6 +87,17 @@ qreal LibraryGridView::columnWidth() const {
     return std::clamp(width, std::min(kMinColumn, std::max(available, 1.0)), kMaxColumn);
 }
 
+qreal LibraryGridView::columnSpacing() const {
+    const int n = columnCount();
+    if (n < 2)
+        return kColumnSpacing;
+    // Where n columns would be wider than their maximum and n + 1 narrower than their
+    // minimum, the columns keep their maximum and the room left over widens the gaps, so
+    // that the columns still reach from one padding to the other.
+    const qreal available = viewport()->width() - 2 * kPadding;
+    return std::max(kColumnSpacing, (available - n * columnWidth()) / (n - 1));
+}
+
 qreal LibraryGridView::cellHeight() const {
     return LibraryCellPainter::height(!model_.query().isEmpty());
 }
@@ -95,7 +106,7 @@ QRectF LibraryGridView::cellRect(int row) const {
     const int n = columnCount();
     const int line = row / n;
     const int column = row % n;
-    return QRectF(kPadding + column * (columnWidth() + kColumnSpacing),
+    return QRectF(kPadding + column * (columnWidth() + columnSpacing()),
                   kPadding + line * (cellHeight() + kRowSpacing) - verticalOffset(), columnWidth(),
                   cellHeight());
 }

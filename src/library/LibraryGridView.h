@@ -42,6 +42,8 @@ public:
     // Layout.
     int columnCount() const;
     qreal columnWidth() const;
+    // 18 points, more where the columns are at their widest and still leave room.
+    qreal columnSpacing() const;
     qreal cellHeight() const;
     // The cell of a row, in viewport coordinates.
     QRectF cellRect(int row) const;

@@ -1,10 +1,14 @@
 #include "pin/PinController.h"
 
 #include "annotate/AnnotateWindowController.h"
+#include "app/ScreenGeometry.h"
+#include "app/TestLog.h"
 #include "core/ScreenGeometry.h"
 #include "core/TestLog.h"
+#include "design/GlassSurface.h"
 #include "design/HUD.h"
 #include "export/ImageExport.h"
+#include "pin/PinDialogLevel.h"
 #include "pin/PinGeometry.h"
 #include "pin/PinPanel.h"
 #include "pin/PinView.h"
@@ -37,6 +41,7 @@ QRect workArea() {
 PinController* PinController::pin(const ScreenImage& image, const std::optional<QRectF>& near) {
     auto* controller = new PinController(image, near);
     openPins().append(controller);
+    PinDialogLevel::pinOpened();
     return controller;
 }
 
@@ -64,7 +69,7 @@ PinController::PinController(const ScreenImage& image, const std::optional<QRect
 
     panel_ = new PinPanel;
     panel_->aspect = points;
-    view_ = new PinView(this, image_.image, panel_);
+    view_ = new PinView(this, image_.image, GlassSurface::translucencyAvailable(), panel_);
     panel_->onClose = [this] { removeFromAll(); };
     panel_->setGeometry(frame);
     auto* layout = new QVBoxLayout(panel_);

@@ -17,10 +17,11 @@ constexpr int kBadgeMs = 900;
 constexpr int kResizeBorder = 6;
 } // namespace
 
-PinView::PinView(PinController* controller, const QImage& image, QWidget* parent)
+PinView::PinView(PinController* controller, const QImage& image, bool shadowed, QWidget* parent)
     : QWidget(parent)
     , controller_(controller)
-    , image_(image) {
+    , image_(image)
+    , shadowed_(shadowed) {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
     badgeWork_.setSingleShot(true);
@@ -58,7 +59,9 @@ void PinView::paintEvent(QPaintEvent*) {
     p.drawImage(QRectF(rect()), image_);
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(0, 0, 0, 64), 1));
+    // Without a compositor the window has no shadow: the rim alone marks the pin's edge, so
+    // it must read against light and dark windows alike.
+    p.setPen(QPen(shadowed_ ? QColor(0, 0, 0, 64) : DS::Graphite::g400, 1));
     p.setBrush(Qt::NoBrush);
     p.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
     if (hovering_) {

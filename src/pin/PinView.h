@@ -8,11 +8,13 @@
 
 class PinController;
 
-// What a pin shows: its image stretched to the window, a thin dark rim, a close button while
+// What a pin shows: its image stretched to the window, a thin rim, a close button while
 // the pointer is over it and, briefly, the zoom percentage. Mouse and keys go to the pin.
 class PinView : public QWidget {
 public:
-    PinView(PinController* controller, const QImage& image, QWidget* parent = nullptr);
+    // `shadowed`: a compositor gives the window a shadow, which marks the pin's edge.
+    PinView(PinController* controller, const QImage& image, bool shadowed,
+            QWidget* parent = nullptr);
 
     bool hovering() const { return hovering_; }
     const std::optional<QString>& badge() const { return badge_; }
@@ -38,6 +40,7 @@ protected:
 private:
     QPointer<PinController> controller_;
     QImage image_;
+    bool shadowed_; // a compositor draws the window's shadow
     bool hovering_ = false;
     std::optional<QString> badge_;
     QTimer badgeWork_;

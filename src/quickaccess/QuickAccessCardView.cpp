@@ -7,6 +7,7 @@
 #include "design/controls/InfoPill.h"
 #include "design/controls/PrimaryButtonStyle.h"
 #include "quickaccess/CardButton.h"
+#include "quickaccess/CardControlsLayout.h"
 #include "quickaccess/CardModel.h"
 #include "quickaccess/GlassCardButton.h"
 #include "quickaccess/QuickAccessLayout.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDrag>
+#include <QFontMetricsF>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -24,6 +26,7 @@ namespace {
 constexpr qreal kRadius = 16;
 // Horizontal scroll, in points, that makes a swipe.
 constexpr qreal kSwipeDistance = 60;
+const QString kDragHint = QStringLiteral("Drag anywhere");
 
 // Runs `action` when set.
 void run(const std::function<void()>& action) {
@@ -104,27 +107,52 @@ void QuickAccessCardView::resizeEvent(QResizeEvent*) {
     placeButtons();
 }
 
+CardControlsLayout::Parts QuickAccessCardView::parts() const {
+    CardControlsLayout::Parts parts;
+    parts.bottomButtons = int(bottomRow_.size());
+    parts.info = info_->sizeHint();
+    parts.dragHintWidth =
+        int(std::ceil(QFontMetricsF(dragHintFont()).horizontalAdvance(kDragHint)));
+    // The narrowest main button still shows its text whole, with a little room either side.
+    const auto narrowest = [](const QAbstractButton* b) {
+        return int(std::ceil(QFontMetricsF(b->font()).horizontalAdvance(b->text()))) + 12;
+    };
+    parts.copyMinWidth = narrowest(copy_);
+    parts.saveMinWidth = narrowest(save_);
+    return parts;
+}
+
+QFont QuickAccessCardView::dragHintFont() {
+    return DS::systemFont(10, QFont::Medium);
+}
+
 void QuickAccessCardView::placeButtons() {
-    const QRect card = cardRect();
-    const QRect inner = card.adjusted(8, 8, -8, -8);
-    // Copy and Save in a centred column.
-    const QSize mainSize(112, 30);
-    const int columnTop = card.center().y() - (2 * mainSize.height() + 8) / 2;
-    const int columnLeft = card.x() + (card.width() - mainSize.width()) / 2;
-    copy_->setGeometry(QRect(QPoint(columnLeft, columnTop), mainSize));
-    save_->setGeometry(QRect(QPoint(columnLeft, columnTop + mainSize.height() + 8), mainSize));
-    // Top row: close, the info pill in the middle, pin or Studio.
-    close_->move(inner.topLeft());
-    corner_->move(inner.right() + 1 - corner_->width(), inner.top());
-    const QSize pill = info_->sizeHint();
-    info_->setGeometry(
-        QRect(QPoint(inner.x() + (inner.width() - pill.width()) / 2, inner.y()), pill));
-    // Bottom row, vertically centred on its tallest item.
-    int x = inner.x();
-    for (CardButton* b : bottomRow_) {
-        b->move(x, inner.bottom() + 1 - b->height());
-        x += b->width() + 6;
-    }
+    controls_ = CardControlsLayout::place(cardRect(), parts());
+    placed_.clear();
+    const auto put = [this](QWidget* w, const QRect& r) {
+        if (r.isNull())
+            return;
+        w->setGeometry(r);
+        placed_.append(w);
+    };
+    put(copy_, controls_.copy);
+    put(save_, controls_.save);
+    put(close_, controls_.close);
+    put(corner_, controls_.corner);
+    put(info_, controls_.info);
+    for (qsizetype i = 0; i < bottomRow_.size() && i < controls_.bottomRow.size(); ++i)
+        put(bottomRow_[i], controls_.bottomRow[i]);
+    showControls(model_->hovering());
+}
+
+void QuickAccessCardView::showControls(bool hovering) {
+    // Controls the card has no room for stay hidden.
+    for (QWidget* w : hoverControls_)
+        w->setVisible(hovering && placed_.contains(w));
+}
+
+QRect QuickAccessCardView::dragHintRect() const {
+    return model_->hovering() ? controls_.dragHint : QRect();
 }
 
 void QuickAccessCardView::setHovering(bool hovering) {
@@ -132,8 +160,7 @@ void QuickAccessCardView::setHovering(bool hovering) {
         return;
     model_->setHovering(hovering);
     hover_->setTarget(hovering ? 1 : 0);
-    for (QWidget* w : hoverControls_)
-        w->setVisible(hovering);
+    showControls(hovering);
     update();
     if (actions_.hover)
         actions_.hover(hovering);
@@ -231,10 +258,11 @@ void QuickAccessCardView::paintEvent(QPaintEvent*) {
     p.restore();
     ControlPainting::strokeBorder(p, card, kRadius, ControlPainting::white(0.14 + 0.08 * t));
     if (model_->hovering()) {
-        p.setFont(DS::systemFont(10, QFont::Medium));
-        p.setPen(ControlPainting::white(0.7));
-        const QRectF row(card.left() + 8, card.bottom() - 8 - 28, card.width() - 16, 28);
-        p.drawText(row, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Drag anywhere"));
+        if (!controls_.dragHint.isNull()) {
+            p.setFont(dragHintFont());
+            p.setPen(ControlPainting::white(0.7));
+            p.drawText(controls_.dragHint, Qt::AlignRight | Qt::AlignVCenter, kDragHint);
+        }
         return;
     }
     if (model_->isMedia())

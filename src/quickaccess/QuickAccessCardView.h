@@ -1,6 +1,7 @@
 #pragma once
 
 #include "quickaccess/CardActions.h"
+#include "quickaccess/CardControlsLayout.h"
 
 #include <QAbstractButton>
 #include <QList>
@@ -29,6 +30,8 @@ public:
     // "Open in Studio", "Annotate", "Copy text (OCR)", "Redact sensitive info", "Trim and
     // export").
     QAbstractButton* button(const QString& name) const;
+    // Where the "Drag anywhere" hint is drawn; null while not hovering or when left out.
+    QRect dragHintRect() const;
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -43,6 +46,9 @@ protected:
 private:
     void setHovering(bool hovering);
     void placeButtons();
+    void showControls(bool hovering);
+    CardControlsLayout::Parts parts() const;
+    static QFont dragHintFont();
     void paintThumbnail(QPainter& p, const QRectF& card);
     void paintBadge(QPainter& p, const QRectF& card);
     void paintPlayGlyph(QPainter& p, const QRectF& card);
@@ -58,6 +64,8 @@ private:
     InfoPill* info_;
     QList<CardButton*> bottomRow_;
     QList<QWidget*> hoverControls_;
+    CardControlsLayout controls_;
+    QList<QWidget*> placed_; // the hover controls the card has room for
     std::optional<QPoint> pressAt_;
     qreal swipeSum_ = 0;
 };

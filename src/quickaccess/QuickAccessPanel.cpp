@@ -13,6 +13,9 @@ QuickAccessPanel::QuickAccessPanel(QWidget* content)
     setObjectName("QuickAccessPanel");
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
+    // The panel never becomes the active window, and Qt shows tool tips only in the active
+    // window unless told otherwise.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     if (translucent_) {
         setAttribute(Qt::WA_TranslucentBackground);
         setAttribute(Qt::WA_NoSystemBackground);
@@ -31,7 +34,7 @@ void QuickAccessPanel::resizeEvent(QResizeEvent*) {
     content_->setGeometry(rect());
     if (translucent_)
         return;
-    // No blending: cut the window to the card's outline .
+    // No blending: cut the window to the card's outline.
     const int pad = QuickAccessLayout::padding;
     setMask(QRegion(DS::continuousRoundedRect(rect().adjusted(pad, pad, -pad, -pad), 16)
                         .toFillPolygon()

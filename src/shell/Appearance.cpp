@@ -1,13 +1,17 @@
 #include "shell/Appearance.h"
 
+#include "design/DS.h"
+#include "design/DarkStyle.h"
+
 #include <QApplication>
 #include <QPalette>
-#include <QStyleFactory>
 
 namespace Appearance {
 
 void applyDark() {
-    QApplication::setStyle(QStyleFactory::create("Fusion"));
+    QApplication::setStyle(new DarkStyle);
+    // One interface font for every widget that does not choose its own (menus, dialogs).
+    QApplication::setFont(DS::systemFont(13));
     QPalette p;
     const QColor window(30, 31, 36), base(23, 24, 30), text(230, 232, 238);
     const QColor disabled(107, 112, 128), accent(111, 134, 255);

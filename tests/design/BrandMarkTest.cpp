@@ -1,4 +1,5 @@
 #include "design/BrandMark.h"
+#include "support/Contrast.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -92,4 +93,72 @@ TEST(BrandMark, TrayIconDrawsAtEverySizeWithAnEmptyRing) {
     }
     const QImage dark = BrandMark::menuBarImage(false).pixmap(QSize(180, 180)).toImage();
     EXPECT_EQ(dark.pixelColor(90, 100).rgb(), QColor(Qt::black).rgb());
+}
+
+// A tray panel's colour is unknown: trayer, for one, paints #f0f0f0 or #202020. Every outer
+// edge of the mark must stand out from either, within two pixels, at the sizes trays ask for.
+TEST(BrandMark, TrayMarkReadsOnLightAndDarkPanels) {
+    const QIcon icon = BrandMark::menuBarImage(true);
+    for (const QColor panel : {QColor(0xf0, 0xf0, 0xf0), QColor(0x20, 0x20, 0x20)}) {
+        for (int side : {18, 22, 24, 32, 48}) {
+            const QImage mark =
+                icon.pixmap(QSize(side, side)).toImage().convertToFormat(QImage::Format_ARGB32);
+            // Where the bare mark has its outer edges: covered pixels beside the open panel
+            // (the lens window inside the body is part of the mark's drawing, not its edge).
+            QImage bare(side, side, QImage::Format_ARGB32_Premultiplied);
+            bare.fill(Qt::transparent);
+            {
+                QPainter p(&bare);
+                BrandMark::paintTemplate(p, QRectF(0, 0, side, side), Qt::white);
+            }
+            const auto inside = [&](int x, int y) {
+                return x >= 0 && y >= 0 && x < side && y < side;
+            };
+            const auto covered = [&](int x, int y) {
+                return inside(x, y) && qAlpha(bare.pixel(x, y)) >= 128;
+            };
+            // The open panel: uncovered pixels reached from the border.
+            QVector<bool> open(side * side, false);
+            QList<QPoint> todo;
+            for (int i = 0; i < side; ++i)
+                todo << QPoint(i, 0) << QPoint(i, side - 1) << QPoint(0, i) << QPoint(side - 1, i);
+            while (!todo.isEmpty()) {
+                const QPoint q = todo.takeLast();
+                if (!inside(q.x(), q.y()) || covered(q.x(), q.y()) || open[q.y() * side + q.x()])
+                    continue;
+                open[q.y() * side + q.x()] = true;
+                todo << q + QPoint(1, 0) << q - QPoint(1, 0) << q + QPoint(0, 1)
+                     << q - QPoint(0, 1);
+            }
+            const auto outside = [&](int x, int y) { return !inside(x, y) || open[y * side + x]; };
+            const auto stands = [&](int x, int y) {
+                if (x < 0 || y < 0 || x >= side || y >= side)
+                    return false;
+                return contrastRatio(composite(mark.pixelColor(x, y), panel), panel) >= 3.0;
+            };
+            int edges = 0, readable = 0;
+            QString failures;
+            for (int y = 0; y < side; ++y) {
+                for (int x = 0; x < side; ++x) {
+                    if (!covered(x, y) || !(outside(x - 1, y) || outside(x + 1, y) ||
+                                            outside(x, y - 1) || outside(x, y + 1)))
+                        continue;
+                    ++edges;
+                    bool found = false;
+                    // Antialiasing blends the first pixel outside the mark: the rim may lie one
+                    // pixel further out.
+                    for (int dy = -2; dy <= 2 && !found; ++dy)
+                        for (int dx = -2; dx <= 2 && !found; ++dx)
+                            found = stands(x + dx, y + dy);
+                    readable += found ? 1 : 0;
+                    if (!found && failures.count('(') < 6)
+                        failures += QStringLiteral(" (%1,%2)").arg(x).arg(y);
+                }
+            }
+            ASSERT_GT(edges, 0);
+            EXPECT_GE(readable, edges * 95 / 100)
+                << side << " px on " << panel.name().toStdString() << ": " << readable << " of "
+                << edges << " outer edge pixels stand out at 3:1; not:" << failures.toStdString();
+        }
+    }
 }

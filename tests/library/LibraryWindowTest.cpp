@@ -61,6 +61,28 @@ TEST_F(LibraryWindowTest, EmptyLibraryShowsTheEmptyStateWithTheUsersHotKey) {
                            "GIFs 0", "Scrolling 0"}));
 }
 
+TEST_F(LibraryWindowTest, EmptyStateHintWrapsWholeAtEveryWindowSize) {
+    auto view = makeView();
+    const QLabel* hint = view->emptyState().textLabel();
+    ASSERT_TRUE(hint->text().contains("to take one."));
+    // From the window's minimum size (820 × 480) to a maximised one.
+    for (const QSize size : {QSize(820, 480), QSize(1000, 620), QSize(1180, 760), QSize(1440, 900),
+                             QSize(1920, 1050)}) {
+        view->resize(size);
+        QApplication::processEvents();
+        ASSERT_TRUE(hint->isVisible());
+        const QRect needed =
+            hint->fontMetrics().boundingRect(QRect(0, 0, hint->contentsRect().width(), 10000),
+                                             Qt::TextWordWrap | Qt::AlignHCenter, hint->text());
+        EXPECT_LE(hint->width(), 320) << size.width();
+        EXPECT_GE(hint->contentsRect().height(), needed.height())
+            << size.width() << "×" << size.height() << ": "
+            << needed.height() / hint->fontMetrics().lineSpacing() << " lines in "
+            << hint->contentsRect().height() << " px";
+        EXPECT_TRUE(view->emptyState().rect().contains(hint->geometry()));
+    }
+}
+
 TEST_F(LibraryWindowTest, SeededLibraryHeaderCountsCellsAndSearch) {
     HistoryItem big = item(CaptureKind::area, "big.png", 86400 + 60);
     big.pixelWidth = 2880;
@@ -171,6 +193,34 @@ TEST_F(LibraryWindowTest, GridLaysOutAdaptiveColumnsAndFindsCells) {
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, star);
     EXPECT_TRUE(store->items()[3].isFavorite());
     EXPECT_EQ(grid.selectedItem(), store->items()[2].id) << "the star does not select";
+}
+
+TEST_F(LibraryWindowTest, ColumnsReachAcrossTheWholeGridAtEveryWidth) {
+    QList<HistoryItem> items;
+    for (int i = 0; i < 40; ++i)
+        items.append(item(CaptureKind::area, QStringLiteral("%1.png").arg(i)));
+    seed(items);
+    auto view = makeView();
+    LibraryGridView& grid = view->grid();
+    // Among them the widths where two or three columns at their widest leave room over
+    // (860–920 and 1130–1180, the default window, with its scroll bar).
+    for (const int width :
+         {820, 860, 900, 940, 1000, 1100, 1140, 1160, 1180, 1300, 1440, 1680, 1920}) {
+        view->resize(width, 760);
+        QApplication::processEvents();
+        const int n = grid.columnCount();
+        const qreal right = grid.viewport()->width() - 22;
+        ASSERT_GE(n, 2);
+        EXPECT_NEAR(grid.cellRect(n - 1).right(), right, 0.5)
+            << "window " << width << ": " << n << " columns of " << grid.columnWidth() << " leave "
+            << right - grid.cellRect(n - 1).right() << " points at the right";
+        EXPECT_GE(grid.columnWidth(), 210);
+        EXPECT_LE(grid.columnWidth(), 272);
+        // Evenly: every gap between neighbours is the same.
+        const qreal gap = grid.cellRect(1).left() - grid.cellRect(0).right();
+        for (int c = 2; c < n; ++c)
+            EXPECT_NEAR(grid.cellRect(c).left() - grid.cellRect(c - 1).right(), gap, 0.01);
+    }
 }
 
 TEST_F(LibraryWindowTest, ThumbnailsLoadOffTheGuiThreadAndFailuresStop) {

@@ -4,12 +4,16 @@
 #include "pin/PinPanel.h"
 #include "pin/PinView.h"
 #include "shell/AppDelegate.h"
+#include "support/Contrast.h"
 #include "support/TestLogLines.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMenu>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -133,6 +137,53 @@ TEST_F(PinControllerTest, TheUnlockUrlCommandFreesLockedPinsWithoutATray) {
         delegate.handle(c.url);
         EXPECT_EQ(pin->isLocked(), !c.unlocks) << c.url;
     }
+}
+
+TEST_F(PinControllerTest, WithoutACompositorAWhitePinHasAnEdgeOnWhiteAndOnDark) {
+    QImage white(300, 200, QImage::Format_ARGB32_Premultiplied);
+    white.fill(Qt::white);
+    PinView view(nullptr, white, false);
+    view.resize(300, 200);
+    const QImage shown = view.grab().toImage();
+    for (const QPoint& edge :
+         {QPoint(0, 100), QPoint(299, 100), QPoint(150, 0), QPoint(150, 199)}) {
+        const QColor rim = shown.pixelColor(edge);
+        // Beside white windows and beside dark ones.
+        EXPECT_GE(contrastRatio(rim, Qt::white), 3.0) << edge.x() << "," << edge.y();
+        EXPECT_GE(contrastRatio(rim, QColor(0x20, 0x20, 0x20)), 3.0) << edge.x() << "," << edge.y();
+    }
+    EXPECT_EQ(shown.pixelColor(150, 100), QColor(Qt::white)) << "the picture itself is untouched";
+
+    // A compositor's shadow marks the edge: the rim stays the faint one of the design.
+    PinView shadowed(nullptr, white, true);
+    shadowed.resize(300, 200);
+    EXPECT_LT(contrastRatio(shadowed.grab().toImage().pixelColor(0, 100), Qt::white), 2.0);
+}
+
+// Whether a window asks the window manager for the level of pins (above normal windows).
+bool atPinLevel(const QWidget& window) {
+    const QWindow* handle = window.windowHandle();
+    return handle && handle->flags().testFlag(Qt::WindowStaysOnTopHint);
+}
+
+TEST_F(PinControllerTest, TheApplicationsDialogsOpenAbovePins) {
+    QMessageBox before(QMessageBox::Information, QStringLiteral("Vistrel"), QStringLiteral("Hi"));
+    before.show();
+    EXPECT_FALSE(atPinLevel(before)) << "no pin, no change of level";
+
+    PinController::pin(image(200, 150));
+    EXPECT_TRUE(atPinLevel(before)) << "a dialog already open goes above the pin";
+
+    QFileDialog open(nullptr, QStringLiteral("Open Image in Annotate"));
+    open.setOption(QFileDialog::DontUseNativeDialog);
+    open.show();
+    EXPECT_TRUE(atPinLevel(open));
+
+    QWidget plain;
+    plain.show();
+    EXPECT_FALSE(atPinLevel(plain)) << "only dialogs change level";
+    open.reject();
+    before.close();
 }
 
 } // namespace

@@ -11,6 +11,10 @@
 #include "pin/PinController.h"
 #include "quickaccess/CardModel.h"
 #include "quickaccess/QuickAccessCardView.h"
+#include "quickaccess/QuickAccessLayout.h"
+#include "util/HUD.h"
+#include "util/HUDView.h"
+#include "util/ImageExport.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -18,6 +22,7 @@
 #include <QMimeData>
 #include <QPromise>
 #include <QSignalSpy>
+#include <QToolTip>
 
 namespace {
 const bool logOn = TestLogLines::enable();
@@ -254,6 +259,126 @@ TEST_F(QuickAccessCardTest, PointerOnTheCardShowsItsButtonsAndHoldsTheAutoClose)
 
     QTest::mouseClick(view->button("Close"), Qt::LeftButton);
     EXPECT_TRUE(gone(card));
+}
+
+// The hover controls a card view shows, by name, with the "Drag anywhere" hint.
+QMap<QString, QRect> shownControls(const QuickAccessCardView& view) {
+    QMap<QString, QRect> shown;
+    for (const QString& name :
+         {"Copy", "Save", "Close", "Pin to screen", "Open in Studio", "Annotate", "Copy text (OCR)",
+          "Redact sensitive info", "Trim and export"}) {
+        const QAbstractButton* b = view.button(name);
+        if (b && b->isVisibleTo(&view))
+            shown.insert(name, b->geometry());
+    }
+    for (const QWidget* child : view.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!qobject_cast<const QAbstractButton*>(child) && child->isVisibleTo(&view))
+            shown.insert("size pill", child->geometry());
+    if (!view.dragHintRect().isNull())
+        shown.insert("Drag anywhere", view.dragHintRect());
+    return shown;
+}
+
+TEST_F(QuickAccessCardTest, HoverControlsNeverOverlapAtAnyAspectOrSizeFactor) {
+    struct Aspect {
+        int width, height;
+    };
+    // From a 10:1 strip to a 1:10 column; 513 × 93 and 1920 × 1080 are captures users made.
+    const QList<Aspect> aspects = {{5130, 513},  {513, 93},  {1200, 400}, {1920, 1080},
+                                   {1600, 1200}, {800, 800}, {900, 1200}, {1080, 1920},
+                                   {400, 1200},  {93, 930}};
+    for (const double factor : {0.7, 0.8, 1.0, 1.3, 1.5}) {
+        for (const Aspect& a : aspects) {
+            for (const bool media : {false, true}) {
+                const QSize cardSize =
+                    QuickAccessLayout::cardSize(QSizeF(a.width, a.height), factor);
+                const QString info = media ? QStringLiteral("12.4 MB")
+                                           : QStringLiteral("%1 × %2").arg(a.width).arg(a.height);
+                CardModel model(image(a.width / 10, a.height / 10),
+                                media ? std::optional<QString>("0:12") : std::nullopt, media, info);
+                QuickAccessCardView view(&model, cardSize, CardActions{});
+                view.resize(QuickAccessLayout::panelSize(cardSize));
+                view.show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+                // From the margin onto the card: a move to where the pointer already is
+                // reaches no window.
+                QTest::mouseMove(&view, QPoint(2, 2));
+                QTest::mouseMove(&view, view.cardRect().center());
+                ASSERT_TRUE(model.hovering());
+                const QMap<QString, QRect> shown = shownControls(view);
+                const auto where = [&] {
+                    QString s = QStringLiteral("%1×%2 card %3×%4 at %5%6:")
+                                    .arg(a.width)
+                                    .arg(a.height)
+                                    .arg(cardSize.width())
+                                    .arg(cardSize.height())
+                                    .arg(factor)
+                                    .arg(media ? " media" : "");
+                    for (auto it = shown.begin(); it != shown.end(); ++it)
+                        s += QStringLiteral(" %1 (%2,%3 %4×%5)")
+                                 .arg(it.key())
+                                 .arg(it->x())
+                                 .arg(it->y())
+                                 .arg(it->width())
+                                 .arg(it->height());
+                    return s.toStdString();
+                };
+                // Copy, Save and Close are always there, whole.
+                for (const QString& name : {"Copy", "Save", "Close"})
+                    EXPECT_TRUE(shown.contains(name)) << name.toStdString() << " " << where();
+                for (const QString& name : {"Copy", "Save"}) {
+                    const QAbstractButton* b = view.button(name);
+                    EXPECT_GE(b->width(), QFontMetrics(b->font()).horizontalAdvance(name) + 12)
+                        << where();
+                    EXPECT_EQ(b->height(), 30) << where();
+                }
+                // Inside the card, clear of its edge, and never on top of each other.
+                const QRect inner = view.cardRect().adjusted(4, 4, -4, -4);
+                const QList<QString> names = shown.keys();
+                for (qsizetype i = 0; i < names.size(); ++i) {
+                    EXPECT_TRUE(inner.contains(shown[names[i]]))
+                        << names[i].toStdString() << " leaves the card: " << where();
+                    for (qsizetype j = i + 1; j < names.size(); ++j)
+                        EXPECT_FALSE(shown[names[i]].intersects(shown[names[j]]))
+                            << names[i].toStdString() << " overlaps " << names[j].toStdString()
+                            << ": " << where();
+                }
+                // The common cards keep every button.
+                if (factor == 1.0 && !media && (a.width == 1920 || a.width == 800)) {
+                    for (const QString& name : {"Close", "Pin to screen", "Annotate",
+                                                "Copy text (OCR)", "Redact sensitive info"})
+                        EXPECT_TRUE(shown.contains(name)) << name.toStdString() << " " << where();
+                }
+                if (factor == 1.0 && !media && a.width == 1920) {
+                    EXPECT_TRUE(shown.contains("size pill")) << where();
+                    EXPECT_TRUE(shown.contains("Drag anywhere")) << where();
+                }
+                if (factor == 1.0 && !media && a.width == 513)
+                    EXPECT_TRUE(shown.contains("Annotate") && shown.contains("Pin to screen"))
+                        << where();
+            }
+        }
+    }
+}
+
+TEST_F(QuickAccessCardTest, CardButtonsShowTheirToolTipsThoughTheCardIsNeverActive) {
+    // Another window of the application is the active one, as when a capture is taken from
+    // the editor; the card itself never takes focus.
+    QWidget other;
+    other.show();
+    QuickAccessCard* card = present({image(400, 300), {}, {}, {}});
+    QuickAccessCardView* view = card->view();
+    ASSERT_TRUE(settled());
+    QApplication::setActiveWindow(&other);
+    ASSERT_FALSE(view->isActiveWindow());
+    QTest::mouseMove(view, view->cardRect().center());
+    QAbstractButton* annotate = view->button("Annotate");
+    ASSERT_TRUE(annotate->isVisible());
+    QTest::mouseMove(annotate, annotate->rect().center());
+    EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 1200))
+        << "no tool tip after hovering over a second";
+    EXPECT_EQ(QToolTip::text(), "Annotate");
+    QToolTip::hideText();
 }
 
 } // namespace

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QProxyStyle>
+
+// Fusion as the dark application draws it. Fusion etches disabled text: a light copy one
+// pixel down and right under the text, which on a dark palette reads as doubled, embossed
+// lettering. Here disabled text is drawn once, flat, in the palette's disabled colour.
+// Qt's own file dialogs, which every Save As and Open goes through, are given room for their
+// columns (FileDialogSize) as they are polished, before they first show.
+class DarkStyle : public QProxyStyle {
+public:
+    DarkStyle();
+
+    using QProxyStyle::polish;
+    void polish(QWidget* widget) override;
+
+    int styleHint(StyleHint hint, const QStyleOption* option = nullptr,
+                  const QWidget* widget = nullptr,
+                  QStyleHintReturn* returnData = nullptr) const override;
+};
