@@ -193,7 +193,7 @@ int track(const QStringList& args) {
     const QRectF region = QGuiApplication::primaryScreen()->geometry();
     auto tracker = std::make_shared<CursorTracker>(region, false);
     say("tracking");
-    QTimer::singleShot(int(seconds * 1000), qApp, [tracker, out] {
+    QTimer::singleShot(int(seconds * 1000), Qt::PreciseTimer, qApp, [tracker, out] {
         const CursorTrack track = tracker->finish(std::optional<double>());
         QFile file(out);
         const auto bytes = track.toJson(CursorTrack::primaryFrame());

@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr double kLongestCatchUp = 0.1; // seconds
+
 // Button numbers of the left and right buttons; 2 is the middle one, 4 to 7 the wheel.
 bool isClickButton(uint32_t button) {
     return button == 1 || button == 3;
@@ -35,8 +37,11 @@ void run(std::unique_ptr<RawInputReader> reader, PointerTracker::Handlers handle
         if (now >= deadline) {
             if (const auto at = reader->pointer())
                 handlers.sample(now, *at);
-            // A late thread skips the deadlines it missed instead of sampling in a burst.
-            tick = std::max(tick + 1, long(std::floor((now - origin) / period)) + 1);
+            // A thread held up briefly catches up on the deadlines it missed; one held up for
+            // longer starts again from now rather than sample in a long burst.
+            ++tick;
+            if (now - (origin + double(tick) * period) > kLongestCatchUp)
+                tick = long(std::floor((now - origin) / period)) + 1;
             continue; // the pointer query may have queued events: read them first
         }
         const double wait = deadline - now;
