@@ -23,21 +23,22 @@ for ((i = 1; i <= TRIALS; i++)); do
   if ! grep -q started "$dir/out.log"; then
     echo "trial $i: the driver did not start"; failed=$((failed + 1)); kill -9 "$pid"; continue
   fi
-  t0=$(date +%s.%N)
   sleep "$(awk -v r="$RANDOM" 'BEGIN { printf "%.2f", 3 + 7 * r / 32767 }')"
   kill -9 "$pid"
-  t1=$(date +%s.%N)
   wait "$pid" 2>/dev/null
   if ! "$DRIVER" join "$dir/R.mp4" "$dir/R.part1.mov" >"$dir/join.log" 2>&1; then
     echo "trial $i: the join failed: $(cat "$dir/join.log")"; failed=$((failed + 1)); continue
   fi
   duration=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$dir/R.mp4")
-  lost=$(awk -v a="$t0" -v b="$t1" -v d="$duration" 'BEGIN { printf "%.2f", (b - a) - d }')
+  # The driver says every tenth of a second how far it has got; the last word may be up to
+  # 0.1 s old, which is counted as lost too.
+  written=$(awk '/^at / { t = $2 } END { print t + 0.1 }' "$dir/out.log")
+  lost=$(awk -v w="$written" -v d="$duration" 'BEGIN { printf "%.2f", w - d }')
   verdict=ok
   if awk -v l="$lost" -v m="$MAX_LOST" 'BEGIN { exit !(l > m) }'; then
     verdict=FAILED; failed=$((failed + 1))
   fi
-  echo "trial $i: killed after $(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.2f", b - a }') s, joined $duration s, lost $lost s: $verdict"
+  echo "trial $i: killed after $written s, joined $duration s, lost $lost s: $verdict"
   rm -rf "$dir"
 done
 echo "$((TRIALS - failed)) of $TRIALS trials passed"

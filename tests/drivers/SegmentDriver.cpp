@@ -3,8 +3,8 @@
 //          [--size WxH]
 //          writes screen-like frames (a still picture with --still) with system audio and
 //          microphone; --realtime paces them on the host clock and prints "started" at the
-//          first frame, otherwise they go in as fast as the writer takes them. Prints
-//          "dropped <n>" and "finished <0|1>" at the end.
+//          first frame and "at <seconds>" every tenth of a second, otherwise they go in as fast
+//          as the writer takes them. Prints "dropped <n>" and "finished <0|1>" at the end.
 //   join <output.mp4> <segment>...
 //          joins the segments; prints "durations <d1> <d2> …" and exits 0, or prints the
 //          error and exits 1.
@@ -149,6 +149,9 @@ int write(const QStringList& args) {
                                     SegmentAudio::microphone);
             }
             writer->keepAlive(next);
+            // Live, how far the recording has got, every tenth of a second.
+            if (realTime && chunk % 10 == 0)
+                say(QStringLiteral("at %1").arg(next - origin, 0, 'f', 2));
             ++chunk;
         }
     }
