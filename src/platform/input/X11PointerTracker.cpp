@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr double kLongestCatchUp = 0.1; // seconds
+constexpr double kLongestCatchUp = 1.0; // seconds
 
 // Button numbers of the left and right buttons; 2 is the middle one, 4 to 7 the wheel.
 bool isClickButton(uint32_t button) {
