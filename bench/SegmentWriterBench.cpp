@@ -7,10 +7,10 @@
 #include "platform/media/SegmentWriter.h"
 #include "recording/SegmentFiles.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -171,7 +171,10 @@ void print(const char* what, const Cost& cost) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // Text is painted into the frames, which needs a GUI application; no display is used.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QTemporaryDir dir;
     std::vector<QImage> frames;
     for (int k = 0; k < 90; ++k)
