@@ -1,11 +1,151 @@
 #include "recording/RecordingRecovery.h"
 
+#include "history/HistoryItemFiles.h"
+#include "history/HistoryStore.h"
+#include "recording/RecorderError.h"
+#include "recording/SegmentFiles.h"
+#include "util/HUD.h"
+#include "util/MediaExport.h"
+#include "util/VideoInfo.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QRegularExpression>
+#include <QtConcurrent>
+#include <algorithm>
+
 namespace RecordingRecovery {
+namespace {
+
+// Recordings shorter than this are not worth keeping.
+constexpr double kShortest = 0.3;
+
+struct Found {
+    QString path;
+    VideoInfo info;
+    bool adopted = false; // an existing "<UUID>.mp4", not rebuilt from segments
+};
+
+bool isRecordingName(const QString& name) {
+    static const QRegularExpression pattern(
+        QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-"
+                       "[0-9A-Fa-f]{12}\\.mp4$"));
+    return pattern.match(name).hasMatch();
+}
+
+bool claimed(const QString& name, const HistoryItemFiles::Claims& claims) {
+    return claims.names.contains(name) || claims.stems.contains(HistoryItemFiles::stem(name));
+}
+
+QString companion(const QString& finalPath, const char* extension) {
+    const QFileInfo info(finalPath);
+    return info.dir().filePath(info.completeBaseName() + u'.' + QLatin1String(extension));
+}
+
+// The file work: joins, probes and deletions, on a worker.
+QList<Found> recover(const QString& folder, bool addToLibrary,
+                     const HistoryItemFiles::Claims& claims) {
+    QDir dir(folder);
+    if (!dir.exists())
+        return {};
+    const QStringList names = dir.entryList(QDir::Files | QDir::NoDotAndDotDot);
+
+    QMap<QString, QStringList> groups; // final file → its segments
+    for (const QString& name : names) {
+        const QString path = dir.filePath(name);
+        if (const auto final = SegmentFiles::base(path))
+            groups[*final].append(path);
+    }
+
+    QList<Found> found;
+    for (auto it = groups.begin(); it != groups.end(); ++it) {
+        const QString& final = it.key();
+        QStringList segments = it.value();
+        std::stable_sort(segments.begin(), segments.end(), [](const QString& a, const QString& b) {
+            return SegmentFiles::partNumber(a) < SegmentFiles::partNumber(b);
+        });
+        if (QFileInfo(final).isFile() && VideoInfo::load(final)) {
+            // Joined already; the crash came before the segments were deleted.
+            for (const QString& segment : segments)
+                QFile::remove(segment);
+            continue;
+        }
+        try {
+            SegmentFiles::join(segments, final);
+        } catch (const RecorderError&) {
+            continue; // tried again at the next launch
+        }
+        const auto info = VideoInfo::load(final);
+        if (info && info->duration > kShortest) {
+            QFile::remove(companion(final, "camera-raw.mp4"));
+            found.append({final, *info, false});
+        } else {
+            QFile::remove(final);
+        }
+    }
+
+    if (!addToLibrary)
+        return found;
+    for (const QString& name : names) {
+        const QString path = dir.filePath(name);
+        if (!isRecordingName(name) || claimed(name, claims) || groups.contains(path))
+            continue;
+        const auto info = VideoInfo::load(path);
+        if (!info || info->duration <= kShortest)
+            continue; // not ours to judge: left as it is
+        QFile::remove(companion(path, "gif"));
+        found.append({path, *info, true});
+    }
+    return found;
+}
+
+HistoryItem recordingItem(const Found& found) {
+    HistoryItem item;
+    item.id = QUuid::createUuid();
+    item.date = QDateTime::currentDateTimeUtc();
+    item.kind = CaptureKind::recording;
+    item.fileName = QFileInfo(found.path).fileName();
+    item.pixelWidth = found.info.naturalSize.width();
+    item.pixelHeight = found.info.naturalSize.height();
+    item.scale = 1;
+    item.duration = found.info.duration;
+    return item;
+}
+
+} // namespace
 
 QFuture<QStringList> run(const std::optional<QString>& folder, bool addToLibrary) {
-    (void)folder;
-    (void)addToLibrary;
-    return QtFuture::makeReadyFuture(QStringList());
+    return run(HistoryStore::shared(), folder, addToLibrary);
+}
+
+QFuture<QStringList> run(HistoryStore& store, const std::optional<QString>& folder,
+                         bool addToLibrary) {
+    const QString directory = folder.value_or(store.directory());
+    const auto claims = HistoryItemFiles::claimsOf(store.items());
+    return QtConcurrent::run([directory, addToLibrary, claims] {
+               return recover(directory, addToLibrary, claims);
+           })
+        .then(&store, [&store, addToLibrary](const QList<Found>& found) {
+            QStringList paths;
+            for (const Found& f : found) {
+                const QString name = QFileInfo(f.path).fileName();
+                // Claimed meanwhile (another run): added once only.
+                if (f.adopted && claimed(name, HistoryItemFiles::claimsOf(store.items())))
+                    continue;
+                if (addToLibrary) {
+                    store.insert(recordingItem(f));
+                    HUD::show(QStringLiteral("Recovered an interrupted recording"),
+                              MediaExport::durationString(f.info.duration) +
+                                  QStringLiteral(", now in the Library"),
+                              QStringLiteral("arrow.counterclockwise.circle"), 1.6);
+                }
+                paths.append(f.path);
+            }
+            return paths;
+        });
 }
 
 } // namespace RecordingRecovery

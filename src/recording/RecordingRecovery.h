@@ -5,9 +5,25 @@
 #include <QStringList>
 #include <optional>
 
-// Joins the segment files of recordings that ended without being finished.
-// TODO(recording): finding and joining segments replaces this minimal form.
+class HistoryStore;
+
+// Rebuilds recordings that ended without being finished (a crash, a forced quit, a power
+// loss) at the next launch.
+//
+// Segments "<base>.part<N>.mov" in the folder are joined into "<base>.mp4" (in part order;
+// part10 after part2). A rebuilt recording longer than 0.3 s loses its raw camera file and,
+// with `addToLibrary`, becomes a recording item with the message "Recovered an interrupted
+// recording"; a shorter or unreadable one is deleted. Beside a playable "<base>.mp4" only the
+// leftover segments are deleted. With `addToLibrary`, a "<UUID>.mp4" that no item claims (a
+// recording joined but never added) is adopted the same way, and a "<UUID>.gif" beside it,
+// which may be half written, is deleted. A join that fails leaves its files for next time.
 namespace RecordingRecovery {
-// Looks in `folder` (none: the library folder); resolves to the joined files.
+
+// Looks in `folder` (none: the library folder) and adds to the shared library. Resolves on
+// the GUI thread to the recordings rebuilt or adopted.
 QFuture<QStringList> run(const std::optional<QString>& folder, bool addToLibrary);
+// The same with the library handed in.
+QFuture<QStringList> run(HistoryStore& store, const std::optional<QString>& folder,
+                         bool addToLibrary);
+
 } // namespace RecordingRecovery

@@ -5,11 +5,10 @@
 #include <QObject>
 #include <memory>
 
-struct xcb_connection_t;
 class QSocketNotifier;
+class RawInputReader;
 
-// Esc from XInput2 raw key events selected on the root window of a private X connection.
-// Raw events report every key press to any client without a grab.
+// Esc from the raw key presses of a RawInputReader, read on the GUI thread.
 class X11EscapeKeyMonitor : public QObject, public EscapeKeyMonitor {
 public:
     X11EscapeKeyMonitor();
@@ -21,9 +20,8 @@ public:
 private:
     void readEvents();
 
-    xcb_connection_t* connection_ = nullptr;
+    std::unique_ptr<RawInputReader> reader_;
     std::unique_ptr<QSocketNotifier> notifier_;
     std::function<void()> onEscape_;
-    uint8_t xinputOpcode_ = 0;
     uint32_t escapeKeycode_ = 0;
 };

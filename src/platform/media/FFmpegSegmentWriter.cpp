@@ -1,0 +1,600 @@
+// SegmentWriter over FFmpeg: libx264 (or libx265) video and AAC audio in a fragmented
+// QuickTime movie written in place.
+#include "platform/media/SegmentWriter.h"
+
+#include "platform/media/FFmpegSupport.h"
+#include "platform/media/MediaError.h"
+
+extern "C" {
+#include <libavutil/audio_fifo.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+#include <QFile>
+#include <algorithm>
+#include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <fcntl.h>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kVideoTimeScale = 90000;
+constexpr int kSampleRate = 48000;
+// A repeated frame is due when the last one is this old.
+constexpr double kKeepAliveInterval = 0.5;
+constexpr int64_t kKeyFrameInterval = 2 * kVideoTimeScale;
+// Audio whose time stamp strays further than this from where its track has got to is placed
+// at its time stamp (silence fills a gap, an overlap is cut); smaller jitter is ignored so
+// the samples stay contiguous.
+constexpr double kAudioResync = 0.1;
+
+const QString kSizeRefused = QStringLiteral("Can't record video at this size.");
+
+struct AudioTrack {
+    SegmentAudio kind = SegmentAudio::system;
+    FFmpeg::CodecPtr encoder;
+    AVStream* stream = nullptr;
+    SwrContext* swr = nullptr;
+    int swrRate = 0, swrChannels = 0;
+    AVAudioFifo* fifo = nullptr;
+    int64_t nextSample = -1; // samples queued so far, counted from the first frame; -1: none
+    int64_t encodedSamples = 0;
+
+    ~AudioTrack() {
+        swr_free(&swr);
+        if (fifo)
+            av_audio_fifo_free(fifo);
+    }
+};
+
+struct Item {
+    enum class Kind { video, audio, keepAlive };
+    Kind kind = Kind::video;
+    double time = 0;
+    QImage image;
+    std::vector<float> samples;
+    int frames = 0, channels = 0, sampleRate = 0;
+    SegmentAudio track = SegmentAudio::system;
+};
+
+class FFmpegSegmentWriter final : public SegmentWriter {
+public:
+    FFmpegSegmentWriter(const QString& path, const SegmentWriterSettings& settings)
+        : path_(path)
+        , settings_(settings)
+        , packet_(FFmpeg::makePacket()) {
+        if (settings.size.isEmpty() || settings.size.width() % 2 || settings.size.height() % 2 ||
+            settings.fps <= 0)
+            throw MediaError(kSizeRefused);
+        createFile();
+        try {
+            output_ = FFmpeg::makeOutput("mov", path);
+            openVideo();
+            for (SegmentAudio kind : settings.audio)
+                if (std::none_of(audio_.begin(), audio_.end(),
+                                 [&](const auto& t) { return t->kind == kind; }))
+                    openAudio(kind);
+            FFmpeg::openOutputFile(output_.get(), path);
+            AVDictionary* options = nullptr;
+            // Each fragment reaches the disk whole when it is done, so a crash leaves every
+            // finished fragment readable. A fragment is cut at each key frame and at least
+            // every second.
+            av_dict_set(&options, "movflags", "frag_keyframe+empty_moov+default_base_moof", 0);
+            av_dict_set(&options, "frag_duration", "1000000", 0);
+            av_dict_set(&options, "flush_packets", "1", 0);
+            const int rc = avformat_write_header(output_.get(), &options);
+            av_dict_free(&options);
+            if (rc < 0)
+                throw MediaError(QStringLiteral("Couldn't start writing the recording."));
+        } catch (...) {
+            output_.reset();
+            QFile::remove(path);
+            throw;
+        }
+        worker_ = std::thread([this] { run(); });
+    }
+
+    ~FFmpegSegmentWriter() override {
+        stopWorker();
+        sws_freeContext(sws_);
+    }
+
+    void appendVideo(const QImage& frame, double hostTime) override {
+        std::unique_lock lock(mutex_);
+        if (closing_)
+            return;
+        const int depth = queueDepth(settings_.fps);
+        if (settings_.realTime) {
+            if (queuedFrames_ >= depth) {
+                ++dropped_;
+                return;
+            }
+        } else {
+            roomFreed_.wait(lock, [&] { return queuedFrames_ < depth || closing_; });
+        }
+        ++queuedFrames_;
+        Item item;
+        item.kind = Item::Kind::video;
+        item.time = hostTime;
+        item.image = frame;
+        queue_.push_back(std::move(item));
+        lock.unlock();
+        wake_.notify_one();
+    }
+
+    void appendAudio(const AudioSamples& samples, double hostTime, SegmentAudio track) override {
+        if (!samples.data || samples.frames <= 0 || samples.channels <= 0 || samples.channels > 8 ||
+            samples.sampleRate <= 0)
+            return;
+        Item item;
+        item.kind = Item::Kind::audio;
+        item.time = hostTime;
+        item.samples.assign(samples.data,
+                            samples.data + qsizetype(samples.frames) * samples.channels);
+        item.frames = samples.frames;
+        item.channels = samples.channels;
+        item.sampleRate = samples.sampleRate;
+        item.track = track;
+        push(std::move(item));
+    }
+
+    void keepAlive(double hostTime) override {
+        Item item;
+        item.kind = Item::Kind::keepAlive;
+        item.time = hostTime;
+        push(std::move(item));
+    }
+
+    bool finish() override {
+        stopWorker();
+        if (!output_)
+            return false;
+        if (!started_) {
+            // No frame ever came: no segment.
+            output_.reset();
+            QFile::remove(path_);
+            return false;
+        }
+        if (!failed_) {
+            try {
+                for (auto& track : audio_)
+                    flushAudio(*track);
+                drain(video_.get(), nullptr);
+                writeHeldVideo(true);
+                FFmpeg::check(av_write_trailer(output_.get()), "Could not finish the segment");
+                FFmpeg::check(avio_closep(&output_->pb), "Could not finish the segment");
+            } catch (const MediaError&) {
+                failed_ = true;
+            }
+        }
+        output_.reset();
+        return !failed_;
+    }
+
+    qint64 droppedFrames() const override {
+        std::lock_guard lock(mutex_);
+        return dropped_;
+    }
+
+private:
+    // The file is made here, owner-only, before FFmpeg opens it for writing.
+    void createFile() {
+        const QByteArray name = QFile::encodeName(path_);
+        ::unlink(name.constData());
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0)
+            throw MediaError(QStringLiteral("Could not create %1: %2")
+                                 .arg(path_, QString::fromLocal8Bit(strerror(errno))));
+        ::close(fd);
+    }
+
+    void openVideo() {
+        const bool hevc = settings_.codec == SegmentCodec::hevc;
+        const AVCodec* codec = avcodec_find_encoder_by_name(hevc ? "libx265" : "libx264");
+        if (!codec)
+            throw MediaError(QStringLiteral("Couldn't start writing the recording."));
+        video_.reset(avcodec_alloc_context3(codec));
+        if (!video_)
+            throw MediaError(QStringLiteral("Out of memory"));
+        AVCodecContext* c = video_.get();
+        c->width = settings_.size.width();
+        c->height = settings_.size.height();
+        c->pix_fmt = AV_PIX_FMT_YUV420P;
+        c->time_base = AVRational{1, kVideoTimeScale};
+        c->framerate = AVRational{settings_.fps, 1};
+        c->bit_rate = static_cast<int64_t>(bitRate(settings_.size, settings_.fps, settings_.codec));
+        c->gop_size = 2 * settings_.fps; // a key frame at least every 2 seconds
+        c->max_b_frames = 0;             // no reordering: every frame leaves at once
+        c->colorspace = AVCOL_SPC_BT709;
+        c->color_primaries = AVCOL_PRI_BT709;
+        c->color_trc = AVCOL_TRC_BT709;
+        c->color_range = AVCOL_RANGE_MPEG;
+        c->thread_count = 0;
+        if (output_->oformat->flags & AVFMT_GLOBALHEADER)
+            c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        AVDictionary* options = nullptr;
+        av_dict_set(&options, "preset", "veryfast", 0);
+        av_dict_set(&options, "tune", "zerolatency", 0);
+        if (hevc)
+            av_dict_set(&options, "x265-params", "log-level=error", 0);
+        else
+            av_dict_set(&options, "profile", "high", 0);
+        const int rc = avcodec_open2(c, codec, &options);
+        av_dict_free(&options);
+        if (rc < 0)
+            throw MediaError(kSizeRefused);
+
+        videoStream_ = avformat_new_stream(output_.get(), nullptr);
+        if (!videoStream_)
+            throw MediaError(QStringLiteral("Out of memory"));
+        FFmpeg::check(avcodec_parameters_from_context(videoStream_->codecpar, c),
+                      "Encoder setup failed");
+        if (hevc) // the tag players expect for HEVC in a movie file
+            videoStream_->codecpar->codec_tag = MKTAG('h', 'v', 'c', '1');
+        videoStream_->time_base = c->time_base;
+
+        yuv_ = FFmpeg::makeFrame();
+        yuv_->format = AV_PIX_FMT_YUV420P;
+        yuv_->width = c->width;
+        yuv_->height = c->height;
+        FFmpeg::check(av_frame_get_buffer(yuv_.get(), 0), "Out of memory");
+    }
+
+    void openAudio(SegmentAudio kind) {
+        const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_AAC);
+        if (!codec)
+            return; // that audio is not recorded
+        auto track = std::make_unique<AudioTrack>();
+        track->kind = kind;
+        track->encoder.reset(avcodec_alloc_context3(codec));
+        if (!track->encoder)
+            return;
+        AVCodecContext* c = track->encoder.get();
+        const int channels = kind == SegmentAudio::system ? 2 : 1;
+        c->sample_fmt = AV_SAMPLE_FMT_FLTP;
+        c->sample_rate = kSampleRate;
+        av_channel_layout_default(&c->ch_layout, channels);
+        c->bit_rate = kind == SegmentAudio::system ? 160000 : 96000;
+        c->time_base = AVRational{1, kSampleRate};
+        if (output_->oformat->flags & AVFMT_GLOBALHEADER)
+            c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        if (avcodec_open2(c, codec, nullptr) < 0)
+            return;
+        track->stream = avformat_new_stream(output_.get(), nullptr);
+        if (!track->stream || avcodec_parameters_from_context(track->stream->codecpar, c) < 0)
+            throw MediaError(QStringLiteral("Out of memory"));
+        track->stream->time_base = c->time_base;
+        track->fifo = av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, channels, 4096);
+        if (!track->fifo)
+            throw MediaError(QStringLiteral("Out of memory"));
+        audio_.push_back(std::move(track));
+    }
+
+    void push(Item item) {
+        {
+            std::lock_guard lock(mutex_);
+            if (closing_)
+                return;
+            queue_.push_back(std::move(item));
+        }
+        wake_.notify_one();
+    }
+
+    void stopWorker() {
+        {
+            std::lock_guard lock(mutex_);
+            closing_ = true;
+        }
+        wake_.notify_all();
+        roomFreed_.notify_all();
+        if (worker_.joinable())
+            worker_.join();
+    }
+
+    // The writer's thread: everything that touches FFmpeg after creation runs here, in the
+    // order the calls came, until finish() has been asked for and the queue is empty.
+    void run() {
+        while (true) {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [&] { return !queue_.empty() || closing_; });
+            if (queue_.empty())
+                return;
+            Item item = std::move(queue_.front());
+            queue_.pop_front();
+            if (item.kind == Item::Kind::video) {
+                --queuedFrames_;
+                roomFreed_.notify_one();
+            }
+            lock.unlock();
+            if (failed_)
+                continue;
+            try {
+                handle(item);
+            } catch (const MediaError&) {
+                failed_ = true; // the fragments written so far stay readable
+            }
+        }
+    }
+
+    void handle(const Item& item) {
+        if (!std::isfinite(item.time))
+            return;
+        switch (item.kind) {
+        case Item::Kind::video:
+            if (!started_) {
+                started_ = true;
+                startTime_ = item.time;
+            }
+            if (encodeImage(item.image, item.time))
+                hasLastFrame_ = true;
+            break;
+        case Item::Kind::keepAlive:
+            if (started_ && hasLastFrame_ && item.time - lastVideoTime_ >= kKeepAliveInterval)
+                encodeFrame(item.time); // yuv_ still holds the last frame
+            break;
+        case Item::Kind::audio:
+            if (started_)
+                appendSamples(item);
+            break;
+        }
+    }
+
+    int64_t videoPts(double time) const {
+        return std::llround((time - startTime_) * kVideoTimeScale);
+    }
+
+    bool encodeImage(const QImage& image, double time) {
+        if (videoPts(time) <= lastVideoPts_ || image.isNull())
+            return false;
+        const QImage bgra =
+            image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_RGB32
+                ? image
+                : image.convertToFormat(QImage::Format_RGB32);
+        sws_ = sws_getCachedContext(sws_, bgra.width(), bgra.height(), AV_PIX_FMT_BGRA,
+                                    video_->width, video_->height, AV_PIX_FMT_YUV420P, SWS_BILINEAR,
+                                    nullptr, nullptr, nullptr);
+        if (!sws_)
+            throw MediaError(QStringLiteral("Unsupported video frame format"));
+        const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
+        sws_setColorspaceDetails(sws_, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
+        FFmpeg::check(av_frame_make_writable(yuv_.get()), "Out of memory");
+        const uint8_t* planes[1] = {bgra.constBits()};
+        const int strides[1] = {static_cast<int>(bgra.bytesPerLine())};
+        sws_scale(sws_, planes, strides, 0, bgra.height(), yuv_->data, yuv_->linesize);
+        encodeFrame(time);
+        return true;
+    }
+
+    void encodeFrame(double time) {
+        const int64_t pts = videoPts(time);
+        if (pts <= lastVideoPts_)
+            return;
+        yuv_->pts = pts;
+        // A key frame at least every 2 seconds of video, however few frames that is.
+        const bool key = lastKeyPts_ < 0 || pts - lastKeyPts_ >= kKeyFrameInterval;
+        yuv_->pict_type = key ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
+        if (key)
+            lastKeyPts_ = pts;
+        lastVideoPts_ = pts;
+        lastVideoTime_ = time;
+        drain(video_.get(), yuv_.get());
+    }
+
+    // Places the samples at their time stamp on the track's timeline, converts them to the
+    // encoder's format and encodes every full AAC frame.
+    void appendSamples(const Item& item) {
+        const auto it = std::find_if(audio_.begin(), audio_.end(),
+                                     [&](const auto& t) { return t->kind == item.track; });
+        if (it == audio_.end())
+            return;
+        AudioTrack& track = **it;
+        if (!track.swr || track.swrRate != item.sampleRate || track.swrChannels != item.channels) {
+            swr_free(&track.swr);
+            AVChannelLayout in{};
+            av_channel_layout_default(&in, item.channels);
+            const int rc = swr_alloc_set_opts2(&track.swr, &track.encoder->ch_layout,
+                                               AV_SAMPLE_FMT_FLTP, kSampleRate, &in,
+                                               AV_SAMPLE_FMT_FLT, item.sampleRate, 0, nullptr);
+            av_channel_layout_uninit(&in);
+            FFmpeg::check(rc, "Audio conversion setup failed");
+            FFmpeg::check(swr_init(track.swr), "Audio conversion setup failed");
+            track.swrRate = item.sampleRate;
+            track.swrChannels = item.channels;
+        }
+
+        const int64_t at = std::llround((item.time - startTime_) * kSampleRate);
+        int skip = 0; // input frames to leave out
+        const int64_t expected = std::max<int64_t>(track.nextSample, 0);
+        const bool first = track.nextSample < 0;
+        if (first || std::llabs(at - expected) > std::llround(kAudioResync * kSampleRate)) {
+            if (at > expected) {
+                writeSilence(track, at - expected);
+            } else if (at < expected) {
+                // Before the first frame, or over samples already queued.
+                const double over = double(expected - at) / kSampleRate;
+                skip = static_cast<int>(
+                    std::min<double>(item.frames, std::ceil(over * item.sampleRate)));
+            }
+            track.nextSample = std::max(expected, at);
+        }
+        if (skip >= item.frames)
+            return;
+
+        const float* in = item.samples.data() + qsizetype(skip) * item.channels;
+        const int count = item.frames - skip;
+        const int capacity = swr_get_out_samples(track.swr, count);
+        if (capacity <= 0)
+            return;
+        auto converted = FFmpeg::makeFrame();
+        converted->format = AV_SAMPLE_FMT_FLTP;
+        converted->nb_samples = capacity;
+        FFmpeg::check(av_channel_layout_copy(&converted->ch_layout, &track.encoder->ch_layout),
+                      "Out of memory");
+        FFmpeg::check(av_frame_get_buffer(converted.get(), 0), "Out of memory");
+        const uint8_t* planes[1] = {reinterpret_cast<const uint8_t*>(in)};
+        const int got =
+            FFmpeg::check(swr_convert(track.swr, converted->data, capacity, planes, count),
+                          "Audio conversion failed");
+        if (av_audio_fifo_write(track.fifo, reinterpret_cast<void**>(converted->data), got) < got)
+            throw MediaError(QStringLiteral("Out of memory"));
+        track.nextSample += got;
+        encodeQueuedAudio(track, false);
+    }
+
+    void writeSilence(AudioTrack& track, int64_t count) {
+        auto silence = FFmpeg::makeFrame();
+        silence->format = AV_SAMPLE_FMT_FLTP;
+        silence->nb_samples = 1024;
+        FFmpeg::check(av_channel_layout_copy(&silence->ch_layout, &track.encoder->ch_layout),
+                      "Out of memory");
+        FFmpeg::check(av_frame_get_buffer(silence.get(), 0), "Out of memory");
+        av_samples_set_silence(silence->data, 0, 1024, track.encoder->ch_layout.nb_channels,
+                               AV_SAMPLE_FMT_FLTP);
+        while (count > 0) {
+            const int n = static_cast<int>(std::min<int64_t>(count, 1024));
+            if (av_audio_fifo_write(track.fifo, reinterpret_cast<void**>(silence->data), n) < n)
+                throw MediaError(QStringLiteral("Out of memory"));
+            count -= n;
+            encodeQueuedAudio(track, false);
+        }
+    }
+
+    void encodeQueuedAudio(AudioTrack& track, bool final) {
+        const int frameSize = track.encoder->frame_size > 0 ? track.encoder->frame_size : 1024;
+        while (av_audio_fifo_size(track.fifo) >= frameSize ||
+               (final && av_audio_fifo_size(track.fifo) > 0)) {
+            const int count = std::min(frameSize, av_audio_fifo_size(track.fifo));
+            auto frame = FFmpeg::makeFrame();
+            frame->format = AV_SAMPLE_FMT_FLTP;
+            frame->nb_samples = count;
+            frame->sample_rate = kSampleRate;
+            FFmpeg::check(av_channel_layout_copy(&frame->ch_layout, &track.encoder->ch_layout),
+                          "Out of memory");
+            FFmpeg::check(av_frame_get_buffer(frame.get(), 0), "Out of memory");
+            av_audio_fifo_read(track.fifo, reinterpret_cast<void**>(frame->data), count);
+            frame->pts = track.encodedSamples;
+            track.encodedSamples += count;
+            drain(track.encoder.get(), frame.get(), &track);
+        }
+    }
+
+    void flushAudio(AudioTrack& track) {
+        if (track.swr) {
+            auto rest = FFmpeg::makeFrame();
+            rest->format = AV_SAMPLE_FMT_FLTP;
+            rest->nb_samples = 4096;
+            FFmpeg::check(av_channel_layout_copy(&rest->ch_layout, &track.encoder->ch_layout),
+                          "Out of memory");
+            FFmpeg::check(av_frame_get_buffer(rest.get(), 0), "Out of memory");
+            const int got = swr_convert(track.swr, rest->data, rest->nb_samples, nullptr, 0);
+            if (got > 0)
+                av_audio_fifo_write(track.fifo, reinterpret_cast<void**>(rest->data), got);
+        }
+        encodeQueuedAudio(track, true);
+        drain(track.encoder.get(), nullptr, &track);
+    }
+
+    // Sends one frame (none: the end) and writes the packets that come out.
+    void drain(AVCodecContext* encoder, const AVFrame* frame, AudioTrack* track = nullptr) {
+        FFmpeg::check(avcodec_send_frame(encoder, frame), "Encoding failed");
+        while (true) {
+            const int rc = avcodec_receive_packet(encoder, packet_.get());
+            if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF)
+                return;
+            FFmpeg::check(rc, "Encoding failed");
+            if (track)
+                writeAudioPacket(*track);
+            else
+                holdVideoPacket();
+        }
+    }
+
+    void writeAudioPacket(AudioTrack& track) {
+        // The encoder's priming packet lies before the first frame; the segment's audio
+        // starts with its video.
+        if (packet_->pts < 0) {
+            av_packet_unref(packet_.get());
+            return;
+        }
+        audioEnd_ = std::max(audioEnd_, double(packet_->pts + packet_->duration) / kSampleRate);
+        av_packet_rescale_ts(packet_.get(), track.encoder->time_base, track.stream->time_base);
+        packet_->stream_index = track.stream->index;
+        FFmpeg::check(av_write_frame(output_.get(), packet_.get()), "Could not write the segment");
+    }
+
+    // A video packet's duration is known when the next one comes, so each is held until then.
+    void holdVideoPacket() {
+        if (held_) {
+            held_->duration = std::max<int64_t>(1, packet_->pts - held_->pts);
+            writeHeldVideo(false);
+        }
+        held_ = FFmpeg::makePacket();
+        av_packet_move_ref(held_.get(), packet_.get());
+    }
+
+    // The last packet lasts one frame, or to the end of the audio when that is later.
+    void writeHeldVideo(bool last) {
+        if (!held_)
+            return;
+        if (last) {
+            const int64_t frame = std::max<int64_t>(1, kVideoTimeScale / settings_.fps);
+            const int64_t toAudioEnd = std::llround(audioEnd_ * kVideoTimeScale) - held_->pts;
+            held_->duration = std::max(frame, toAudioEnd);
+        }
+        av_packet_rescale_ts(held_.get(), video_->time_base, videoStream_->time_base);
+        held_->stream_index = videoStream_->index;
+        const int rc = av_write_frame(output_.get(), held_.get());
+        held_.reset();
+        FFmpeg::check(rc, "Could not write the segment");
+    }
+
+    QString path_;
+    SegmentWriterSettings settings_;
+    FFmpeg::OutputPtr output_;
+    FFmpeg::CodecPtr video_;
+    AVStream* videoStream_ = nullptr;
+    std::vector<std::unique_ptr<AudioTrack>> audio_;
+    SwsContext* sws_ = nullptr;
+    FFmpeg::FramePtr yuv_;
+    FFmpeg::PacketPtr packet_;
+    FFmpeg::PacketPtr held_;
+
+    // Writer thread only.
+    bool started_ = false;
+    bool failed_ = false;
+    bool hasLastFrame_ = false;
+    double startTime_ = 0;
+    double lastVideoTime_ = 0;
+    int64_t lastVideoPts_ = -1;
+    int64_t lastKeyPts_ = -1;
+    double audioEnd_ = 0; // seconds from the first frame
+
+    mutable std::mutex mutex_;
+    std::condition_variable wake_, roomFreed_;
+    std::deque<Item> queue_;
+    int queuedFrames_ = 0;
+    qint64 dropped_ = 0;
+    bool closing_ = false;
+    std::thread worker_;
+};
+
+} // namespace
+
+double SegmentWriter::bitRate(QSize size, int fps, SegmentCodec codec) {
+    const double factor = codec == SegmentCodec::hevc ? 0.12 : 0.2;
+    const double rate = double(size.width()) * size.height() * fps * factor;
+    return std::clamp(rate, 4'000'000.0, 60'000'000.0);
+}
+
+std::unique_ptr<SegmentWriter> SegmentWriter::create(const QString& path,
+                                                     const SegmentWriterSettings& settings) {
+    return std::make_unique<FFmpegSegmentWriter>(path, settings);
+}

@@ -1,0 +1,118 @@
+#include "SegmentFixtures.h"
+#include "platform/media/MediaError.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace SegmentFixtures;
+
+TEST(SegmentWriterSettings, BitRateAndQueueDepth) {
+    const struct {
+        QSize size;
+        int fps;
+        SegmentCodec codec;
+        double bitRate;
+    } cases[] = {
+        {{1920, 1080}, 30, SegmentCodec::h264, 12'441'600},
+        {{1920, 1080}, 30, SegmentCodec::hevc, 7'464'960},
+        {{640, 480}, 30, SegmentCodec::h264, 4'000'000},
+        {{3840, 2160}, 60, SegmentCodec::h264, 60'000'000},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(SegmentWriter::bitRate(c.size, c.fps, c.codec), c.bitRate)
+            << c.size.width() << "x" << c.size.height() << "@" << c.fps;
+    EXPECT_EQ(SegmentWriter::queueDepth(30), 5);
+    EXPECT_EQ(SegmentWriter::queueDepth(31), 8);
+    EXPECT_EQ(SegmentWriter::queueDepth(60), 8);
+}
+
+TEST(SegmentWriter, RepeatsTheLastFrameEveryHalfSecondOfStillScreen) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("K.part1.mov");
+    SegmentWriterSettings settings;
+    settings.size = {64, 48};
+    settings.realTime = false;
+    auto writer = SegmentWriter::create(path, settings);
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    writer->keepAlive(99.0); // before the first frame: nothing
+    writer->appendVideo(image, 100.0);
+    for (double t : {100.4, 100.5, 100.9, 101.0, 101.2})
+        writer->keepAlive(t);
+    ASSERT_TRUE(writer->finish());
+    const QStringList times = probe(path, "packet=pts_time", {"-select_streams", "v"});
+    EXPECT_EQ(times, (QStringList{"0.000000", "0.500000", "1.000000"}));
+}
+
+TEST(SegmentWriter, AudioStartsWithTheFirstFrame) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("A.part1.mov");
+    SegmentWriterSettings settings;
+    settings.size = {64, 48};
+    settings.realTime = false;
+    settings.audio = {SegmentAudio::system, SegmentAudio::microphone};
+    auto writer = SegmentWriter::create(path, settings);
+    const std::vector<float> stereo(480 * 2, 0.1f), mono(480, 0.1f);
+    // One second of audio before the first frame, one after it.
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    for (int c = 0; c < 200; ++c) {
+        const double t = 99.0 + c * 0.01;
+        if (c == 100)
+            writer->appendVideo(image, 100.0);
+        writer->appendAudio({stereo.data(), 480, 2, 48000}, t, SegmentAudio::system);
+        writer->appendAudio({mono.data(), 480, 1, 48000}, t, SegmentAudio::microphone);
+        writer->keepAlive(t);
+    }
+    ASSERT_TRUE(writer->finish());
+    const QStringList streams = probe(path, "stream=codec_type,channels,start_time", {});
+    ASSERT_EQ(streams.size(), 3) << streams.join(" | ").toStdString();
+    EXPECT_TRUE(streams[0].startsWith("video"));
+    EXPECT_EQ(streams[1], "audio,2,0.000000");
+    EXPECT_EQ(streams[2], "audio,1,0.000000");
+    EXPECT_NEAR(duration(path), 1.0, 0.05);
+}
+
+TEST(SegmentWriter, ASegmentWithoutFramesLeavesNoFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("N.part1.mov");
+    SegmentWriterSettings settings;
+    settings.size = {64, 48};
+    settings.audio = {SegmentAudio::system};
+    auto writer = SegmentWriter::create(path, settings);
+    EXPECT_TRUE(QFileInfo::exists(path));
+    const std::vector<float> stereo(480 * 2, 0.0f);
+    writer->appendAudio({stereo.data(), 480, 2, 48000}, 1.0, SegmentAudio::system);
+    EXPECT_FALSE(writer->finish());
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+TEST(SegmentWriter, RefusesSizesItCannotEncode) {
+    QTemporaryDir dir;
+    for (QSize size : {QSize(0, 0), QSize(63, 48), QSize(64, 47)}) {
+        SegmentWriterSettings settings;
+        settings.size = size;
+        try {
+            SegmentWriter::create(dir.filePath("S.part1.mov"), settings);
+            ADD_FAILURE() << size.width() << "x" << size.height();
+        } catch (const MediaError& error) {
+            EXPECT_EQ(error.message(), "Can't record video at this size.");
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("S.part1.mov")));
+}
+
+TEST(SegmentWriter, ALiveSourceDropsFramesTheEncoderCannotTake) {
+    QTemporaryDir dir;
+    SegmentWriterSettings settings;
+    settings.size = {1920, 1080};
+    auto writer = SegmentWriter::create(dir.filePath("D.part1.mov"), settings);
+    QImage image(1920, 1080, QImage::Format_RGB32);
+    image.fill(Qt::gray);
+    // Far more frames at once than the queue holds: the rest are dropped, never waited for.
+    for (int i = 0; i < 40; ++i)
+        writer->appendVideo(image, 100.0 + i / 30.0);
+    EXPECT_GT(writer->droppedFrames(), 0);
+    EXPECT_TRUE(writer->finish());
+}
