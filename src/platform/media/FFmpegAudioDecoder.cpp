@@ -167,28 +167,28 @@ private:
         if (same)
             return;
         // A change of format mid-stream starts a new converter; the old one's few
-        // buffered samples are let go.
+        // buffered samples are let go. The frame's layout is kept as it came, to tell a
+        // change; the converter gets a layout with a channel order.
         av_channel_layout_uninit(&track.inLayout);
-        if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || frame->ch_layout.nb_channels <= 0)
-            av_channel_layout_default(&track.inLayout, std::max(1, frame->ch_layout.nb_channels));
-        else
-            FFmpeg::check(av_channel_layout_copy(&track.inLayout, &frame->ch_layout),
-                          "Audio conversion setup failed");
+        FFmpeg::check(av_channel_layout_copy(&track.inLayout, &frame->ch_layout),
+                      "Audio conversion setup failed");
         track.inRate = frame->sample_rate;
         track.inFormat = frame->format;
+        AVChannelLayout source{};
+        if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || frame->ch_layout.nb_channels <= 0)
+            av_channel_layout_default(&source, std::max(1, frame->ch_layout.nb_channels));
+        else
+            FFmpeg::check(av_channel_layout_copy(&source, &frame->ch_layout),
+                          "Audio conversion setup failed");
         AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
         SwrContext* raw = nullptr;
-        FFmpeg::check(swr_alloc_set_opts2(&raw, &mono, AV_SAMPLE_FMT_FLT, rate_, &track.inLayout,
-                                          AVSampleFormat(frame->format), frame->sample_rate, 0,
-                                          nullptr),
-                      "Audio conversion setup failed");
+        const int rc =
+            swr_alloc_set_opts2(&raw, &mono, AV_SAMPLE_FMT_FLT, rate_, &source,
+                                AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr);
+        av_channel_layout_uninit(&source);
+        FFmpeg::check(rc, "Audio conversion setup failed");
         track.resampler.reset(raw);
         FFmpeg::check(swr_init(raw), "Audio conversion setup failed");
-        // Remember the layout actually described by the frame for the comparison above.
-        if (frame->ch_layout.order != AV_CHANNEL_ORDER_UNSPEC) {
-            av_channel_layout_uninit(&track.inLayout);
-            av_channel_layout_copy(&track.inLayout, &frame->ch_layout);
-        }
     }
 
     void convert(Track& track, const AVFrame* frame) {
