@@ -94,21 +94,30 @@ public:
         ps_start_utt(decoder_.get());
     }
 
+    // The sound goes to the decoder in pieces of exactly kPiece samples, however it
+    // arrives, so that utterances split where `pocketsphinx_continuous` splits them.
     void feed(const int16_t* samples, size_t count) {
-        while (count > 0) {
-            const size_t piece = std::min(count, kPiece);
-            ps_process_raw(decoder_.get(), samples, piece, FALSE, FALSE);
-            samples += piece;
-            count -= piece;
-            const bool inSpeech = ps_get_in_speech(decoder_.get()) != 0;
-            if (inSpeech)
-                speaking_ = true;
-            else if (speaking_)
-                endUtterance(true);
+        if (!held_.empty()) {
+            const size_t take = std::min(count, kPiece - held_.size());
+            held_.insert(held_.end(), samples, samples + take);
+            samples += take;
+            count -= take;
+            if (held_.size() < kPiece)
+                return;
+            process(held_.data(), held_.size());
+            held_.clear();
         }
+        while (count >= kPiece) {
+            process(samples, kPiece);
+            samples += kPiece;
+            count -= kPiece;
+        }
+        held_.assign(samples, samples + count);
     }
 
     SpeechTranscript finish() {
+        if (!held_.empty())
+            process(held_.data(), held_.size());
         endUtterance(false);
         QStringList texts;
         for (const SpeechWord& word : transcript_.words)
@@ -118,6 +127,14 @@ public:
     }
 
 private:
+    void process(const int16_t* samples, size_t count) {
+        ps_process_raw(decoder_.get(), samples, count, FALSE, FALSE);
+        if (ps_get_in_speech(decoder_.get()))
+            speaking_ = true;
+        else if (speaking_)
+            endUtterance(true);
+    }
+
     void endUtterance(bool another) {
         ps_end_utt(decoder_.get());
         const double rate = decoder_.frameRate();
@@ -136,6 +153,7 @@ private:
 
     Decoder& decoder_;
     SpeechTranscript transcript_;
+    std::vector<int16_t> held_; // less than one piece, waiting for more
     bool speaking_ = false;
 };
 
