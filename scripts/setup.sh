@@ -30,6 +30,8 @@ PACKAGES=(
   xvfb xauth xdotool openbox trayer pulseaudio pulseaudio-utils xclip wmctrl hsetroot
   xdg-utils desktop-file-utils shared-mime-info ffmpeg x11-utils openssl python3
   scrot imagemagick tesseract-ocr
+  # speech fixtures of the transcription tests, and the yardstick of its bench
+  flite pocketsphinx
 )
 
 # One dpkg query for all packages keeps the no-op run quick.

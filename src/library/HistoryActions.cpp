@@ -86,10 +86,11 @@ void addMediaPart(QMenu* menu, const HistoryItem& item, HistoryStore& store) {
         });
     });
     if (item.kind == CaptureKind::recording)
-        menu->addAction(QStringLiteral("Transcribe and Summarize"), menu, [item] {
+        menu->addAction(QStringLiteral("Transcribe and Summarize"), menu, [item, &store] {
             // Started from the event loop, so that the menu has closed first.
             QMetaObject::invokeMethod(
-                application(), [item] { Transcription::transcribeAndSummarize(item); },
+                application(),
+                [item, &store] { Transcription::transcribeAndSummarize(item, store); },
                 Qt::QueuedConnection);
         });
     menu->addAction(QStringLiteral("Save As…"), menu, [file] { MediaFiles::saveWithPanel(file); });

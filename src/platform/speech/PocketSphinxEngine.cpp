@@ -1,0 +1,240 @@
+// SpeechEngine over pocketsphinx. This translation unit is the only one that includes the
+// pocketsphinx and sphinxbase headers.
+#include "platform/speech/PocketSphinxEngine.h"
+
+#include "platform/media/AudioDecoder.h"
+#include "util/UserError.h"
+
+#include <pocketsphinx.h>
+#include <sphinxbase/cmn.h>
+#include <sphinxbase/err.h>
+#include <sphinxbase/feat.h>
+
+#include <QFileInfo>
+
+namespace {
+
+// Pieces fed to the decoder between two looks at whether speech goes on: 128 ms.
+constexpr size_t kPiece = 2048;
+
+void quietLogging() {
+    // pocketsphinx writes its progress to standard error; failures reach callers as
+    // exceptions instead.
+    static std::once_flag once;
+    std::call_once(once, [] { err_set_logfp(nullptr); });
+}
+
+} // namespace
+
+// One loaded model.
+class PocketSphinxEngine::Decoder {
+public:
+    explicit Decoder(const QString& folder) {
+        quietLogging();
+        const QByteArray hmm = QFile::encodeName(folder + "/en-us");
+        const QByteArray lm = QFile::encodeName(folder + "/en-us.lm.bin");
+        const QByteArray dict = QFile::encodeName(folder + "/cmudict-en-us.dict");
+        config_ =
+            cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(),
+                        "-dict", dict.constData(), "-logfn", "/dev/null", nullptr);
+        if (config_)
+            decoder_ = ps_init(config_);
+        if (!decoder_) {
+            if (config_)
+                cmd_ln_free_r(config_);
+            throw UserError(QStringLiteral("The speech model could not be loaded"));
+        }
+        frameRate_ = cmd_ln_int32_r(config_, "-frate");
+        if (frameRate_ <= 0)
+            frameRate_ = 100;
+        if (cmn_t* cmn = channelMean())
+            initialMean_.resize(size_t(cmn->veclen));
+        if (cmn_t* cmn = channelMean(); cmn && !initialMean_.empty())
+            cmn_live_get(cmn, initialMean_.data());
+    }
+    ~Decoder() {
+        ps_free(decoder_);
+        cmd_ln_free_r(config_);
+    }
+    Decoder(const Decoder&) = delete;
+    Decoder& operator=(const Decoder&) = delete;
+
+    ps_decoder_t* get() const { return decoder_; }
+    int frameRate() const { return frameRate_; }
+
+    // The decoder adapts its estimate of the channel (the cepstral mean) to the sound it
+    // hears and keeps it from one stream to the next. A new recording starts from the
+    // model's own estimate again, so that a reused decoder hears it as a fresh one would.
+    void resetChannel() {
+        if (cmn_t* cmn = channelMean(); cmn && !initialMean_.empty())
+            cmn_live_set(cmn, initialMean_.data());
+    }
+
+private:
+    cmn_t* channelMean() const {
+        feat_t* feat = ps_get_feat(decoder_);
+        return feat ? feat->cmn_struct : nullptr;
+    }
+
+    cmd_ln_t* config_ = nullptr;
+    ps_decoder_t* decoder_ = nullptr;
+    int frameRate_ = 100;
+    std::vector<mfcc_t> initialMean_;
+};
+
+// One recognition: the sound arrives in pieces; the decoder's own voice detection splits it
+// into utterances at pauses, and each finished utterance adds its words.
+class PocketSphinxEngine::Run {
+public:
+    explicit Run(Decoder& decoder)
+        : decoder_(decoder) {
+        // A new stream: word times count from this sound's start again.
+        decoder_.resetChannel();
+        ps_start_stream(decoder_.get());
+        ps_start_utt(decoder_.get());
+    }
+
+    // The sound goes to the decoder in pieces of exactly kPiece samples, however it
+    // arrives, so that utterances split where `pocketsphinx_continuous` splits them.
+    void feed(const int16_t* samples, size_t count) {
+        if (!held_.empty()) {
+            const size_t take = std::min(count, kPiece - held_.size());
+            held_.insert(held_.end(), samples, samples + take);
+            samples += take;
+            count -= take;
+            if (held_.size() < kPiece)
+                return;
+            process(held_.data(), held_.size());
+            held_.clear();
+        }
+        while (count >= kPiece) {
+            process(samples, kPiece);
+            samples += kPiece;
+            count -= kPiece;
+        }
+        held_.assign(samples, samples + count);
+    }
+
+    SpeechTranscript finish() {
+        if (!held_.empty())
+            process(held_.data(), held_.size());
+        endUtterance(false);
+        QStringList texts;
+        for (const SpeechWord& word : transcript_.words)
+            texts << word.text;
+        transcript_.text = texts.join(QLatin1Char(' '));
+        return std::move(transcript_);
+    }
+
+private:
+    void process(const int16_t* samples, size_t count) {
+        ps_process_raw(decoder_.get(), samples, count, FALSE, FALSE);
+        if (ps_get_in_speech(decoder_.get()))
+            speaking_ = true;
+        else if (speaking_)
+            endUtterance(true);
+    }
+
+    void endUtterance(bool another) {
+        ps_end_utt(decoder_.get());
+        const double rate = decoder_.frameRate();
+        for (ps_seg_t* seg = ps_seg_iter(decoder_.get()); seg; seg = ps_seg_next(seg)) {
+            const QString text = cleanWord(QString::fromUtf8(ps_seg_word(seg)));
+            if (text.isEmpty())
+                continue;
+            int first = 0, last = 0;
+            ps_seg_frames(seg, &first, &last);
+            transcript_.words.push_back({text, first / rate, (last + 1) / rate});
+        }
+        speaking_ = false;
+        if (another)
+            ps_start_utt(decoder_.get());
+    }
+
+    Decoder& decoder_;
+    SpeechTranscript transcript_;
+    std::vector<int16_t> held_; // less than one piece, waiting for more
+    bool speaking_ = false;
+};
+
+PocketSphinxEngine::PocketSphinxEngine(QString modelFolder)
+    : folder_(std::move(modelFolder)) {}
+
+PocketSphinxEngine::~PocketSphinxEngine() = default;
+
+QString PocketSphinxEngine::defaultModelFolder() {
+    return QStringLiteral("/usr/share/pocketsphinx/model/en-us");
+}
+
+bool PocketSphinxEngine::supports(const QLocale& locale) const {
+    const QLocale::Language language = locale.language();
+    return language == QLocale::English || language == QLocale::C ||
+           language == QLocale::AnyLanguage;
+}
+
+bool PocketSphinxEngine::isAvailable() const {
+    return QFileInfo(folder_ + "/en-us/mdef").isFile() &&
+           QFileInfo(folder_ + "/en-us.lm.bin").isFile() &&
+           QFileInfo(folder_ + "/cmudict-en-us.dict").isFile();
+}
+
+QString PocketSphinxEngine::cleanWord(const QString& word) {
+    if (word.isEmpty() || word.startsWith(QLatin1Char('<')) || word.startsWith(QLatin1Char('[')) ||
+        word.startsWith(QLatin1Char('+')))
+        return {};
+    const qsizetype paren = word.indexOf(QLatin1Char('('));
+    return paren > 0 ? word.left(paren) : word;
+}
+
+std::unique_ptr<PocketSphinxEngine::Decoder> PocketSphinxEngine::takeDecoder() {
+    {
+        const std::lock_guard lock(mutex_);
+        if (!idle_.empty()) {
+            std::unique_ptr<Decoder> decoder = std::move(idle_.back());
+            idle_.pop_back();
+            return decoder;
+        }
+    }
+    // pocketsphinx ends the process on some missing files; they are checked first.
+    if (!isAvailable())
+        throw UserError(QStringLiteral("The speech model is not installed"));
+    return std::make_unique<Decoder>(folder_);
+}
+
+void PocketSphinxEngine::giveBack(std::unique_ptr<Decoder> decoder) {
+    const std::lock_guard lock(mutex_);
+    if (idle_.empty())
+        idle_.push_back(std::move(decoder));
+}
+
+SpeechTranscript PocketSphinxEngine::transcribeFile(const QString& path) {
+    std::unique_ptr<Decoder> decoder = takeDecoder();
+    SpeechTranscript transcript;
+    {
+        Run run(*decoder);
+        // A decoding failure leaves the decoder in mid-utterance; it is dropped, not reused.
+        AudioDecoder::decodeMono(path, kSampleRate, [&run](const int16_t* samples, size_t count) {
+            run.feed(samples, count);
+        });
+        transcript = run.finish();
+    }
+    giveBack(std::move(decoder));
+    return transcript;
+}
+
+SpeechTranscript PocketSphinxEngine::transcribeSamples(const int16_t* samples, size_t count) {
+    std::unique_ptr<Decoder> decoder = takeDecoder();
+    SpeechTranscript transcript;
+    {
+        Run run(*decoder);
+        run.feed(samples, count);
+        transcript = run.finish();
+    }
+    giveBack(std::move(decoder));
+    return transcript;
+}
+
+SpeechEngine& SpeechEngine::shared() {
+    static PocketSphinxEngine engine;
+    return engine;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/speech/SpeechEngine.h"
+
+#include <QString>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+// SpeechEngine over pocketsphinx with its US-English model. Loading a model takes about a
+// second, so one loaded decoder is kept for the next recognition; recognitions that run at
+// the same time each load their own. The pocketsphinx headers stay inside the .cpp: they
+// clash with OpenCV's.
+class PocketSphinxEngine final : public SpeechEngine {
+public:
+    // `modelFolder` holds the acoustic model folder "en-us", the language model
+    // "en-us.lm.bin" and the dictionary "cmudict-en-us.dict".
+    explicit PocketSphinxEngine(QString modelFolder = defaultModelFolder());
+    ~PocketSphinxEngine() override;
+
+    // Where Debian's pocketsphinx-en-us puts the model.
+    static QString defaultModelFolder();
+
+    bool supports(const QLocale& locale) const override;
+    bool isAvailable() const override;
+    SpeechTranscript transcribeFile(const QString& path) override;
+    SpeechTranscript transcribeSamples(const int16_t* samples, size_t count) override;
+
+    // A recognised word as pocketsphinx writes it, cleaned for the transcript: the mark of
+    // an alternative pronunciation ("hello(2)") goes; silence and noise fillers ("<sil>",
+    // "[NOISE]") give "".
+    static QString cleanWord(const QString& word);
+
+private:
+    class Decoder;
+    class Run;
+    std::unique_ptr<Decoder> takeDecoder();
+    void giveBack(std::unique_ptr<Decoder> decoder);
+
+    QString folder_;
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<Decoder>> idle_; // at most one
+};
