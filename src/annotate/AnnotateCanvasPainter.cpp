@@ -85,9 +85,17 @@ void AnnotateCanvasPainter::paint(QPainter& painter, AnnotateDocument& doc,
         painter.setClipRect(page, Qt::IntersectClip);
         painter.translate(page.topLeft());
         painter.scale(mapping.viewScale(), mapping.viewScale());
-        // The composition shifts document points by the mapping's offset itself.
-        doc.drawComposition(painter, state.draft, state.editingTextID);
+        // The composition shifts document points by the mapping's offset itself. A text being
+        // edited is drawn as typed so far, in its final style.
+        doc.drawComposition(painter, state.editedText ? state.editedText : state.draft,
+                            state.editingTextID);
         painter.restore();
+        if (state.editingTextID && state.caret) {
+            const QRectF caret = mapping.toView(*state.caret);
+            painter.fillRect(
+                QRectF(caret.topLeft(), QSizeF(std::max(1.5, caret.width()), caret.height())),
+                state.caretColor);
+        }
     }
 
     if (!state.editingTextID)
