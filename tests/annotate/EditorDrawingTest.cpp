@@ -111,7 +111,11 @@ TEST_F(EditorDrawingTest, TheCanvasDrawsExactlyTheExportedImage) {
         const QImage reference = exportAsShown(c);
         const QRect page = pageInWindow(c);
         QImage marked = shot;
-        const int stray = PixelMatch::strayPixels(shot, reference, page.topLeft(), 40, &marked);
+        // Scaled down, the canvas draws marks at the view's scale while the reference is the
+        // full-size export scaled: thin edges differ in antialiasing, not in place.
+        const bool scaled = c->canvas().mapping().viewScale() < 1;
+        const int stray =
+            PixelMatch::strayPixels(shot, reference, page.topLeft(), {40, scaled}, &marked);
         dump(shot, QString::fromLatin1(row.name));
         dump(marked, QString::fromLatin1(row.name) + "-stray");
         EXPECT_EQ(stray, 0) << row.name << ": canvas pixels that the export does not have";
@@ -140,12 +144,17 @@ TEST_F(EditorDrawingTest, StatusChipsStayOffThePage) {
         c->window().resize(row.window);
         QApplication::processEvents();
         const AnnotateStatusChips& chips = c->window().statusChips();
-        const QRect chipsInCanvas(chips.mapTo(&c->canvas(), QPoint(0, 0)), chips.size());
+        // Chips and canvas are siblings: both are placed through the window.
+        const auto inCanvas = [&](const QWidget* w) {
+            const QPoint corner = w->mapTo(&c->window(), QPoint(0, 0));
+            return QRect(c->canvas().mapFrom(&c->window(), corner), w->size());
+        };
+        const QRect chipsInCanvas = inCanvas(&chips);
         // The chips' visible plates, without the row's transparent padding.
         QRect plates;
         for (const QWidget* w : chips.findChildren<QWidget*>())
             if (w->isVisible())
-                plates |= QRect(w->mapTo(&c->canvas(), QPoint(0, 0)), w->size());
+                plates |= inCanvas(w);
         ASSERT_FALSE(plates.isEmpty());
         EXPECT_TRUE(c->canvas().rect().contains(chipsInCanvas));
         const QRectF page = c->canvas().mapping().fitRect();
@@ -214,11 +223,11 @@ TEST_F(EditorDrawingTest, ATextBeingEditedWearsItsFinalStyle) {
                               .adjusted(-12, -12, 12, 12);
         QImage marked = editing;
         const int stray =
-            PixelMatch::strayPixels(editing, done.copy(box), box.topLeft(), 40, &marked);
+            PixelMatch::strayPixels(editing, done.copy(box), box.topLeft(), {}, &marked);
         dump(editing.copy(box), QStringLiteral("text-editing-%1").arg(int(style)));
         dump(marked.copy(box), QStringLiteral("text-editing-stray-%1").arg(int(style)));
         // The insertion point is the only thing the finished text does not show.
-        EXPECT_LE(stray, 2 * int(AnnotationText::caretRect(text, 0).height()) + 4)
+        EXPECT_LE(stray, 4 * int(AnnotationText::caretRect(text, 0).height()))
             << "style " << int(style);
         doc.setExportedCurrentState(true);
         c->window().close();

@@ -54,7 +54,9 @@ TEST(EditorE2E, TheWindowShowsThePageExactlyAsExported) {
     const QImage expected = flat.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     const QPoint at(page[1].toInt(), page[2].toInt());
     QImage marked = shot.convertToFormat(QImage::Format_RGB32);
-    const int stray = PixelMatch::strayPixels(shot, expected, at, 40, &marked);
+    // The canvas draws at the view's scale, the reference is the full-size export scaled:
+    // compare means of 3 × 3 pixels, which antialiasing does not move but a copy of a mark does.
+    const int stray = PixelMatch::strayPixels(shot, expected, at, {40, scale < 1}, &marked);
     if (qEnvironmentVariableIsSet("DUMP")) {
         shot.save("/tmp/editor_e2e_window.png");
         marked.save("/tmp/editor_e2e_stray.png");
