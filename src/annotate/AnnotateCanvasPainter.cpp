@@ -3,6 +3,7 @@
 #include "annotate/AnnotateDocument.h"
 #include "annotate/AnnotationGeometry.h"
 #include "annotate/DropShadow.h"
+#include "annotate/RasterEdits.h"
 #include "design/DS.h"
 
 #include <QFontMetricsF>
@@ -84,9 +85,17 @@ void AnnotateCanvasPainter::paint(QPainter& painter, AnnotateDocument& doc,
         painter.setClipRect(page, Qt::IntersectClip);
         painter.translate(page.topLeft());
         painter.scale(mapping.viewScale(), mapping.viewScale());
-        // The composition shifts document points by the mapping's offset itself.
-        doc.drawComposition(painter, state.draft, state.editingTextID);
+        // The composition shifts document points by the mapping's offset itself. A text being
+        // edited is drawn as typed so far, in its final style.
+        doc.drawComposition(painter, state.editedText ? state.editedText : state.draft,
+                            state.editingTextID);
         painter.restore();
+        if (state.editingTextID && state.caret) {
+            const QRectF caret = mapping.toView(*state.caret);
+            painter.fillRect(
+                QRectF(caret.topLeft(), QSizeF(std::max(1.5, caret.width()), caret.height())),
+                state.caretColor);
+        }
     }
 
     if (!state.editingTextID)
@@ -192,14 +201,15 @@ void AnnotateCanvasPainter::paintCrop(QPainter& painter, const AnnotateDocument&
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(c);
 
-    const QRectF box = cropLabelRect(c, crop, bounds);
+    const QRectF kept = keptCrop(doc, crop);
+    const QRectF box = cropLabelRect(c, kept, bounds);
     QPainterPath rounded;
     rounded.addRoundedRect(box, 5, 5);
     painter.fillPath(rounded, QColor::fromRgbF(0, 0, 0, 0.75f));
     painter.setFont(labelFont());
     painter.setPen(Qt::white);
     const QFontMetricsF metrics(labelFont());
-    painter.drawText(box.topLeft() + QPointF(7, 3 + metrics.ascent()), cropLabel(crop));
+    painter.drawText(box.topLeft() + QPointF(7, 3 + metrics.ascent()), cropLabel(kept));
     painter.restore();
 }
 
@@ -208,6 +218,12 @@ QString AnnotateCanvasPainter::cropLabel(const QRectF& crop) {
     return QStringLiteral("%1 × %2   Return to crop · Esc to cancel")
         .arg(qint64(std::trunc(crop.width())))
         .arg(qint64(std::trunc(crop.height())));
+}
+
+QRectF AnnotateCanvasPainter::keptCrop(const AnnotateDocument& doc, const QRectF& crop) {
+    const ScreenImage& base = doc.base();
+    const auto cut = RasterEdits::crop(crop, base.image.size(), base.scale);
+    return cut ? cut->points : crop;
 }
 
 QRectF AnnotateCanvasPainter::cropLabelRect(const QRectF& viewCrop, const QRectF& crop,

@@ -23,6 +23,9 @@ public:
 
     // "<width> × <height>   Return to crop · Esc to cancel", sizes truncated to whole points.
     static QString cropLabel(const QRectF& crop);
+    // The part of the image that applying `crop` keeps, in document points: the size the
+    // crop's label shows. `crop` itself when it keeps nothing.
+    static QRectF keptCrop(const AnnotateDocument& doc, const QRectF& crop);
     // Where the label of a crop shown at `viewCrop` goes: below it, or inside its bottom when
     // it would reach within 4 points of the view's bottom edge.
     static QRectF cropLabelRect(const QRectF& viewCrop, const QRectF& crop, const QRectF& bounds);

@@ -21,6 +21,11 @@ double signOf(double v) {
     return v < 0 ? -1 : 1;
 }
 
+// The crop keeps whole points: a rectangle on that grid is shown, labelled and cut alike.
+QPointF wholePoint(QPointF p) {
+    return QPointF(std::round(p.x()), std::round(p.y()));
+}
+
 // Shadows, strokes and handles reach this far beyond a mark's bounds, in view points.
 constexpr double paintReach = 32;
 
@@ -246,7 +251,7 @@ void AnnotateCanvasPointer::dragCrop(QPointF d, bool shift) {
     } else {
         e = shift ? constrained(start, p, AnnotationTool::rectangle) : p;
     }
-    view_.state_.cropRect = QRectF(start, e).normalized();
+    view_.state_.cropRect = QRectF(wholePoint(start), wholePoint(e)).normalized();
 }
 
 bool AnnotateCanvasPointer::dragDraft(QPointF d, bool shift) {
@@ -378,8 +383,9 @@ QRectF AnnotateCanvasPointer::gestureArea() const {
         if (!state.cropRect)
             return {};
         const QRectF c = mapping.toView(*state.cropRect);
-        const QRectF label =
-            AnnotateCanvasPainter::cropLabelRect(c, *state.cropRect, QRectF(view_.rect()));
+        const QRectF label = AnnotateCanvasPainter::cropLabelRect(
+            c, AnnotateCanvasPainter::keptCrop(view_.document(), *state.cropRect),
+            QRectF(view_.rect()));
         return c.adjusted(-2, -2, 2, 2).united(label.adjusted(-2, -2, 2, 2));
     }
     QUuid id;

@@ -3,6 +3,7 @@
 #include "annotate/AnnotateCanvasDrag.h"
 #include "annotate/Annotation.h"
 
+#include <QColor>
 #include <QRectF>
 #include <QUuid>
 #include <optional>
@@ -11,8 +12,13 @@
 // being drawn, the pending crop and the text being edited in place.
 struct AnnotateCanvasState {
     AnnotateCanvasDrag::State drag;
-    std::optional<Annotation> draft;        // being drawn, not yet in the document
-    std::optional<QRectF> cropRect;         // pending crop, document points
-    std::optional<QUuid> editingTextID;     // the text mark edited in place
+    std::optional<Annotation> draft;    // being drawn, not yet in the document
+    std::optional<QRectF> cropRect;     // pending crop, document points
+    std::optional<QUuid> editingTextID; // the text mark edited in place
+    // While a text is edited: the mark as typed so far, drawn in its own style in place of the
+    // stored one, and its insertion point (document points) while the caret blinks on.
+    std::optional<Annotation> editedText;
+    std::optional<QRectF> caret;
+    QColor caretColor;
     std::optional<double> highlighterSnapY; // y of the text line a highlighter stroke follows
 };

@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <algorithm>
 
 AnnotateCanvasView::AnnotateCanvasView(AnnotateDocument& doc, QWidget* parent)
     : QWidget(parent)
@@ -38,7 +39,17 @@ AnnotateCanvasView::~AnnotateCanvasView() {
 }
 
 AnnotateCanvasMapping AnnotateCanvasView::mapping() const {
-    return AnnotateCanvasMapping::make(doc_, QRectF(rect()));
+    // The page's margin already keeps part of the band clear.
+    const double band = std::max(0.0, bottomBand_ - AnnotateCanvasMapping::margin);
+    return AnnotateCanvasMapping::make(doc_, QRectF(rect()).adjusted(0, 0, 0, -band));
+}
+
+void AnnotateCanvasView::setBottomBand(int height) {
+    if (height == bottomBand_)
+        return;
+    bottomBand_ = height;
+    textEditor_->reposition();
+    update();
 }
 
 QLineEdit* AnnotateCanvasView::textField() const {
@@ -46,6 +57,8 @@ QLineEdit* AnnotateCanvasView::textField() const {
 }
 
 void AnnotateCanvasView::documentChanged() {
+    // A text being edited follows its mark's style and the page's place.
+    textEditor_->reposition();
     if (!dragging_)
         update();
 }

@@ -29,6 +29,9 @@ public:
     AnnotateDocument& document() const { return doc_; }
     // Where the document is in the view now; made afresh on every call.
     AnnotateCanvasMapping mapping() const;
+    // Keeps the page clear of a band this high along the view's bottom edge, where the window
+    // lays overlays (the status chips). 0 at creation.
+    void setBottomBand(int height);
     const AnnotateCanvasState& state() const { return state_; }
     // The in-place text field while a text is edited, else null.
     QLineEdit* textField() const;
@@ -79,4 +82,5 @@ private:
     AnnotateCanvasDrop* drop_;
     // Set while a drag changes the document: the drag repaints its own area instead.
     bool dragging_ = false;
+    int bottomBand_ = 0;
 };

@@ -45,12 +45,13 @@ AnnotateWindow::AnnotateWindow(AnnotateDocument& doc, const AnnotateActions& act
     column->addLayout(row, 1);
 
     // The chips share the canvas's cell, aligned to its lower-left corner, and let the
-    // mouse through.
+    // mouse through; the canvas keeps its page above them.
     auto* canvasArea = new QGridLayout;
     canvasArea->setContentsMargins(0, 0, 0, 0);
     canvasArea->addWidget(canvas_, 0, 0);
     chips_ = new AnnotateStatusChips(doc_);
     canvasArea->addWidget(chips_, 0, 0, Qt::AlignLeft | Qt::AlignBottom);
+    canvas_->setBottomBand(chips_->sizeHint().height());
     row->addLayout(canvasArea, 1);
 
     // The background inspector, shown while the document asks for it.

@@ -15,10 +15,6 @@ bool isBoxed(TextStyle style) {
            style == TextStyle::highlight || style == TextStyle::code;
 }
 
-QPointF textOrigin(const Annotation& a, const QRectF& box) {
-    return box.topLeft() + (isBoxed(a.textStyle) ? QPointF(10, 5) : QPointF(2, 0));
-}
-
 QPainterPath roundedRect(const QRectF& r, double radius) {
     QPainterPath path;
     path.addRoundedRect(r, radius, radius);
@@ -114,6 +110,20 @@ QPainterPath outline(const QString& text, const QFont& font, QPointF origin) {
     return path;
 }
 
+QPointF textOrigin(const Annotation& a) {
+    return a.start + (isBoxed(a.textStyle) ? QPointF(10, 5) : QPointF(2, 0));
+}
+
+QRectF caretRect(const Annotation& a, qsizetype position) {
+    const QFontMetricsF metrics(look(a).font);
+    const QString before = a.text.left(std::max<qsizetype>(position, 0));
+    const qsizetype line = before.count(QLatin1Char('\n'));
+    const QString lineStart = before.mid(before.lastIndexOf(QLatin1Char('\n')) + 1);
+    const QPointF top =
+        textOrigin(a) + QPointF(metrics.horizontalAdvance(lineStart), line * metrics.lineSpacing());
+    return QRectF(top, QSizeF(1, metrics.height()));
+}
+
 QRectF textRect(const Annotation& a) {
     const QSizeF measured = measure(a.text.isEmpty() ? QStringLiteral(" ") : a.text, look(a).font);
     const QSizeF extra = isBoxed(a.textStyle) ? QSizeF(20, 10) : QSizeF(4, 0);
@@ -128,7 +138,7 @@ void draw(const Annotation& a, QPainter& painter) {
     drawBox(a, painter, box);
 
     const Look style = look(a);
-    const QPainterPath glyphs = outline(a.text, style.font, textOrigin(a, box));
+    const QPainterPath glyphs = outline(a.text, style.font, textOrigin(a));
     const auto paint = [&](QPainter& p) {
         p.fillPath(glyphs, style.foreground);
         if (style.outline)

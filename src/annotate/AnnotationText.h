@@ -29,6 +29,11 @@ Look look(const Annotation& a);
 // The mark's box: origin at `start`, the measured string (a single space when empty) plus
 // the style's padding.
 QRectF textRect(const Annotation& a);
+// Where the string's first line starts (its top-left corner) inside textRect().
+QPointF textOrigin(const Annotation& a);
+// The insertion point before character `position` of the mark's text: a bar one point
+// wide, as tall as a line of the mark's font.
+QRectF caretRect(const Annotation& a, qsizetype position);
 // The box and the string; an empty text draws nothing.
 void draw(const Annotation& a, QPainter& painter);
 

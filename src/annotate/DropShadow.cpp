@@ -19,7 +19,11 @@ void DropShadow::paint(QPainter& painter, const QRectF& bounds,
     // The blur's reach, and only the part of the shape that can show on the device.
     const double sigma = blur / 2;
     const int margin = int(std::ceil(3 * sigma)) + 2;
-    const QTransform toDevice = painter.deviceTransform();
+    // User space to the device's pixels. A widget's painter also moves everything by the
+    // widget's place in its window (the redirection to the window's backing store); that
+    // move is left out here, since the shadow is drawn back through the same painter,
+    // which applies it once more.
+    const QTransform toDevice = painter.combinedTransform();
     const double dpr = device->devicePixelRatioF();
     const QRect deviceArea(0, 0, int(std::ceil(device->width() * dpr)),
                            int(std::ceil(device->height() * dpr)));

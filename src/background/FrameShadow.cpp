@@ -21,7 +21,10 @@ QRect inside(const QRectF& r) {
 void FrameShadow::paint(QPainter& painter, const QRectF& frame, double radius) const {
     if (color.alpha() == 0 || !frame.isValid() || !(blur > 0))
         return;
-    const QTransform toDevice = painter.deviceTransform();
+    // User space to the device's pixels, leaving out a widget's place in its window: the
+    // painter adds that itself when the shadow is drawn back.
+    const QTransform toDevice = painter.combinedTransform();
+    const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1;
     // Frames are axis-aligned in every view that draws them; a turned painter gets the
     // rectangle around the turned frame.
     const QRectF device = toDevice.mapRect(frame);
@@ -61,7 +64,8 @@ void FrameShadow::paint(QPainter& painter, const QRectF& frame, double radius) c
     band -= QRegion(inside(hiddenTall));
 
     painter.save();
-    painter.resetTransform();
+    // Device pixels: the painter scales user space by the device's pixel ratio.
+    painter.setTransform(QTransform::fromScale(1 / dpr, 1 / dpr));
     painter.setClipRegion(band, Qt::IntersectClip);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(QRectF(target.topLeft(), QSizeF(small) * shrink), layer);

@@ -34,8 +34,12 @@ bool PillSegmented::isSelected(int index) const {
     return index >= 0 && index < options_.size() && options_[index].first == selection_;
 }
 
+QFont PillSegmented::titleFont(bool selected) {
+    return DS::systemFont(12, selected ? QFont::DemiBold : QFont::Medium);
+}
+
 QSize PillSegmented::sizeHint() const {
-    const QFontMetricsF semibold(DS::systemFont(12, QFont::DemiBold));
+    const QFontMetricsF semibold(titleFont(true));
     qreal widest = 0;
     for (const Option& o : options_)
         widest = std::max(widest, semibold.horizontalAdvance(o.second));
@@ -49,6 +53,23 @@ QRectF PillSegmented::segmentRect(int index) const {
     const qreal inner = width() - 2 * kInset;
     const qreal w = inner / options_.size();
     return QRectF(kInset + index * w, kInset, w, height_ - 2 * kInset);
+}
+
+QRectF PillSegmented::titleRect(int index) const {
+    const QRectF seg = segmentRect(index);
+    if (index < 0 || index >= options_.size())
+        return seg;
+    const QRectF padded = seg.adjusted(kTextPadding, 0, -kTextPadding, 0);
+    // A narrow control gives up the padding before it cuts a title.
+    const QFontMetricsF metrics(titleFont(isSelected(index)));
+    return metrics.horizontalAdvance(options_[index].second) <= padded.width() ? padded : seg;
+}
+
+QString PillSegmented::shownTitle(int index) const {
+    if (index < 0 || index >= options_.size())
+        return {};
+    const QFontMetricsF metrics(titleFont(isSelected(index)));
+    return metrics.elidedText(options_[index].second, Qt::ElideRight, titleRect(index).width());
 }
 
 void PillSegmented::mouseReleaseEvent(QMouseEvent* e) {
@@ -80,9 +101,8 @@ void PillSegmented::paintEvent(QPaintEvent*) {
                        ControlPainting::white(0.14));
             p.setOpacity(1);
         }
-        p.setFont(DS::systemFont(12, selected ? QFont::DemiBold : QFont::Medium));
+        p.setFont(titleFont(selected));
         p.setPen(selected ? QColor(Qt::white) : DS::Graphite::g300);
-        p.drawText(seg.adjusted(kTextPadding, 0, -kTextPadding, 0), Qt::AlignCenter,
-                   options_[i].second);
+        p.drawText(titleRect(i), Qt::AlignCenter | Qt::TextDontClip, shownTitle(i));
     }
 }

@@ -25,6 +25,12 @@ public:
     // The rectangle of segment `index` inside the widget (the padded hit area).
     QRectF segmentRect(int index) const;
     qreal segmentHeight() const { return height_ - 6; }
+    // Where segment `index` draws its title, and the title as drawn: whole inside its 10-point
+    // padding when it fits there, else using the segment's full width, else cut short with an
+    // ellipsis. A title is never clipped mid-glyph.
+    QRectF titleRect(int index) const;
+    QString shownTitle(int index) const;
+    static QFont titleFont(bool selected);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

@@ -1,0 +1,85 @@
+// Runs a real annotation editor on the display for end-to-end tests.
+//   marks <export.png>   captures the area (100, 80, 900, 560) of the screen, opens the editor
+//                        on it with an arrow, a counter, a blur and a background, and writes
+//                        the exported image to <export.png>; prints "window <X window id>",
+//                        "page <x> <y> <width> <height>" (where the canvas shows the page,
+//                        in the window) and "ready", then keeps running until stopped
+#include "annotate/AnnotateCanvasView.h"
+#include "annotate/AnnotateDocument.h"
+#include "annotate/AnnotateWindow.h"
+#include "annotate/AnnotateWindowController.h"
+#include "app/Prefs.h"
+#include "capture/CaptureService.h"
+
+#include <QApplication>
+#include <QFuture>
+#include <QScreen>
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+void say(const QString& line) {
+    std::printf("%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+Annotation mark(AnnotationTool tool, QPointF start, QPointF end) {
+    Annotation a;
+    a.tool = tool;
+    a.start = start;
+    a.end = end;
+    a.color = QColor(255, 59, 48);
+    a.lineWidth = 4;
+    return a;
+}
+
+void openEditor(const ScreenImage& capture, const QString& exportPath) {
+    AnnotateWindowController* c = AnnotateWindowController::open(capture);
+    AnnotateDocument& doc = c->doc();
+    doc.add(mark(AnnotationTool::arrow, {80, 70}, {380, 260}));
+    Annotation counter = mark(AnnotationTool::counter, {460, 120}, {460, 120});
+    counter.number = 1;
+    doc.add(counter);
+    doc.add(mark(AnnotationTool::blur, {520, 280}, {760, 460}));
+    doc.select(std::nullopt);
+    doc.setBackground(BackgroundStyle{});
+
+    AnnotateWindow& window = c->window();
+    window.setGeometry(60, 60, 1240, 780);
+    QTimer::singleShot(800, qApp, [c, exportPath] {
+        if (!c->doc().flattened().image.save(exportPath, "PNG")) {
+            say("error: cannot write the export");
+            qApp->exit(1);
+            return;
+        }
+        AnnotateCanvasView& canvas = c->canvas();
+        const QRect page = canvas.mapping().fitRect().toAlignedRect().translated(
+            canvas.mapTo(&c->window(), QPoint(0, 0)));
+        say(QStringLiteral("window %1").arg(c->window().winId()));
+        say(QStringLiteral("page %1 %2 %3 %4")
+                .arg(page.x())
+                .arg(page.y())
+                .arg(page.width())
+                .arg(page.height()));
+        say(QStringLiteral("scale %1").arg(canvas.mapping().viewScale()));
+        say("ready");
+    });
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    if (argc < 3 || QString(argv[1]) != "marks")
+        return 2;
+    Prefs::registerDefaults();
+    const QString exportPath = QString::fromLocal8Bit(argv[2]);
+    const quint32 display = CaptureService::displayID(QGuiApplication::primaryScreen());
+    CaptureService::captureDisplay(display, QRectF(100, 80, 900, 560), false)
+        .then(qApp, [exportPath](const ScreenImage& capture) { openEditor(capture, exportPath); })
+        .onFailed(qApp, [] {
+            say("error: the capture failed");
+            qApp->exit(1);
+        });
+    return app.exec();
+}
