@@ -1,8 +1,8 @@
 #include "intelligence/TranscriptWindowController.h"
 
-#include "app/AppActivation.h"
-#include "app/ScreenGeometry.h"
-#include "app/TestLog.h"
+#include "design/AppActivation.h"
+#include "core/ScreenGeometry.h"
+#include "core/TestLog.h"
 #include "intelligence/TranscriptView.h"
 
 #include <QGuiApplication>

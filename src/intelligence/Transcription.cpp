@@ -8,8 +8,8 @@
 #include "intelligence/TranscriptWindowController.h"
 #include "platform/media/AudioDecoder.h"
 #include "platform/media/MediaError.h"
-#include "util/FailureMessage.h"
-#include "util/HUD.h"
+#include "core/FailureMessage.h"
+#include "design/HUD.h"
 #include "util/VideoInfo.h"
 #include <QCoreApplication>
 #include <QPointer>

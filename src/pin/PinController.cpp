@@ -1,8 +1,8 @@
 #include "pin/PinController.h"
 
 #include "annotate/AnnotateWindowController.h"
-#include "app/ScreenGeometry.h"
-#include "app/TestLog.h"
+#include "core/ScreenGeometry.h"
+#include "core/TestLog.h"
 #include "core/ScreenGeometry.h"
 #include "core/TestLog.h"
 #include "design/GlassSurface.h"

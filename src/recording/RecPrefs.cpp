@@ -1,6 +1,6 @@
 #include "recording/RecPrefs.h"
 
-#include "app/Defaults.h"
+#include "core/Defaults.h"
 #include "util/ColorHelpers.h"
 #include "util/SystemColors.h"
 

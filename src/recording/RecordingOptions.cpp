@@ -1,6 +1,6 @@
 #include "recording/RecordingOptions.h"
 
-#include "app/Defaults.h"
+#include "core/Defaults.h"
 #include "recording/RecPrefs.h"
 
 #include <algorithm>

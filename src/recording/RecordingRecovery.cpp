@@ -2,10 +2,10 @@
 
 #include "history/HistoryItemFiles.h"
 #include "history/HistoryStore.h"
-#include "recording/RecorderError.h"
+#include "export/RecorderError.h"
 #include "recording/SegmentFiles.h"
-#include "util/HUD.h"
-#include "util/MediaExport.h"
+#include "design/HUD.h"
+#include "export/MediaExport.h"
 #include "util/VideoInfo.h"
 
 #include <QDateTime>

@@ -2,7 +2,7 @@
 
 #include "platform/media/MediaError.h"
 #include "platform/media/MediaRemux.h"
-#include "recording/RecorderError.h"
+#include "export/RecorderError.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Appearance.h"
+#include "shell/Appearance.h"
 
 #include <QApplication>
 #include <QFont>

@@ -8,7 +8,7 @@
 #include "annotate/AnnotateDocument.h"
 #include "annotate/AnnotateWindow.h"
 #include "annotate/AnnotateWindowController.h"
-#include "app/Prefs.h"
+#include "core/Prefs.h"
 #include "capture/CaptureService.h"
 
 #include <QApplication>

@@ -18,7 +18,7 @@
 #include "platform/media/MediaError.h"
 #include "platform/media/SegmentWriter.h"
 #include "recording/CursorTracker.h"
-#include "recording/RecorderError.h"
+#include "export/RecorderError.h"
 #include "recording/RecordingRecovery.h"
 #include "recording/SegmentFiles.h"
 

@@ -3,7 +3,7 @@
 #include "platform/media/AudioDecoder.h"
 #include "platform/speech/PocketSphinxEngine.h"
 #include "support/SpeechFixtures.h"
-#include "util/UserError.h"
+#include "core/UserError.h"
 
 #include <QTemporaryDir>
 #include <cmath>

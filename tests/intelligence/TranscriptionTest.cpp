@@ -2,8 +2,8 @@
 // with a test pattern): the stored transcript, summary and title, the Transcript window,
 // and every road that ends early with its message.
 #include "intelligence/Transcription.h"
-#include "app/AppActivation.h"
-#include "app/Defaults.h"
+#include "design/AppActivation.h"
+#include "core/Defaults.h"
 #include "history/HistoryFixture.h"
 #include "intelligence/AIError.h"
 #include "intelligence/AIService.h"
@@ -12,9 +12,9 @@
 #include "intelligence/TranscriptWindowController.h"
 #include "support/SpeechFixtures.h"
 #include "support/TestLogLines.h"
-#include "util/FailureMessage.h"
-#include "util/HUD.h"
-#include "util/HUDView.h"
+#include "core/FailureMessage.h"
+#include "design/HUD.h"
+#include "design/HUDView.h"
 
 #include <QAbstractButton>
 #include <QClipboard>

@@ -12,9 +12,9 @@
 #include "quickaccess/CardModel.h"
 #include "quickaccess/QuickAccessCardView.h"
 #include "quickaccess/QuickAccessLayout.h"
-#include "util/HUD.h"
-#include "util/HUDView.h"
-#include "util/ImageExport.h"
+#include "design/HUD.h"
+#include "design/HUDView.h"
+#include "export/ImageExport.h"
 
 #include <QClipboard>
 #include <QDir>

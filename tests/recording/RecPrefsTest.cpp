@@ -1,5 +1,5 @@
 #include "recording/RecPrefs.h"
-#include "app/Defaults.h"
+#include "core/Defaults.h"
 #include "recording/RecordingOptions.h"
 
 #include <QFile>

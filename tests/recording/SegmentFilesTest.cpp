@@ -1,6 +1,6 @@
 #include "recording/SegmentFiles.h"
 #include "SegmentFixtures.h"
-#include "recording/RecorderError.h"
+#include "export/RecorderError.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 #include "platform/speech/PocketSphinxEngine.h"
 
 #include "platform/media/AudioDecoder.h"
-#include "util/UserError.h"
+#include "core/UserError.h"
 
 #include <pocketsphinx.h>
 #include <sphinxbase/cmn.h>
