@@ -2,6 +2,7 @@
 #include "annotate/AnnotateWindowController.h"
 #include "capture/CaptureCoordinator.h"
 #include "core/Defaults.h"
+#include "core/FailureMessage.h"
 #include "core/UserError.h"
 #include "design/HUD.h"
 #include "export/ImageExport.h"
@@ -23,24 +24,12 @@ namespace {
 const QString kDone = QStringLiteral("checkmark.circle.fill");
 const QString kWarning = QStringLiteral("exclamationmark.triangle.fill");
 
-QString errorText(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const UserError& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
-}
-
 // The result of a finished future, or none with `error` set.
 template <typename T> std::optional<T> outcome(QFuture<T>& future, QString& error) {
     try {
         return future.result();
     } catch (...) {
-        error = errorText(std::current_exception());
+        error = failureMessage(std::current_exception());
         return std::nullopt;
     }
 }

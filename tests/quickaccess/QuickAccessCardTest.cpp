@@ -12,9 +12,6 @@
 #include "quickaccess/CardModel.h"
 #include "quickaccess/QuickAccessCardView.h"
 #include "quickaccess/QuickAccessLayout.h"
-#include "design/HUD.h"
-#include "design/HUDView.h"
-#include "export/ImageExport.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -97,6 +94,19 @@ TEST_F(QuickAccessCardTest, SaveWritesANewDefaultFileAndRemembersIt) {
     card->save(false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return hudTitles().contains("Could not save"); }, 5000));
     EXPECT_EQ(card->entry().savedURL, before);
+    EXPECT_FALSE(gone(card));
+}
+
+TEST_F(QuickAccessCardTest, AFailedMediaSaveShowsItsRealReason) {
+    // The copy runs on a worker, whose failure reaches the card wrapped by QtConcurrent; the
+    // message is the reason inside it, not a generic text.
+    const QString video = writeFile("clip.mp4", QByteArray(10, 'v'));
+    QuickAccessCard* card =
+        present({image(320, 200), {}, {}, MediaAttachment{video, video, 65, false}});
+    Defaults::shared().setString("saveDirectory", "/proc/no-such-folder");
+    card->save(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hudTitles().contains("Could not save"); }, 5000));
+    EXPECT_TRUE(hudDetail().contains("/proc/no-such-folder")) << hudDetail().toStdString();
     EXPECT_FALSE(gone(card));
 }
 
