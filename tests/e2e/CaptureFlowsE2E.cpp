@@ -3,6 +3,7 @@
 // the clipboard read with xclip, and the files on disk.
 #include "support/ChildProcess.h"
 #include "support/E2ESession.h"
+#include "support/TestPaths.h"
 #include "support/X11Probe.h"
 
 #include <QCoreApplication>
@@ -176,7 +177,7 @@ TEST_F(CaptureFlowsE2E, TextCaptureCopiesTheTextOfASelectedWindow) {
     store("lastAreaDisplayID", 7);
     launch();
     ChildProcess window;
-    ASSERT_TRUE(window.start(QString(VISTREL_DRIVER_DIR) + "/driver_TextWindowDriver",
+    ASSERT_TRUE(window.start(TestPaths::driverDir() + "/driver_TextWindowDriver",
                              {"HELLO 123", "300", "250", "500", "140"}, session.environment()));
     QElapsedTimer clock;
     clock.start();

@@ -2,6 +2,7 @@
 // card and pin drivers and driven with xdotool; the clipboard is read with xclip.
 #include "support/ChildProcess.h"
 #include "support/E2ESession.h"
+#include "support/TestPaths.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,7 +18,7 @@ class Driver {
 public:
     Driver(E2ESession& session, const QString& name, const QString& mode)
         : session_(session) {
-        started_ = process_.start(QString(VISTREL_DRIVER_DIR) + "/driver_" + name, {mode},
+        started_ = process_.start(TestPaths::driverDir() + "/driver_" + name, {mode},
                                   session.environment());
     }
     bool started() const { return started_; }

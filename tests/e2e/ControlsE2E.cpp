@@ -1,6 +1,7 @@
 // The message panel and the self-timer countdown on a real X display.
 #include "support/ChildProcess.h"
 #include "support/E2ESession.h"
+#include "support/TestPaths.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -19,7 +20,7 @@ protected:
     }
 
     bool startDriver(const QStringList& args) {
-        return driver.start(QString(VISTREL_DRIVER_DIR) + "/driver_ControlsDriver", args, env);
+        return driver.start(TestPaths::driverDir() + "/driver_ControlsDriver", args, env);
     }
 
     // Waits until the driver printed a line starting with `prefix`; returns that line.

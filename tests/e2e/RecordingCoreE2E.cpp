@@ -2,6 +2,7 @@
 // cursor tracker on a real X display driven with xdotool.
 #include "support/ChildProcess.h"
 #include "support/E2ESession.h"
+#include "support/TestPaths.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -19,7 +20,7 @@
 namespace {
 
 QString driver() {
-    return QString(VISTREL_DRIVER_DIR) + "/driver_SegmentDriver";
+    return TestPaths::driverDir() + "/driver_SegmentDriver";
 }
 
 // The driver run to its end; its standard output.

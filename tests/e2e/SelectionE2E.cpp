@@ -1,6 +1,7 @@
 // The real selection overlay on a real X display, driven with xdotool.
 #include "support/ChildProcess.h"
 #include "support/E2ESession.h"
+#include "support/TestPaths.h"
 #include "support/X11Probe.h"
 
 #include <QCoreApplication>
@@ -21,8 +22,7 @@ protected:
     void open(const QString& mode) {
         output.clear();
         driver = std::make_unique<ChildProcess>();
-        ASSERT_TRUE(
-            driver->start(QString(VISTREL_DRIVER_DIR) + "/driver_SelectionDriver", {mode}, env));
+        ASSERT_TRUE(driver->start(TestPaths::driverDir() + "/driver_SelectionDriver", {mode}, env));
         ASSERT_FALSE(waitForLine("ready", 10000).isEmpty()) << output.toStdString();
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/ChildProcess.h"
+#include "support/TestPaths.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -14,8 +15,7 @@
 class FakeModelServer {
 public:
     explicit FakeModelServer(const QStringList& options = {}) {
-        const QString script =
-            QStringLiteral(VISTREL_TEST_SOURCE_DIR) + "/fixtures/fake_model_server.py";
+        const QString script = TestPaths::sourceDir() + "/fixtures/fake_model_server.py";
         const QString portFile = dir_.filePath("port");
         if (!process_.start("python3",
                             QStringList{script, "--port-file", portFile, "--log", logPath()} +

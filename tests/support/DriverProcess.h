@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/ChildProcess.h"
+#include "support/TestPaths.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -10,12 +11,11 @@
 #include <QThread>
 
 // A test driver (tests/drivers/<Name>.cpp → driver_<Name>) running beside an end-to-end
-// test, read line by line from its standard output. Header-only: the drivers' folder
-// (VISTREL_DRIVER_DIR) is known to the e2e executables alone.
+// test, read line by line from its standard output. Header-only.
 class DriverProcess {
 public:
     DriverProcess(const QString& name, const QStringList& args, const QProcessEnvironment& env) {
-        started_ = process_.start(QString(VISTREL_DRIVER_DIR) + "/driver_" + name, args, env);
+        started_ = process_.start(TestPaths::driverDir() + "/driver_" + name, args, env);
     }
 
     bool started() const { return started_; }

@@ -1,4 +1,5 @@
 #include "support/E2ESession.h"
+#include "support/TestPaths.h"
 
 #include <csignal>
 
@@ -57,7 +58,7 @@ E2ESession::~E2ESession() {
 }
 
 QString E2ESession::binary() {
-    return QStringLiteral(VISTREL_BINARY);
+    return TestPaths::binary();
 }
 
 bool E2ESession::waitUntil(const std::function<bool()>& ready, int timeoutMs) const {
@@ -269,7 +270,5 @@ E2ESession::Result E2ESession::clipboard(const QString& mimeType) const {
 }
 
 E2ESession::Result E2ESession::installDesktopEntry() const {
-    return run("bash",
-               {QStringLiteral(VISTREL_TEST_SOURCE_DIR) + "/../scripts/install-desktop-entry.sh",
-                binary()});
+    return run("bash", {TestPaths::sourceDir() + "/../scripts/install-desktop-entry.sh", binary()});
 }
