@@ -7,6 +7,7 @@
 // Goal: first frame within 300 ms, no scrolling frame over 16 ms. Run offscreen or on X11.
 #include "core/Defaults.h"
 #include "core/Prefs.h"
+#include "design/Navigator.h"
 #include "history/HistoryIndexFile.h"
 #include "history/HistoryStore.h"
 #include "library/LibraryCellPainter.h"
@@ -28,6 +29,18 @@
 #include <cstdio>
 
 namespace {
+
+// The bench opens no other window.
+class NoNavigator final : public Navigator {
+public:
+    void openEditor(const ScreenImage&, std::optional<QUuid>, EditorClosed, QObject*) override {}
+    void pin(const ScreenImage&, const std::optional<QRectF>&) override {}
+    void recognizeAndCopy(const ScreenImage&, std::optional<QUuid>) override {}
+    void openLibrary() override {}
+    void openStudio(const QString&) override {}
+    void openVideoEditor(const QString&, bool) override {}
+    void openSettings() override {}
+};
 
 constexpr int kItems = 10'000;
 constexpr int kScrolledItems = 480; // the stretch scrolled with warm thumbnails
@@ -159,7 +172,8 @@ int main(int argc, char** argv) {
     // Ours: the Library content, built, laid out and painted once.
     QElapsedTimer first;
     first.start();
-    LibraryView view(store);
+    NoNavigator nowhere;
+    LibraryView view(store, nowhere);
     view.resize(1180, 760);
     view.show();
     (void)QTest::qWaitForWindowExposed(&view);

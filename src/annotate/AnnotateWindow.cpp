@@ -5,7 +5,7 @@
 #include "annotate/AnnotateStatusChips.h"
 #include "annotate/AnnotateToolbar.h"
 #include "annotate/AnnotateWindowGeometry.h"
-#include "background/BackgroundInspector.h"
+#include "annotate/BackgroundInspector.h"
 #include "design/DS.h"
 #include "design/MainMenu.h"
 

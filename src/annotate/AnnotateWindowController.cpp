@@ -7,15 +7,14 @@
 #include "annotate/AnnotateWindowGeometry.h"
 #include "annotate/AnnotateWindowWriteBack.h"
 #include "annotate/ProjectFile.h"
-#include "capture/CaptureCoordinator.h"
 #include "core/Defaults.h"
 #include "core/FailureMessage.h"
 #include "core/ScreenGeometry.h"
 #include "design/AppActivation.h"
 #include "design/HUD.h"
+#include "design/Navigator.h"
 #include "export/ImageExport.h"
 #include "history/HistoryStore.h"
-#include "pin/PinController.h"
 
 #include <QApplication>
 #include <QDir>
@@ -64,11 +63,13 @@ QString openFilter() {
 
 // ---- opening
 
-AnnotateWindowController::AnnotateWindowController(std::unique_ptr<AnnotateDocument> doc,
+AnnotateWindowController::AnnotateWindowController(Navigator& navigator,
+                                                   std::unique_ptr<AnnotateDocument> doc,
                                                    const ScreenImage& original,
                                                    std::optional<QUuid> historyID,
                                                    CloseCallback onClose, QObject* onCloseOwner)
-    : doc_(std::move(doc))
+    : navigator_(navigator)
+    , doc_(std::move(doc))
     , historyID_(historyID)
     , onClose_(std::move(onClose))
     , onCloseOwner_(onCloseOwner)
@@ -111,13 +112,14 @@ AnnotateWindowController::~AnnotateWindowController() {
     window_.reset();
 }
 
-AnnotateWindowController* AnnotateWindowController::open(const ScreenImage& image,
+AnnotateWindowController* AnnotateWindowController::open(Navigator& navigator,
+                                                         const ScreenImage& image,
                                                          std::optional<QUuid> historyID,
                                                          CloseCallback onClose,
                                                          QObject* onCloseOwner) {
     auto doc = std::make_unique<AnnotateDocument>(image);
     return show(std::unique_ptr<AnnotateWindowController>(new AnnotateWindowController(
-        std::move(doc), image, historyID, std::move(onClose), onCloseOwner)));
+        navigator, std::move(doc), image, historyID, std::move(onClose), onCloseOwner)));
 }
 
 AnnotateWindowController*
@@ -132,51 +134,54 @@ AnnotateWindowController::show(std::unique_ptr<AnnotateWindowController> control
     return c;
 }
 
-QFuture<AnnotateWindowController*> AnnotateWindowController::open(const QString& path) {
+QFuture<AnnotateWindowController*> AnnotateWindowController::open(Navigator& navigator,
+                                                                  const QString& path) {
     if (ProjectFile::isProjectPath(path)) {
         return QtConcurrent::run([path] {
                    return std::make_shared<ProjectFile::Contents>(ProjectFile::read(path));
                })
-            .then(
-                qApp,
-                [path](QFuture<std::shared_ptr<ProjectFile::Contents>> read)
-                    -> AnnotateWindowController* {
-                    std::shared_ptr<ProjectFile::Contents> contents;
-                    try {
-                        contents = read.result();
-                    } catch (const UserError& error) {
-                        HUD::show("Could not open project", error.message(), kFailSymbol,
-                                  kFailSeconds);
-                        return nullptr;
-                    } catch (const std::exception&) {
-                        HUD::show("Could not open project", fileName(path), kFailSymbol,
-                                  kFailSeconds);
-                        return nullptr;
-                    }
-                    // The project's marks and background make no undo step and no change, so
-                    // closing an untouched project asks nothing.
-                    auto* c = show(std::unique_ptr<AnnotateWindowController>(
-                        new AnnotateWindowController(AnnotateDocument::fromProject(*contents),
-                                                     contents->image, std::nullopt, {}, nullptr)));
-                    c->projectURL_ = path;
-                    c->window_->setWindowTitle(fileName(path));
-                    return c;
-                });
+            .then(qApp,
+                  [&navigator, path](QFuture<std::shared_ptr<ProjectFile::Contents>> read)
+                      -> AnnotateWindowController* {
+                      std::shared_ptr<ProjectFile::Contents> contents;
+                      try {
+                          contents = read.result();
+                      } catch (const UserError& error) {
+                          HUD::show("Could not open project", error.message(), kFailSymbol,
+                                    kFailSeconds);
+                          return nullptr;
+                      } catch (const std::exception&) {
+                          HUD::show("Could not open project", fileName(path), kFailSymbol,
+                                    kFailSeconds);
+                          return nullptr;
+                      }
+                      // The project's marks and background make no undo step and no change, so
+                      // closing an untouched project asks nothing.
+                      auto* c = show(
+                          std::unique_ptr<AnnotateWindowController>(new AnnotateWindowController(
+                              navigator, AnnotateDocument::fromProject(*contents), contents->image,
+                              std::nullopt, {}, nullptr)));
+                      c->projectURL_ = path;
+                      c->window_->setWindowTitle(fileName(path));
+                      return c;
+                  });
     }
     return QtConcurrent::run([path] { return ImageExport::load(path); })
-        .then(qApp, [path](const std::optional<ScreenImage>& image) -> AnnotateWindowController* {
-            if (!image || image->isNull()) {
-                HUD::show("Could not open image", fileName(path), kFailSymbol, kFailSeconds);
-                return nullptr;
-            }
-            auto* c = open(*image);
-            c->savedURL_ = path;
-            c->window_->setWindowTitle(fileName(path));
-            return c;
-        });
+        .then(qApp,
+              [&navigator,
+               path](const std::optional<ScreenImage>& image) -> AnnotateWindowController* {
+                  if (!image || image->isNull()) {
+                      HUD::show("Could not open image", fileName(path), kFailSymbol, kFailSeconds);
+                      return nullptr;
+                  }
+                  auto* c = open(navigator, *image);
+                  c->savedURL_ = path;
+                  c->window_->setWindowTitle(fileName(path));
+                  return c;
+              });
 }
 
-void AnnotateWindowController::openFromFile() {
+void AnnotateWindowController::openFromFile(Navigator& navigator) {
     // Not modal on the application: the dialog answers through a signal, so no nested event
     // loop runs and other windows keep working.
     auto* dialog = new QFileDialog(nullptr, QStringLiteral("Open Image in Annotate"),
@@ -186,7 +191,7 @@ void AnnotateWindowController::openFromFile() {
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     QObject::connect(dialog, &QFileDialog::fileSelected, qApp,
-                     [](const QString& path) { open(path); });
+                     [&navigator](const QString& path) { open(navigator, path); });
     dialog->show();
     dialog->raise();
     dialog->activateWindow();
@@ -341,13 +346,13 @@ void AnnotateWindowController::saveProject() {
 }
 
 void AnnotateWindowController::pinImage() {
-    PinController::pin(exportImage());
+    navigator_.pin(exportImage());
 }
 
 void AnnotateWindowController::recognizeText() {
     // The recognition keeps its own copy of the image and reports by itself. No library id:
     // the text of an edited image is not the item's text until the edit is written back.
-    CaptureCoordinator::shared().recognizeAndCopy(doc_->flattened(), std::nullopt);
+    navigator_.recognizeAndCopy(doc_->flattened(), std::nullopt);
 }
 
 QString AnnotateWindowController::keptOriginalPath() const {

@@ -17,6 +17,7 @@
 class AnnotateCanvasView;
 class AnnotateDocument;
 class AnnotateWindow;
+class Navigator;
 
 // One annotation editor window with its document: the way in for captures, library items,
 // pins, quick-access cards, image files and project files, and the way out for the result
@@ -34,17 +35,18 @@ public:
     // Opens an editor on the image. With `historyID` the changed image is written back to
     // that library item when the window closes, whoever opened it; callers must not write it
     // again. `onClose` runs on closing; when `onCloseOwner` is given it runs (and counts as
-    // receiving the result) only while that object is alive.
-    static AnnotateWindowController* open(const ScreenImage& image,
+    // receiving the result) only while that object is alive. Pin and Copy Text go through
+    // `navigator`, which must outlive the window.
+    static AnnotateWindowController* open(Navigator& navigator, const ScreenImage& image,
                                           std::optional<QUuid> historyID = std::nullopt,
                                           CloseCallback onClose = {},
                                           QObject* onCloseOwner = nullptr);
     // Opens an image file (plain Save then writes back into it) or, for a ".vistrelx" file
     // in any letter case, a project. Reads on a worker; the future gives the new controller,
     // or null after telling the user that the file could not be opened.
-    static QFuture<AnnotateWindowController*> open(const QString& path);
+    static QFuture<AnnotateWindowController*> open(Navigator& navigator, const QString& path);
     // Asks for an image or project file and opens it.
-    static void openFromFile();
+    static void openFromFile(Navigator& navigator);
     static const QList<AnnotateWindowController*>& openControllers();
 
     ~AnnotateWindowController() override;
@@ -90,9 +92,9 @@ Q_SIGNALS:
     void revertFinished(bool reverted);
 
 private:
-    AnnotateWindowController(std::unique_ptr<AnnotateDocument> doc, const ScreenImage& original,
-                             std::optional<QUuid> historyID, CloseCallback onClose,
-                             QObject* onCloseOwner);
+    AnnotateWindowController(Navigator& navigator, std::unique_ptr<AnnotateDocument> doc,
+                             const ScreenImage& original, std::optional<QUuid> historyID,
+                             CloseCallback onClose, QObject* onCloseOwner);
     static AnnotateWindowController* show(std::unique_ptr<AnnotateWindowController> controller);
     static AnnotateWindowController* openProject(const QString& path);
 
@@ -104,6 +106,7 @@ private:
     void saveFailed(const QString& message, const std::function<void(bool)>& done);
     void askBeforeClosing();
 
+    Navigator& navigator_;
     std::unique_ptr<AnnotateDocument> doc_;
     std::unique_ptr<AnnotateWindow> window_;
     AnnotateCanvasView* canvas_ = nullptr;

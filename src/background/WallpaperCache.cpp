@@ -1,6 +1,6 @@
 #include "background/WallpaperCache.h"
 
-#include "capture/CaptureService.h"
+#include "core/Async.h"
 #include "platform/capture/ScreenSource.h"
 
 #include <QCoreApplication>
@@ -11,13 +11,12 @@ namespace {
 
 // The capture back end's display behind a Qt screen: RandR outputs and Qt screens share
 // their names.
-std::optional<quint32> displayID(QScreen* screen) {
-    ScreenSource* source = ScreenSource::shared();
+std::optional<DisplayInfo> displayOf(ScreenSource* source, QScreen* screen) {
     if (!screen || !source)
         return std::nullopt;
     for (const DisplayInfo& display : source->displays())
         if (display.name == screen->name())
-            return display.id;
+            return display;
     return std::nullopt;
 }
 
@@ -41,15 +40,16 @@ void WallpaperCache::setPicture(const QImage& picture) {
 }
 
 QFuture<void> WallpaperCache::refresh(QScreen* screen) {
-    const auto id = displayID(screen);
-    if (!id)
+    ScreenSource* source = ScreenSource::shared();
+    const std::optional<DisplayInfo> display = displayOf(source, screen);
+    if (!display)
         return QtFuture::makeReadyFuture();
-    // A failed capture keeps the picture of an earlier refresh.
-    return CaptureService::captureWallpaper(*id)
+    // A failed read keeps the picture of an earlier refresh.
+    return Async::run([source, area = display->geometry] { return source->wallpaper(area); })
         .then(QCoreApplication::instance(),
-              [this](const std::optional<ScreenImage>& found) {
+              [this](const std::optional<QImage>& found) {
                   if (found)
-                      setPicture(found->image);
+                      setPicture(*found);
               })
         .onFailed(QCoreApplication::instance(), [] {});
 }

@@ -7,11 +7,6 @@
 #include "capture/TextCapture.h"
 #include "core/TestLog.h"
 
-CaptureCoordinator& CaptureCoordinator::shared() {
-    static CaptureCoordinator* coordinator = new CaptureCoordinator(CaptureEnvironment::system());
-    return *coordinator;
-}
-
 CaptureCoordinator::CaptureCoordinator(CaptureEnvironment environment, QObject* parent)
     : QObject(parent)
     , environment_(std::move(environment))

@@ -33,7 +33,6 @@ public:
         QUuid historyID;
     };
 
-    static CaptureCoordinator& shared();
     explicit CaptureCoordinator(CaptureEnvironment environment, QObject* parent = nullptr);
     ~CaptureCoordinator() override;
 
@@ -57,7 +56,7 @@ public:
     bool isBusy() const { return busy_; }
     TextCapture& textCapture() { return *text_; }
     const CaptureEnvironment& environment() const { return environment_; }
-    // Replaces the services (tests of the shared coordinator's callers).
+    // Replaces the services (tests of the coordinator's callers).
     void setEnvironment(CaptureEnvironment environment);
 
     // The failure of a capture step: "Capture failed" with the reason while the screen can

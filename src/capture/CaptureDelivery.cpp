@@ -92,8 +92,7 @@ void CaptureDelivery::finish(const ScreenImage& image, const QUuid& historyID,
         return;
     }
     if (setting("afterCaptureShowOverlay")) {
-        coordinator_.environment().presentCard(
-            QuickAccessEntry{image, historyID, savedPath, std::nullopt});
+        coordinator_.environment().presentCard(image, historyID, savedPath);
         return;
     }
     if (saveFailed)

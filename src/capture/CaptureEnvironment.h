@@ -7,7 +7,6 @@
 #include "history/CaptureKind.h"
 #include "history/HistoryItem.h"
 #include "ocr/RecognitionResult.h"
-#include "quickaccess/QuickAccessEntry.h"
 #include "util/EncodedPng.h"
 
 #include <QFuture>
@@ -20,7 +19,7 @@
 #include <optional>
 
 // Everything the capture flows reach outside themselves: the screen, the library, the
-// command-line bridge, the clipboard, files and messages. system() wires the real services;
+// command-line bridge, the clipboard, files and messages. The shell wires the real services;
 // tests hand in fakes so that a flow can be driven without a display or a library folder.
 struct CaptureEnvironment {
     // Screen access (on X11: a grab of the root window works) and its prompt.
@@ -73,9 +72,11 @@ struct CaptureEnvironment {
         save;
 
     // The after-capture destinations: the annotation editor on the library item, or a
-    // quick-access card.
+    // quick-access card (with the saved file, when the capture was saved).
     std::function<void(const ScreenImage& image, const QUuid& historyID)> openEditor;
-    std::function<void(const QuickAccessEntry& entry)> presentCard;
+    std::function<void(const ScreenImage& image, const QUuid& historyID,
+                       const std::optional<QString>& savedPath)>
+        presentCard;
 
     // Automatic redaction: the image with every sensitive finding pixelated, and the
     // summary of what was found ("" when nothing was). Fails when detection cannot run.
@@ -96,8 +97,6 @@ struct CaptureEnvironment {
     std::function<void(const QString& title, const QString& detail, const QString& symbol,
                        double seconds)>
         message;
-
-    static CaptureEnvironment system();
 };
 
 // The messages' symbols and durations.

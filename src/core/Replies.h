@@ -30,11 +30,6 @@ public:
     // Answers with `answer` as it is.
     virtual QFuture<void> finish(const QJsonObject& answer, RequestToken token) = 0;
 
-    // The application's replies, set by the shell when it creates them. Until then it is one
-    // that answers nothing: only the shell's replies hand out tokens that are not null.
-    static Replies& installed();
-    static void install(Replies* replies);
-
 protected:
     static RequestToken makeToken(quint64 serial) { return RequestToken(serial); }
     static quint64 serialOf(RequestToken token) { return token.serial_; }

@@ -4,11 +4,6 @@
 
 #include <QTimer>
 
-LibraryIndexer& LibraryIndexer::shared() {
-    static LibraryIndexer* indexer = new LibraryIndexer(HistoryStore::shared(), defaultSources());
-    return *indexer;
-}
-
 LibraryIndexer::LibraryIndexer(HistoryStore& store, Sources sources, QObject* parent)
     : QObject(parent)
     , store_(store)

@@ -22,7 +22,8 @@ class HistoryStore;
 class LibraryIndexer : public QObject {
     Q_OBJECT
 public:
-    // What indexing reads with. Each runs off the GUI thread and answers with a future.
+    // What indexing reads with (the application's are built by the shell). Each runs off
+    // the GUI thread and answers with a future.
     struct Sources {
         // The picture in an image file, and the first frame of a video or GIF (at most
         // kPosterMaxPixel on its longer side); none when the file is missing or unreadable.
@@ -36,9 +37,6 @@ public:
         std::function<QFuture<std::optional<QString>>(const QImage& image, const QString& text)>
             title;
     };
-    static Sources defaultSources();
-
-    static LibraryIndexer& shared();
     LibraryIndexer(HistoryStore& store, Sources sources, QObject* parent = nullptr);
 
     // Queues every item not indexed yet, newest first, behind what is already waiting.

@@ -1,8 +1,7 @@
 #include "library/HistoryActions.h"
 
-#include "annotate/AnnotateWindowController.h"
-#include "capture/CaptureCoordinator.h"
 #include "design/HUD.h"
+#include "design/Navigator.h"
 #include "design/Symbols.h"
 #include "export/ImageExport.h"
 #include "history/HistoryItemFiles.h"
@@ -10,10 +9,7 @@
 #include "intelligence/IntelligenceActions.h"
 #include "intelligence/Transcription.h"
 #include "library/LibraryTagPrompt.h"
-#include "pin/PinController.h"
 #include "platform/desktop/FolderReveal.h"
-#include "recording/VideoEditorWindowController.h"
-#include "studio/StudioWindowController.h"
 #include "util/MediaFiles.h"
 #include "util/SystemColors.h"
 
@@ -34,7 +30,7 @@ QObject* application() {
     return QCoreApplication::instance();
 }
 
-void addImagePart(QMenu* menu, const HistoryItem& item, HistoryStore& store) {
+void addImagePart(QMenu* menu, const HistoryItem& item, HistoryStore& store, Navigator& navigator) {
     QObject* context = application();
     menu->addAction(QStringLiteral("Copy"), menu, [item, &store, context] {
         withImage(item, store, context, [](const ScreenImage& image) {
@@ -43,14 +39,15 @@ void addImagePart(QMenu* menu, const HistoryItem& item, HistoryStore& store) {
             });
         });
     });
-    menu->addAction(QStringLiteral("Annotate"), menu, [item, &store] { annotate(item, store); });
-    menu->addAction(QStringLiteral("Pin to Screen"), menu, [item, &store, context] {
+    menu->addAction(QStringLiteral("Annotate"), menu,
+                    [item, &store, &navigator] { annotate(item, store, navigator); });
+    menu->addAction(QStringLiteral("Pin to Screen"), menu, [item, &store, &navigator, context] {
         withImage(item, store, context,
-                  [](const ScreenImage& image) { PinController::pin(image); });
+                  [&navigator](const ScreenImage& image) { navigator.pin(image); });
     });
-    menu->addAction(QStringLiteral("Copy Text (OCR)"), menu, [item, &store, context] {
-        withImage(item, store, context, [id = item.id](const ScreenImage& image) {
-            CaptureCoordinator::shared().recognizeAndCopy(image, id);
+    menu->addAction(QStringLiteral("Copy Text (OCR)"), menu, [item, &store, &navigator, context] {
+        withImage(item, store, context, [&navigator, id = item.id](const ScreenImage& image) {
+            navigator.recognizeAndCopy(image, id);
         });
     });
     QMenu* intelligence = menu->addMenu(QStringLiteral("Intelligence"));
@@ -73,13 +70,13 @@ void addImagePart(QMenu* menu, const HistoryItem& item, HistoryStore& store) {
     });
 }
 
-void addMediaPart(QMenu* menu, const HistoryItem& item, HistoryStore& store) {
+void addMediaPart(QMenu* menu, const HistoryItem& item, HistoryStore& store, Navigator& navigator) {
     const QString file = itemFile(item, store);
     if (item.kind == CaptureKind::recording)
         menu->addAction(QStringLiteral("Open in Studio"), menu,
-                        [item, &store] { openInStudio(item, store); });
+                        [item, &store, &navigator] { openInStudio(item, store, navigator); });
     menu->addAction(QStringLiteral("Trim and Export…"), menu,
-                    [item, &store] { trim(item, store); });
+                    [item, &store, &navigator] { trim(item, store, navigator); });
     menu->addAction(QStringLiteral("Copy File"), menu, [file] {
         MediaFiles::copyToPasteboard(file).then(application(), [] {
             HUD::show(QStringLiteral("Copied file"), kCheck, kConfirmSeconds);
@@ -106,7 +103,7 @@ QString recordingFile(const HistoryItem& item, const HistoryStore& store) {
     return store.filePath(item.sourceFileName.value_or(item.fileName));
 }
 
-QMenu* menu(const HistoryItem& item, HistoryStore& store, QWidget* parent) {
+QMenu* menu(const HistoryItem& item, HistoryStore& store, Navigator& navigator, QWidget* parent) {
     auto* menu = new QMenu(parent);
     menu->addAction(item.isFavorite() ? QStringLiteral("Remove from Favorites")
                                       : QStringLiteral("Add to Favorites"),
@@ -120,9 +117,9 @@ QMenu* menu(const HistoryItem& item, HistoryStore& store, QWidget* parent) {
     }
     menu->addSeparator();
     if (CaptureKinds::isMedia(item.kind))
-        addMediaPart(menu, item, store);
+        addMediaPart(menu, item, store, navigator);
     else
-        addImagePart(menu, item, store);
+        addImagePart(menu, item, store, navigator);
     menu->addAction(QString::fromLatin1(FolderReveal::title), menu, [file = itemFile(item, store)] {
         if (!file.isEmpty())
             FolderReveal::reveal(file);
@@ -135,35 +132,31 @@ QMenu* menu(const HistoryItem& item, HistoryStore& store, QWidget* parent) {
     return menu;
 }
 
-void open(const HistoryItem& item) {
-    open(item, HistoryStore::shared());
-}
-
-void open(const HistoryItem& item, HistoryStore& store) {
+void open(const HistoryItem& item, HistoryStore& store, Navigator& navigator) {
     switch (item.kind) {
     case CaptureKind::recording:
-        openInStudio(item, store);
+        openInStudio(item, store, navigator);
         return;
     case CaptureKind::gif:
-        trim(item, store);
+        trim(item, store, navigator);
         return;
     default:
-        annotate(item, store);
+        annotate(item, store, navigator);
         return;
     }
 }
 
-void openInStudio(const HistoryItem& item, HistoryStore& store) {
-    StudioWindowController::open(recordingFile(item, store));
+void openInStudio(const HistoryItem& item, HistoryStore& store, Navigator& navigator) {
+    navigator.openStudio(recordingFile(item, store));
 }
 
-void trim(const HistoryItem& item, HistoryStore& store) {
-    VideoEditorWindowController::open(recordingFile(item, store), item.kind == CaptureKind::gif);
+void trim(const HistoryItem& item, HistoryStore& store, Navigator& navigator) {
+    navigator.openVideoEditor(recordingFile(item, store), item.kind == CaptureKind::gif);
 }
 
-void annotate(const HistoryItem& item, HistoryStore& store) {
-    withImage(item, store, application(), [id = item.id](const ScreenImage& image) {
-        AnnotateWindowController::open(image, id);
+void annotate(const HistoryItem& item, HistoryStore& store, Navigator& navigator) {
+    withImage(item, store, application(), [&navigator, id = item.id](const ScreenImage& image) {
+        navigator.openEditor(image, id);
     });
 }
 

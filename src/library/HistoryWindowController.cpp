@@ -4,7 +4,6 @@
 #include "design/AppActivation.h"
 #include "design/MainMenu.h"
 #include "history/HistoryStore.h"
-#include "history/LibraryIndexer.h"
 #include "library/LibraryView.h"
 
 #include <QCloseEvent>
@@ -34,7 +33,7 @@ private:
     HistoryWindowController& controller_;
 };
 
-HistoryWindowController::HistoryWindowController(HistoryStore& store)
+HistoryWindowController::HistoryWindowController(HistoryStore& store, Navigator& navigator)
     : window_(new Window(*this)) {
     window_->setWindowTitle(QStringLiteral("Library"));
     window_->setObjectName(QStringLiteral("LibraryWindow"));
@@ -48,7 +47,7 @@ HistoryWindowController::HistoryWindowController(HistoryStore& store)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->setMenuBar(MainMenu::build(window_));
-    view_ = new LibraryView(store, window_);
+    view_ = new LibraryView(store, navigator, window_);
     layout->addWidget(view_);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame = window_->frameGeometry();
@@ -69,10 +68,10 @@ HistoryWindowController* HistoryWindowController::current() {
     return openController;
 }
 
-void HistoryWindowController::show() {
+void HistoryWindowController::show(Navigator& navigator) {
     const bool created = !openController;
     if (created)
-        openController = new HistoryWindowController(HistoryStore::shared());
+        openController = new HistoryWindowController(HistoryStore::shared(), navigator);
     QWidget& window = *openController->window_;
     window.show();
     if (created) {
@@ -82,7 +81,6 @@ void HistoryWindowController::show() {
         window.raise();
         window.activateWindow();
     }
-    LibraryIndexer::shared().backfill();
 }
 
 void HistoryWindowController::windowWillClose() {

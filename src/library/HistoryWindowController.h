@@ -5,16 +5,18 @@
 
 class HistoryStore;
 class LibraryView;
+class Navigator;
 class QWidget;
 
-// The one Library window. show() opens it or brings it forward and starts the indexer's
-// backfill each time, so items not yet recognised are indexed while the user looks.
+// The one Library window. show() opens it or brings it forward (the shell then starts the
+// indexer's backfill, so items not yet recognised are indexed while the user looks).
 // GUI thread only.
 class HistoryWindowController : public QObject {
     Q_OBJECT
 public:
-    // Opens the Library window on the shared store, or brings the open one forward.
-    static void show();
+    // Opens the Library window on the shared store, or brings the open one forward. Items
+    // open in other features' windows through `navigator`, which must outlive the window.
+    static void show(Navigator& navigator);
     // The controller of the open window; null while none is open.
     static HistoryWindowController* current();
 
@@ -25,7 +27,7 @@ public:
     void windowWillClose();
 
 private:
-    explicit HistoryWindowController(HistoryStore& store);
+    HistoryWindowController(HistoryStore& store, Navigator& navigator);
     ~HistoryWindowController() override;
 
     class Window;

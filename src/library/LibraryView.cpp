@@ -30,9 +30,10 @@ QString allInOneShortcut() {
 
 } // namespace
 
-LibraryView::LibraryView(HistoryStore& store, QWidget* parent)
+LibraryView::LibraryView(HistoryStore& store, Navigator& navigator, QWidget* parent)
     : QWidget(parent)
     , store_(store)
+    , navigator_(navigator)
     , model_(new LibraryModel(store, this))
     , thumbnails_(new LibraryThumbnailCache(256LL << 20, this))
     , sidebar_(new LibrarySidebar(store, this))
@@ -64,11 +65,11 @@ LibraryView::LibraryView(HistoryStore& store, QWidget* parent)
     row->addLayout(pane, 1);
 
     grid_->setActions({
-        [](const HistoryItem& item) { HistoryActions::open(item); },
+        [this](const HistoryItem& item) { HistoryActions::open(item, store_, navigator_); },
         [this](const HistoryItem& item, QWidget* parent) {
-            return HistoryActions::menu(item, store_, parent);
+            return HistoryActions::menu(item, store_, navigator_, parent);
         },
-        [this](const HistoryItem& item) { HistoryActions::openInStudio(item, store_); },
+        [this](const HistoryItem& item) { HistoryActions::openInStudio(item, store_, navigator_); },
         [this](const HistoryItem& item) { store_.toggleFavorite(item.id); },
     });
 

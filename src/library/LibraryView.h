@@ -11,6 +11,7 @@ class LibraryHeader;
 class LibraryModel;
 class LibrarySidebar;
 class LibraryThumbnailCache;
+class Navigator;
 class QStackedWidget;
 
 // The content of the Library window: the sidebar of scopes and tags, and the main pane with
@@ -19,7 +20,8 @@ class QStackedWidget;
 class LibraryView : public QWidget {
     Q_OBJECT
 public:
-    explicit LibraryView(HistoryStore& store, QWidget* parent = nullptr);
+    // Items open in other features' windows through `navigator`, which must outlive the view.
+    LibraryView(HistoryStore& store, Navigator& navigator, QWidget* parent = nullptr);
     ~LibraryView() override;
 
     const LibraryScope& scope() const;
@@ -44,6 +46,7 @@ private:
     void refresh();
 
     HistoryStore& store_;
+    Navigator& navigator_;
     LibraryModel* model_;
     LibraryThumbnailCache* thumbnails_;
     LibrarySidebar* sidebar_;

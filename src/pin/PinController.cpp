@@ -1,12 +1,10 @@
 #include "pin/PinController.h"
 
-#include "annotate/AnnotateWindowController.h"
-#include "core/ScreenGeometry.h"
-#include "core/TestLog.h"
 #include "core/ScreenGeometry.h"
 #include "core/TestLog.h"
 #include "design/GlassSurface.h"
 #include "design/HUD.h"
+#include "design/Navigator.h"
 #include "export/ImageExport.h"
 #include "pin/PinDialogLevel.h"
 #include "pin/PinGeometry.h"
@@ -38,8 +36,9 @@ QRect workArea() {
 }
 } // namespace
 
-PinController* PinController::pin(const ScreenImage& image, const std::optional<QRectF>& near) {
-    auto* controller = new PinController(image, near);
+PinController* PinController::pin(Navigator& navigator, const ScreenImage& image,
+                                  const std::optional<QRectF>& near) {
+    auto* controller = new PinController(navigator, image, near);
     openPins().append(controller);
     PinDialogLevel::pinOpened();
     return controller;
@@ -60,8 +59,10 @@ bool PinController::anyLocked() {
                        [](const PinController* pin) { return pin->isLocked_; });
 }
 
-PinController::PinController(const ScreenImage& image, const std::optional<QRectF>& near)
-    : image_(image) {
+PinController::PinController(Navigator& navigator, const ScreenImage& image,
+                             const std::optional<QRectF>& near)
+    : navigator_(navigator)
+    , image_(image) {
     const QSizeF points = image_.pointSize();
     const QRect area = workArea();
     zoom_ = area.isEmpty() ? 1.0 : PinGeometry::fittedZoom(points, area);
@@ -132,7 +133,7 @@ void PinController::save() {
 }
 
 void PinController::annotate() {
-    AnnotateWindowController::open(image_);
+    navigator_.openEditor(image_);
     close();
 }
 

@@ -7,6 +7,7 @@
 #include <QRectF>
 #include <optional>
 
+class Navigator;
 class QMenu;
 class PinPanel;
 class PinView;
@@ -18,8 +19,9 @@ class PinView;
 class PinController : public QObject {
 public:
     // Opens a pin for the image: centred on the screen under the pointer, or with its
-    // top-left corner at `near`'s (global coordinates).
-    static PinController* pin(const ScreenImage& image,
+    // top-left corner at `near`'s (global coordinates). "Annotate" opens the editor through
+    // `navigator`, which must outlive the pin.
+    static PinController* pin(Navigator& navigator, const ScreenImage& image,
                               const std::optional<QRectF>& near = std::nullopt);
     // The open pins, in opening order.
     static const QList<PinController*>& all();
@@ -54,9 +56,11 @@ public:
     QMenu* menu();
 
 private:
-    PinController(const ScreenImage& image, const std::optional<QRectF>& near);
+    PinController(Navigator& navigator, const ScreenImage& image,
+                  const std::optional<QRectF>& near);
     void removeFromAll();
 
+    Navigator& navigator_;
     ScreenImage image_;
     PinPanel* panel_;
     PinView* view_;

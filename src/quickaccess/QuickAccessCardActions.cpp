@@ -1,18 +1,14 @@
 // The actions of a quick-access card's buttons.
-#include "annotate/AnnotateWindowController.h"
-#include "capture/CaptureCoordinator.h"
 #include "core/Defaults.h"
 #include "core/FailureMessage.h"
 #include "core/UserError.h"
 #include "design/HUD.h"
+#include "design/Navigator.h"
 #include "export/ImageExport.h"
 #include "history/HistoryStore.h"
-#include "pin/PinController.h"
 #include "quickaccess/CardModel.h"
 #include "quickaccess/QuickAccessCard.h"
 #include "quickaccess/QuickAccessManager.h"
-#include "recording/VideoEditorWindowController.h"
-#include "studio/StudioWindowController.h"
 #include "util/MediaFiles.h"
 
 #include <QDir>
@@ -131,15 +127,17 @@ void QuickAccessCard::save(bool withPanel) {
 
 void QuickAccessCard::annotate() {
     autoClose_.stop();
+    if (!manager_)
+        return;
     if (entry_.media) {
-        VideoEditorWindowController::open(entry_.media->sourceURL, entry_.media->isGIF);
+        manager_->navigator().openVideoEditor(entry_.media->sourceURL, entry_.media->isGIF);
         return;
     }
     QPointer<QuickAccessCard> self(this);
     QPointer<QuickAccessManager> manager = manager_;
     const std::optional<QUuid> historyID = entry_.historyID;
     // The editor writes a changed image back to the library item itself.
-    AnnotateWindowController::open(
+    manager_->navigator().openEditor(
         entry_.image, historyID,
         [self, manager, historyID](const ScreenImage& image, bool changed) {
             if (!changed)
@@ -153,18 +151,20 @@ void QuickAccessCard::annotate() {
 }
 
 void QuickAccessCard::pin() {
-    PinController::pin(entry_.image);
+    if (manager_)
+        manager_->navigator().pin(entry_.image);
     close(); // whatever "overlayCloseAfterAction" says
 }
 
 void QuickAccessCard::recognizeText() {
-    CaptureCoordinator::shared().recognizeAndCopy(entry_.image, entry_.historyID);
+    if (manager_)
+        manager_->navigator().recognizeAndCopy(entry_.image, entry_.historyID);
 }
 
 void QuickAccessCard::openInStudio() {
-    if (!entry_.media || entry_.media->isGIF)
+    if (!entry_.media || entry_.media->isGIF || !manager_)
         return;
-    StudioWindowController::open(entry_.media->sourceURL);
+    manager_->navigator().openStudio(entry_.media->sourceURL);
     close();
 }
 

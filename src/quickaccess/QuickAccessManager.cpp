@@ -11,12 +11,9 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-QuickAccessManager& QuickAccessManager::shared() {
-    static auto* manager = new QuickAccessManager;
-    return *manager;
-}
-
-QuickAccessManager::QuickAccessManager() {
+QuickAccessManager::QuickAccessManager(Navigator& navigator, QObject* parent)
+    : QObject(parent)
+    , navigator_(navigator) {
     services.redact = ImageRedaction::redact;
     services.smartRename = IntelligenceActions::smartRename;
 }

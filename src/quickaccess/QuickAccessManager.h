@@ -9,17 +9,21 @@
 #include <QRect>
 #include <functional>
 
+class Navigator;
 class QScreen;
 class QuickAccessCard;
 
 // Owns the quick-access cards on screen: stacks them upwards from a bottom corner of one
 // screen ("overlaySide", "overlayScreen"), slides new cards in from the screen edge and
 // dismissed ones out, and remembers the entries of the last ten dismissed cards so the
-// newest can come back. GUI thread only.
+// newest can come back. The cards open other features' windows through the navigator, which
+// must outlive the manager. GUI thread only.
 class QuickAccessManager : public QObject {
     Q_OBJECT
 public:
-    static QuickAccessManager& shared();
+    explicit QuickAccessManager(Navigator& navigator, QObject* parent = nullptr);
+
+    Navigator& navigator() const { return navigator_; }
 
     // The services cards call that take a while; tests replace them.
     struct Services {
@@ -57,10 +61,10 @@ public:
     static QScreen* targetScreen();
 
 private:
-    QuickAccessManager();
     void show(const QuickAccessEntry& entry);
     void layout(QuickAccessCard* newCard);
 
+    Navigator& navigator_;
     QList<QuickAccessCard*> cards_;
     QList<QuickAccessEntry> recentlyClosed_;
 };

@@ -3,11 +3,12 @@
 #include "annotate/AnnotateWindowController.h"
 #include "capture/CaptureCoordinator.h"
 #include "core/TestLog.h"
+#include "design/Navigator.h"
 #include "desktop/DesktopIconsHider.h"
-#include "library/HistoryWindowController.h"
 #include "quickaccess/QuickAccessManager.h"
 #include "recording/RecordingController.h"
 #include "scrolling/ScrollCaptureController.h"
+#include "shell/Services.h"
 #include "tools/ColorPickerTool.h"
 #include "tools/IntervalCapture.h"
 #include "tools/MeasureTool.h"
@@ -15,8 +16,9 @@
 #include <QPointer>
 #include <QTimer>
 
-ActionDispatcher::ActionDispatcher(Environment environment, QObject* parent)
+ActionDispatcher::ActionDispatcher(Services& services, Environment environment, QObject* parent)
     : QObject(parent)
+    , services_(services)
     , environment_(std::move(environment)) {}
 
 bool ActionDispatcher::requireAccess() {
@@ -29,7 +31,7 @@ bool ActionDispatcher::requireAccess() {
 
 void ActionDispatcher::perform(AppAction action, RequestToken token) {
     TestLog::record("perform", {{"action", AppActions::rawValue(action)}});
-    CaptureCoordinator& capture = CaptureCoordinator::shared();
+    CaptureCoordinator& capture = services_.capture();
     // Where a tool has two checks, "already running" comes first: a repeated hot key during
     // a running capture or tool never shows the permission prompt.
     switch (action) {
@@ -75,11 +77,11 @@ void ActionDispatcher::perform(AppAction action, RequestToken token) {
     case AppAction::toggleDesktopIcons:
         return DesktopIconsHider::shared().toggle();
     case AppAction::restoreOverlay:
-        return QuickAccessManager::shared().restoreRecentlyClosed();
+        return services_.cards().restoreRecentlyClosed();
     case AppAction::openAnnotate:
-        return AnnotateWindowController::openFromFile();
+        return AnnotateWindowController::openFromFile(services_.navigator());
     case AppAction::openHistory:
-        return HistoryWindowController::show();
+        return services_.navigator().openLibrary();
     }
 }
 

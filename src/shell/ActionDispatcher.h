@@ -1,11 +1,13 @@
 #pragma once
 
 #include "core/AppAction.h"
-#include "shell/CLIBridge.h"
+#include "core/RequestToken.h"
 
 #include <QObject>
 #include <QVariant>
 #include <functional>
+
+class Services;
 
 // The one place where a user action becomes work: hot keys, menu items and vistrel:// URLs
 // all end in perform(). It applies only the guards of the dispatch table (a tool already
@@ -21,7 +23,7 @@ public:
         std::function<void()> showPermissionPrompt;
     };
 
-    explicit ActionDispatcher(Environment environment, QObject* parent = nullptr);
+    ActionDispatcher(Services& services, Environment environment, QObject* parent = nullptr);
 
     // `token`: the command-line request of the vistrel:// URL that asked for the action;
     // the screenshot actions answer it. Hot keys and menus pass none.
@@ -38,5 +40,6 @@ private:
     // The access check of the tools that read the screen; false when the prompt was shown.
     bool requireAccess();
 
+    Services& services_;
     Environment environment_;
 };

@@ -24,6 +24,7 @@
 #include "shell/ActionDispatcher.h"
 #include "shell/Appearance.h"
 #include "shell/RecordingStateSource.h"
+#include "shell/Services.h"
 #include "shell/StatusItemController.h"
 #include "shell/StatusMenuActions.h"
 #include "shell/StatusMenuBuilder.h"
@@ -38,11 +39,13 @@
 #include <QThreadPool>
 #include <QTimer>
 
-AppDelegate::AppDelegate()
-    : dispatcher_(std::make_unique<ActionDispatcher>(ActionDispatcher::Environment{
-          [this] { return screenCaptureAccessGranted(); }, [this] { showPermissionPrompt(); }}))
+AppDelegate::AppDelegate(Services& services)
+    : services_(services)
+    , dispatcher_(std::make_unique<ActionDispatcher>(
+          services, ActionDispatcher::Environment{[this] { return screenCaptureAccessGranted(); },
+                                                  [this] { showPermissionPrompt(); }}))
     , urls_(std::make_unique<URLCommandRouter>(
-          [this](AppAction action, RequestToken token) { perform(action, token); })) {}
+          services, [this](AppAction action, RequestToken token) { perform(action, token); })) {}
 
 AppDelegate::~AppDelegate() = default;
 
@@ -67,10 +70,9 @@ void AppDelegate::applicationDidFinishLaunching() {
     registerHotKeys();
 
     // 7. The long-lived stores exist from launch on.
+    // (The indexer was built with the services: it reads every picture the store writes
+    // from then on, imports and edits as well as captures.)
     HistoryStore::shared();
-    // The indexer too: it reads every picture the store writes from then on (imports and
-    // edits as well as captures).
-    LibraryIndexer::shared();
     DesktopIconsHider::shared();
     // Text engines load on their own workers, so the first text capture doesn't wait; a
     // moment after launch, so that loading them doesn't compete with the start itself.
@@ -79,7 +81,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     QThreadPool::globalInstance()->start([] { ImageExport::removeStaleDragFiles(); });
 
     // 8. Index what earlier runs left unindexed, once launching has settled.
-    QTimer::singleShot(8000, this, [] { LibraryIndexer::shared().backfill(); });
+    QTimer::singleShot(8000, this, [this] { services_.indexer().backfill(); });
 
     // 9. Update checks, when this build names a feed and its key.
     if (Updater::shared().isConfigured() && !Updater::shared().hasController())
@@ -163,8 +165,12 @@ void AppDelegate::showPermissionPrompt() {
 void AppDelegate::menuNeedsUpdate() {
     StatusMenuBuilder::Targets targets;
     targets.menuAction = [this](const QVariant& raw) { menuAction(raw); };
-    targets.pinLast = StatusMenuActions::pinLast;
-    targets.pinFromClipboard = StatusMenuActions::pinFromClipboard;
+    targets.pinLast = [this] {
+        StatusMenuActions::pinLast(services_.capture(), services_.navigator());
+    };
+    targets.pinFromClipboard = [this] {
+        StatusMenuActions::pinFromClipboard(services_.navigator());
+    };
     targets.unlockPins = PinController::unlockAll;
     targets.openVideoInStudio = StudioWindowController::openVideoFromDisk;
     targets.recordDevice = DeviceRecorderController::show;
@@ -172,10 +178,11 @@ void AppDelegate::menuNeedsUpdate() {
     targets.checkForUpdates = [this] { checkForUpdates(); };
     targets.grantPermission = [this] { grantPermission(); };
     targets.quit = [] { QCoreApplication::quit(); };
-    StatusMenuBuilder::build(statusMenu_, StatusMenuBuilder::State::current([this] {
-                                 return screenCaptureAccessGranted();
-                             }),
-                             targets);
+    StatusMenuBuilder::build(
+        statusMenu_,
+        StatusMenuBuilder::State::current([this] { return screenCaptureAccessGranted(); },
+                                          services_.cards()),
+        targets);
     TestLog::record("status-menu", {{"items", statusMenu_.actions().size()}});
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/AppAction.h"
+#include "core/RequestToken.h"
 #include "recording/RecordingController.h"
-#include "shell/CLIBridge.h"
 
 #include <QIcon>
 #include <QMenu>
@@ -13,6 +13,7 @@
 #include <optional>
 
 class ActionDispatcher;
+class Services;
 class StatusItemController;
 class URLCommandRouter;
 
@@ -21,7 +22,8 @@ class URLCommandRouter;
 class AppDelegate : public QObject {
     Q_OBJECT
 public:
-    AppDelegate();
+    // `services` must outlive the delegate.
+    explicit AppDelegate(Services& services);
     ~AppDelegate() override;
 
     // The start-up sequence, once the application object exists.
@@ -64,6 +66,7 @@ private:
     void showPermissionPrompt();
     void reportStatusItemPlace();
 
+    Services& services_;
     QMenu statusMenu_;
     std::unique_ptr<ActionDispatcher> dispatcher_;
     std::unique_ptr<URLCommandRouter> urls_;

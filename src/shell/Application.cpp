@@ -14,6 +14,7 @@
 #include "selftest/UISnapshotTest.h"
 #include "selftest/VideoSelfTest.h"
 #include "shell/AppDelegate.h"
+#include "shell/Services.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -77,7 +78,8 @@ int runApplication(int& argc, char** argv, const QStringList& args) {
     QApplication::setQuitOnLastWindowClosed(false);
     TerminationSignals::quitOn(&app);
 
-    AppDelegate delegate;
+    Services services;
+    AppDelegate delegate(services);
     QString error;
     if (!instance.listen(&error))
         printError("Vistrel cannot accept other launches: " + error);

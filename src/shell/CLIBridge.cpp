@@ -111,13 +111,6 @@ CLIBridge::~CLIBridge() {
     writer_.waitForDone();
 }
 
-CLIBridge& CLIBridge::shared() {
-    static CLIBridge bridge;
-    static const bool installed = (Replies::install(&bridge), true);
-    Q_UNUSED(installed);
-    return bridge;
-}
-
 QString CLIBridge::resultsFolder() {
     // The library folder is applicationSupport()/History; answers go beside it.
     return AppPaths::applicationSupport() + QStringLiteral("/cli");

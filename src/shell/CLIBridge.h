@@ -31,8 +31,6 @@ public:
     CLIBridge(const CLIBridge&) = delete;
     CLIBridge& operator=(const CLIBridge&) = delete;
 
-    // The application's bridge; it installs itself as the application's Replies.
-    static CLIBridge& shared();
     // Application Support/Vistrel/cli, beside the History library folder.
     static QString resultsFolder();
     // The whole id must be 8 to 64 ASCII letters, digits and hyphens.

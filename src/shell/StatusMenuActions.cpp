@@ -2,7 +2,7 @@
 
 #include "capture/CaptureCoordinator.h"
 #include "design/HUD.h"
-#include "pin/PinController.h"
+#include "design/Navigator.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -10,13 +10,13 @@
 
 namespace StatusMenuActions {
 
-void pinLast() {
-    const auto& last = CaptureCoordinator::shared().lastCapture;
+void pinLast(const CaptureCoordinator& capture, Navigator& navigator) {
+    const auto& last = capture.lastCapture;
     if (!last) {
         HUD::show("No capture yet", "tray", 1.6);
         return;
     }
-    PinController::pin(last->image);
+    navigator.pin(last->image);
 }
 
 double pinScale(const QImage& image) {
@@ -26,7 +26,7 @@ double pinScale(const QImage& image) {
     return std::max(1.0, std::round(image.width() / points));
 }
 
-void pinFromClipboard() {
+void pinFromClipboard(Navigator& navigator) {
     const QImage image = QGuiApplication::clipboard()->image();
     if (image.isNull()) {
         HUD::show("No image on the clipboard", "exclamationmark.triangle.fill", 2.5);
@@ -35,7 +35,7 @@ void pinFromClipboard() {
     ScreenImage pinned{image, pinScale(image)};
     // The scale travels beside the bitmap, which itself keeps a ratio of 1.
     pinned.image.setDevicePixelRatio(1);
-    PinController::pin(pinned);
+    navigator.pin(pinned);
 }
 
 } // namespace StatusMenuActions

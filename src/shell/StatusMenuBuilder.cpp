@@ -34,14 +34,14 @@ QAction* addItem(QMenu& menu, const QString& title, const QString& symbol,
 }
 } // namespace
 
-State State::current(const std::function<bool()>& screenAccess) {
+State State::current(const std::function<bool()>& screenAccess, const QuickAccessManager& cards) {
     State state;
     state.selfTimerSeconds = Defaults::shared().integer("selfTimerSeconds");
     state.shortcutFor = [](AppAction action) { return ShortcutStore::shared().shortcut(action); };
     state.translationAvailable = AIService::isAvailable();
     state.anyPinLocked = PinController::anyLocked();
     state.desktopIconsHidden = DesktopIconsHider::shared().isHidden();
-    state.canRestoreCard = QuickAccessManager::shared().hasRecentlyClosed();
+    state.canRestoreCard = cards.hasRecentlyClosed();
     state.screenAccessGranted = screenAccess ? screenAccess() : true;
     return state;
 }

@@ -45,15 +45,13 @@ QFuture<QJsonObject> withImage(const QString& path,
 }
 
 // Gives the answer to the bridge; a failure anywhere on the way is answered as an error.
-QFuture<void> answer(QFuture<QJsonObject> work, RequestToken token) {
+QFuture<void> answer(Replies& replies, QFuture<QJsonObject> work, RequestToken token) {
     return work.onFailed([](const UserError& error) { return errorAnswer(error.message()); })
         .onFailed([](const std::exception& error) {
             return errorAnswer(QString::fromUtf8(error.what()));
         })
-        .then(qApp,
-              [token](const QJsonObject& answer) {
-                  return CLIBridge::shared().finish(answer, token);
-              })
+        .then(qApp, [&replies,
+                     token](const QJsonObject& answer) { return replies.finish(answer, token); })
         .unwrap();
 }
 
@@ -115,25 +113,26 @@ QFuture<QJsonObject> recognition(const ScreenImage& image) {
 
 } // namespace
 
-QFuture<void> recognizeFile(const QString& path, RequestToken token) {
+QFuture<void> recognizeFile(Replies& replies, const QString& path, RequestToken token) {
     // Only the answer is wanted: without a request waiting for it there is nothing to do.
-    if (!CLIBridge::shared().isPending(token))
+    if (!replies.isPending(token))
         return QtFuture::makeReadyFuture();
-    return answer(withImage(path, recognition), token);
+    return answer(replies, withImage(path, recognition), token);
 }
 
-QFuture<void> redactFile(const QString& path, const std::optional<QString>& output,
-                         RequestToken token) {
+QFuture<void> redactFile(Replies& replies, const QString& path,
+                         const std::optional<QString>& output, RequestToken token) {
     const QString target = redactedPath(path, output);
     return answer(
+        replies,
         withImage(path, [target](const ScreenImage& image) { return redacted(image, target); }),
         token);
 }
 
-QFuture<void> describeFile(const QString& path, RequestToken token) {
-    if (!CLIBridge::shared().isPending(token))
+QFuture<void> describeFile(Replies& replies, const QString& path, RequestToken token) {
+    if (!replies.isPending(token))
         return QtFuture::makeReadyFuture();
-    return answer(withImage(path, description), token);
+    return answer(replies, withImage(path, description), token);
 }
 
 QString recognizedText(const RecognitionResult& result) {

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/Replies.h"
 #include "intelligence/SensitiveDetector.h"
 #include "ocr/RecognitionResult.h"
-#include "shell/CLIBridge.h"
 
 #include <QFuture>
 #include <QList>
@@ -12,16 +12,17 @@
 // The URL commands that work on one image file and answer through the command-line bridge:
 // "ocr-file", "redact" and "describe-file". Called on the GUI thread; they return at once.
 // Reading, recognition, encoding and writing run on workers, and each answers `token`, the
-// request of the URL that started it. The futures finish once the answer is given.
+// request of the URL that started it, through `replies` (which must outlive the work). The
+// futures finish once the answer is given.
 namespace URLCommandImages {
 
 // {"status": "ok", "text": …}: the first barcode payload, a line feed, then the text.
-QFuture<void> recognizeFile(const QString& path, RequestToken token);
+QFuture<void> recognizeFile(Replies& replies, const QString& path, RequestToken token);
 // Writes a copy with every sensitive finding covered and answers its path with a note.
-QFuture<void> redactFile(const QString& path, const std::optional<QString>& output,
-                         RequestToken token);
+QFuture<void> redactFile(Replies& replies, const QString& path,
+                         const std::optional<QString>& output, RequestToken token);
 // Alt text from the on-device model, or the model's status text while it is unavailable.
-QFuture<void> describeFile(const QString& path, RequestToken token);
+QFuture<void> describeFile(Replies& replies, const QString& path, RequestToken token);
 
 // The answered text of a recognition: the first payload and a line feed before the text
 // when there is a payload, the text alone otherwise.

@@ -1,10 +1,10 @@
 #include "shell/URLCommandLibrary.h"
 
+#include "design/Navigator.h"
 #include "export/ImageExport.h"
 #include "history/HistoryStore.h"
 #include "history/LibrarySearch.h"
 #include "history/TextFolding.h"
-#include "pin/PinController.h"
 #include "quickaccess/QuickAccessManager.h"
 #include "recording/RecordingController.h"
 
@@ -46,19 +46,18 @@ QJsonArray searchResults(const QList<HistoryItem>& items, const QString& query,
     return results;
 }
 
-QFuture<void> search(const QString& query, RequestToken token) {
-    if (!CLIBridge::shared().isPending(token))
+QFuture<void> search(Replies& replies, const QString& query, RequestToken token) {
+    if (!replies.isPending(token))
         return QtFuture::makeReadyFuture();
     // The items are values: the worker searches a copy while the library goes on changing.
     const HistoryStore& store = HistoryStore::shared();
     return QtConcurrent::run([items = store.items(), folder = store.directory(), query] {
                return searchResults(items, query, folder);
            })
-        .then(
-            qApp,
-            [token](const QJsonArray& results) {
-                return CLIBridge::shared().finish({{"status", "ok"}, {"results", results}}, token);
-            })
+        .then(qApp,
+              [&replies, token](const QJsonArray& results) {
+                  return replies.finish({{"status", "ok"}, {"results", results}}, token);
+              })
         .unwrap();
 }
 
@@ -67,23 +66,23 @@ bool isMedia(const QString& path) {
     return media.contains(QFileInfo(path).suffix().toLower());
 }
 
-QFuture<void> addToQuickAccess(const QString& path) {
+QFuture<void> addToQuickAccess(QuickAccessManager& cards, const QString& path) {
     if (isMedia(path)) {
         RecordingController::shared().importMedia(path);
         return QtFuture::makeReadyFuture();
     }
-    return load(path).then(qApp, [](const std::optional<ScreenImage>& image) {
+    return load(path).then(qApp, [&cards](const std::optional<ScreenImage>& image) {
         if (!image)
             return;
         const HistoryItem item = HistoryStore::shared().add(*image, CaptureKind::imported);
-        QuickAccessManager::shared().present({*image, item.id, std::nullopt, std::nullopt});
+        cards.present({*image, item.id, std::nullopt, std::nullopt});
     });
 }
 
-QFuture<void> pin(const QString& path) {
-    return load(path).then(qApp, [](const std::optional<ScreenImage>& image) {
+QFuture<void> pin(Navigator& navigator, const QString& path) {
+    return load(path).then(qApp, [&navigator](const std::optional<ScreenImage>& image) {
         if (image)
-            PinController::pin(*image);
+            navigator.pin(*image);
     });
 }
 

@@ -1,23 +1,27 @@
 #pragma once
 
+#include "core/Replies.h"
 #include "history/HistoryItem.h"
-#include "shell/CLIBridge.h"
 
 #include <QFuture>
 #include <QJsonArray>
 #include <QList>
 #include <QString>
 
+class Navigator;
+class QuickAccessManager;
+
 // The URL commands that reach the capture library and the floating images: "search",
 // "add-quick-access-overlay" and "pin". Called on the GUI thread; files are read and the
-// library searched on workers. The futures finish once the command's work is done.
+// library searched on workers. The futures finish once the command's work is done; the
+// services handed in must outlive them.
 namespace URLCommandLibrary {
 
 inline constexpr int kMaxResults = 50;
 
 // Answers {"status": "ok", "results": […]}: the library items that hold every word of
 // `query`, newest first, at most kMaxResults.
-QFuture<void> search(const QString& query, RequestToken token);
+QFuture<void> search(Replies& replies, const QString& query, RequestToken token);
 // The results of a search of `items` (newest first) whose files lie in `folder`. Pure;
 // runs on any thread.
 QJsonArray searchResults(const QList<HistoryItem>& items, const QString& query,
@@ -25,9 +29,9 @@ QJsonArray searchResults(const QList<HistoryItem>& items, const QString& query,
 
 // A video or GIF is imported as a recording; another image is added to the library as
 // "imported" and shown as a quick-access card. An unreadable file is ignored.
-QFuture<void> addToQuickAccess(const QString& path);
+QFuture<void> addToQuickAccess(QuickAccessManager& cards, const QString& path);
 // Pins the image of the file on screen; an unreadable file is ignored.
-QFuture<void> pin(const QString& path);
+QFuture<void> pin(Navigator& navigator, const QString& path);
 
 // Whether the file's extension names a video or GIF ("mp4", "mov", "m4v", "gif").
 bool isMedia(const QString& path);

@@ -9,6 +9,7 @@
 #include "recording/VideoEditorWindowController.h"
 #include "settings/SettingsWindowController.h"
 #include "shell/Diagnostics.h"
+#include "shell/Services.h"
 #include "shell/URLCommand.h"
 #include "shell/URLCommandImages.h"
 #include "shell/URLCommandLibrary.h"
@@ -19,6 +20,7 @@ namespace {
 // One matched command: its URL, the "filepath" value (empty when the command needs none)
 // and the request the URL began.
 struct Request {
+    Services& services;
     const URLCommand& command;
     QString file;
     RequestToken token;
@@ -34,10 +36,12 @@ struct Command {
 // model, importing) answer later from their workers.
 const QList<Command>& commands() {
     static const QList<Command> table{
-        {"open-annotate", true, [](const Request& r) { AnnotateWindowController::open(r.file); }},
+        {"open-annotate", true,
+         [](const Request& r) { AnnotateWindowController::open(r.services.navigator(), r.file); }},
         {"add-quick-access-overlay", true,
-         [](const Request& r) { URLCommandLibrary::addToQuickAccess(r.file); }},
-        {"pin", true, [](const Request& r) { URLCommandLibrary::pin(r.file); }},
+         [](const Request& r) { URLCommandLibrary::addToQuickAccess(r.services.cards(), r.file); }},
+        {"pin", true,
+         [](const Request& r) { URLCommandLibrary::pin(r.services.navigator(), r.file); }},
         {"open-settings", false,
          [](const Request& r) {
              const auto page = r.command.item("page");
@@ -47,16 +51,22 @@ const QList<Command>& commands() {
         // The report file is the result; a request sent with it stays pending.
         {"diagnostics", false, [](const Request&) { Diagnostics::write(); }},
         {"ocr-file", true,
-         [](const Request& r) { URLCommandImages::recognizeFile(r.file, r.token); }},
+         [](const Request& r) {
+             URLCommandImages::recognizeFile(r.services.bridge(), r.file, r.token);
+         }},
         {"redact", true,
          [](const Request& r) {
-             URLCommandImages::redactFile(r.file, r.command.item("output"), r.token);
+             URLCommandImages::redactFile(r.services.bridge(), r.file, r.command.item("output"),
+                                          r.token);
          }},
         {"describe-file", true,
-         [](const Request& r) { URLCommandImages::describeFile(r.file, r.token); }},
+         [](const Request& r) {
+             URLCommandImages::describeFile(r.services.bridge(), r.file, r.token);
+         }},
         {"search", false,
          [](const Request& r) {
-             URLCommandLibrary::search(r.command.item("q").value_or(QString()), r.token);
+             URLCommandLibrary::search(r.services.bridge(), r.command.item("q").value_or(QString()),
+                                       r.token);
          }},
         {"stop-recording", false, [](const Request&) { RecordingController::shared().stop(); }},
         {"open-studio", true, [](const Request& r) { StudioWindowController::open(r.file); }},
@@ -80,13 +90,14 @@ const QList<Command>& commands() {
 
 } // namespace
 
-URLCommandRouter::URLCommandRouter(Perform perform)
-    : perform_(std::move(perform)) {}
+URLCommandRouter::URLCommandRouter(Services& services, Perform perform)
+    : services_(services)
+    , perform_(std::move(perform)) {}
 
 void URLCommandRouter::handle(const QString& text) {
     if (const auto file = URLCommand::filePath(text)) {
         TestLog::record("open-file");
-        AnnotateWindowController::open(*file);
+        AnnotateWindowController::open(services_.navigator(), *file);
         return;
     }
     // Only the scheme and the command are logged, never paths or query content.
@@ -98,7 +109,7 @@ void URLCommandRouter::handle(const QString& text) {
     // Every command may carry a request: it is begun before the host is looked at, and only
     // the work this URL starts carries its token.
     const RequestToken token =
-        CLIBridge::shared().begin(command->item("request"), command->item("output"));
+        services_.bridge().begin(command->item("request"), command->item("output"));
     if (runCommand(*command, token))
         return;
     if (const auto action = AppActions::fromUrlCommand(command->host()))
@@ -111,7 +122,7 @@ bool URLCommandRouter::runCommand(const URLCommand& command, RequestToken token)
         if (command.host() != entry.host || (entry.needsFile && !file))
             continue;
         TestLog::record("url-command", {{"command", command.host()}});
-        entry.run({command, file.value_or(QString()), token});
+        entry.run({services_, command, file.value_or(QString()), token});
         return true;
     }
     return false;

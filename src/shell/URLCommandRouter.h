@@ -1,11 +1,12 @@
 #pragma once
 
 #include "core/AppAction.h"
-#include "shell/CLIBridge.h"
+#include "core/RequestToken.h"
 
 #include <QString>
 #include <functional>
 
+class Services;
 class URLCommand;
 
 // Where `vistrel://` URLs and opened files enter the application. A file (a file URL or a
@@ -18,13 +19,14 @@ class URLCommandRouter {
 public:
     using Perform = std::function<void(AppAction, RequestToken)>;
 
-    explicit URLCommandRouter(Perform perform);
+    URLCommandRouter(Services& services, Perform perform);
 
     void handle(const QString& text);
 
 private:
     // Runs the table command the host names; false when none matched.
-    static bool runCommand(const URLCommand& command, RequestToken token);
+    bool runCommand(const URLCommand& command, RequestToken token);
 
+    Services& services_;
     Perform perform_;
 };

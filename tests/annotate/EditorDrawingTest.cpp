@@ -64,8 +64,9 @@ QList<Annotation> everyKindOfMark() {
     return {arrow, box, label, counter, redaction, blur};
 }
 
-AnnotateWindowController* openWithMarks(const QImage& image, bool background, QSize window) {
-    AnnotateWindowController* c = AnnotateWindowController::open(ScreenImage{image, 1});
+AnnotateWindowController* openWithMarks(Navigator& navigator, const QImage& image, bool background,
+                                        QSize window) {
+    AnnotateWindowController* c = AnnotateWindowController::open(navigator, ScreenImage{image, 1});
     AnnotateDocument& doc = c->doc();
     for (const Annotation& a : everyKindOfMark())
         doc.add(a);
@@ -106,7 +107,7 @@ TEST_F(EditorDrawingTest, TheCanvasDrawsExactlyTheExportedImage) {
     };
     for (const auto& row : cases) {
         AnnotateWindowController* c =
-            openWithMarks(busyImage(860, 520), row.background, row.window);
+            openWithMarks(navigator, busyImage(860, 520), row.background, row.window);
         const QImage shot = c->window().grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QImage reference = exportAsShown(c);
         const QRect page = pageInWindow(c);
@@ -137,7 +138,7 @@ TEST_F(EditorDrawingTest, StatusChipsStayOffThePage) {
     };
     for (const auto& row : cases) {
         AnnotateWindowController* c = AnnotateWindowController::open(
-            ScreenImage{busyImage(row.image.width(), row.image.height()), 1});
+            navigator, ScreenImage{busyImage(row.image.width(), row.image.height()), 1});
         c->doc().add(mark(AnnotationTool::counter, {6, 6}, {6, 6}));
         if (row.background)
             c->doc().setBackground(BackgroundStyle{});
@@ -170,7 +171,7 @@ TEST_F(EditorDrawingTest, StatusChipsStayOffThePage) {
 
 TEST_F(EditorDrawingTest, StrokeTitlesShowWhole) {
     AnnotateWindowController* c =
-        AnnotateWindowController::open(ScreenImage{whiteImage(400, 300), 1});
+        AnnotateWindowController::open(navigator, ScreenImage{whiteImage(400, 300), 1});
     AnnotateToolbarStylePopover* popover = c->window().toolbar().stylePopover();
     ASSERT_NE(popover, nullptr);
     popover->popUp(&c->window().toolbar());
@@ -193,7 +194,7 @@ TEST_F(EditorDrawingTest, StrokeTitlesShowWhole) {
 TEST_F(EditorDrawingTest, ATextBeingEditedWearsItsFinalStyle) {
     for (const TextStyle style : {TextStyle::pill, TextStyle::outlined, TextStyle::code}) {
         AnnotateWindowController* c =
-            AnnotateWindowController::open(ScreenImage{busyImage(700, 420), 1});
+            AnnotateWindowController::open(navigator, ScreenImage{busyImage(700, 420), 1});
         c->window().resize(1200, 720);
         QApplication::processEvents();
         AnnotateDocument& doc = c->doc();
@@ -248,7 +249,7 @@ TEST_F(EditorDrawingTest, ACropKeepsTheSizeItsLabelShows) {
     for (const auto& row : cases) {
         const QImage image = busyImage(int(1400 * row.imageScale), int(900 * row.imageScale));
         AnnotateWindowController* c =
-            AnnotateWindowController::open(ScreenImage{image, row.imageScale});
+            AnnotateWindowController::open(navigator, ScreenImage{image, row.imageScale});
         c->window().resize(row.window);
         QApplication::processEvents();
         AnnotateDocument& doc = c->doc();

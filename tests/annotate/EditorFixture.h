@@ -10,6 +10,7 @@
 #include "core/Defaults.h"
 #include "core/Prefs.h"
 #include "history/HistoryStore.h"
+#include "shell/Services.h"
 #include "support/TestLogLines.h"
 
 #include <QApplication>
@@ -86,8 +87,8 @@ protected:
         return path;
     }
 
-    static AnnotateWindowController* openFile(const QString& path) {
-        QFuture<AnnotateWindowController*> f = AnnotateWindowController::open(path);
+    AnnotateWindowController* openFile(const QString& path) {
+        QFuture<AnnotateWindowController*> f = AnnotateWindowController::open(navigator, path);
         EXPECT_TRUE(QTest::qWaitFor([&] { return f.isFinished(); }, 10000));
         return f.isFinished() ? f.result() : nullptr;
     }
@@ -130,6 +131,9 @@ protected:
         FAIL() << "no button " << button.toStdString();
     }
 
+    // What the application hands the editor: the navigator its Pin and Copy Text go through.
+    Services services;
+    Navigator& navigator = services.navigator();
     QTemporaryDir dir;
     qsizetype logStart = 0;
 };

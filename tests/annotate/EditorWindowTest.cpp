@@ -128,12 +128,12 @@ TEST_F(EditorWindowTest, SaveInThePromptClosesOnlyOnceWritten) {
 
 TEST_F(EditorWindowTest, UnchangedOrExportedEditorsCloseWithoutAsking) {
     AnnotateWindowController* c =
-        AnnotateWindowController::open(ScreenImage{whiteImage(64, 64), 1});
+        AnnotateWindowController::open(navigator, ScreenImage{whiteImage(64, 64), 1});
     EXPECT_TRUE(c->window().close());
     EXPECT_FALSE(isOpen(c));
 
     AnnotateWindowController* d =
-        AnnotateWindowController::open(ScreenImage{whiteImage(64, 64), 1});
+        AnnotateWindowController::open(navigator, ScreenImage{whiteImage(64, 64), 1});
     drawFilledRect(d, {5, 5}, {30, 30});
     d->copy();
     EXPECT_TRUE(d->window().close());
@@ -142,7 +142,7 @@ TEST_F(EditorWindowTest, UnchangedOrExportedEditorsCloseWithoutAsking) {
 
 TEST_F(EditorWindowTest, APlainSaveWithoutAFileWritesIntoTheSaveFolder) {
     AnnotateWindowController* c =
-        AnnotateWindowController::open(ScreenImage{whiteImage(64, 48), 1});
+        AnnotateWindowController::open(navigator, ScreenImage{whiteImage(64, 48), 1});
     drawFilledRect(c, {5, 5}, {30, 30});
     ASSERT_TRUE(save(c));
     EXPECT_TRUE(c->savedURL().startsWith(dir.path() + "/Screenshot "));
@@ -162,7 +162,7 @@ TEST_F(EditorWindowTest, LibraryItemsAreWrittenBackWithTheOriginalKept) {
     store.setOCRText("old words", item.id);
 
     AnnotateWindowController* c =
-        AnnotateWindowController::open(ScreenImage{whiteImage(200, 100), 1}, item.id);
+        AnnotateWindowController::open(navigator, ScreenImage{whiteImage(200, 100), 1}, item.id);
     drawFilledRect(c, {10, 10}, {60, 60});
     c->doc().apply(AnnotateTransform::rotateRight);
     EXPECT_TRUE(c->window().close()) << "a library editor closes without a prompt";
@@ -189,8 +189,8 @@ TEST_F(EditorWindowTest, LibraryItemsAreWrittenBackWithTheOriginalKept) {
     EXPECT_EQ(QImage(original).pixel(20, 20), qRgb(255, 255, 255));
 
     // A second edit keeps the first original.
-    AnnotateWindowController* d =
-        AnnotateWindowController::open(ScreenImage{QImage(store.filePath(*after)), 1}, item.id);
+    AnnotateWindowController* d = AnnotateWindowController::open(
+        navigator, ScreenImage{QImage(store.filePath(*after)), 1}, item.id);
     drawFilledRect(d, {10, 10}, {60, 60});
     d->window().close();
     ASSERT_TRUE(waitForWrite(written, item.id));
@@ -205,7 +205,7 @@ TEST_F(EditorWindowTest, AnUnchangedLibraryEditorLeavesTheFileAlone) {
     const HistoryItem item = addWrittenItem(40, 30);
     QSignalSpy written(&store, &HistoryStore::imageWritten);
     AnnotateWindowController* c =
-        AnnotateWindowController::open(ScreenImage{whiteImage(40, 30), 1}, item.id);
+        AnnotateWindowController::open(navigator, ScreenImage{whiteImage(40, 30), 1}, item.id);
     c->window().close();
     EXPECT_FALSE(waitForWrite(written, item.id, 300));
     EXPECT_FALSE(store.item(item.id)->sourceFileName.has_value());
@@ -217,7 +217,7 @@ TEST_F(EditorWindowTest, ADeletedLibraryItemOrAGoneCallerNoLongerReceives) {
     const HistoryItem item = addWrittenItem(40, 30);
     QSignalSpy written(&store, &HistoryStore::imageWritten);
     AnnotateWindowController* c =
-        AnnotateWindowController::open(ScreenImage{whiteImage(40, 30), 1}, item.id);
+        AnnotateWindowController::open(navigator, ScreenImage{whiteImage(40, 30), 1}, item.id);
     drawFilledRect(c, {5, 5}, {20, 20});
     store.deleteItem(item);
     EXPECT_FALSE(c->window().close());
@@ -229,7 +229,7 @@ TEST_F(EditorWindowTest, ADeletedLibraryItemOrAGoneCallerNoLongerReceives) {
     int calls = 0;
     auto* card = new QObject;
     AnnotateWindowController* d = AnnotateWindowController::open(
-        ScreenImage{whiteImage(40, 30), 1}, std::nullopt,
+        navigator, ScreenImage{whiteImage(40, 30), 1}, std::nullopt,
         [&calls](const ScreenImage&, bool) { ++calls; }, card);
     drawFilledRect(d, {5, 5}, {20, 20});
     delete card;
@@ -243,7 +243,7 @@ TEST_F(EditorWindowTest, ALiveCallerGetsTheImageAndWhetherItChanged) {
     std::optional<bool> changed;
     QSize size;
     AnnotateWindowController* c = AnnotateWindowController::open(
-        ScreenImage{whiteImage(40, 30), 1}, std::nullopt,
+        navigator, ScreenImage{whiteImage(40, 30), 1}, std::nullopt,
         [&](const ScreenImage& image, bool didChange) {
             changed = didChange;
             size = image.image.size();
@@ -255,7 +255,7 @@ TEST_F(EditorWindowTest, ALiveCallerGetsTheImageAndWhetherItChanged) {
 
     changed.reset();
     AnnotateWindowController* d = AnnotateWindowController::open(
-        ScreenImage{whiteImage(40, 30), 1}, std::nullopt,
+        navigator, ScreenImage{whiteImage(40, 30), 1}, std::nullopt,
         [&](const ScreenImage&, bool didChange) { changed = didChange; }, &card);
     drawFilledRect(d, {5, 5}, {20, 20});
     EXPECT_TRUE(d->window().close());
@@ -311,7 +311,7 @@ TEST_F(EditorWindowTest, FilesOpenAsProjectsImagesOrAMessage) {
 
 TEST_F(EditorWindowTest, StatusChipsShowSizeAndCount) {
     AnnotateWindowController* c =
-        AnnotateWindowController::open(ScreenImage{whiteImage(1920, 1080), 2});
+        AnnotateWindowController::open(navigator, ScreenImage{whiteImage(1920, 1080), 2});
     AnnotateStatusChips& chips = c->window().statusChips();
     EXPECT_EQ(chips.shownSizeText(), QString::fromUtf8("1920 \u00D7 1080"));
     EXPECT_EQ(chips.shownCountText(), "");

@@ -15,7 +15,7 @@ class ToolbarRedactionTest : public EditorFixture {};
 TEST_F(ToolbarRedactionTest, RedactsOneEmailAddressAsOneUndoStep) {
     QImage image = RecognitionFixtures::canvas({900, 200});
     RecognitionFixtures::drawText(image, {"Write to jane.doe@example.com today"}, {30, 70}, 36);
-    AnnotateWindowController* c = AnnotateWindowController::open(ScreenImage{image, 1});
+    AnnotateWindowController* c = AnnotateWindowController::open(navigator, ScreenImage{image, 1});
     AnnotateToolbarRedaction* redact = c->window().toolbar().redaction();
     ASSERT_EQ(redact->text(), "Redact");
 
@@ -44,7 +44,7 @@ TEST_F(ToolbarRedactionTest, RedactsOneEmailAddressAsOneUndoStep) {
 TEST_F(ToolbarRedactionTest, KindsAreTheEditorsOwnUntilMadeTheDefault) {
     Defaults::shared().setStringList("redactKinds", {"email", "phone"});
     AnnotateWindowController* c =
-        AnnotateWindowController::open(ScreenImage{whiteImage(80, 60), 1});
+        AnnotateWindowController::open(navigator, ScreenImage{whiteImage(80, 60), 1});
     AnnotateToolbarRedaction* redact = c->window().toolbar().redaction();
     using Kind = SensitiveDetector::Kind;
     EXPECT_EQ(redact->kinds(), QSet<Kind>({Kind::email, Kind::phone}));
@@ -68,7 +68,7 @@ TEST_F(ToolbarRedactionTest, KindsAreTheEditorsOwnUntilMadeTheDefault) {
 
 TEST_F(ToolbarRedactionTest, NoKindsChosenSaysSoInsteadOfNothingFound) {
     AnnotateWindowController* c =
-        AnnotateWindowController::open(ScreenImage{whiteImage(80, 60), 1});
+        AnnotateWindowController::open(navigator, ScreenImage{whiteImage(80, 60), 1});
     AnnotateToolbarRedaction* redact = c->window().toolbar().redaction();
     for (SensitiveDetector::Kind kind : SensitiveDetector::allKinds())
         redact->setKindChosen(kind, false);

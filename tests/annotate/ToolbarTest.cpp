@@ -7,8 +7,8 @@
 #include "annotate/AnnotateToolbarMoreMenu.h"
 #include "annotate/AnnotateToolbarStyleButton.h"
 #include "annotate/AnnotateToolbarStylePopover.h"
+#include "annotate/BackgroundInspector.h"
 #include "annotate/RecentColors.h"
-#include "background/BackgroundInspector.h"
 #include "design/controls/ToolButton.h"
 
 #include <QComboBox>
@@ -19,7 +19,7 @@ class ToolbarTest : public EditorFixture {
 protected:
     void SetUp() override {
         EditorFixture::SetUp();
-        c = AnnotateWindowController::open(ScreenImage{whiteImage(300, 200), 1});
+        c = AnnotateWindowController::open(navigator, ScreenImage{whiteImage(300, 200), 1});
     }
     AnnotateToolbar& toolbar() { return c->window().toolbar(); }
     AnnotateDocument& doc() { return c->doc(); }

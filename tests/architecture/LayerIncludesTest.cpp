@@ -31,20 +31,11 @@ const char* layerName(int layer) {
     return names[layer];
 }
 
-// Folder edges that still close a cycle between features. Each is a feature using another
-// one "backwards" (opening its windows, or capture's wiring of the whole application); they
-// go away when the shell builds the services and opens windows through its navigation
-// interface. Remove an entry when its last include is gone: the test fails on a stale entry
-// so the list only ever shrinks. Never add one.
-const std::set<std::pair<QString, QString>> kRemainingFeatureEdges{
-    {"history", "intelligence"}, // the library indexer's sources use the AI service
-    {"background", "annotate"},  // the background inspector edits the editor's document
-    {"background", "capture"},   // the wallpaper cache captures the wallpaper
-    {"capture", "annotate"},     // CaptureEnvironment::system() opens the editor, redacts
-    {"capture", "quickaccess"},  // CaptureEnvironment::system() presents cards
-    {"capture", "tools"},        // the all-in-one bar shows the tools' key panel
-    {"annotate", "pin"},         // the editor opens a pin
-};
+// Folder edges allowed to close a cycle between features: none. A feature uses another
+// one's services in one direction only, and opens other features' windows through the
+// shell's navigation. The test fails on a stale entry, so the list can only shrink. Never
+// add one.
+const std::set<std::pair<QString, QString>> kRemainingFeatureEdges{};
 
 // Headers of the system libraries, and of the OS services that have a platform interface
 // (processes, local sockets, D-Bus): only src/platform includes them.

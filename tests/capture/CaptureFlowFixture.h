@@ -132,9 +132,10 @@ protected:
             destinations.append("editor");
             destinationItems.append(id);
         };
-        env.presentCard = [this](const QuickAccessEntry& entry) {
-            destinations.append("card " + entry.savedURL.value_or("unsaved"));
-            destinationItems.append(entry.historyID.value_or(QUuid()));
+        env.presentCard = [this](const ScreenImage&, const QUuid& historyID,
+                                 const std::optional<QString>& savedPath) {
+            destinations.append("card " + savedPath.value_or("unsaved"));
+            destinationItems.append(historyID);
         };
         env.redact = [this](const ScreenImage& image) {
             if (redactionError)

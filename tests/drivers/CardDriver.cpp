@@ -13,6 +13,7 @@
 #include "quickaccess/QuickAccessCardView.h"
 #include "quickaccess/QuickAccessManager.h"
 #include "quickaccess/QuickAccessPanel.h"
+#include "shell/Services.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -33,8 +34,11 @@ ScreenImage image(int w, int h) {
     return ScreenImage{bitmap, 1.0};
 }
 
+// The application's services, built in main once the application object exists.
+Services* services = nullptr;
+
 QuickAccessManager& manager() {
-    return QuickAccessManager::shared();
+    return services->cards();
 }
 
 // Runs `then` once the slide animations are over.
@@ -110,6 +114,8 @@ int main(int argc, char** argv) {
     if (argc < 2)
         return 2;
     Prefs::registerDefaults();
+    Services built;
+    services = &built;
     Defaults::shared().setString("overlaySide", "right");
     Defaults::shared().setDouble("overlaySize", 1.0);
     const QString mode = argv[1];

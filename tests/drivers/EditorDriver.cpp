@@ -8,8 +8,9 @@
 #include "annotate/AnnotateDocument.h"
 #include "annotate/AnnotateWindow.h"
 #include "annotate/AnnotateWindowController.h"
-#include "core/Prefs.h"
 #include "capture/CaptureService.h"
+#include "core/Prefs.h"
+#include "shell/Services.h"
 
 #include <QApplication>
 #include <QFuture>
@@ -33,8 +34,8 @@ Annotation mark(AnnotationTool tool, QPointF start, QPointF end) {
     return a;
 }
 
-void openEditor(const ScreenImage& capture, const QString& exportPath) {
-    AnnotateWindowController* c = AnnotateWindowController::open(capture);
+void openEditor(Navigator& navigator, const ScreenImage& capture, const QString& exportPath) {
+    AnnotateWindowController* c = AnnotateWindowController::open(navigator, capture);
     AnnotateDocument& doc = c->doc();
     doc.add(mark(AnnotationTool::arrow, {80, 70}, {380, 260}));
     Annotation counter = mark(AnnotationTool::counter, {460, 120}, {460, 120});
@@ -74,9 +75,13 @@ int main(int argc, char** argv) {
         return 2;
     Prefs::registerDefaults();
     const QString exportPath = QString::fromLocal8Bit(argv[2]);
+    Services services;
     const quint32 display = CaptureService::displayID(QGuiApplication::primaryScreen());
     CaptureService::captureDisplay(display, QRectF(100, 80, 900, 560), false)
-        .then(qApp, [exportPath](const ScreenImage& capture) { openEditor(capture, exportPath); })
+        .then(qApp,
+              [&services, exportPath](const ScreenImage& capture) {
+                  openEditor(services.navigator(), capture, exportPath);
+              })
         .onFailed(qApp, [] {
             say("error: the capture failed");
             qApp->exit(1);

@@ -8,6 +8,7 @@
 #include "core/Prefs.h"
 #include "pin/PinController.h"
 #include "pin/PinPanel.h"
+#include "shell/Services.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -63,9 +64,10 @@ int main(int argc, char** argv) {
     if (argc < 2)
         return 2;
     Prefs::registerDefaults();
+    Services services;
     const QString mode = argv[1];
     if (mode == "fit") {
-        PinController* pin = PinController::pin(image(4000, 3000, 2));
+        PinController* pin = PinController::pin(services.navigator(), image(4000, 3000, 2));
         const QRect f = pin->panel()->geometry();
         say(QStringLiteral("pin %1 %2 %3 %4 %5")
                 .arg(f.x())
@@ -78,8 +80,8 @@ int main(int argc, char** argv) {
         auto* below = new Below;
         below->setGeometry(QGuiApplication::primaryScreen()->geometry());
         below->show();
-        QTimer::singleShot(300, qApp, [] {
-            PinController* pin = PinController::pin(image(200, 150, 1));
+        QTimer::singleShot(300, qApp, [&services] {
+            PinController* pin = PinController::pin(services.navigator(), image(200, 150, 1));
             const QPoint c = pin->panel()->geometry().center();
             say(QStringLiteral("pin %1 %2").arg(c.x()).arg(c.y()));
             watch(pin);

@@ -2,6 +2,7 @@
 
 #include "history/LibraryIndexer.h"
 #include "history/LibrarySearch.h"
+#include "shell/LibraryIndexerSources.h"
 #include "support/RecognitionFixtures.h"
 
 #include <QTest>
@@ -13,7 +14,7 @@ TEST_F(LibraryIndexerRecognitionTest, ANewCaptureBecomesSearchableByItsText) {
     open();
     QImage picture = RecognitionFixtures::canvas(QSize(1000, 160));
     RecognitionFixtures::drawText(picture, {"Quarterly invoice overview"}, QPoint(30, 40), 48);
-    LibraryIndexer indexer(*store, LibraryIndexer::defaultSources());
+    LibraryIndexer indexer(*store, LibraryIndexerSources::application());
 
     const HistoryItem added = store->add({picture, 2}, CaptureKind::area);
     indexer.enqueue(added.id);

@@ -47,13 +47,13 @@ using HistoryActionsTest = LibraryFixture;
 
 TEST_F(HistoryActionsTest, GifAndImageMenusListTheirEntriesInOrder) {
     const HistoryItem gif = item(CaptureKind::gif, "g.gif");
-    std::unique_ptr<QMenu> menu(HistoryActions::menu(gif, *store));
+    std::unique_ptr<QMenu> menu(HistoryActions::menu(gif, *store, navigator));
     EXPECT_EQ(entries(menu.get()),
               (QStringList{"Add to Favorites", "Add Tag…", "---", "Trim and Export…", "Copy File",
                            "Save As…", "Show in Folder", "---", "Delete"}));
 
     const HistoryItem rec = item(CaptureKind::recording, "r.mp4");
-    menu.reset(HistoryActions::menu(rec, *store));
+    menu.reset(HistoryActions::menu(rec, *store, navigator));
     EXPECT_EQ(entries(menu.get()),
               (QStringList{"Add to Favorites", "Add Tag…", "---", "Open in Studio",
                            "Trim and Export…", "Copy File", "Transcribe and Summarize", "Save As…",
@@ -62,7 +62,7 @@ TEST_F(HistoryActionsTest, GifAndImageMenusListTheirEntriesInOrder) {
     HistoryItem shot = item(CaptureKind::scrolling, "s.png");
     shot.favorite = true;
     shot.tags = QStringList{"B", "A"};
-    menu.reset(HistoryActions::menu(shot, *store));
+    menu.reset(HistoryActions::menu(shot, *store, navigator));
     EXPECT_EQ(entries(menu.get()),
               (QStringList{"Remove from Favorites", "Add Tag…", "Remove Tag ▸", "---", "Copy",
                            "Annotate", "Pin to Screen", "Copy Text (OCR)", "Intelligence ▸",
@@ -76,21 +76,21 @@ TEST_F(HistoryActionsTest, MenuEntriesChangeTheRecord) {
     HistoryItem shot = item(CaptureKind::area, "s.png");
     shot.tags = QStringList{"A", "B"};
     seed({shot});
-    std::unique_ptr<QMenu> menu(HistoryActions::menu(shot, *store));
+    std::unique_ptr<QMenu> menu(HistoryActions::menu(shot, *store, navigator));
     entry(menu.get(), "Add to Favorites")->trigger();
     EXPECT_TRUE(store->item(shot.id)->isFavorite());
     entry(entry(menu.get(), "Remove Tag")->menu(), "A")->trigger();
     EXPECT_EQ(store->item(shot.id)->tags, QStringList{"B"});
-    menu.reset(HistoryActions::menu(*store->item(shot.id), *store));
+    menu.reset(HistoryActions::menu(*store->item(shot.id), *store, navigator));
     EXPECT_NE(entry(menu.get(), "Remove from Favorites"), nullptr);
 }
 
 TEST_F(HistoryActionsTest, OpenSendsEachKindToItsEditor) {
     HistoryItem gif = item(CaptureKind::gif, "clip.gif");
     gif.sourceFileName = "rec.mp4";
-    HistoryActions::open(gif, *store);
+    HistoryActions::open(gif, *store, navigator);
     HistoryItem rec = item(CaptureKind::recording, "solo.mov");
-    HistoryActions::open(rec, *store);
+    HistoryActions::open(rec, *store, navigator);
     EXPECT_EQ(StandIn::calls(), (QStringList{"VideoEditorWindowController.open(gif)",
                                              "StudioWindowController.open"}));
     // A GIF made from a recording opens that recording; a recording opens its own file.
@@ -103,7 +103,7 @@ TEST_F(HistoryActionsTest, OpenSendsEachKindToItsEditor) {
     shot.scale = 2;
     seed({shot});
     const qsizetype before = AnnotateWindowController::openControllers().size();
-    HistoryActions::open(shot, *store);
+    HistoryActions::open(shot, *store, navigator);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return AnnotateWindowController::openControllers().size() == before + 1; }, 5000));
     AnnotateWindowController* editor = AnnotateWindowController::openControllers().last();
@@ -116,8 +116,8 @@ TEST_F(HistoryActionsTest, AMissingPictureDoesNothingButShowAndDeleteStillWork) 
     const HistoryItem shot = item(CaptureKind::area, "gone.png");
     seed({shot});
     const qsizetype before = AnnotateWindowController::openControllers().size();
-    HistoryActions::annotate(shot, *store);
-    std::unique_ptr<QMenu> menu(HistoryActions::menu(shot, *store));
+    HistoryActions::annotate(shot, *store, navigator);
+    std::unique_ptr<QMenu> menu(HistoryActions::menu(shot, *store, navigator));
     entry(menu.get(), "Copy")->trigger();
     entry(menu.get(), "Pin to Screen")->trigger();
     QTest::qWait(300);

@@ -2,6 +2,7 @@
 
 #include "core/StandIn.h"
 #include "history/HistoryFixture.h"
+#include "shell/Services.h"
 
 #include <QImage>
 
@@ -40,4 +41,8 @@ protected:
         for (qsizetype i = items.size() - 1; i >= 0; --i)
             store->insert(items[i]);
     }
+
+    // What the application hands the Library: the navigator its items open through.
+    Services services;
+    Navigator& navigator = services.navigator();
 };

@@ -33,7 +33,7 @@ QStringList rowTitles(const LibrarySidebar& sidebar) {
 class LibraryWindowTest : public LibraryFixture {
 protected:
     std::unique_ptr<LibraryView> makeView() {
-        auto view = std::make_unique<LibraryView>(*store);
+        auto view = std::make_unique<LibraryView>(*store, navigator);
         view->resize(1180, 760);
         view->show();
         return view;
@@ -261,10 +261,10 @@ TEST_F(LibraryWindowTest, ThumbnailsLoadOffTheGuiThreadAndFailuresStop) {
 TEST_F(LibraryWindowTest, ShowOpensOneWindowAndAFreshOneAfterClosing) {
     ASSERT_EQ(HistoryWindowController::current(), nullptr);
     const int before = AppActivation::count();
-    HistoryWindowController::show();
+    HistoryWindowController::show(navigator);
     HistoryWindowController* first = HistoryWindowController::current();
     ASSERT_NE(first, nullptr);
-    HistoryWindowController::show();
+    HistoryWindowController::show(navigator);
     EXPECT_EQ(HistoryWindowController::current(), first);
     EXPECT_EQ(AppActivation::count(), before + 1) << "counted once";
     QWidget& window = first->window();
@@ -278,7 +278,7 @@ TEST_F(LibraryWindowTest, ShowOpensOneWindowAndAFreshOneAfterClosing) {
     EXPECT_EQ(HistoryWindowController::current(), nullptr);
     EXPECT_EQ(AppActivation::count(), before);
 
-    HistoryWindowController::show();
+    HistoryWindowController::show(navigator);
     ASSERT_NE(HistoryWindowController::current(), nullptr);
     EXPECT_EQ(HistoryWindowController::current()->view().scope(), LibraryScope());
     EXPECT_EQ(HistoryWindowController::current()->view().search(), "");

@@ -4,6 +4,7 @@
 #include "pin/PinPanel.h"
 #include "pin/PinView.h"
 #include "shell/AppDelegate.h"
+#include "shell/Services.h"
 #include "support/Contrast.h"
 #include "support/TestLogLines.h"
 
@@ -28,6 +29,10 @@ protected:
         QApplication::processEvents();
     }
 
+    // What the application hands a pin: the navigator its Annotate goes through.
+    Services services;
+    Navigator& navigator = services.navigator();
+
     static ScreenImage image(int w, int h, double scale = 1) {
         QImage bitmap(w, h, QImage::Format_ARGB32_Premultiplied);
         bitmap.fill(Qt::darkMagenta);
@@ -47,7 +52,7 @@ protected:
 
 TEST_F(PinControllerTest, OpensFittedOnTheScreenAndKeysZoomAboutTheCentre) {
     // The offscreen screen is 800 × 600: 60 % is 480 × 360.
-    PinController* pin = PinController::pin(image(2000, 1000, 2));
+    PinController* pin = PinController::pin(navigator, image(2000, 1000, 2));
     ASSERT_EQ(PinController::all(), QList<PinController*>{pin});
     EXPECT_DOUBLE_EQ(pin->zoom(), 0.48);
     const QRect opened = pin->panel()->geometry();
@@ -78,8 +83,8 @@ TEST_F(PinControllerTest, OpensFittedOnTheScreenAndKeysZoomAboutTheCentre) {
 }
 
 TEST_F(PinControllerTest, LockPassesClicksThroughUntilUnlocked) {
-    PinController* first = PinController::pin(image(100, 80));
-    PinController* second = PinController::pin(image(100, 80));
+    PinController* first = PinController::pin(navigator, image(100, 80));
+    PinController* second = PinController::pin(navigator, image(100, 80));
     EXPECT_FALSE(PinController::anyLocked());
     std::unique_ptr<QMenu> menu(first->menu());
     QAction* lock = item(menu.get(), "Lock (Click Through)");
@@ -101,7 +106,7 @@ TEST_F(PinControllerTest, LockPassesClicksThroughUntilUnlocked) {
 }
 
 TEST_F(PinControllerTest, MenuChecksTheChosenOpacityAndClosesThePin) {
-    PinController* pin = PinController::pin(image(100, 80));
+    PinController* pin = PinController::pin(navigator, image(100, 80));
     std::unique_ptr<QMenu> menu(pin->menu());
     for (const char* title : {"Copy", "Save As\u2026", "Annotate", "Opacity", "Actual Size",
                               "Lock (Click Through)", "Close"})
@@ -118,14 +123,14 @@ TEST_F(PinControllerTest, MenuChecksTheChosenOpacityAndClosesThePin) {
 }
 
 TEST_F(PinControllerTest, ClosingTheWindowByOtherMeansForgetsThePin) {
-    PinController* pin = PinController::pin(image(100, 80));
+    PinController* pin = PinController::pin(navigator, image(100, 80));
     pin->panel()->close();
     EXPECT_TRUE(PinController::all().isEmpty());
 }
 
 TEST_F(PinControllerTest, TheUnlockUrlCommandFreesLockedPinsWithoutATray) {
-    PinController* pin = PinController::pin(image(100, 80));
-    AppDelegate delegate;
+    PinController* pin = PinController::pin(navigator, image(100, 80));
+    AppDelegate delegate(services);
     const struct {
         const char* url;
         bool unlocks;
@@ -171,7 +176,7 @@ TEST_F(PinControllerTest, TheApplicationsDialogsOpenAbovePins) {
     before.show();
     EXPECT_FALSE(atPinLevel(before)) << "no pin, no change of level";
 
-    PinController::pin(image(200, 150));
+    PinController::pin(navigator, image(200, 150));
     EXPECT_TRUE(atPinLevel(before)) << "a dialog already open goes above the pin";
 
     QFileDialog open(nullptr, QStringLiteral("Open Image in Annotate"));

@@ -32,7 +32,7 @@ protected:
         QuickAccessFixture::TearDown();
     }
 
-    static bool gone(QuickAccessCard* card) { return !manager().cards().contains(card); }
+    bool gone(QuickAccessCard* card) { return !manager().cards().contains(card); }
 
     QString writeFile(const QString& name, const QByteArray& bytes) {
         const QString path = dir.filePath(name);

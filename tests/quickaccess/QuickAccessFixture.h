@@ -5,6 +5,7 @@
 #include "quickaccess/QuickAccessCard.h"
 #include "quickaccess/QuickAccessManager.h"
 #include "quickaccess/QuickAccessPanel.h"
+#include "shell/Services.h"
 #include "support/TestLogLines.h"
 
 #include <QApplication>
@@ -13,7 +14,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-// The shared manager on the offscreen screen (800 × 600), emptied around every test.
+// A manager of its own on the offscreen screen (800 × 600), emptied around every test.
 class QuickAccessFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -33,10 +34,10 @@ protected:
         manager().services = savedServices;
     }
 
-    static QuickAccessManager& manager() { return QuickAccessManager::shared(); }
+    QuickAccessManager& manager() { return services.cards(); }
 
     // Takes every card off the stack and forgets every closed one.
-    static void empty() {
+    void empty() {
         QuickAccessManager& m = manager();
         while (!m.cards().isEmpty())
             m.dismiss(m.cards().first(), false, -1);
@@ -53,15 +54,15 @@ protected:
         return ScreenImage{bitmap, 1.0};
     }
 
-    static QuickAccessCard* present(const QuickAccessEntry& entry) {
+    QuickAccessCard* present(const QuickAccessEntry& entry) {
         manager().present(entry);
         return manager().cards().first();
     }
 
     // Waits until every card's panel has reached its place.
-    static bool settled() {
+    bool settled() {
         return QTest::qWaitFor(
-            [] {
+            [this] {
                 for (QuickAccessCard* card : manager().cards())
                     if (card->isShown() && card->panel()->geometry() != card->targetFrame())
                         return false;
@@ -86,6 +87,8 @@ protected:
         return titles;
     }
 
+    // The application's services: the cards and the navigator their buttons open windows with.
+    Services services;
     QTemporaryDir dir;
     qsizetype logStart = 0;
     QuickAccessManager::Services savedServices;

@@ -5,6 +5,7 @@
 #include "library/HistoryWindowController.h"
 #include "scrolling/ScrollCaptureController.h"
 #include "shell/ActionDispatcher.h"
+#include "shell/Services.h"
 #include "tools/IntervalCapture.h"
 #include "tools/MeasureTool.h"
 
@@ -24,7 +25,8 @@ protected:
         MeasureTool::shared().windows.clear();
     }
 
-    ActionDispatcher dispatcher{{[this] { return access; }, [this] { ++prompts; }}};
+    Services services;
+    ActionDispatcher dispatcher{services, {[this] { return access; }, [this] { ++prompts; }}};
     bool access = true;
     int prompts = 0;
 };
@@ -70,7 +72,7 @@ TEST_F(ActionDispatchTest, EveryActionReachesItsEntryPoint) {
 // The eight screenshot actions go to the capture coordinator, which checks access itself:
 // without it, each asks once through the coordinator's own prompt and runs nothing.
 TEST_F(ActionDispatchTest, ScreenshotActionsReachTheCaptureCoordinator) {
-    CaptureCoordinator& coordinator = CaptureCoordinator::shared();
+    CaptureCoordinator& coordinator = services.capture();
     const CaptureEnvironment saved = coordinator.environment();
     int capturePrompts = 0;
     CaptureEnvironment fake = saved;

@@ -7,6 +7,7 @@
 #include "library/HistoryWindowController.h"
 #include "platform/hotkeys/KeyboardLayout.h"
 #include "shell/ActionDispatcher.h"
+#include "shell/Services.h"
 #include "shell/StatusMenuBuilder.h"
 
 #include <QAction>
@@ -163,7 +164,8 @@ TEST_F(StatusMenuTest, RowsReachTheirTargetsAndActionRowsRunAfterTheMenuCloses) 
     QStringList called;
     targets.pinLast = [&] { called << "pinLast"; };
     targets.checkForUpdates = [&] { called << "checkForUpdates"; };
-    ActionDispatcher dispatcher({[] { return true; }, [] {}});
+    Services services;
+    ActionDispatcher dispatcher(services, {[] { return true; }, [] {}});
     targets.menuAction = [&](const QVariant& raw) { dispatcher.menuAction(raw); };
     build();
 
@@ -182,7 +184,8 @@ TEST_F(StatusMenuTest, RowsReachTheirTargetsAndActionRowsRunAfterTheMenuCloses) 
 }
 
 TEST(StatusMenuAction, DataThatNamesNoActionDoesNothing) {
-    ActionDispatcher dispatcher({[] { return true; }, [] {}});
+    Services services;
+    ActionDispatcher dispatcher(services, {[] { return true; }, [] {}});
     EXPECT_FALSE(dispatcher.menuAction(QVariant()));
     EXPECT_FALSE(dispatcher.menuAction(QVariant(3)));
     EXPECT_FALSE(dispatcher.menuAction(QVariant("capture-area")));

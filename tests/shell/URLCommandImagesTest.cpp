@@ -21,7 +21,7 @@ protected:
     // Begins a request, runs the command with its token and reads the answer file.
     template <typename Command> QJsonObject answerOf(Command command) {
         const QString id = QStringLiteral("unit-%1-request").arg(++serial_);
-        const CLIBridge::Token token = CLIBridge::shared().begin(id, std::nullopt);
+        const CLIBridge::Token token = bridge.begin(id, std::nullopt);
         const QFuture<void> done = command(token);
         EXPECT_TRUE(QTest::qWaitFor([&] { return done.isFinished(); }, 30000));
         QFile file(CLIBridge::resultsFolder() + "/" + id + ".json");
@@ -36,6 +36,7 @@ protected:
         return path;
     }
 
+    CLIBridge bridge;
     QTemporaryDir dir;
     int serial_ = 0;
 };
@@ -73,9 +74,10 @@ TEST_F(URLCommandImagesTest, OcrFileAnswersPayloadAndTextOrAnError) {
         {dir.filePath("missing.png"), {{"status", "error"}, {"message", "Can't read image"}}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(
-            answerOf([&](auto token) { return URLCommandImages::recognizeFile(c.path, token); }),
-            c.answer)
+        EXPECT_EQ(answerOf([&](auto token) {
+                      return URLCommandImages::recognizeFile(bridge, c.path, token);
+                  }),
+                  c.answer)
             << c.path.toStdString();
     }
 }
@@ -98,8 +100,9 @@ TEST_F(URLCommandImagesTest, RedactWritesBesideTheSourceOrToTheOutputInItsFormat
     drawText(image, {"Mail jane.doe@example.com today"}, QPoint(20, 40), 28);
     const QString source = write(image, "shot.png");
 
-    const QJsonObject beside = answerOf(
-        [&](auto token) { return URLCommandImages::redactFile(source, std::nullopt, token); });
+    const QJsonObject beside = answerOf([&](auto token) {
+        return URLCommandImages::redactFile(bridge, source, std::nullopt, token);
+    });
     const QString besidePath = dir.filePath("shot redacted.png");
     EXPECT_EQ(beside,
               QJsonObject({{"status", "ok"}, {"path", besidePath}, {"note", "redacted 1 email"}}));
@@ -116,8 +119,9 @@ TEST_F(URLCommandImagesTest, RedactWritesBesideTheSourceOrToTheOutputInItsFormat
         {"out.jpeg", "\xFF\xD8\xFF"}, {"out.JPG", "\xFF\xD8\xFF"}, {"out.img", "\x89PNG"}};
     for (const auto& o : outputs) {
         const QString output = dir.filePath(o.name);
-        const QJsonObject answer = answerOf(
-            [&](auto token) { return URLCommandImages::redactFile(source, output, token); });
+        const QJsonObject answer = answerOf([&](auto token) {
+            return URLCommandImages::redactFile(bridge, source, output, token);
+        });
         EXPECT_EQ(answer.value("path").toString(), output);
         QFile file(output);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << o.name;
@@ -128,20 +132,21 @@ TEST_F(URLCommandImagesTest, RedactWritesBesideTheSourceOrToTheOutputInItsFormat
 TEST_F(URLCommandImagesTest, RedactReportsWhatItCouldNotDo) {
     const QString clean = write(canvas(QSize(200, 100)), "clean.png");
     EXPECT_EQ(answerOf([&](auto token) {
-                  return URLCommandImages::redactFile(clean, std::nullopt, token);
+                  return URLCommandImages::redactFile(bridge, clean, std::nullopt, token);
               }),
               QJsonObject({{"status", "ok"},
                            {"path", dir.filePath("clean redacted.png")},
                            {"note", "nothing sensitive found"}}));
 
     EXPECT_EQ(answerOf([&](auto token) {
-                  return URLCommandImages::redactFile(dir.filePath("missing.png"), std::nullopt,
-                                                      token);
+                  return URLCommandImages::redactFile(bridge, dir.filePath("missing.png"),
+                                                      std::nullopt, token);
               }),
               QJsonObject({{"status", "error"}, {"message", "Can't read image"}}));
 
     const QJsonObject unwritable = answerOf([&](auto token) {
-        return URLCommandImages::redactFile(clean, dir.filePath("no/such/folder/out.png"), token);
+        return URLCommandImages::redactFile(bridge, clean, dir.filePath("no/such/folder/out.png"),
+                                            token);
     });
     EXPECT_EQ(unwritable.value("status"), "error");
     EXPECT_FALSE(unwritable.value("message").toString().isEmpty());
@@ -150,10 +155,11 @@ TEST_F(URLCommandImagesTest, RedactReportsWhatItCouldNotDo) {
 
 TEST_F(URLCommandImagesTest, DescribeFileWithoutAModelAnswersItsStatus) {
     const QString source = write(canvas(QSize(200, 100)), "page.png");
-    EXPECT_EQ(answerOf([&](auto token) { return URLCommandImages::describeFile(source, token); }),
-              QJsonObject({{"status", "error"}, {"message", "No on-device model is set up"}}));
+    EXPECT_EQ(
+        answerOf([&](auto token) { return URLCommandImages::describeFile(bridge, source, token); }),
+        QJsonObject({{"status", "error"}, {"message", "No on-device model is set up"}}));
     EXPECT_EQ(answerOf([&](auto token) {
-                  return URLCommandImages::describeFile(dir.filePath("missing.png"), token);
+                  return URLCommandImages::describeFile(bridge, dir.filePath("missing.png"), token);
               }),
               QJsonObject({{"status", "error"}, {"message", "Can't read image"}}));
 }
@@ -161,10 +167,10 @@ TEST_F(URLCommandImagesTest, DescribeFileWithoutAModelAnswersItsStatus) {
 TEST_F(URLCommandImagesTest, WorkWithoutItsRequestAnswersNothing) {
     const QString source = write(canvas(QSize(200, 100)), "page.png");
     const QString older = "unit-older-request";
-    const CLIBridge::Token token = CLIBridge::shared().begin(older, std::nullopt);
+    const CLIBridge::Token token = bridge.begin(older, std::nullopt);
     // A newer request replaces it before the work answers.
-    CLIBridge::shared().begin("unit-newer-request", std::nullopt);
-    const QFuture<void> done = URLCommandImages::redactFile(source, std::nullopt, token);
+    bridge.begin("unit-newer-request", std::nullopt);
+    const QFuture<void> done = URLCommandImages::redactFile(bridge, source, std::nullopt, token);
     ASSERT_TRUE(QTest::qWaitFor([&] { return done.isFinished(); }, 30000));
     EXPECT_TRUE(QFile::exists(dir.filePath("page redacted.png")));
     EXPECT_FALSE(QFile::exists(CLIBridge::resultsFolder() + "/" + older + ".json"));

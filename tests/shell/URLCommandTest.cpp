@@ -2,6 +2,7 @@
 // fall-back to the action table, and what is ignored.
 #include "shell/URLCommand.h"
 #include "core/StandIn.h"
+#include "shell/Services.h"
 #include "shell/URLCommandRouter.h"
 
 #include <gtest/gtest.h>
@@ -76,8 +77,10 @@ protected:
         return done + StandIn::calls();
     }
 
+    Services services;
     QList<AppAction> performed;
-    URLCommandRouter router{[this](AppAction action, CLIBridge::Token) { performed << action; }};
+    URLCommandRouter router{services,
+                            [this](AppAction action, RequestToken) { performed << action; }};
 };
 
 TEST_F(URLCommandRouterTest, HostsReachTheirCommandOrTheActionOfTheSameName) {

@@ -1,4 +1,4 @@
-#include "background/BackgroundInspector.h"
+#include "annotate/BackgroundInspector.h"
 
 #include "annotate/AnnotateDocument.h"
 #include "background/AlignmentGrid.h"

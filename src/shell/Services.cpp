@@ -1,8 +1,8 @@
-#include "capture/CaptureEnvironment.h"
+#include "shell/Services.h"
 
-#include "annotate/AnnotateWindowController.h"
 #include "annotate/ImageRedaction.h"
-#include "capture/CaptureRun.h"
+#include "capture/CaptureCoordinator.h"
+#include "capture/CaptureEnvironment.h"
 #include "capture/CaptureService.h"
 #include "capture/Countdown.h"
 #include "capture/PermissionPrompt.h"
@@ -15,12 +15,30 @@
 #include "ocr/TextRecognizer.h"
 #include "platform/display/DisplayConnection.h"
 #include "quickaccess/QuickAccessManager.h"
+#include "shell/AppNavigator.h"
+#include "shell/LibraryIndexerSources.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QTimer>
 
-CaptureEnvironment CaptureEnvironment::system() {
+Services::Services(const QString& cliFolder)
+    : bridge_(cliFolder)
+    , indexer_(std::make_unique<LibraryIndexer>(HistoryStore::shared(),
+                                                LibraryIndexerSources::application()))
+    // The environment's destinations reach the navigator and the cards only once a capture
+    // is delivered, after all three exist.
+    , capture_(std::make_unique<CaptureCoordinator>(captureEnvironment()))
+    , navigator_(std::make_unique<AppNavigator>(*capture_, *indexer_))
+    , cards_(std::make_unique<QuickAccessManager>(*navigator_)) {}
+
+Services::~Services() = default;
+
+Navigator& Services::navigator() {
+    return *navigator_;
+}
+
+CaptureEnvironment Services::captureEnvironment() {
     CaptureEnvironment env;
     env.screenAccess = [] {
         return !DisplayConnection::problem().has_value() && CaptureService::hasScreenAccess();
@@ -41,7 +59,7 @@ CaptureEnvironment CaptureEnvironment::system() {
             .unwrap()
             .then(overlay, [overlay](SelectionResult result) {
                 overlay->deleteLater();
-                return Selection{result, overlay->snapshots()};
+                return CaptureEnvironment::Selection{result, overlay->snapshots()};
             });
     };
     env.countdown = Countdown::run;
@@ -50,11 +68,11 @@ CaptureEnvironment CaptureEnvironment::system() {
     env.addToLibrary = [](const ScreenImage& image, CaptureKind kind, const EncodedPng& png) {
         return HistoryStore::shared().add(image, kind, png);
     };
-    env.enqueueForIndexing = [](const QUuid& id) { LibraryIndexer::shared().enqueue(id); };
+    env.enqueueForIndexing = [this](const QUuid& id) { indexer_->enqueue(id); };
     env.setOCRText = [](const QString& text, const QUuid& id) {
         HistoryStore::shared().setOCRText(text, id);
     };
-    env.bridge = []() -> Replies& { return Replies::installed(); };
+    env.bridge = [this]() -> Replies& { return bridge_; };
     env.copyImage = [](const ScreenImage& image, const EncodedPng& png) {
         ImageExport::copyToPasteboard(image, png);
     };
@@ -62,20 +80,21 @@ CaptureEnvironment CaptureEnvironment::system() {
     env.save = [](const ScreenImage& image, const QString& prefix, const EncodedPng& png) {
         return ImageExport::saveToDefaultLocationAsync(image, prefix, png);
     };
-    env.openEditor = [](const ScreenImage& image, const QUuid& historyID) {
-        AnnotateWindowController::open(image, historyID);
+    env.openEditor = [this](const ScreenImage& image, const QUuid& historyID) {
+        navigator_->openEditor(image, historyID);
     };
-    env.presentCard = [](const QuickAccessEntry& entry) {
-        QuickAccessManager::shared().present(entry);
+    env.presentCard = [this](const ScreenImage& image, const QUuid& historyID,
+                             const std::optional<QString>& savedPath) {
+        cards_->present(QuickAccessEntry{image, historyID, savedPath, std::nullopt});
     };
     env.redact = [](const ScreenImage& image) {
         return ImageRedaction::redact(image).then([](const ImageRedaction::Result& result) {
-            return Redaction{result.image, result.summary};
+            return CaptureEnvironment::Redaction{result.image, result.summary};
         });
     };
     env.smartRename = IntelligenceActions::smartRename;
-    env.savedFileRenamed = [](const QString& from, const QString& to) {
-        QuickAccessManager::shared().savedFileRenamed(from, to);
+    env.savedFileRenamed = [this](const QString& from, const QString& to) {
+        cards_->savedFileRenamed(from, to);
     };
     env.translate = IntelligenceActions::translateText;
     env.message = [](const QString& title, const QString& detail, const QString& symbol,

@@ -1,4 +1,4 @@
-#include "history/LibraryIndexer.h"
+#include "shell/LibraryIndexerSources.h"
 
 #include "core/Defaults.h"
 #include "export/MediaExport.h"
@@ -8,9 +8,8 @@
 
 #include <QtConcurrent>
 
-// The indexer's readers in the application.
-LibraryIndexer::Sources LibraryIndexer::defaultSources() {
-    Sources s;
+LibraryIndexer::Sources LibraryIndexerSources::application() {
+    LibraryIndexer::Sources s;
     s.image = [](const QString& path) {
         return QtConcurrent::run([path]() -> std::optional<QImage> {
             const std::optional<QByteArray> bytes = BoundedImage::readRegularFile(path);
@@ -20,7 +19,9 @@ LibraryIndexer::Sources LibraryIndexer::defaultSources() {
             return image;
         });
     };
-    s.poster = [](const QString& path) { return MediaExport::poster(path, kPosterMaxPixel); };
+    s.poster = [](const QString& path) {
+        return MediaExport::poster(path, LibraryIndexer::kPosterMaxPixel);
+    };
     // Barcode payloads are not part of an item's searchable text.
     s.recognize = [](const QImage& image) {
         return TextRecognizer::recognize(image).then(

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "design/Navigator.h"
+
+class CaptureCoordinator;
+class LibraryIndexer;
+
+// The application's navigation: each feature's window opened through that feature's own
+// entry point, handing itself on to the windows that open further ones.
+class AppNavigator final : public Navigator {
+public:
+    AppNavigator(CaptureCoordinator& capture, LibraryIndexer& indexer);
+
+    void openEditor(const ScreenImage& image, std::optional<QUuid> historyID = {},
+                    EditorClosed onClose = {}, QObject* onCloseOwner = nullptr) override;
+    void pin(const ScreenImage& image, const std::optional<QRectF>& near = {}) override;
+    void recognizeAndCopy(const ScreenImage& image, std::optional<QUuid> historyID) override;
+    void openLibrary() override;
+    void openStudio(const QString& source) override;
+    void openVideoEditor(const QString& source, bool gif) override;
+    void openSettings() override;
+
+private:
+    CaptureCoordinator& capture_;
+    LibraryIndexer& indexer_;
+};

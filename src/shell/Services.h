@@ -1,0 +1,42 @@
+#pragma once
+
+#include "shell/CLIBridge.h"
+
+#include <memory>
+
+class AppNavigator;
+class CaptureCoordinator;
+class LibraryIndexer;
+class Navigator;
+class QuickAccessManager;
+struct CaptureEnvironment;
+
+// The application's long-lived services, each built once and handed to the features that
+// use them: the command-line bridge, the library indexer, the capture coordinator with the
+// real capture environment, the navigation between feature windows and the quick-access
+// cards. The
+// application owns one for its whole run; tests build their own. GUI thread only.
+class Services {
+public:
+    // `cliFolder` is where command-line answers go; the default is the bridge's own.
+    explicit Services(const QString& cliFolder = {});
+    ~Services();
+    Services(const Services&) = delete;
+    Services& operator=(const Services&) = delete;
+
+    CLIBridge& bridge() { return bridge_; }
+    LibraryIndexer& indexer() { return *indexer_; }
+    CaptureCoordinator& capture() { return *capture_; }
+    Navigator& navigator();
+    QuickAccessManager& cards() { return *cards_; }
+
+private:
+    // The capture flows' reach into the rest of the application.
+    CaptureEnvironment captureEnvironment();
+
+    CLIBridge bridge_;
+    std::unique_ptr<LibraryIndexer> indexer_;
+    std::unique_ptr<CaptureCoordinator> capture_;
+    std::unique_ptr<AppNavigator> navigator_;
+    std::unique_ptr<QuickAccessManager> cards_;
+};
