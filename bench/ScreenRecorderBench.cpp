@@ -28,6 +28,7 @@
 #include <QWidget>
 #include <cstdio>
 #include <sys/resource.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace {
@@ -241,69 +242,90 @@ std::pair<double, double> syncOf(const QString& path) {
     return {nearest(flashes.first()), nearest(flashes.last())};
 }
 
+// One display size and frame rate on its own Xvfb; prints its figures and, at 1080p30, the
+// sync run and "cpu-ratio <r>".
+int runOne(int argc, char** argv, QSize size, int fps, double seconds, double syncSeconds) {
+    QTemporaryDir dir;
+    E2EOptions options;
+    options.screen = size;
+    options.windowManager = false;
+    options.trayHost = false;
+    options.audio = true;
+    E2ESession session(options);
+    if (!session.ok()) {
+        std::printf("no display: %s\n", qPrintable(session.error()));
+        return 1;
+    }
+    qputenv("DISPLAY", session.display().toLocal8Bit());
+    qputenv("PULSE_SERVER", session.environment().value("PULSE_SERVER").toLocal8Bit());
+    QApplication app(argc, argv);
+    const bool main = size.width() == 1920 && fps == 30;
+    for (bool animated : {true, false}) {
+        QProcess animation;
+        if (animated) {
+            animation.start(TestPaths::driverDir() + "/driver_CaptureSourceDriver",
+                            {"window", "0", "0", QString::number(size.width()),
+                             QString::number(size.height()), "#305070", "--animate"});
+            animation.waitForReadyRead(10000);
+        }
+        const char* screen = animated ? "animated" : "still";
+        const Figures mine = ours(fps, seconds, dir.filePath("ours.mp4"));
+        const Figures theirs =
+            ffmpeg(session.display(), size, fps, seconds, dir.filePath("ffmpeg.mov"));
+        print("ours", size, fps, screen, seconds, mine);
+        print("ffmpeg", size, fps, screen, seconds, theirs);
+        if (animated && main)
+            std::printf("cpu-ratio %.3f\n",
+                        mine.cpuPerSecond / std::max(1e-9, theirs.cpuPerSecond));
+        animation.kill();
+        animation.waitForFinished();
+    }
+    if (main) {
+        SyncFlasher flasher;
+        flasher.setGeometry(0, 0, size.width(), size.height());
+        flasher.show();
+        spin(500);
+        ours(fps, syncSeconds, dir.filePath("sync-ours.mp4"), true);
+        ffmpeg(session.display(), size, fps, syncSeconds, dir.filePath("sync-ffmpeg.mov"), true);
+        const auto mine = syncOf(dir.filePath("sync-ours.mp4"));
+        const auto theirs = syncOf(dir.filePath("sync-ffmpeg.mov"));
+        std::printf("sync ours: beep - flash %.3f s at the start, %.3f s at the end\n", mine.first,
+                    mine.second);
+        std::printf("sync ffmpeg: beep - flash %.3f s at the start, %.3f s at the end\n",
+                    theirs.first, theirs.second);
+    }
+    std::fflush(stdout);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    // "--one W H fps seconds syncSeconds": one run, in a process of its own (a process talks
+    // to one X display for its life).
+    if (argc == 7 && QByteArray(argv[1]) == "--one")
+        return runOne(argc, argv, QSize(atoi(argv[2]), atoi(argv[3])), atoi(argv[4]), atof(argv[5]),
+                      atof(argv[6]));
     const double seconds = argc > 1 ? std::max(2.0, atof(argv[1])) : 60.0;
     const double syncSeconds = argc > 2 ? std::max(10.0, atof(argv[2])) : 600.0;
-    QTemporaryDir dir;
+    QCoreApplication app(argc, argv);
     double ratio = 0;
-    struct Run {
-        QSize size;
-        int fps;
-    } runs[] = {{{1920, 1080}, 30}, {{3840, 2160}, 30}, {{1920, 1080}, 60}};
-    int argcCopy = argc;
-    std::unique_ptr<QApplication> app;
-    for (const Run& run : runs) {
-        E2EOptions options;
-        options.screen = run.size;
-        options.windowManager = false;
-        options.trayHost = false;
-        options.audio = true;
-        E2ESession session(options);
-        if (!session.ok()) {
-            std::printf("no display: %s\n", qPrintable(session.error()));
-            return 1;
+    for (const auto& [width, height, fps] :
+         {std::tuple{1920, 1080, 30}, std::tuple{3840, 2160, 30}, std::tuple{1920, 1080, 60}}) {
+        QProcess one;
+        one.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        one.start(QCoreApplication::applicationFilePath(),
+                  {"--one", QString::number(width), QString::number(height), QString::number(fps),
+                   QString::number(seconds), QString::number(syncSeconds)});
+        one.waitForFinished(-1);
+        const QString out = QString::fromUtf8(one.readAllStandardOutput());
+        for (const QString& line : out.split('\n', Qt::SkipEmptyParts)) {
+            if (line.startsWith("cpu-ratio "))
+                ratio = line.mid(10).toDouble();
+            else
+                std::printf("%s\n", qPrintable(line));
         }
-        qputenv("DISPLAY", session.display().toLocal8Bit());
-        qputenv("PULSE_SERVER", session.environment().value("PULSE_SERVER").toLocal8Bit());
-        app.reset();
-        app = std::make_unique<QApplication>(argcCopy, argv);
-        for (bool animated : {true, false}) {
-            QProcess animation;
-            if (animated) {
-                animation.start(TestPaths::driverDir() + "/driver_CaptureSourceDriver",
-                                {"window", "0", "0", QString::number(run.size.width()),
-                                 QString::number(run.size.height()), "#305070", "--animate"});
-                animation.waitForReadyRead(10000);
-            }
-            const char* screen = animated ? "animated" : "still";
-            const Figures mine = ours(run.fps, seconds, dir.filePath("ours.mp4"));
-            const Figures theirs =
-                ffmpeg(session.display(), run.size, run.fps, seconds, dir.filePath("ffmpeg.mov"));
-            print("ours", run.size, run.fps, screen, seconds, mine);
-            print("ffmpeg", run.size, run.fps, screen, seconds, theirs);
-            if (animated && run.size.width() == 1920 && run.fps == 30)
-                ratio = mine.cpuPerSecond / std::max(1e-9, theirs.cpuPerSecond);
-            animation.kill();
-            animation.waitForFinished();
-        }
-        if (run.size.width() == 1920 && run.fps == 30) {
-            SyncFlasher flasher;
-            flasher.setGeometry(0, 0, run.size.width(), run.size.height());
-            flasher.show();
-            spin(500);
-            ours(run.fps, syncSeconds, dir.filePath("sync-ours.mp4"), true);
-            ffmpeg(session.display(), run.size, run.fps, syncSeconds,
-                   dir.filePath("sync-ffmpeg.mov"), true);
-            const auto mine = syncOf(dir.filePath("sync-ours.mp4"));
-            const auto theirs = syncOf(dir.filePath("sync-ffmpeg.mov"));
-            std::printf("sync ours: beep - flash %.3f s at the start, %.3f s at the end\n",
-                        mine.first, mine.second);
-            std::printf("sync ffmpeg: beep - flash %.3f s at the start, %.3f s at the end\n",
-                        theirs.first, theirs.second);
-        }
-        app.reset();
+        std::fflush(stdout);
     }
     std::printf("ratio %.2f (ours/ffmpeg cpu per recorded second, 1080p30 animated)\n", ratio);
     return 0;

@@ -6,7 +6,9 @@
 #include "platform/media/MediaError.h"
 #include "recording/SegmentFiles.h"
 
+#include <QElapsedTimer>
 #include <QMetaObject>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <limits>
@@ -18,6 +20,8 @@ constexpr int firstFrameWaitMs = 3000;
 // A host time this much before a segment's first frame still maps onto it (the frame may
 // have been grabbed a moment after the pointer sample it goes with).
 constexpr double earlySlack = 0.5;
+// How long the end of a segment waits for the sound of its last moments.
+constexpr int audioGraceMs = 500;
 
 SegmentCodec segmentCodec(VideoCodec codec) {
     return codec == VideoCodec::hevc ? SegmentCodec::hevc : SegmentCodec::h264;
@@ -274,23 +278,33 @@ void ScreenRecorder::resolveWait(std::exception_ptr error, std::optional<int> to
 }
 
 void ScreenRecorder::endSegment(bool paused) {
+    std::unique_ptr<ScreenFrameSource> source = std::move(frameSource_);
+    bool hasWriter;
+    {
+        QMutexLocker lock(&writerMutex_);
+        hasWriter = writer_ != nullptr;
+    }
+    if (!hasWriter && !source)
+        return;
+    const double end = HostClock::now();
+    {
+        QMutexLocker lock(&mutex_);
+        if (paused && !segments_.isEmpty())
+            segments_.last().end = end;
+        streamFlowing_ = false;
+    }
+    if (source)
+        source->stop();
+    awaitAudio(end);
     std::shared_ptr<SegmentWriter> writer;
     {
         QMutexLocker lock(&writerMutex_);
         writer = std::move(writer_);
     }
-    std::unique_ptr<ScreenFrameSource> source = std::move(frameSource_);
-    if (!writer && !source)
-        return;
-    {
-        QMutexLocker lock(&mutex_);
-        if (paused && !segments_.isEmpty())
-            segments_.last().end = HostClock::now();
-        streamFlowing_ = false;
-    }
-    if (source)
-        source->stop();
     const bool written = writer && writer->finish();
+    // The writer goes before the source: frames it still holds may share the source's memory.
+    writer.reset();
+    source.reset();
     if (!written) {
         // Never got a frame: no file and no start, so it shifts nothing in videoTime.
         QMutexLocker lock(&mutex_);
@@ -298,6 +312,28 @@ void ScreenRecorder::endSegment(bool paused) {
             segments_.last().file.clear();
             segments_.last().start.reset();
         }
+    }
+}
+
+void ScreenRecorder::awaitAudio(double end) {
+    // Sound played before the segment ended is still on its way from the sound server (tens
+    // of milliseconds): it belongs to this segment, or the segment would end in silence.
+    if (audioSources_.empty())
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < audioGraceMs) {
+        {
+            QMutexLocker lock(&writerMutex_);
+            bool reached = true;
+            for (SegmentAudio track : writerSettings_.audio) {
+                const auto found = audioEnd_.find(track);
+                reached = reached && found != audioEnd_.end() && found->second >= end;
+            }
+            if (reached || !writer_)
+                return;
+        }
+        QThread::msleep(5);
     }
 }
 
@@ -340,6 +376,7 @@ void ScreenRecorder::onFrame(const ScreenFrame& frame) {
 void ScreenRecorder::onAudio(const AudioSamples& samples, double hostTime, SegmentAudio track) {
     // No writer during a pause: the sound of the pause is dropped.
     QMutexLocker lock(&writerMutex_);
+    audioEnd_[track] = hostTime + double(samples.frames) / std::max(1, samples.sampleRate);
     if (!writer_)
         return;
     writer_->appendAudio(samples, hostTime, track);

@@ -15,6 +15,7 @@
 #include <QThreadPool>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -90,6 +91,8 @@ private:
     // Ends the running segment: its source stops, its writer finishes. `paused` records the
     // end time.
     void endSegment(bool paused);
+    // Waits (briefly) until every sound source has delivered up to host time `end`.
+    void awaitAudio(double end);
     void stopAudio();
 
     // Source threads.
@@ -118,6 +121,7 @@ private:
     // sample is handed to it (a queue push, never encoding).
     QMutex writerMutex_;
     std::shared_ptr<SegmentWriter> writer_;
+    std::map<SegmentAudio, double> audioEnd_; // host time each track has delivered up to
 
     // Bookkeeping, guarded by mutex_.
     mutable QMutex mutex_;

@@ -2,7 +2,8 @@
 // points of the primary display.
 //   script <x> <y> <w> <h> <fps> <out.mp4> [--system] [--microphone] -- <step>...
 //          steps: "rec <seconds>" (start or resume, then record), "pause <seconds>".
-//          Prints "segment <i> starts <video seconds>" for each segment that got a frame,
+//          Prints "segment <i> starts <video seconds> lasts <seconds>" for each segment that
+//          got a frame,
 //          "pause <i> maps <none|seconds>" for a host time in the middle of each pause,
 //          "dropped <n>" and "recorded <path>", or "error <message>" and exits 2.
 //   random <folder> <count>
@@ -25,6 +26,7 @@
 #include <QRandomGenerator>
 #include <QScreen>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 
 namespace {
@@ -84,7 +86,10 @@ int script(const QStringList& args) {
     const QList<ScreenRecorder::Segment> segments = recorder.segments();
     for (int i = 0; i < segments.size(); ++i) {
         if (segments[i].start)
-            say(QStringLiteral("segment %1 starts %2").arg(i).arg(sum, 0, 'f', 3));
+            say(QStringLiteral("segment %1 starts %2 lasts %3")
+                    .arg(i)
+                    .arg(sum, 0, 'f', 3)
+                    .arg(segments[i].duration.value_or(0), 0, 'f', 3));
         sum += segments[i].duration.value_or(0);
     }
     for (int i = 0; i < pauseMiddles.size(); ++i) {
@@ -98,7 +103,8 @@ int script(const QStringList& args) {
 }
 
 int threadCount() {
-    return int(QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+    const auto tasks = std::filesystem::directory_iterator("/proc/self/task");
+    return int(std::distance(std::filesystem::begin(tasks), std::filesystem::end(tasks)));
 }
 
 bool playable(const QString& path) {
@@ -123,7 +129,13 @@ int random(const QStringList& args) {
             RecordingOptions options;
             options.systemAudio = true;
             options.microphone = random.bounded(2) == 1;
-            QList<QFuture<void>> pending{recorder.start(0, std::nullopt, {}, options, output)};
+            // As in a session, pause and stop come once the start has finished.
+            try {
+                await(recorder.start(0, std::nullopt, {}, options, output));
+            } catch (const UserError& error) {
+                why = "start failed: " + error.message();
+            }
+            QList<QFuture<void>> pending;
             std::optional<QFuture<QString>> stopped;
             // Operations are asked for without waiting for the ones before, as a user's
             // key presses would.
@@ -147,7 +159,8 @@ int random(const QStringList& args) {
                     await(future);
                 await(*stopped);
             } catch (const UserError& error) {
-                why = "failed: " + error.message();
+                if (why.isEmpty())
+                    why = "failed: " + error.message();
             }
         }
         if (why.isEmpty() && !playable(output))

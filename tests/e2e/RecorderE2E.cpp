@@ -96,7 +96,7 @@ TEST(RecorderE2E, RecordsPausesAndResumesWithSound) {
                                     60000);
     const QString out = QString::fromUtf8(second.out);
     ASSERT_TRUE(out.contains("recorded " + paused)) << out.toStdString();
-    EXPECT_NEAR(duration(paused), 4.0, 0.3);
+    EXPECT_NEAR(duration(paused), 4.0, 0.3) << out.toStdString();
     EXPECT_TRUE(out.contains("pause 0 maps none")) << out.toStdString();
     EXPECT_TRUE(QDir(dir.path()).entryList({"*.part*.mov"}).isEmpty());
     // The tone plays on at the resumed segment's start: no silence there.
@@ -112,7 +112,8 @@ TEST(RecorderE2E, RecordsPausesAndResumesWithSound) {
     while (it.hasNext()) {
         const double start = it.next().captured(1).toDouble();
         EXPECT_FALSE(start > resumedAt - 0.2 && start < resumedAt + 0.1)
-            << "silence at " << start << " near the resumed segment at " << resumedAt;
+            << "silence at " << start << " near the resumed segment at " << resumedAt << "\n"
+            << silences.toStdString();
     }
     tone.stop();
 }

@@ -48,6 +48,7 @@ X11ScreenFrameSource::X11ScreenFrameSource(std::unique_ptr<X11Connection> connec
     , grabber_(std::make_unique<X11ImageGrabber>(connection_.get()))
     , composer_(std::make_unique<X11WindowComposer>(connection_.get(), grabber_.get()))
     , included_(settings_.includedWindows) {
+    grabber_->keepAlive(connection_);
     xcb_connection_t* c = connection_->get();
     if (!connection_->extensionPresent(&xcb_xfixes_id) ||
         !connection_->extensionPresent(&xcb_damage_id))

@@ -42,7 +42,8 @@ private:
     bool nearArea(const QPoint& pointer) const;
     void fail(FrameSourceFailure failure, const QString& message);
 
-    std::unique_ptr<X11Connection> connection_;
+    // Shared with the grabber's segments, which frames still queued elsewhere may hold.
+    std::shared_ptr<X11Connection> connection_;
     ScreenFrameSettings settings_;
     std::unique_ptr<X11ImageGrabber> grabber_;
     std::unique_ptr<X11WindowComposer> composer_;
