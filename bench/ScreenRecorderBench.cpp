@@ -89,6 +89,7 @@ int framesIn(const QString& path) {
 struct Figures {
     double cpuPerSecond = 0; // process and X server
     int written = 0;
+    qint64 dropped = -1; // by our writer; ffmpeg never drops (it falls behind instead)
     long peakKb = 0;
 };
 
@@ -114,7 +115,7 @@ Figures ours(int fps, double seconds, const QString& output, bool sound = false)
     spin(int(seconds * 1000));
     await(recorder.stop());
     const double cpu = selfCpu() - cpu0 + processCpu(server) - server0;
-    return {cpu / seconds, framesIn(output), peakRssKb()};
+    return {cpu / seconds, framesIn(output), recorder.droppedFrames(), peakRssKb()};
 }
 
 Figures ffmpeg(const QString& display, QSize size, int fps, double seconds, const QString& output,
@@ -166,16 +167,17 @@ Figures ffmpeg(const QString& display, QSize size, int fps, double seconds, cons
         cpu = std::max(cpu, processCpu(p.processId()));
         peak = std::max(peak, processPeakRssKb(p.processId()));
     }
-    return {(cpu + processCpu(server) - server0) / seconds, framesIn(output), peak};
+    return {(cpu + processCpu(server) - server0) / seconds, framesIn(output), 0, peak};
 }
 
 void print(const char* who, QSize size, int fps, const char* screen, double seconds,
            const Figures& f) {
     const int expected = int(seconds * fps);
     std::printf("%-6s %4dx%-4d %2d fps %-8s cpu %.3f s per recorded s, frames %d / %d / %d "
-                "(expected / written / dropped), peak RSS %ld MB\n",
+                "(expected / written / dropped; a still screen writes a frame every 0.5 s), peak "
+                "RSS %ld MB\n",
                 who, size.width(), size.height(), fps, screen, f.cpuPerSecond, expected, f.written,
-                std::max(0, expected - f.written), f.peakKb / 1024);
+                int(f.dropped), f.peakKb / 1024);
     std::fflush(stdout);
 }
 

@@ -302,6 +302,10 @@ void ScreenRecorder::endSegment(bool paused) {
         writer = std::move(writer_);
     }
     const bool written = writer && writer->finish();
+    if (writer) {
+        QMutexLocker lock(&mutex_);
+        droppedFrames_ += writer->droppedFrames();
+    }
     // The writer goes before the source: frames it still holds may share the source's memory.
     writer.reset();
     source.reset();
@@ -471,4 +475,9 @@ QList<double> ScreenRecorder::segmentDurations() const {
         if (segment.duration)
             durations.append(*segment.duration);
     return durations;
+}
+
+qint64 ScreenRecorder::droppedFrames() const {
+    QMutexLocker lock(&mutex_);
+    return droppedFrames_;
 }

@@ -76,6 +76,8 @@ public:
     QSize pixelSize() const;
     // Seconds of each joined segment, in order, after stop.
     QList<double> segmentDurations() const;
+    // Frames the segment writers dropped because their encoder was behind (ended segments).
+    qint64 droppedFrames() const;
 
     // Called on the GUI thread, once, when the frame source stops by itself while recording;
     // never after stop() has begun.
@@ -132,6 +134,7 @@ private:
     std::shared_ptr<Wait> wait_;
     int waitToken_ = 0;
     bool unexpectedReported_ = false;
+    qint64 droppedFrames_ = 0;
     std::exception_ptr sourceFailure_;               // of the running segment's source
     std::unique_ptr<ScreenFrameSource> frameSource_; // worker side only
     std::vector<std::unique_ptr<AudioSource>> audioSources_;
