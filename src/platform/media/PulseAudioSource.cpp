@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <deque>
 
 extern "C" {
 #include <libavdevice/avdevice.h>
@@ -17,9 +18,11 @@ constexpr int sampleRate = 48000;
 // Packets of 10 ms: the latency of a buffer stays small, and the host time of each one is
 // close to when its sound was played.
 constexpr int packetMilliseconds = 10;
-// Further apart than this, the sample count and the stamps libavdevice gives have drifted
-// (a stall of the sound server): start counting again from the stamp.
-constexpr double driftLimit = 0.04;
+// When samples were lost (the server overran while this thread was starved), the sample
+// count falls behind the clock: every buffer then arrives late after its last sample. Seen
+// for this long, by more than this, the count moves forward.
+constexpr double lossWindow = 0.5;
+constexpr double lossLimit = 0.03;
 
 int interruptWhenStopping(void* opaque) {
     return static_cast<std::atomic<bool>*>(opaque)->load() ? 1 : 0;
@@ -112,6 +115,9 @@ void PulseAudioSource::run() {
     std::vector<float> samples;
     double anchor = 0; // host time of sample 0
     int64_t delivered = -1;
+    std::optional<double> baseline;               // the first buffer's slack (see below)
+    std::deque<std::pair<double, double>> slacks; // arrival, slack over the last two seconds
+    double windowStart = 0;
     while (!stopping_) {
         const int read = av_read_frame(input_, packet.get());
         if (stopping_)
@@ -142,11 +148,32 @@ void PulseAudioSource::run() {
         const int frames = int(samples.size()) / channels_;
         if (frames <= 0)
             continue;
-        if (delivered < 0 ||
-            std::abs(anchor + double(delivered) / sampleRate - stamped) > driftLimit) {
-            anchor = stamped - (delivered < 0 ? 0.0 : double(delivered) / sampleRate);
-            delivered = std::max<int64_t>(delivered, 0);
+        if (delivered < 0) {
+            anchor = stamped;
+            delivered = 0;
         }
+        // How long after its last sample this buffer arrived by the sample count. It cannot be
+        // negative, and it comes back near zero after every stall of this thread unless
+        // samples were lost (the server overran) or the first stamp was off: the least of
+        // the last half second above the limit moves the count forward by that much.
+        const double slack = arrival - (anchor + double(delivered + frames) / sampleRate);
+        if (slack < 0) {
+            anchor += slack;
+            slacks.clear();
+        } else {
+            slacks.emplace_back(arrival, slack);
+            while (!slacks.empty() && slacks.front().first < arrival - lossWindow)
+                slacks.pop_front();
+            double least = slack;
+            for (const auto& entry : slacks)
+                least = std::min(least, entry.second);
+            if (arrival - windowStart >= lossWindow && least > lossLimit) {
+                anchor += least;
+                slacks.clear();
+            }
+        }
+        if (slacks.empty())
+            windowStart = arrival;
         const double hostTime = anchor + double(delivered) / sampleRate;
         delivered += frames;
         onBuffer_(AudioSamples{samples.data(), frames, channels_, sampleRate}, hostTime);

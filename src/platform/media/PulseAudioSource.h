@@ -10,7 +10,9 @@ struct AVFormatContext;
 
 // AudioSource over libavdevice's PulseAudio input. libavdevice stamps packets on the wall
 // clock, which can jump; the host time of a buffer is instead the host time of the first
-// packet (its arrival less the latency libavdevice reports) plus the samples delivered since.
+// packet (its arrival less the latency libavdevice reports) plus the samples delivered since,
+// moved forward when buffers keep arriving late after their last sample (samples lost while
+// the machine was busy, or a first stamp that was off).
 class PulseAudioSource final : public AudioSource {
 public:
     // `device`: a PulseAudio source name or one of its special names (@DEFAULT_MONITOR@).
