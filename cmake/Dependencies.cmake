@@ -5,7 +5,7 @@ find_package(Threads REQUIRED)
 
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET
   xcb xcb-shm xcb-xfixes xcb-randr xcb-composite xcb-xtest xcb-xinput xcb-ewmh
-  xcb-keysyms xcb-image xcb-util xcb-xkb xkbcommon xkbcommon-x11)
+  xcb-keysyms xcb-image xcb-util xcb-xkb xkbcommon xkbcommon-x11 xcb-damage xcb-render)
 # GSettings: the desktop's own screenshot key bindings (GNOME).
 pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET

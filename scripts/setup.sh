@@ -14,6 +14,7 @@ PACKAGES=(
   libxcb1-dev libxcb-shm0-dev libxcb-xfixes0-dev libxcb-randr0-dev libxcb-composite0-dev
   libxcb-xtest0-dev libxcb-xinput-dev libxcb-ewmh-dev libxcb-keysyms1-dev libxcb-image0-dev
   libxcb-util-dev libxcb-xkb-dev libxkbcommon-dev libxkbcommon-x11-dev
+  libxcb-damage0-dev libxcb-render0-dev
   # GSettings (the desktop's screenshot key bindings)
   libglib2.0-dev
   # FFmpeg

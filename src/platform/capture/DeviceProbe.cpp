@@ -3,8 +3,12 @@
 #include "platform/capture/X11Connection.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <algorithm>
 #include <fcntl.h>
 #include <linux/videodev2.h>
+#include <optional>
 #include <sys/ioctl.h>
 #include <unistd.h>
 #include <xcb/xtest.h>
@@ -14,44 +18,95 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+namespace {
+
+const AVInputFormat* pulseInput() {
+    avdevice_register_all();
+    return av_find_input_format("pulse");
+}
+
+// The node's name when it opens for reading and captures video.
+std::optional<QString> captureNodeName(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    v4l2_capability capability{};
+    const bool capture =
+        ioctl(fd, VIDIOC_QUERYCAP, &capability) == 0 &&
+        ((capability.capabilities & V4L2_CAP_DEVICE_CAPS ? capability.device_caps
+                                                         : capability.capabilities) &
+         V4L2_CAP_VIDEO_CAPTURE);
+    ::close(fd);
+    if (!capture)
+        return std::nullopt;
+    return QString::fromUtf8(reinterpret_cast<const char*>(capability.card));
+}
+
+} // namespace
+
 namespace DeviceProbe {
 
-bool microphoneAvailable() {
-    avdevice_register_all();
-    const AVInputFormat* pulse = av_find_input_format("pulse");
+QList<MediaDeviceInfo> microphones() {
+    const AVInputFormat* pulse = pulseInput();
     if (!pulse)
-        return false;
+        return {};
     AVDeviceInfoList* list = nullptr;
     if (avdevice_list_input_sources(pulse, nullptr, nullptr, &list) < 0 || !list)
-        return false;
-    bool found = false;
+        return {};
+    QList<MediaDeviceInfo> result;
     for (int i = 0; i < list->nb_devices; ++i) {
-        const QByteArray name = list->devices[i]->device_name;
-        if (!name.endsWith(".monitor"))
-            found = true;
+        const QString id = QString::fromUtf8(list->devices[i]->device_name);
+        if (id.endsWith(QLatin1String(".monitor")))
+            continue;
+        const char* description = list->devices[i]->device_description;
+        result.append({id, description ? QString::fromUtf8(description) : id});
     }
     avdevice_free_list_devices(&list);
-    return found;
+    return result;
+}
+
+QList<MediaDeviceInfo> cameras() {
+    // Stable names first: a by-id link survives replugging, /dev/videoN does not.
+    QHash<QString, QString> links;
+    const QFileInfoList byId =
+        QDir("/dev/v4l/by-id").entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot);
+    for (const QFileInfo& link : byId)
+        if (link.isSymLink() && !links.contains(link.canonicalFilePath()))
+            links.insert(link.canonicalFilePath(), link.absoluteFilePath());
+    QList<MediaDeviceInfo> result;
+    QStringList nodes = QDir("/dev").entryList({"video*"}, QDir::System);
+    std::sort(nodes.begin(), nodes.end(), [](const QString& a, const QString& b) {
+        return a.mid(5).toInt() < b.mid(5).toInt();
+    });
+    for (const QString& node : nodes) {
+        const QString path = "/dev/" + node;
+        if (const auto name = captureNodeName(path))
+            result.append({links.value(path, path), name->isEmpty() ? node : *name});
+    }
+    return result;
+}
+
+bool microphoneOpens() {
+    const AVInputFormat* pulse = pulseInput();
+    if (!pulse)
+        return false;
+    AVFormatContext* input = nullptr;
+    if (avformat_open_input(&input, "@DEFAULT_SOURCE@", pulse, nullptr) < 0)
+        return false;
+    avformat_close_input(&input);
+    return true;
+}
+
+bool cameraOpens() {
+    return !cameras().isEmpty();
+}
+
+bool microphoneAvailable() {
+    return !microphones().isEmpty();
 }
 
 bool cameraAvailable() {
-    const QStringList nodes = QDir("/dev").entryList({"video*"}, QDir::System);
-    for (const QString& node : nodes) {
-        const int fd = ::open(QFile::encodeName("/dev/" + node).constData(),
-                              O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        v4l2_capability capability{};
-        const bool capture =
-            ioctl(fd, VIDIOC_QUERYCAP, &capability) == 0 &&
-            ((capability.capabilities & V4L2_CAP_DEVICE_CAPS ? capability.device_caps
-                                                             : capability.capabilities) &
-             V4L2_CAP_VIDEO_CAPTURE);
-        ::close(fd);
-        if (capture)
-            return true;
-    }
-    return false;
+    return !cameras().isEmpty();
 }
 
 bool syntheticInputAvailable() {

@@ -1,7 +1,28 @@
 #pragma once
 
+#include <QList>
+#include <QString>
+
+// One camera or microphone: the id to record from and a name for people.
+struct MediaDeviceInfo {
+    QString id;
+    QString name;
+    bool operator==(const MediaDeviceInfo&) const = default;
+};
+
 // Read-only checks of what the machine offers; none of them asks the user for anything.
+// All of them block for a moment: call them off the GUI thread.
 namespace DeviceProbe {
+// PulseAudio sources other than sinks' monitors; id = the source name.
+QList<MediaDeviceInfo> microphones();
+// V4L2 devices that open for reading and can capture video; id = the /dev/v4l/by-id link
+// that points at the node where there is one, else the node (/dev/videoN).
+QList<MediaDeviceInfo> cameras();
+// Whether recording could start: the default PulseAudio source opens; some camera node
+// opens for reading (a node refused with EACCES does not count).
+bool microphoneOpens();
+bool cameraOpens();
+
 // A PulseAudio source other than a sink's monitor exists.
 bool microphoneAvailable();
 // A V4L2 device that opens for reading and can capture video.

@@ -43,6 +43,23 @@ X11Connection* X11Connection::shared() {
     return result;
 }
 
+std::unique_ptr<X11Connection> X11Connection::open() {
+    const QByteArray display = qgetenv("DISPLAY");
+    if (display.isEmpty())
+        return nullptr;
+    int screenNumber = 0;
+    xcb_connection_t* c = xcb_connect(display.constData(), &screenNumber);
+    if (!c || xcb_connection_has_error(c)) {
+        if (c)
+            xcb_disconnect(c);
+        return nullptr;
+    }
+    auto connection = std::unique_ptr<X11Connection>(new X11Connection(c, screenNumber));
+    if (!connection->screen_)
+        return nullptr;
+    return connection;
+}
+
 X11Connection::X11Connection(xcb_connection_t* connection, int screenNumber)
     : connection_(connection)
     , screen_(xcb_aux_get_screen(connection, screenNumber))

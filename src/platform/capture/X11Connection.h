@@ -14,6 +14,9 @@ public:
     // The connection to the current $DISPLAY, or nullptr when no X server answers. A
     // changed $DISPLAY (tests start their own servers) opens a new connection.
     static X11Connection* shared();
+    // A connection of the caller's own to $DISPLAY (its events and errors are the caller's
+    // alone, e.g. a capture thread's), or nullptr when no X server answers.
+    static std::unique_ptr<X11Connection> open();
 
     ~X11Connection();
     xcb_connection_t* get() const { return connection_; }

@@ -27,6 +27,10 @@ public:
     // (outside the drawable, drawable gone) or its pixel format is not 32 bits per pixel.
     QImage grab(xcb_drawable_t drawable, const QRect& rect, uint8_t depth);
     bool usesSharedMemory() const { return shmUsable_; }
+    // Keeps `owner` (the connection's owner) alive until the last image that holds a segment
+    // is gone: such images may outlive this grabber (a recording's frames still queued for
+    // its encoder), and giving their segment back talks to the server.
+    void keepAlive(std::shared_ptr<void> owner) { pool_->owner = std::move(owner); }
 
 private:
     struct Segment {
@@ -38,6 +42,7 @@ private:
     // that hold a segment, which give it back from whatever thread drops them last.
     struct Pool {
         xcb_connection_t* connection = nullptr;
+        std::shared_ptr<void> owner;
         QMutex mutex;
         std::vector<Segment> free;
         ~Pool();

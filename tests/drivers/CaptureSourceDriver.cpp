@@ -1,0 +1,366 @@
+// Runs the capture sources of a screen recording on their own, for end-to-end tests and the
+// capture bench. Areas are points of the primary display; lines go to standard output.
+//   frames <x> <y> <w> <h> <fps> <seconds> [--no-cursor] [--save <png>] [--output <id>]
+//          (--output: another display id than the primary's) prints "size <w>x<h>", "complete
+//          <n>", "idle <n>" (and saves the last complete frame), or "error <message>" and exits 2
+//          when the source cannot start.
+//   own <x> <y> <w> <h>
+//          shows a HUD message, a tool window (red) and a window named for inclusion (green)
+//          of ours over the area and records 2 s; then hides the first two and records 1 s.
+//          Prints "composed <0|1>" for each run, "differing <share>" (pixels that differ
+//          between the two runs' last frames), "tool <r,g,b>" and "included <r,g,b>" (the
+//          colours at those windows' centres in the first run).
+//   window <x> <y> <w> <h> <#rrggbb> [--animate]
+//          an override-redirect window of another process; --animate repaints it 60 times
+//          a second with a moving bar. Runs until killed.
+//   audio <seconds>
+//          records system audio and the microphone; prints for each "<kind> rate=<hz>
+//          channels=<n> frames=<n> lag=<min>..<max> first=<median> last=<median>
+//          f440=<share> f880=<share>" (lag: host clock at arrival less the buffer's host
+//          time; first, last: its median over the first and the last two seconds; fNNN: that
+//          tone's share of the signal's power), or "<kind> error <message>".
+//   devices
+//          prints "microphone <id>" and "camera <id>" lines, "access video <0|1>" and
+//          "access audio <0|1>".
+#include "capture/CaptureService.h"
+#include "capture/SystemCaptureSources.h"
+#include "core/UserError.h"
+#include "design/HUD.h"
+#include "platform/clock/HostClock.h"
+#include "recording/MediaDevices.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMutex>
+#include <QPainter>
+#include <QScreen>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+
+namespace {
+
+void say(const QString& line) {
+    std::printf("%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+// A display id given on the command line, else the primary screen's.
+std::optional<quint32> displayOverride;
+
+void spin(int milliseconds) {
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+struct Run {
+    int complete = 0;
+    int idle = 0;
+    bool composed = false;
+    QImage last;
+};
+
+// Records `seconds` of `area` (points of the primary display) while the event loop runs.
+Run record(const QRectF& area, int fps, double seconds, bool cursor,
+           const QList<quint32>& included = {}) {
+    SystemCaptureSources sources;
+    RecordingOptions options;
+    options.fps = fps;
+    options.showCursor = cursor;
+    const quint32 display =
+        displayOverride.value_or(CaptureService::displayID(QGuiApplication::primaryScreen()));
+    const CaptureSources::Screen screen = sources.screen(display, area, included, options);
+    say(QStringLiteral("size %1x%2").arg(screen.pixelSize.width()).arg(screen.pixelSize.height()));
+    std::unique_ptr<ScreenFrameSource> source = sources.frameSource(screen.settings);
+    std::atomic<int> complete{0}, idle{0};
+    QMutex mutex;
+    QImage last;
+    source->start(
+        [&](const ScreenFrame& frame) {
+            if (!frame.complete) {
+                ++idle;
+                return;
+            }
+            ++complete;
+            QMutexLocker lock(&mutex);
+            last = frame.image.copy();
+        },
+        [&](FrameSourceFailure, const QString& message) { say("failed " + message); });
+    spin(int(seconds * 1000));
+    source->stop();
+    return {complete.load(), idle.load(), source->lastFrameComposed(), last};
+}
+
+QString colourAt(const QImage& image, QPoint at) {
+    const QColor c = image.pixelColor(at);
+    return QStringLiteral("%1,%2,%3").arg(c.red()).arg(c.green()).arg(c.blue());
+}
+
+QWidget* colouredWindow(const QRect& rect, const QColor& colour, Qt::WindowFlags flags) {
+    auto* window = new QWidget(nullptr, flags);
+    window->setAutoFillBackground(true);
+    QPalette palette = window->palette();
+    palette.setColor(QPalette::Window, colour);
+    window->setPalette(palette);
+    window->setGeometry(rect);
+    window->show();
+    return window;
+}
+
+int own(const QRect& area) {
+    // The tool window and the HUD card are ours and must stay out; the green one is named.
+    QWidget* tool =
+        colouredWindow(QRect(area.x() + 150, area.y() + 100, 200, 150), Qt::red,
+                       Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+    QWidget* named =
+        colouredWindow(QRect(area.right() - 140, area.bottom() - 130, 100, 80), Qt::green,
+                       Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+    HUD::show(QStringLiteral("Left out of recordings"), QStringLiteral("checkmark"), 30);
+    spin(300);
+    QWidget* hud = HUD::currentPanel();
+    if (hud)
+        hud->move(area.x() + 40, area.bottom() - hud->height() - 20);
+    spin(500);
+    const QList<quint32> included{quint32(named->winId())};
+    const Run shown = record(area, 30, 2.0, false, included);
+    say(QStringLiteral("composed %1").arg(shown.composed));
+    tool->hide();
+    if (hud)
+        hud->hide();
+    spin(300);
+    const Run hidden = record(area, 30, 1.0, false, included);
+    say(QStringLiteral("composed %1").arg(hidden.composed));
+    if (shown.last.isNull() || hidden.last.isNull() || shown.last.size() != hidden.last.size()) {
+        say("differing 1");
+        return 1;
+    }
+    qint64 differing = 0;
+    for (int y = 0; y < shown.last.height(); ++y)
+        for (int x = 0; x < shown.last.width(); ++x)
+            differing += shown.last.pixel(x, y) != hidden.last.pixel(x, y);
+    say(QStringLiteral("differing %1")
+            .arg(double(differing) / (double(shown.last.width()) * shown.last.height())));
+    const QPoint origin = area.topLeft();
+    say("tool " + colourAt(shown.last, tool->geometry().center() - origin));
+    say("included " + colourAt(shown.last, named->geometry().center() - origin));
+    return 0;
+}
+
+// An outside window (another process): a plain colour, optionally with a moving bar.
+class OutsideWindow : public QWidget {
+public:
+    OutsideWindow(const QColor& colour, bool animate)
+        : QWidget(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint)
+        , colour_(colour) {
+        if (animate) {
+            auto* timer = new QTimer(this);
+            connect(timer, &QTimer::timeout, this, [this] {
+                ++tick_;
+                update();
+            });
+            timer->start(16);
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), colour_);
+        if (tick_ > 0)
+            p.fillRect(QRect((tick_ * 7) % std::max(1, width() - 20), 0, 20, height()), Qt::white);
+    }
+
+private:
+    QColor colour_;
+    int tick_ = 0;
+};
+
+struct Tone {
+    double power440 = 0, power880 = 0, total = 0;
+    // Goertzel power of one frequency over one block of mono samples.
+    static double power(const std::vector<float>& block, double frequency, int rate) {
+        const double k = 2 * std::cos(2 * std::numbers::pi * frequency / rate);
+        double s1 = 0, s2 = 0;
+        for (float v : block) {
+            const double s = v + k * s1 - s2;
+            s2 = s1;
+            s1 = s;
+        }
+        return (s1 * s1 + s2 * s2 - k * s1 * s2) / double(block.size());
+    }
+    void add(const std::vector<float>& block, int rate) {
+        power440 += power(block, 440, rate);
+        power880 += power(block, 880, rate);
+        double sum = 0;
+        for (float v : block)
+            sum += double(v) * v;
+        total += sum / 2; // Goertzel's scale for a pure tone is half the block's energy
+    }
+};
+
+struct AudioRun {
+    std::unique_ptr<AudioSource> source;
+    QMutex mutex;
+    int rate = 0, channels = 0;
+    qint64 frames = 0;
+    double lagMin = 1e9, lagMax = -1e9;
+    std::vector<std::pair<double, double>> lags; // arrival, lag
+    std::vector<float> mono;
+    Tone tone;
+    QString error;
+};
+
+int audio(double seconds) {
+    SystemCaptureSources sources;
+    AudioRun runs[2];
+    const char* names[2] = {"system", "microphone"};
+    for (int i = 0; i < 2; ++i) {
+        AudioRun& run = runs[i];
+        run.source = sources.audioSource(
+            i == 0 ? AudioSourceKind::system : AudioSourceKind::microphone, std::nullopt);
+        try {
+            run.source->start(
+                [&run](const AudioSamples& samples, double hostTime) {
+                    const double lag = HostClock::now() - hostTime;
+                    QMutexLocker lock(&run.mutex);
+                    run.rate = samples.sampleRate;
+                    run.channels = samples.channels;
+                    run.frames += samples.frames;
+                    run.lagMin = std::min(run.lagMin, lag);
+                    run.lagMax = std::max(run.lagMax, lag);
+                    run.lags.emplace_back(HostClock::now(), lag);
+                    for (int f = 0; f < samples.frames; ++f)
+                        run.mono.push_back(samples.data[f * samples.channels]);
+                    // Blocks of 4800 samples: 0.1 s, whole periods of both tones.
+                    while (run.mono.size() >= 4800) {
+                        std::vector<float> block(run.mono.begin(), run.mono.begin() + 4800);
+                        run.tone.add(block, samples.sampleRate);
+                        run.mono.erase(run.mono.begin(), run.mono.begin() + 4800);
+                    }
+                },
+                [&run](const QString& message) {
+                    QMutexLocker lock(&run.mutex);
+                    run.error = message;
+                });
+        } catch (const UserError& error) {
+            run.error = error.message();
+        }
+    }
+    say("recording");
+    QThread::msleep(qulonglong(seconds * 1000));
+    for (int i = 0; i < 2; ++i) {
+        runs[i].source->stop();
+        AudioRun& run = runs[i];
+        if (!run.error.isEmpty()) {
+            say(QStringLiteral("%1 error %2").arg(names[i], run.error));
+            continue;
+        }
+        const double total = std::max(run.tone.total, 1e-12);
+        // Medians over the first and last two seconds: a drift shows there, a moment's
+        // stall of a busy machine does not.
+        const auto median = [&run](bool first) {
+            std::vector<double> values;
+            const double from = run.lags.empty() ? 0 : run.lags.front().first;
+            const double to = run.lags.empty() ? 0 : run.lags.back().first;
+            for (const auto& [at, lag] : run.lags)
+                if (first ? at < from + 2 : at > to - 2)
+                    values.push_back(lag);
+            if (values.empty())
+                return 1e9;
+            std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+            return values[values.size() / 2];
+        };
+        say(QStringLiteral("%1 rate=%2 channels=%3 frames=%4 lag=%5..%6 first=%7 last=%8 "
+                           "f440=%9 f880=%10")
+                .arg(names[i])
+                .arg(run.rate)
+                .arg(run.channels)
+                .arg(run.frames)
+                .arg(run.lagMin, 0, 'f', 4)
+                .arg(run.lagMax, 0, 'f', 4)
+                .arg(median(true), 0, 'f', 4)
+                .arg(median(false), 0, 'f', 4)
+                .arg(run.tone.power440 / total, 0, 'f', 3)
+                .arg(run.tone.power880 / total, 0, 'f', 3));
+    }
+    return 0;
+}
+
+int devices() {
+    for (const MediaDeviceInfo& mic : MediaDevices::microphones().result())
+        say("microphone " + mic.id);
+    for (const MediaDeviceInfo& camera : MediaDevices::cameras().result())
+        say("camera " + camera.id);
+    say(QStringLiteral("access video %1")
+            .arg(MediaDevices::requestAccess(MediaDevices::MediaType::video).result()));
+    say(QStringLiteral("access audio %1")
+            .arg(MediaDevices::requestAccess(MediaDevices::MediaType::audio).result()));
+    return 0;
+}
+
+QRect rectFrom(const QStringList& args, int at) {
+    return QRect(args.value(at).toInt(), args.value(at + 1).toInt(), args.value(at + 2).toInt(),
+                 args.value(at + 3).toInt());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    const QString mode = args.value(0);
+    if (mode == "audio" || mode == "devices") {
+        QCoreApplication app(argc, argv);
+        return mode == "audio" ? audio(args.value(1).toDouble()) : devices();
+    }
+    if (mode == "frames" && qEnvironmentVariableIsEmpty("DISPLAY")) {
+        // What the recorder meets without a display: the source's own one-line refusal.
+        try {
+            ScreenFrameSource::create({});
+            say("started");
+        } catch (const UserError& error) {
+            say("error " + error.message());
+            return 2;
+        }
+        return 0;
+    }
+    QApplication app(argc, argv);
+    try {
+        if (mode == "frames") {
+            const bool cursor = !args.contains("--no-cursor");
+            if (const qsizetype at = args.indexOf("--output"); at > 0)
+                displayOverride = args.value(at + 1).toUInt();
+            const Run run =
+                record(rectFrom(args, 1), args.value(5).toInt(), args.value(6).toDouble(), cursor);
+            say(QStringLiteral("complete %1").arg(run.complete));
+            say(QStringLiteral("idle %1").arg(run.idle));
+            say(QStringLiteral("composed %1").arg(run.composed));
+            if (const qsizetype at = args.indexOf("--save"); at > 0)
+                run.last.save(args.value(at + 1));
+            return 0;
+        }
+        if (mode == "own")
+            return own(rectFrom(args, 1));
+        if (mode == "window") {
+            OutsideWindow window(QColor(args.value(5)), args.contains("--animate"));
+            window.setGeometry(rectFrom(args, 1));
+            window.show();
+            say("shown");
+            return app.exec();
+        }
+    } catch (const UserError& error) {
+        say("error " + error.message());
+        return 2;
+    }
+    say("unknown mode");
+    return 1;
+}
