@@ -54,4 +54,8 @@ void warmUp() {
     TextEngine::shared().warmUp();
 }
 
+void shutDown() {
+    TextEngine::shared().shutDown();
+}
+
 } // namespace TextRecognizer

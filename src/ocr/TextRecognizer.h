@@ -26,6 +26,10 @@ QFuture<QList<QRectF>> lineRects(const QImage& image);
 // Loads the engines in the background, so that the first request doesn't wait for them.
 void warmUp();
 
+// Ends recognition for the rest of the process (running work stops at its next word and
+// fails); returns once every worker is joined and the engines are unloaded. Called on quit.
+void shutDown();
+
 // The record for lines and payloads as the engines found them: lines joined by line feeds,
 // payloads de-duplicated in first-seen order.
 RecognitionResult makeResult(const QList<TextLine>& lines, const QStringList& payloads);

@@ -1,5 +1,6 @@
 #include "shell/Application.h"
 
+#include "ocr/TextRecognizer.h"
 #include "platform/display/DisplayConnection.h"
 #include "platform/session/SingleInstance.h"
 #include "platform/session/TerminationSignals.h"
@@ -77,6 +78,8 @@ int runApplication(int& argc, char** argv, const QStringList& args) {
     QApplication::setApplicationName("Vistrel");
     QApplication::setQuitOnLastWindowClosed(false);
     TerminationSignals::quitOn(&app);
+    // Recognition still running is stopped and joined while everything it uses exists.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { TextRecognizer::shutDown(); });
 
     Services services;
     AppDelegate delegate(services);

@@ -185,6 +185,7 @@ public:
         return QtFuture::makeReadyFuture(lines);
     }
     void warmUp() override {}
+    void shutDown() override {}
     TextRecognitionLevel lastLevel = TextRecognitionLevel::fast;
 };
 

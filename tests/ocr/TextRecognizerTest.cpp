@@ -1,5 +1,7 @@
 // Text and barcode recognition on images painted by the test itself.
 #include "ocr/TextRecognizer.h"
+#include "core/FailureMessage.h"
+#include "platform/ocr/TesseractEngine.h"
 #include "support/RecognitionFixtures.h"
 
 #include <gtest/gtest.h>
@@ -95,4 +97,33 @@ TEST(TextRecognizer, MakeResultDeduplicatesInFirstSeenOrder) {
     const RecognitionResult result = TextRecognizer::makeResult(lines, {"b", "a", "b", "c", "a"});
     EXPECT_EQ(result.text, "one\ntwo");
     EXPECT_EQ(result.barcodes, (QStringList{"b", "a", "c"}));
+}
+
+TEST(TextRecognizer, ShutDownStopsRunningWorkAndRefusesLaterRequests) {
+    // An engine of the test's own: the process-wide one stays usable for the other tests.
+    TesseractEngine engine(2);
+    QImage page = canvas(QSize(1400, 900));
+    QStringList lines;
+    for (int i = 0; i < 30; ++i)
+        lines << QStringLiteral("Line %1 of a page the engine is still reading").arg(i);
+    drawText(page, lines, QPoint(20, 10), 18);
+
+    QFuture<QList<TextLine>> running = engine.recognize(page, TextRecognitionLevel::accurate);
+    engine.shutDown(); // returns only once every worker has ended
+    EXPECT_TRUE(running.isFinished());
+    // Stopped mid-page it fails with a reason; a page read before the stop is fine too.
+    const auto failure = [](QFuture<QList<TextLine>>& future) {
+        try {
+            future.waitForFinished();
+        } catch (...) {
+            return failureMessage(std::current_exception());
+        }
+        return QString();
+    };
+    const QString stopped = failure(running);
+    EXPECT_TRUE(stopped.isEmpty() || stopped.contains("quitting")) << stopped.toStdString();
+
+    QFuture<QList<TextLine>> later = engine.recognize(page, TextRecognitionLevel::fast);
+    EXPECT_TRUE(failure(later).contains("quitting"));
+    engine.shutDown(); // a second call (and the destructor's) is harmless
 }

@@ -10,6 +10,7 @@
 #include <numeric>
 #include <optional>
 #include <tesseract/baseapi.h>
+#include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
 
 namespace {
@@ -149,8 +150,35 @@ TesseractEngine::TesseractEngine(int engineCount)
 }
 
 TesseractEngine::~TesseractEngine() {
-    workers_.waitForDone();
+    shutDown();
 }
+
+void TesseractEngine::shutDown() {
+    stopping_ = true;
+    {
+        // Wakes a worker that waits for an engine, so that it sees the flag.
+        std::lock_guard lock(mutex_);
+        engineReturned_.notify_all();
+    }
+    workers_.waitForDone();
+    std::lock_guard lock(mutex_);
+    idle_[0].clear();
+    idle_[1].clear();
+    loaded_ = 0;
+}
+
+namespace {
+
+UserError stoppedError() {
+    return UserError(QStringLiteral("Text recognition stopped because Vistrel is quitting."));
+}
+
+// The engine asks this between words; true ends the recognition of the block.
+bool cancelWhenStopping(void* stopping, int /*words*/) {
+    return static_cast<std::atomic_bool*>(stopping)->load();
+}
+
+} // namespace
 
 std::unique_ptr<tesseract::TessBaseAPI> TesseractEngine::loadEngine(bool literal) {
     // Dictionary settings only take effect when the engine is loaded.
@@ -185,8 +213,10 @@ std::unique_ptr<tesseract::TessBaseAPI> TesseractEngine::takeEngine(bool literal
         std::unique_lock lock(mutex_);
         // No more engines than workers: wait for one that is loaded or in use to come back.
         engineReturned_.wait(lock, [this] {
-            return !idle_[0].empty() || !idle_[1].empty() || loaded_ < engineCount_;
+            return stopping_ || !idle_[0].empty() || !idle_[1].empty() || loaded_ < engineCount_;
         });
+        if (stopping_)
+            throw stoppedError();
         auto& mine = idle_[literal];
         if (!mine.empty()) {
             auto engine = std::move(mine.back());
@@ -222,7 +252,7 @@ void TesseractEngine::warmUp() {
         auto task = QtConcurrent::run(pool, [this] {
             {
                 std::lock_guard lock(mutex_);
-                if (loaded_ >= engineCount_)
+                if (stopping_ || loaded_ >= engineCount_)
                     return;
                 ++loaded_;
             }
@@ -244,8 +274,11 @@ QList<TextLine> TesseractEngine::recognizeBlock(const Block& block) {
     engine->SetImage(block.grey.constBits(), block.grey.width(), block.grey.height(), 1,
                      int(block.grey.bytesPerLine()));
     engine->SetSourceResolution(qRound(kScreenDPI * block.scale));
+    tesseract::ETEXT_DESC monitor;
+    monitor.cancel = &cancelWhenStopping;
+    monitor.cancel_this = &stopping_;
     QList<TextLine> lines;
-    if (engine->Recognize(nullptr) == 0) {
+    if (engine->Recognize(&monitor) == 0 && !stopping_) {
         std::unique_ptr<tesseract::ResultIterator> it(engine->GetIterator());
         if (it)
             lines = block.literal ? literalLines(*it, block) : plainLines(*it, block);
@@ -257,7 +290,7 @@ QList<TextLine> TesseractEngine::recognizeBlock(const Block& block) {
 
 void TesseractEngine::readBlocks(Job& job) {
     keepOpenMPSingleThreaded();
-    for (size_t i = job.next++; i < job.order.size(); i = job.next++) {
+    for (size_t i = job.next++; i < job.order.size() && !stopping_; i = job.next++) {
         const TextRegion& region = job.regions[job.order[i]];
         const PreparedTextImage prepared = TextImagePreparation::prepareBlock(
             job.grey, region.rect, region.lineHeight, job.upscale);
@@ -282,6 +315,8 @@ QFuture<QList<TextLine>> TesseractEngine::recognize(const QImage& image,
                                                     TextRecognitionLevel level) {
     // Everything runs on the engine's workers; the caller may be the GUI thread.
     return QtConcurrent::run(&workers_, [this, image, level] {
+        if (stopping_)
+            throw stoppedError();
         auto job = std::make_shared<Job>();
         job->grey = TextImagePreparation::toGrey(image);
         job->regions = TextRegions::find(job->grey);
@@ -304,6 +339,8 @@ QFuture<QList<TextLine>> TesseractEngine::recognize(const QImage& image,
         readBlocks(*job);
         for (QFuture<void>& helper : helpers)
             helper.waitForFinished();
+        if (stopping_)
+            throw stoppedError();
         QList<TextLine> lines;
         for (const QList<TextLine>& blockLines : job->lines)
             lines += blockLines;

@@ -3,6 +3,7 @@
 #include "platform/ocr/TextEngine.h"
 
 #include <QThreadPool>
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -24,6 +25,7 @@ public:
 
     QFuture<QList<TextLine>> recognize(const QImage& image, TextRecognitionLevel level) override;
     void warmUp() override;
+    void shutDown() override;
 
     int engineCount() const { return engineCount_; }
 
@@ -44,4 +46,5 @@ private:
     std::vector<std::unique_ptr<tesseract::TessBaseAPI>> idle_[2]; // [literal]
     std::condition_variable engineReturned_;
     int loaded_ = 0; // engines that exist or are being loaded
+    std::atomic_bool stopping_ = false;
 };

@@ -33,5 +33,12 @@ public:
     // Starts loading the engines in the background, so that the first request finds one ready.
     virtual void warmUp() = 0;
 
+    // Stops recognition for the rest of the process: running work ends at the next word,
+    // waiting work fails, every worker is joined and the engines are unloaded. The shell
+    // calls it when the application quits, before any static object is destroyed (the
+    // engine's model teardown uses the library's own statics). Later requests fail.
+    virtual void shutDown() = 0;
+
+    // The process's engine. It is never destroyed by a static destructor: shutDown() unloads it.
     static TextEngine& shared();
 };
