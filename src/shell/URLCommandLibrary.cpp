@@ -7,6 +7,7 @@
 #include "pin/PinController.h"
 #include "quickaccess/QuickAccessManager.h"
 #include "recording/RecordingController.h"
+#include "shell/URLCommandImages.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -18,7 +19,7 @@ namespace URLCommandLibrary {
 namespace {
 
 QFuture<std::optional<ScreenImage>> load(const QString& path) {
-    return QtConcurrent::run([path] { return ImageExport::load(path); });
+    return ImageExport::loadAsync(path);
 }
 
 QJsonObject result(const HistoryItem& item, const QString& query, const QString& folder) {
@@ -67,23 +68,34 @@ bool isMedia(const QString& path) {
     return media.contains(QFileInfo(path).suffix().toLower());
 }
 
-QFuture<void> addToQuickAccess(const QString& path) {
+QFuture<void> addToQuickAccess(const QString& path, RequestToken token) {
     if (isMedia(path)) {
         RecordingController::shared().importMedia(path);
+        if (QFileInfo(path).isFile())
+            CLIBridge::shared().complete(path, std::nullopt, token);
+        else
+            CLIBridge::shared().fail(QStringLiteral("No such file: %1").arg(path), token);
         return QtFuture::makeReadyFuture();
     }
-    return load(path).then(qApp, [](const std::optional<ScreenImage>& image) {
-        if (!image)
+    return load(path).then(qApp, [path, token](const std::optional<ScreenImage>& image) {
+        if (!image) {
+            CLIBridge::shared().fail(URLCommandImages::kUnreadable, token);
             return;
+        }
         const HistoryItem item = HistoryStore::shared().add(*image, CaptureKind::imported);
         QuickAccessManager::shared().present({*image, item.id, std::nullopt, std::nullopt});
+        CLIBridge::shared().complete(HistoryStore::shared().filePath(item), std::nullopt, token);
     });
 }
 
-QFuture<void> pin(const QString& path) {
-    return load(path).then(qApp, [](const std::optional<ScreenImage>& image) {
-        if (image)
-            PinController::pin(*image);
+QFuture<void> pin(const QString& path, RequestToken token) {
+    return load(path).then(qApp, [path, token](const std::optional<ScreenImage>& image) {
+        if (!image) {
+            CLIBridge::shared().fail(URLCommandImages::kUnreadable, token);
+            return;
+        }
+        PinController::pin(*image);
+        CLIBridge::shared().complete(path, std::nullopt, token);
     });
 }
 

@@ -4,6 +4,7 @@
 #include "shell/CLIBridge.h"
 #include "support/RecognitionFixtures.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -84,8 +85,11 @@ TEST_F(URLCommandImagesTest, RedactedPathAndNote) {
     EXPECT_EQ(URLCommandImages::redactedPath("/p/shot.png", std::nullopt), "/p/shot redacted.png");
     EXPECT_EQ(URLCommandImages::redactedPath("/p/a.b.jpg", std::nullopt), "/p/a.b redacted.png");
     EXPECT_EQ(URLCommandImages::redactedPath("/p/shot", std::nullopt), "/p/shot redacted.png");
-    // The command's own output is taken as written, a tilde included.
-    EXPECT_EQ(URLCommandImages::redactedPath("/p/shot.png", "~/out.png"), "~/out.png");
+    // The command's own output is taken as written, but for a leading tilde, which names the
+    // home folder as it does for the capture commands' output.
+    EXPECT_EQ(URLCommandImages::redactedPath("/p/shot.png", "/q/out.png"), "/q/out.png");
+    EXPECT_EQ(URLCommandImages::redactedPath("/p/shot.png", "~/out.png"),
+              QDir::homePath() + "/out.png");
 
     EXPECT_EQ(URLCommandImages::redactionNote({}), "nothing sensitive found");
     const QList<Finding> findings{
