@@ -6,6 +6,7 @@
 #include "core/Prefs.h"
 #include "core/TestLog.h"
 #include "design/BrandMark.h"
+#include "design/HUD.h"
 #include "design/MainMenu.h"
 #include "desktop/DesktopIconsHider.h"
 #include "export/ImageExport.h"
@@ -67,7 +68,10 @@ void AppDelegate::applicationDidFinishLaunching() {
     registerHotKeys();
 
     // 7. The long-lived stores exist from launch on.
-    HistoryStore::shared();
+    if (HistoryStore::shared().repairedAtLoad())
+        HUD::show(QStringLiteral("Library repaired"),
+                  QStringLiteral("Its index was damaged; every readable capture was kept."),
+                  QStringLiteral("exclamationmark.triangle.fill"), 4);
     // The indexer too: it reads every picture the store writes from then on (imports and
     // edits as well as captures).
     LibraryIndexer::shared();
