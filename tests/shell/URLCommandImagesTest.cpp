@@ -112,12 +112,19 @@ TEST_F(URLCommandImagesTest, RedactWritesBesideTheSourceOrToTheOutputInItsFormat
     EXPECT_EQ(redacted.size(), image.size());
     EXPECT_NE(redacted.convertToFormat(image.format()), image) << "nothing was covered";
 
-    // "jpeg" and "JPG" are JPEG data; an unknown extension is PNG.
+    // "jpeg" and "JPG" are JPEG data, "PNG" is PNG; an extension of no image format the
+    // application writes is refused and nothing is written.
+    const QString unknown = dir.filePath("out.img");
+    EXPECT_EQ(answerOf([&](auto token) {
+                  return URLCommandImages::redactFile(source, unknown, token);
+              }).value("status"),
+              "error");
+    EXPECT_FALSE(QFile::exists(unknown));
     const struct {
         const char* name;
         QByteArray magic;
     } outputs[] = {
-        {"out.jpeg", "\xFF\xD8\xFF"}, {"out.JPG", "\xFF\xD8\xFF"}, {"out.img", "\x89PNG"}};
+        {"out.jpeg", "\xFF\xD8\xFF"}, {"out.JPG", "\xFF\xD8\xFF"}, {"out.PNG", "\x89PNG"}};
     for (const auto& o : outputs) {
         const QString output = dir.filePath(o.name);
         const QJsonObject answer = answerOf(

@@ -152,10 +152,9 @@ TEST_F(URLCommandRouterTest, EveryRequestIsAnsweredOnce) {
     } cases[] = {
         {"vistrel://no-such-command?request=answer-unknown", "error", "Unknown command"},
         {"vistrel://pin?request=answer-pin-nofile", "error", "filepath"},
-        {"vistrel://pin?filepath=/no/such.png&request=answer-pin-missing", "error",
-         "Can't read image"},
+        {"vistrel://pin?filepath=/no/such.png&request=answer-pin-missing", "error", "No such file"},
         {"vistrel://add-quick-access-overlay?filepath=/no/such.png&request=answer-qa-missing",
-         "error", "Can't read image"},
+         "error", "No such file"},
         {"vistrel://open-studio?filepath=/no/a.mp4&request=answer-studio-missing", "error",
          "No such file"},
         {"vistrel://diagnostics?request=answer-diagnostics", "ok", nullptr},
