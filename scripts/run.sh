@@ -10,5 +10,11 @@ fi
 bash scripts/setup.sh
 bash scripts/build.sh
 BUILD_DIR=${VISTREL_BUILD_DIR:-build}
-bash scripts/install-desktop-entry.sh "$(pwd)/$BUILD_DIR/vistrel"
-exec "$BUILD_DIR/vistrel" "$@"
+# The executable is built into the build folder's src/.
+BIN="$(cd "$BUILD_DIR" && pwd)/src/vistrel"
+if [ ! -x "$BIN" ]; then
+  echo "vistrel: the build did not produce $BIN" >&2
+  exit 1
+fi
+bash scripts/install-desktop-entry.sh "$BIN"
+exec "$BIN" "$@"

@@ -166,19 +166,18 @@ QFuture<AnnotateWindowController*> AnnotateWindowController::open(Navigator& nav
                       return c;
                   });
     }
-    return QtConcurrent::run([path] { return ImageExport::load(path); })
-        .then(qApp,
-              [&navigator,
-               path](const std::optional<ScreenImage>& image) -> AnnotateWindowController* {
-                  if (!image || image->isNull()) {
-                      HUD::show("Could not open image", fileName(path), kFailSymbol, kFailSeconds);
-                      return nullptr;
-                  }
-                  auto* c = open(navigator, *image);
-                  c->savedURL_ = path;
-                  c->window_->setWindowTitle(fileName(path));
-                  return c;
-              });
+    return ImageExport::loadAsync(path).then(
+        qApp,
+        [&navigator, path](const std::optional<ScreenImage>& image) -> AnnotateWindowController* {
+            if (!image || image->isNull()) {
+                HUD::show("Could not open image", fileName(path), kFailSymbol, kFailSeconds);
+                return nullptr;
+            }
+            auto* c = open(navigator, *image);
+            c->savedURL_ = path;
+            c->window_->setWindowTitle(fileName(path));
+            return c;
+        });
 }
 
 void AnnotateWindowController::openFromFile(Navigator& navigator) {
@@ -368,21 +367,20 @@ void AnnotateWindowController::revertToOriginal() {
         return;
     const double scale = HistoryStore::shared().item(*historyID_)->scale;
     canvas_->commitTextEditing();
-    QtConcurrent::run([path] {
-        return ImageExport::load(path);
-    }).then(this, [this, path, scale](const std::optional<ScreenImage>& loaded) {
-        if (!loaded || loaded->isNull()) {
-            HUD::show("Could not revert", fileName(path), kFailSymbol, kFailSeconds);
-            Q_EMIT revertFinished(false);
-            return;
-        }
-        // The item's scale, as the library shows it; the file's resolution may say less.
-        ScreenImage original = *loaded;
-        if (scale > 0)
-            original.scale = scale;
-        doc_->revertTo(original);
-        Q_EMIT revertFinished(true);
-    });
+    ImageExport::loadAsync(path).then(
+        this, [this, path, scale](const std::optional<ScreenImage>& loaded) {
+            if (!loaded || loaded->isNull()) {
+                HUD::show("Could not revert", fileName(path), kFailSymbol, kFailSeconds);
+                Q_EMIT revertFinished(false);
+                return;
+            }
+            // The item's scale, as the library shows it; the file's resolution may say less.
+            ScreenImage original = *loaded;
+            if (scale > 0)
+                original.scale = scale;
+            doc_->revertTo(original);
+            Q_EMIT revertFinished(true);
+        });
 }
 
 std::unique_ptr<QMimeData> AnnotateWindowController::dragData() {

@@ -40,7 +40,7 @@ void write(HistoryStore& store, const QUuid& id, const ScreenImage& image,
             return true; // kept by an earlier edit whose index change was lost
         const auto bytes = ImageExport::data(original, ImageFormat::png, ImageExport::kQuality);
         return bytes && FileUtil::createExclusively(path, *bytes, nullptr, 0600);
-    }).then(&store, [&store, id, image, name](bool kept) {
+    }).then(&store, [&store, id, image, name, hold = store.holdQuit()](bool kept) {
         // The store outlives every editor; the item may have gone meanwhile, and its files
         // with it.
         if (!store.item(id)) {

@@ -229,11 +229,15 @@ void ProjectFile::write(const QString& path) const {
 }
 
 ProjectFile::Contents ProjectFile::read(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw UserError(QStringLiteral("The file \"%1\" couldn't be opened: %2")
-                            .arg(QFileInfo(path).fileName(), file.errorString()));
-    return fromJson(file.readAll()).contents();
+    // Opened without blocking and only as a regular file: a FIFO or device must not hang the
+    // worker.
+    const auto bytes = BoundedImage::readRegularFile(path);
+    if (!bytes)
+        throw UserError(QStringLiteral("The file \"%1\" couldn't be opened: it is no readable "
+                                       "file of at most %2 MB")
+                            .arg(QFileInfo(path).fileName())
+                            .arg(BoundedImage::maxFileBytes / (1024 * 1024)));
+    return fromJson(*bytes).contents();
 }
 
 ProjectFile::Contents ProjectFile::contents() const {

@@ -2,9 +2,12 @@
 
 #include "core/AppPaths.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <cmath>
+#include <functional>
 
 Defaults& Defaults::shared() {
     static Defaults* instance = new Defaults();
@@ -17,9 +20,20 @@ Defaults::Defaults() {
 
 void Defaults::reloadForTesting() {
     QMutexLocker lock(&mutex_);
+    // The settings may name private folders and choices: the folder is the user's alone
+    // (0700) and the file too (0600, after every write).
+    AppPaths::ensurePrivateFolder(QFileInfo(AppPaths::settingsFile()).absolutePath());
     settings_ = std::make_unique<QSettings>(AppPaths::settingsFile(), QSettings::IniFormat);
     registered_.clear();
 }
+
+namespace {
+// Writes the file and keeps it the user's alone (0600).
+void syncPrivately(QSettings& settings) {
+    settings.sync();
+    QFile::setPermissions(settings.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+} // namespace
 
 QString Defaults::fileName() const {
     QMutexLocker lock(&mutex_);
@@ -28,7 +42,7 @@ QString Defaults::fileName() const {
 
 void Defaults::sync() {
     QMutexLocker lock(&mutex_);
-    settings_->sync();
+    syncPrivately(*settings_);
 }
 
 void Defaults::registerDefaults(const QVariantMap& values) {
@@ -50,7 +64,7 @@ void Defaults::remove(const QString& key) {
     {
         QMutexLocker lock(&mutex_);
         settings_->remove(key);
-        settings_->sync();
+        syncPrivately(*settings_);
     }
     Q_EMIT changed(key);
 }
@@ -69,18 +83,32 @@ void Defaults::store(const QString& key, const QVariant& value) {
     {
         QMutexLocker lock(&mutex_);
         settings_->setValue(key, value);
-        settings_->sync();
+        syncPrivately(*settings_);
     }
     Q_EMIT changed(key);
 }
 
-std::optional<bool> Defaults::optionalBool(const QString& key) const {
-    auto v = raw(key);
-    if (!v)
+namespace {
+
+// The stored value when it reads as its type, else the registered one: a value edited by
+// hand or damaged reads as the key's default, never as 0 or false.
+template <typename Parse>
+auto parsedOrRegistered(const std::optional<QVariant>& value,
+                        const std::function<std::optional<QVariant>()>& registered, Parse parse)
+    -> decltype(parse(QVariant())) {
+    if (!value)
         return std::nullopt;
-    if (v->typeId() == QMetaType::Bool)
-        return v->toBool();
-    const QString s = v->toString().trimmed().toLower();
+    if (auto parsed = parse(*value))
+        return parsed;
+    if (const auto fallback = registered())
+        return parse(*fallback);
+    return std::nullopt;
+}
+
+std::optional<bool> parseBool(const QVariant& value) {
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool();
+    const QString s = value.toString().trimmed().toLower();
     if (s == "true" || s == "1" || s == "yes")
         return true;
     if (s == "false" || s == "0" || s == "no" || s.isEmpty())
@@ -88,24 +116,57 @@ std::optional<bool> Defaults::optionalBool(const QString& key) const {
     return std::nullopt;
 }
 
+std::optional<qint64> parseInteger(const QVariant& value) {
+    bool ok = false;
+    const qint64 i = value.toString().trimmed().toLongLong(&ok);
+    if (ok)
+        return i;
+    const double d = value.toString().trimmed().toDouble(&ok);
+    if (ok && std::isfinite(d) && d >= -9.2e18 && d <= 9.2e18)
+        return static_cast<qint64>(d);
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool() ? 1 : 0;
+    return std::nullopt;
+}
+
+std::optional<double> parseDouble(const QVariant& value) {
+    bool ok = false;
+    const double d = value.toString().trimmed().toDouble(&ok);
+    if (ok && std::isfinite(d))
+        return d;
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<bool> Defaults::optionalBool(const QString& key) const {
+    return parsedOrRegistered(
+        raw(key),
+        [&]() -> std::optional<QVariant> {
+            QMutexLocker lock(&mutex_);
+            const auto it = registered_.find(key);
+            if (it == registered_.end())
+                return std::nullopt;
+            return it.value();
+        },
+        parseBool);
+}
+
 bool Defaults::boolValue(const QString& key) const {
     return optionalBool(key).value_or(false);
 }
 
 std::optional<qint64> Defaults::optionalInteger(const QString& key) const {
-    auto v = raw(key);
-    if (!v)
-        return std::nullopt;
-    bool ok = false;
-    const qint64 i = v->toString().trimmed().toLongLong(&ok);
-    if (ok)
-        return i;
-    const double d = v->toString().trimmed().toDouble(&ok);
-    if (ok && std::isfinite(d) && d >= -9.2e18 && d <= 9.2e18)
-        return static_cast<qint64>(d);
-    if (v->typeId() == QMetaType::Bool)
-        return v->toBool() ? 1 : 0;
-    return std::nullopt;
+    return parsedOrRegistered(
+        raw(key),
+        [&]() -> std::optional<QVariant> {
+            QMutexLocker lock(&mutex_);
+            const auto it = registered_.find(key);
+            if (it == registered_.end())
+                return std::nullopt;
+            return it.value();
+        },
+        parseInteger);
 }
 
 qint64 Defaults::integer(const QString& key) const {
@@ -113,14 +174,16 @@ qint64 Defaults::integer(const QString& key) const {
 }
 
 std::optional<double> Defaults::optionalDouble(const QString& key) const {
-    auto v = raw(key);
-    if (!v)
-        return std::nullopt;
-    bool ok = false;
-    const double d = v->toString().trimmed().toDouble(&ok);
-    if (ok && std::isfinite(d))
-        return d;
-    return std::nullopt;
+    return parsedOrRegistered(
+        raw(key),
+        [&]() -> std::optional<QVariant> {
+            QMutexLocker lock(&mutex_);
+            const auto it = registered_.find(key);
+            if (it == registered_.end())
+                return std::nullopt;
+            return it.value();
+        },
+        parseDouble);
 }
 
 double Defaults::doubleValue(const QString& key) const {

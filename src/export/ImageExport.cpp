@@ -90,7 +90,7 @@ std::optional<ImageFormat> formatForExtension(const QString& extension) {
     const QString e = extension.toLower();
     if (e == QLatin1String("png"))
         return ImageFormat::png;
-    if (e == QLatin1String("jpg") || e == QLatin1String("jpeg"))
+    if (e == QLatin1String("jpg") || e == QLatin1String("jpeg") || e == QLatin1String("jpe"))
         return ImageFormat::jpeg;
     if (e == QLatin1String("heic") || e == QLatin1String("heif"))
         return ImageFormat::heic;

@@ -35,7 +35,7 @@ inline constexpr double kQuality = 0.9;
 
 // "png", "jpg", "heic".
 QString fileExtension(ImageFormat format);
-// The format an extension names, in any letter case: png; jpg or jpeg; heic or heif.
+// The format an extension names, in any letter case: png; jpg, jpeg or jpe; heic or heif.
 std::optional<ImageFormat> formatForExtension(const QString& extension);
 
 // Encoded bytes at 72 × scale dpi; `quality` (0…1) applies to JPEG and HEIC only. None when
@@ -108,8 +108,12 @@ inline constexpr qint64 kMaxPixels = 150'000'000;
 // and the result above 1; clamped to at most 4. Otherwise 1.
 double scaleForDpi(double dpi);
 // Reads the first image of a file (PNG, JPEG, HEIC, …) with the scale its resolution gives.
-// None when unreadable or beyond the decoding limits.
+// None when unreadable or beyond the decoding limits. Only a regular file is read (opened
+// without blocking); a drawing (SVG) is rasterised at no more than 4096 pixels a side.
 std::optional<ScreenImage> load(const QString& path);
+// load() on a worker; at most two such loads run at once, the rest queue. Every image that
+// comes from outside (a URL, an opened file, an import) is read through this.
+QFuture<std::optional<ScreenImage>> loadAsync(const QString& path);
 // The same for image bytes (clipboard contents, dropped data).
 std::optional<ScreenImage> load(const QByteArray& bytes);
 // A thumbnail whose longer side is at most `maxPixel`, oriented as the file says. Null when

@@ -25,6 +25,8 @@ public:
 
     // Reads the index; call before the first schedule().
     QList<HistoryItem> read() { return file_.read(); }
+    // True when the last read() found the file damaged (until the next write).
+    bool readFoundDamage() const { return file_.isDamaged(); }
     const QString& path() const { return file_.path(); }
 
     void schedule(QList<HistoryItem> items);

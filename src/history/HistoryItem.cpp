@@ -1,6 +1,7 @@
 #include "history/HistoryItem.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTimeZone>
@@ -96,6 +97,17 @@ public:
             appendString(values[i]);
         }
         out_.append(']');
+    }
+    // A key and value kept as read; the key is escaped like any string.
+    void value(const QString& name, const QJsonValue& value) {
+        if (!first_)
+            out_.append(',');
+        first_ = false;
+        appendString(name);
+        out_.append(':');
+        QJsonArray wrapped{value}; // QJsonDocument writes arrays and objects only
+        const QByteArray json = QJsonDocument(wrapped).toJson(QJsonDocument::Compact);
+        out_.append(json.mid(1, json.size() - 2));
     }
     void finish() { out_.append('}'); }
 
@@ -213,6 +225,8 @@ void HistoryItem::appendJson(QByteArray& out) const {
         w.string("transcript", *transcript);
     if (indexed)
         w.boolean("indexed", *indexed);
+    for (auto it = otherFields.begin(); it != otherFields.end(); ++it)
+        w.value(it.key(), it.value());
     w.finish();
 }
 
@@ -252,5 +266,13 @@ std::optional<HistoryItem> HistoryItem::fromJson(const QJsonObject& o) {
                     optionalValue(o, "indexed", item.indexed, asBool);
     if (!ok)
         return std::nullopt;
+    static const QStringList known{
+        "id",    "date",    "kind",           "fileName", "pixelWidth", "pixelHeight",
+        "scale", "ocrText", "sourceFileName", "duration", "tags",       "favorite",
+        "title", "summary", "transcript",     "indexed"};
+    for (auto it = o.begin(); it != o.end(); ++it) {
+        if (!known.contains(it.key()))
+            item.otherFields.insert(it.key(), it.value());
+    }
     return item;
 }

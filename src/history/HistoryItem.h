@@ -29,6 +29,9 @@ struct HistoryItem {
     std::optional<QString> summary;
     std::optional<QString> transcript;
     std::optional<bool> indexed;
+    // Keys of the entry this version does not know (written by a newer one): kept as they
+    // were and written back after the known ones, so that a rewrite loses nothing.
+    QJsonObject otherFields;
 
     bool operator==(const HistoryItem&) const = default;
 

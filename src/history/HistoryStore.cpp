@@ -4,10 +4,15 @@
 #include "core/Defaults.h"
 #include "export/ImageExport.h"
 #include "history/HistoryItemFiles.h"
+#include "util/BoundedImage.h"
 #include "util/FileUtil.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QThread>
 #include <QtConcurrent>
 #include <algorithm>
@@ -17,6 +22,8 @@
 namespace {
 
 constexpr double kSecondsPerDay = 86400;
+// How long quitting waits for pictures still being written.
+constexpr qint64 kQuitWaitMs = 20000;
 
 double finiteScale(double scale) {
     return std::isfinite(scale) && scale > 0 ? scale : 1.0;
@@ -41,11 +48,77 @@ HistoryStore::HistoryStore(QString directory, QObject* parent)
     , index_(directory_ + "/index.json") {
     AppPaths::ensurePrivateFolder(directory_);
     items_ = index_.read();
+    repairedAtLoad_ = index_.readFoundDamage();
+    if (adoptUnclaimedPictures())
+        save();
     prune();
     // The last change must reach the disk before the process ends.
     if (QCoreApplication::instance())
         connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
-                [this] { waitForIndexWrites(); });
+                [this] { finishWritesForQuit(); });
+}
+
+std::shared_ptr<void> HistoryStore::holdQuit() {
+    ++*holds_;
+    return std::shared_ptr<void>(nullptr, [holds = holds_](void*) { --*holds; });
+}
+
+void HistoryStore::finishWritesForQuit() {
+    // The event loop has ended; the writes finish on the GUI thread in steps, so events are
+    // still handled here until every picture and write-back has landed (or time is up).
+    QElapsedTimer waited;
+    waited.start();
+    while ((*holds_ > 0 || !writes_.isEmpty()) && waited.elapsed() < kQuitWaitMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    waitForIndexWrites();
+}
+
+bool HistoryStore::adoptUnclaimedPictures() {
+    static const QRegularExpression idName(
+        QStringLiteral("\\A[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.png\\z"));
+    QSet<QString> claimed;
+    for (const HistoryItem& item : std::as_const(items_)) {
+        claimed.insert(item.fileName);
+        if (item.sourceFileName)
+            claimed.insert(*item.sourceFileName);
+    }
+    QList<HistoryItem> adopted;
+    const QStringList names = QDir(directory_).entryList({QStringLiteral("*.png")}, QDir::Files);
+    for (const QString& name : names) {
+        if (claimed.contains(name) || !idName.match(name).hasMatch())
+            continue;
+        const QString path = directory_ + u'/' + name;
+        const auto bytes = BoundedImage::readRegularFile(path);
+        // Complete means the PNG ends with its IEND chunk and decodes.
+        const bool ended = bytes && bytes->endsWith(QByteArray("IEND\xae\x42\x60\x82", 8));
+        const auto image = ended ? ImageExport::load(*bytes) : std::nullopt;
+        if (!image) {
+            QFile::remove(path);
+            continue;
+        }
+        HistoryItem item;
+        item.id = QUuid::fromString(name.left(36));
+        item.date = QDateTime::fromSecsSinceEpoch(QFileInfo(path).lastModified().toSecsSinceEpoch(),
+                                                  Qt::UTC);
+        item.kind = CaptureKind::imported; // what it was is not recorded anywhere
+        item.fileName = name;
+        item.pixelWidth = image->image.width();
+        item.pixelHeight = image->image.height();
+        item.scale = finiteScale(image->scale);
+        adopted.append(item);
+    }
+    if (adopted.isEmpty())
+        return false;
+    // Each goes before the first entry older than it; the order of the others stays.
+    for (const HistoryItem& item : std::as_const(adopted)) {
+        const auto at = std::find_if(items_.begin(), items_.end(), [&](const HistoryItem& other) {
+            return other.date < item.date;
+        });
+        items_.insert(at, item);
+    }
+    return true;
 }
 
 QString HistoryStore::filePath(const QString& name) const {
@@ -64,7 +137,15 @@ qsizetype HistoryStore::indexOf(const QUuid& id) const {
 
 void HistoryStore::save() {
     Q_ASSERT(QThread::currentThread() == thread());
-    index_.schedule(items_);
+    // An item enters the saved index only once its picture is complete on disk: a process
+    // killed in between must not leave a record naming a file that never came to exist.
+    if (neverWritten_.isEmpty()) {
+        index_.schedule(items_);
+        return;
+    }
+    QList<HistoryItem> complete = items_;
+    complete.removeIf([this](const HistoryItem& item) { return neverWritten_.contains(item.id); });
+    index_.schedule(std::move(complete));
 }
 
 void HistoryStore::changed() {
@@ -90,8 +171,8 @@ HistoryItem HistoryStore::add(const ScreenImage& image, CaptureKind kind, const 
     // The item is in place before the write starts: a write that fails at once may report
     // back before writeImage() returns.
     items_.prepend(item);
-    changed();
     neverWritten_.insert(item.id);
+    changed();
     writeImage(item.id, {filePath(item.fileName), image, false, png});
     return item;
 }
@@ -193,7 +274,8 @@ void HistoryStore::finishWrite(const QUuid& id, const WriteOutcome& outcome) {
         Q_EMIT imageWriteFailed(id, outcome.error);
         return;
     }
-    neverWritten_.remove(id);
+    if (neverWritten_.remove(id))
+        save(); // the picture is on disk: the item may enter the saved index
     if (done.replacing) {
         HistoryItem& item = items_[i];
         item.pixelWidth = done.image.image.width();

@@ -11,7 +11,9 @@
 #include <QObject>
 #include <QSet>
 #include <QUuid>
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // The one owner of the capture library: the folder $XDG_DATA_HOME/Vistrel/History (0700),
@@ -29,9 +31,18 @@ public:
     const QList<HistoryItem>& items() const { return items_; }
     const QString& directory() const { return directory_; }
     QString indexPath() const { return index_.path(); }
+    // True when index.json was damaged at launch: its readable entries were kept, and the
+    // damaged file is set aside (index.json.corrupt-<time>) before the index is next written.
+    bool repairedAtLoad() const { return repairedAtLoad_; }
     // Blocks until index.json holds the current items. Every change saves the index in the
     // background; this runs when the application quits and wherever the file itself is read.
     void waitForIndexWrites() { index_.waitForDone(); }
+    // What runs when the application quits: handles events until every picture being
+    // written and every hold has finished, then waits for the index.
+    void finishWritesForQuit();
+    // Work that will change the library in a moment (an editor writing its image back as it
+    // closes) holds the quit until it has handed its change over; any thread may release it.
+    std::shared_ptr<void> holdQuit();
 
     // The path of a file of the library folder; empty when `name` is not a plain file name,
     // so that no name read from the index can reach outside the folder.
@@ -39,9 +50,9 @@ public:
     // The item's main file (PNG, video or GIF).
     QString filePath(const HistoryItem& item) const { return filePath(item.fileName); }
 
-    // Makes a screenshot item, puts it first, saves the index and writes "<ID>.png" in the
-    // background. When that write fails the item is removed again and imageWriteFailed()
-    // tells the caller.
+    // Makes a screenshot item, puts it first and writes "<ID>.png" in the background; the
+    // saved index takes the item once that file is complete. When that write fails the item is
+    // removed again and imageWriteFailed() tells the caller.
     HistoryItem add(const ScreenImage& image, CaptureKind kind);
     // The same, writing the bytes of `png` (the image's PNG, encoded once for every
     // destination) instead of encoding again.
@@ -95,6 +106,9 @@ private:
         std::optional<EncodedPng> png; // already on its way; else the write encodes
     };
     qsizetype indexOf(const QUuid& id) const;
+    // Takes in pictures named "<ID>.png" that no entry claims (the process ended between
+    // writing a picture and saving the index); removes those that are damaged.
+    bool adoptUnclaimedPictures();
     void save();
     void changed();
     QFuture<QStringList> trashFiles(const QList<HistoryItem>& gone);
@@ -105,9 +119,13 @@ private:
 
     QString directory_;
     HistoryIndexWriter index_;
+    bool repairedAtLoad_ = false;
     QList<HistoryItem> items_;
     // The PNG writes of each item, the running one first. They run one after another, so a
     // replacement always lands after the first write and is never overwritten by it.
     QHash<QUuid, QList<Write>> writes_;
-    QSet<QUuid> neverWritten_; // added items whose PNG has not been written yet
+    // Added items whose PNG has not been written yet: in items(), not yet in the saved index.
+    QSet<QUuid> neverWritten_;
+    // Holds of work that is about to change the library (holdQuit()).
+    std::shared_ptr<std::atomic<int>> holds_ = std::make_shared<std::atomic<int>>(0);
 };

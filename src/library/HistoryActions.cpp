@@ -121,8 +121,12 @@ QMenu* menu(const HistoryItem& item, HistoryStore& store, Navigator& navigator, 
     else
         addImagePart(menu, item, store, navigator);
     menu->addAction(QString::fromLatin1(FolderReveal::title), menu, [file = itemFile(item, store)] {
-        if (!file.isEmpty())
-            FolderReveal::reveal(file);
+        if (file.isEmpty())
+            return;
+        FolderReveal::reveal(file, [](const QString& reason) {
+            HUD::show(QStringLiteral("Can't show in folder"), reason,
+                      QStringLiteral("exclamationmark.triangle.fill"), 2.5);
+        });
     });
     menu->addSeparator();
     QAction* remove = menu->addAction(QStringLiteral("Delete"), menu,
@@ -195,15 +199,19 @@ void withImage(const HistoryItem& item, const HistoryStore& store, QObject* cont
     const QString path = itemFile(item, store);
     if (path.isEmpty())
         return;
-    QtConcurrent::run([path] {
-        return ImageExport::load(path);
-    }).then(context, [scale = item.scale, then](const std::optional<ScreenImage>& image) {
-        if (!image)
-            return;
-        ScreenImage copy = *image;
-        copy.scale = scale;
-        then(copy);
-    });
+    ImageExport::loadAsync(path).then(
+        context, [scale = item.scale, then](const std::optional<ScreenImage>& image) {
+            if (!image) {
+                // A record whose picture never reached the disk (or was removed) says so.
+                HUD::show(QStringLiteral("Picture missing"),
+                          QStringLiteral("The picture of this capture is missing or unreadable."),
+                          QStringLiteral("exclamationmark.triangle.fill"), 2.5);
+                return;
+            }
+            ScreenImage copy = *image;
+            copy.scale = scale;
+            then(copy);
+        });
 }
 
 } // namespace HistoryActions

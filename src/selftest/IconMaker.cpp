@@ -7,6 +7,7 @@
 #include "util/FileUtil.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QPainter>
 
 namespace IconMaker {
@@ -92,6 +93,15 @@ std::optional<int> runIfRequested(const QStringList& args) {
         return 1;
     }
     const QString iconset = folder + QStringLiteral("/AppIcon.iconset");
+    // The iconset is cleared and the sheet replaced: through a link that would delete or
+    // overwrite whatever the link points to, so a link is refused.
+    for (const QString& path : {iconset, folder + QStringLiteral("/logo-options.png")}) {
+        if (QFileInfo(path).isSymLink()) {
+            CommandLineMode::printLine(
+                QStringLiteral("refusing to write %1: it is a symbolic link").arg(path));
+            return 1;
+        }
+    }
     QDir(iconset).removeRecursively();
     QDir().mkpath(iconset);
 

@@ -6,6 +6,7 @@
 #include "core/Prefs.h"
 #include "core/TestLog.h"
 #include "design/BrandMark.h"
+#include "design/HUD.h"
 #include "design/MainMenu.h"
 #include "desktop/DesktopIconsHider.h"
 #include "export/ImageExport.h"
@@ -72,7 +73,10 @@ void AppDelegate::applicationDidFinishLaunching() {
     // 7. The long-lived stores exist from launch on.
     // (The indexer was built with the services: it reads every picture the store writes
     // from then on, imports and edits as well as captures.)
-    HistoryStore::shared();
+    if (HistoryStore::shared().repairedAtLoad())
+        HUD::show(QStringLiteral("Library repaired"),
+                  QStringLiteral("Its index was damaged; every readable capture was kept."),
+                  QStringLiteral("exclamationmark.triangle.fill"), 4);
     DesktopIconsHider::shared();
     // Text engines load on their own workers, so the first text capture doesn't wait; a
     // moment after launch, so that loading them doesn't compete with the start itself.

@@ -15,6 +15,7 @@
 #include "selftest/UISnapshotTest.h"
 #include "selftest/VideoSelfTest.h"
 #include "shell/AppDelegate.h"
+#include "shell/CommandLineOptions.h"
 #include "shell/Services.h"
 
 #include <QApplication>
@@ -106,6 +107,8 @@ int runApplication(int& argc, char** argv, const QStringList& args) {
 int main(int argc, char** argv) {
     CommandLineMode::setProcessArguments(&argc, argv);
     const QStringList args = processArguments(argc, argv);
+    if (const auto status = CommandLineOptions::runIfRequested(args))
+        return *status;
 
     // The first mode that finds its flag and arguments does its work and ends the process.
     using Mode = std::optional<int> (*)(const QStringList&);

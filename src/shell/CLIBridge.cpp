@@ -3,13 +3,13 @@
 #include "core/AppPaths.h"
 #include "core/Defaults.h"
 #include "core/Prefs.h"
+#include "export/ImageExport.h"
+#include "shell/URLOutput.h"
 #include "util/FileUtil.h"
 
-#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QImageWriter>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QtConcurrent>
@@ -18,45 +18,6 @@ namespace {
 
 const QString kStatus = QStringLiteral("status");
 
-// PNG, JPEG or HEIC by the output's extension; anything else is PNG.
-QByteArray formatForPath(const QString& path) {
-    const QString ext = QFileInfo(path).suffix().toLower();
-    if (ext == "jpg" || ext == "jpeg")
-        return "jpeg";
-    if (ext == "heic")
-        return "heic";
-    return "png";
-}
-
-// Encodes an image at quality 0.9 (used by JPEG and HEIC); empty when the format can't be
-// written.
-QByteArray encode(const QImage& image, const QByteArray& format) {
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    writer.setQuality(90);
-    if (!writer.write(image))
-        return {};
-    return data;
-}
-
-QByteArray formatOf(ImageFormat format) {
-    switch (format) {
-    case ImageFormat::jpeg:
-        return "jpeg";
-    case ImageFormat::heic:
-        return "heic";
-    case ImageFormat::png:
-        break;
-    }
-    return "png";
-}
-
-QString extensionOf(const QByteArray& format) {
-    return format == "jpeg" ? QStringLiteral("jpg") : QString::fromLatin1(format);
-}
-
 QJsonObject errorAnswer(const QString& message) {
     return {{kStatus, "error"}, {"message", message}};
 }
@@ -64,37 +25,45 @@ QJsonObject errorAnswer(const QString& message) {
 // Where and how an answered image is written; read from the preferences on the GUI thread.
 struct ImageDestination {
     std::optional<QString> output;
-    QByteArray format;
+    ImageFormat format = ImageFormat::png; // of the save folder's file; an output's follows it
     QString saveFolder;
 };
 
 ImageDestination destinationFor(const std::optional<QString>& output) {
     if (output)
-        return {output, formatForPath(*output), {}};
+        return {output, ImageFormat::png, {}};
     QString folder = Defaults::shared().string(QStringLiteral("saveDirectory"));
     if (folder.isEmpty())
         folder = Prefs::defaultSaveDirectory();
-    return {std::nullopt, formatOf(Prefs::imageFormat()), folder};
+    return {std::nullopt, Prefs::imageFormat(), folder};
 }
 
-// The image's answer: written to the output, or saved as "Screenshot <date>" in the save
-// folder in the preferred format.
-QJsonObject writeImage(const QImage& image, const ImageDestination& destination) {
-    const auto& [output, format, saveFolder] = destination;
-    const QByteArray data = encode(image, format);
-    if (data.isEmpty())
-        return errorAnswer(QStringLiteral("Could not encode image"));
+// The image's answer: written to the output when the output rule allows it (in the format
+// its extension names), or saved as "Screenshot <date>" in the save folder in the preferred
+// format. Every format goes through the application's one encoder.
+QJsonObject writeImage(const ScreenImage& image, const ImageDestination& destination) {
+    const auto& [output, preferred, saveFolder] = destination;
+    ImageFormat format = preferred;
+    if (output) {
+        const URLOutput::Checked checked = URLOutput::check(*output);
+        if (!checked.format)
+            return errorAnswer(checked.problem);
+        format = *checked.format;
+    }
+    const auto data = ImageExport::data(image, format, ImageExport::kQuality);
+    if (!data)
+        return errorAnswer(ImageExport::EncodeError().message());
     QString error;
     if (output) {
-        if (!FileUtil::writeAtomically(*output, data, &error))
+        if (!URLOutput::write(*output, *data, &error))
             return errorAnswer(error);
         return {{kStatus, "ok"}, {"path", *output}};
     }
     const QString base =
         FileUtil::defaultBaseName(QStringLiteral("Screenshot"), QDateTime::currentDateTime());
     QDir().mkpath(saveFolder);
-    const auto saved =
-        FileUtil::writeUniquelyNamed(saveFolder, base, extensionOf(format), data, &error);
+    const auto saved = FileUtil::writeUniquelyNamed(
+        saveFolder, base, ImageExport::fileExtension(format), *data, &error);
     if (!saved)
         return errorAnswer(error);
     return {{kStatus, "ok"}, {"path", *saved}};
@@ -122,11 +91,7 @@ bool CLIBridge::isValidRequestID(const QString& id) {
 }
 
 QString CLIBridge::expandedOutputPath(const QString& output) {
-    if (output == "~")
-        return QDir::homePath();
-    if (output.startsWith(QStringLiteral("~/")))
-        return QDir::homePath() + output.mid(1);
-    return QFileInfo(output).absoluteFilePath();
+    return URLOutput::expanded(output);
 }
 
 CLIBridge::Token CLIBridge::begin(const std::optional<QString>& request,
@@ -172,10 +137,10 @@ QFuture<void> CLIBridge::complete(const ScreenImage& image, Token token) {
     const auto request = take(token);
     if (!request)
         return QtFuture::makeReadyFuture();
-    return QtConcurrent::run(&writer_, [this, image = image.image, id = request->id,
-                                        destination = destinationFor(request->output)] {
-        writeAnswer(id, writeImage(image, destination));
-    });
+    return QtConcurrent::run(
+        &writer_, [this, image, id = request->id, destination = destinationFor(request->output)] {
+            writeAnswer(id, writeImage(image, destination));
+        });
 }
 
 QFuture<void> CLIBridge::complete(const QString& path, const std::optional<QString>& note,

@@ -35,7 +35,8 @@ public:
     static QString resultsFolder();
     // The whole id must be 8 to 64 ASCII letters, digits and hyphens.
     static bool isValidRequestID(const QString& id);
-    // "~" and a leading "~/" name the home folder; other paths are made absolute.
+    // "~" and a leading "~/" name the home folder; other paths stay as written (URLOutput
+    // refuses relative ones).
     static QString expandedOutputPath(const QString& output);
 
     // Starts a request. Without a request value, or with an invalid id, nothing changes and
@@ -46,8 +47,9 @@ public:
     // True while `token`'s request is still waiting for its answer.
     bool isPending(Token token) const override;
 
-    // Answers with an image: written to the request's output (PNG, JPEG for "jpg"/"jpeg",
-    // HEIC, by extension) or else saved to the default location. Does nothing, saving nothing,
+    // Answers with an image: written to the request's output when URLOutput's rule allows it
+    // (the format by its extension; otherwise an error answer and nothing written), or else
+    // saved to the default location. Does nothing, saving nothing,
     // unless `token` is the pending request's.
     QFuture<void> complete(const ScreenImage& image, Token token) override;
     // Answers {"status": "ok", "path": path} plus "note" when given.

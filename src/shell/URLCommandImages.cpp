@@ -7,7 +7,7 @@
 #include "intelligence/ImageContext.h"
 #include "intelligence/IntelligenceActions.h"
 #include "ocr/TextRecognizer.h"
-#include "util/FileUtil.h"
+#include "shell/URLOutput.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -36,7 +36,7 @@ QFuture<QJsonObject> ready(const QJsonObject& answer) {
 // that is not a readable image is answered at once.
 QFuture<QJsonObject> withImage(const QString& path,
                                std::function<QFuture<QJsonObject>(const ScreenImage&)> work) {
-    return QtConcurrent::run([path] { return ImageExport::load(path); })
+    return ImageExport::loadAsync(path)
         .then(qApp,
               [work = std::move(work)](const std::optional<ScreenImage>& image) {
                   return image ? work(*image) : ready(errorAnswer(kUnreadable));
@@ -55,16 +55,17 @@ QFuture<void> answer(Replies& replies, QFuture<QJsonObject> work, RequestToken t
         .unwrap();
 }
 
-// Encodes in the format the output's extension names (PNG unless it names another) and
-// writes atomically. Runs on a worker.
+// Encodes in the format the output's extension names and writes it when the output rule
+// allows. Runs on a worker.
 QJsonObject writeRedacted(const ScreenImage& image, const QString& output, const QString& note) {
-    const ImageFormat format =
-        ImageExport::formatForExtension(QFileInfo(output).suffix()).value_or(ImageFormat::png);
-    const auto data = ImageExport::data(image, format, ImageExport::kQuality);
+    const URLOutput::Checked checked = URLOutput::check(output);
+    if (!checked.format)
+        return errorAnswer(checked.problem);
+    const auto data = ImageExport::data(image, *checked.format, ImageExport::kQuality);
     if (!data)
         return errorAnswer(ImageExport::EncodeError().message());
     QString error;
-    if (!FileUtil::writeAtomically(output, *data, &error))
+    if (!URLOutput::write(output, *data, &error))
         return errorAnswer(error);
     return {{"status", "ok"}, {"path", output}, {"note", note}};
 }
@@ -123,6 +124,9 @@ QFuture<void> recognizeFile(Replies& replies, const QString& path, RequestToken 
 QFuture<void> redactFile(Replies& replies, const QString& path,
                          const std::optional<QString>& output, RequestToken token) {
     const QString target = redactedPath(path, output);
+    // A destination the output rule refuses is answered before the file is even read.
+    if (const URLOutput::Checked checked = URLOutput::check(target); !checked.format)
+        return answer(ready(errorAnswer(checked.problem)), token);
     return answer(
         replies,
         withImage(path, [target](const ScreenImage& image) { return redacted(image, target); }),
@@ -143,7 +147,7 @@ QString recognizedText(const RecognitionResult& result) {
 
 QString redactedPath(const QString& source, const std::optional<QString>& output) {
     if (output)
-        return *output;
+        return URLOutput::expanded(*output);
     const QFileInfo info(source);
     return info.dir().filePath(info.completeBaseName() + QStringLiteral(" redacted.png"));
 }

@@ -27,8 +27,8 @@ QFuture<void> describeFile(Replies& replies, const QString& path, RequestToken t
 // The answered text of a recognition: the first payload and a line feed before the text
 // when there is a payload, the text alone otherwise.
 QString recognizedText(const RecognitionResult& result);
-// `output` unchanged when given; else "<name without extension> redacted.png" beside the
-// source.
+// `output` when given (a leading "~/" naming the home folder); else "<name without extension>
+// redacted.png" beside the source.
 QString redactedPath(const QString& source, const std::optional<QString>& output);
 // "redacted 2 emails, 1 face", or "nothing sensitive found".
 QString redactionNote(const QList<SensitiveDetector::Finding>& findings);

@@ -7,6 +7,7 @@
 #include "history/TextFolding.h"
 #include "quickaccess/QuickAccessManager.h"
 #include "recording/RecordingController.h"
+#include "shell/URLCommandImages.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -18,7 +19,7 @@ namespace URLCommandLibrary {
 namespace {
 
 QFuture<std::optional<ScreenImage>> load(const QString& path) {
-    return QtConcurrent::run([path] { return ImageExport::load(path); });
+    return ImageExport::loadAsync(path);
 }
 
 QJsonObject result(const HistoryItem& item, const QString& query, const QString& folder) {
@@ -66,24 +67,38 @@ bool isMedia(const QString& path) {
     return media.contains(QFileInfo(path).suffix().toLower());
 }
 
-QFuture<void> addToQuickAccess(QuickAccessManager& cards, const QString& path) {
+QFuture<void> addToQuickAccess(Replies& replies, QuickAccessManager& cards, const QString& path,
+                               RequestToken token) {
     if (isMedia(path)) {
         RecordingController::shared().importMedia(path);
+        if (QFileInfo(path).isFile())
+            replies.complete(path, std::nullopt, token);
+        else
+            replies.fail(QStringLiteral("No such file: %1").arg(path), token);
         return QtFuture::makeReadyFuture();
     }
-    return load(path).then(qApp, [&cards](const std::optional<ScreenImage>& image) {
-        if (!image)
-            return;
-        const HistoryItem item = HistoryStore::shared().add(*image, CaptureKind::imported);
-        cards.present({*image, item.id, std::nullopt, std::nullopt});
-    });
+    return load(path).then(
+        qApp, [&replies, &cards, token](const std::optional<ScreenImage>& image) {
+            if (!image) {
+                replies.fail(URLCommandImages::kUnreadable, token);
+                return;
+            }
+            const HistoryItem item = HistoryStore::shared().add(*image, CaptureKind::imported);
+            cards.present({*image, item.id, std::nullopt, std::nullopt});
+            replies.complete(HistoryStore::shared().filePath(item), std::nullopt, token);
+        });
 }
 
-QFuture<void> pin(Navigator& navigator, const QString& path) {
-    return load(path).then(qApp, [&navigator](const std::optional<ScreenImage>& image) {
-        if (image)
+QFuture<void> pin(Replies& replies, Navigator& navigator, const QString& path, RequestToken token) {
+    return load(path).then(
+        qApp, [&replies, &navigator, path, token](const std::optional<ScreenImage>& image) {
+            if (!image) {
+                replies.fail(URLCommandImages::kUnreadable, token);
+                return;
+            }
             navigator.pin(*image);
-    });
+            replies.complete(path, std::nullopt, token);
+        });
 }
 
 } // namespace URLCommandLibrary

@@ -28,10 +28,14 @@ QJsonArray searchResults(const QList<HistoryItem>& items, const QString& query,
                          const QString& folder);
 
 // A video or GIF is imported as a recording; another image is added to the library as
-// "imported" and shown as a quick-access card. An unreadable file is ignored.
-QFuture<void> addToQuickAccess(QuickAccessManager& cards, const QString& path);
-// Pins the image of the file on screen; an unreadable file is ignored.
-QFuture<void> pin(Navigator& navigator, const QString& path);
+// "imported" and shown as a quick-access card. The request is answered with the library
+// file (the media file), or an error when the file cannot be read.
+QFuture<void> addToQuickAccess(Replies& replies, QuickAccessManager& cards, const QString& path,
+                               RequestToken token = {});
+// Pins the image of the file on screen and answers with its path; an unreadable file is
+// answered with an error.
+QFuture<void> pin(Replies& replies, Navigator& navigator, const QString& path,
+                  RequestToken token = {});
 
 // Whether the file's extension names a video or GIF ("mp4", "mov", "m4v", "gif").
 bool isMedia(const QString& path);

@@ -15,6 +15,10 @@
 #include "shell/URLCommandLibrary.h"
 #include "studio/StudioWindowController.h"
 
+#include <QApplication>
+#include <QFileInfo>
+#include <algorithm>
+
 namespace {
 
 // One matched command: its URL, the "filepath" value (empty when the command needs none)
@@ -30,7 +34,37 @@ struct Command {
     QString host;
     bool needsFile;
     void (*run)(const Request&);
+    // True when the command's work answers its request itself; otherwise the router
+    // answers once the command has been handed its work.
+    bool answers = false;
 };
+
+void answerDiagnostics(Replies& replies, RequestToken token) {
+    Diagnostics::write().then(qApp, [&replies, token](bool written) {
+        if (written)
+            replies.complete(Diagnostics::reportPath(), std::nullopt, token);
+        else
+            replies.fail(QStringLiteral("Could not write the diagnostics report"), token);
+    });
+}
+
+// Actions whose work answers the request it was given (captures answer with their image,
+// "cancelled" or an error); every other action is answered once it has started.
+bool actionAnswers(AppAction action) {
+    switch (action) {
+    case AppAction::allInOne:
+    case AppAction::captureArea:
+    case AppAction::capturePreviousArea:
+    case AppAction::captureFullscreen:
+    case AppAction::captureWindow:
+    case AppAction::selfTimer:
+    case AppAction::captureText:
+    case AppAction::captureTranslate:
+        return true;
+    default:
+        return false;
+    }
+}
 
 // Tried top to bottom; the first match runs. Commands that wait (reading, recognition, the
 // model, importing) answer later from their workers.
@@ -39,35 +73,47 @@ const QList<Command>& commands() {
         {"open-annotate", true,
          [](const Request& r) { AnnotateWindowController::open(r.services.navigator(), r.file); }},
         {"add-quick-access-overlay", true,
-         [](const Request& r) { URLCommandLibrary::addToQuickAccess(r.services.cards(), r.file); }},
+         [](const Request& r) {
+             URLCommandLibrary::addToQuickAccess(r.services.bridge(), r.services.cards(), r.file,
+                                                 r.token);
+         },
+         true},
         {"pin", true,
-         [](const Request& r) { URLCommandLibrary::pin(r.services.navigator(), r.file); }},
+         [](const Request& r) {
+             URLCommandLibrary::pin(r.services.bridge(), r.services.navigator(), r.file, r.token);
+         },
+         true},
         {"open-settings", false,
          [](const Request& r) {
              const auto page = r.command.item("page");
              SettingsWindowController::show(page ? settingsPageFromString(*page) : std::nullopt);
          }},
         {"onboarding", false, [](const Request&) { OnboardingWindowController::show(); }},
-        // The report file is the result; a request sent with it stays pending.
-        {"diagnostics", false, [](const Request&) { Diagnostics::write(); }},
+        // The answer names the report file once it is written.
+        {"diagnostics", false,
+         [](const Request& r) { answerDiagnostics(r.services.bridge(), r.token); }, true},
         {"ocr-file", true,
          [](const Request& r) {
              URLCommandImages::recognizeFile(r.services.bridge(), r.file, r.token);
-         }},
+         },
+         true},
         {"redact", true,
          [](const Request& r) {
              URLCommandImages::redactFile(r.services.bridge(), r.file, r.command.item("output"),
                                           r.token);
-         }},
+         },
+         true},
         {"describe-file", true,
          [](const Request& r) {
              URLCommandImages::describeFile(r.services.bridge(), r.file, r.token);
-         }},
+         },
+         true},
         {"search", false,
          [](const Request& r) {
              URLCommandLibrary::search(r.services.bridge(), r.command.item("q").value_or(QString()),
                                        r.token);
-         }},
+         },
+         true},
         {"stop-recording", false, [](const Request&) { RecordingController::shared().stop(); }},
         {"open-studio", true, [](const Request& r) { StudioWindowController::open(r.file); }},
         {"open-video-editor", true,
@@ -112,8 +158,20 @@ void URLCommandRouter::handle(const QString& text) {
         services_.bridge().begin(command->item("request"), command->item("output"));
     if (runCommand(*command, token))
         return;
-    if (const auto action = AppActions::fromUrlCommand(command->host()))
+    if (const auto action = AppActions::fromUrlCommand(command->host())) {
         perform_(*action, token);
+        if (!actionAnswers(*action))
+            services_.bridge().finish({{"status", "ok"}}, token);
+        return;
+    }
+    // Nothing ran: a request still gets its one answer.
+    const bool knownCommand =
+        std::any_of(commands().begin(), commands().end(),
+                    [&](const Command& c) { return c.host == command->host(); });
+    services_.bridge().fail(knownCommand
+                                ? QStringLiteral("%1 needs a filepath").arg(command->host())
+                                : QStringLiteral("Unknown command: %1").arg(command->host()),
+                            token);
 }
 
 bool URLCommandRouter::runCommand(const URLCommand& command, RequestToken token) {
@@ -122,8 +180,26 @@ bool URLCommandRouter::runCommand(const URLCommand& command, RequestToken token)
         if (command.host() != entry.host || (entry.needsFile && !file))
             continue;
         TestLog::record("url-command", {{"command", command.host()}});
+        // Only a regular file is handed on (checked without opening it): a FIFO, a device or
+        // a pipe named through /proc would block whichever worker reads it.
+        if (entry.needsFile && !QFileInfo(*file).isFile()) {
+            services_.bridge().fail(QFileInfo::exists(*file)
+                                        ? QStringLiteral("Not a regular file: %1").arg(*file)
+                                        : QStringLiteral("No such file: %1").arg(*file),
+                                    token);
+            return true;
+        }
         entry.run({services_, command, file.value_or(QString()), token});
+        if (!entry.answers)
+            answerStarted(entry.needsFile ? file : std::nullopt, token);
         return true;
     }
     return false;
+}
+
+void URLCommandRouter::answerStarted(const std::optional<QString>& file, RequestToken token) {
+    if (file)
+        services_.bridge().complete(*file, std::nullopt, token);
+    else
+        services_.bridge().finish({{"status", "ok"}}, token);
 }

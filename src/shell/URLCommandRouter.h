@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 class Services;
 class URLCommand;
@@ -13,8 +14,11 @@ class URLCommand;
 // plain absolute path) opens in the annotation editor and leaves the command-line bridge
 // alone. A command URL first begins its request with the bridge, then runs the first
 // command of the table its host names (commands that need "filepath" match only with
-// one), and otherwise performs the action whose URL command is the host. Scheme and host
-// are compared exactly; anything else is ignored. GUI thread; returns at once.
+// one; a "filepath" that is no regular file is answered with an error and goes no further),
+// and otherwise performs the action whose URL command is the host. Scheme and host
+// are compared exactly. A request always gets one answer: from the command's work, "ok"
+// once a command without an answer of its own has started, or an error for an unknown
+// command or one without its file. GUI thread; returns at once.
 class URLCommandRouter {
 public:
     using Perform = std::function<void(AppAction, RequestToken)>;
@@ -26,6 +30,9 @@ public:
 private:
     // Runs the table command the host names; false when none matched.
     bool runCommand(const URLCommand& command, RequestToken token);
+    // Answers the request of a command whose work gives no answer of its own: "ok", with the
+    // file when it has one.
+    void answerStarted(const std::optional<QString>& file, RequestToken token);
 
     Services& services_;
     Perform perform_;

@@ -10,7 +10,28 @@
 
 namespace BoundedImage {
 
+bool pngChunksFit(const QByteArray& bytes) {
+    static const QByteArray signature("\x89PNG\r\n\x1a\n", 8);
+    if (!bytes.startsWith(signature))
+        return true;
+    // Length, type, data, CRC: every chunk must lie inside the file, up to IEND.
+    qsizetype at = signature.size();
+    while (at + 8 <= bytes.size()) {
+        const auto* p = reinterpret_cast<const uchar*>(bytes.constData() + at);
+        const quint64 length =
+            (quint64(p[0]) << 24) | (quint64(p[1]) << 16) | (quint64(p[2]) << 8) | quint64(p[3]);
+        if (length > 0x7fffffffu || quint64(at) + 12 + length > quint64(bytes.size()))
+            return false;
+        if (bytes.mid(at + 4, 4) == "IEND")
+            return true;
+        at += qsizetype(12 + length);
+    }
+    return true; // no IEND: left to the decoder
+}
+
 QImage decode(const QByteArray& bytes) {
+    if (!pngChunksFit(bytes))
+        return {};
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);

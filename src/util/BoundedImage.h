@@ -18,6 +18,10 @@ constexpr qint64 maxFileBytes = 256LL * 1024 * 1024;
 // are no image or the image is larger than the caps.
 QImage decode(const QByteArray& bytes);
 
+// False when the bytes are a PNG one of whose chunks claims more bytes than the file holds
+// (a decoder would allocate the claimed length). Bytes of other formats pass.
+bool pngChunksFit(const QByteArray& bytes);
+
 // The bytes of a regular file of at most maxFileBytes; none for a missing file, a folder, a
 // device or pipe (opened without blocking), an unreadable or an oversized file.
 std::optional<QByteArray> readRegularFile(const QString& path);

@@ -7,6 +7,7 @@
 #include "annotate/AnnotateWindowWriteBack.h"
 #include "annotate/ProjectFile.h"
 #include "design/MainMenu.h"
+#include "history/HistoryIndexFile.h"
 #include "history/HistoryStore.h"
 
 #include <QDir>
@@ -198,6 +199,29 @@ TEST_F(EditorWindowTest, LibraryItemsAreWrittenBackWithTheOriginalKept) {
 
     store.deleteItem(*store.item(item.id)).waitForFinished();
     EXPECT_FALSE(QFile::exists(original));
+}
+
+// Quitting closes each editor through its close check (Qt closes every window on quit);
+// the library editor's write-back finishes in steps on the GUI thread, and quitting must
+// wait for them although the event loop has already ended.
+TEST_F(EditorWindowTest, QuittingWritesALibraryEditorBackBeforeTheProcessEnds) {
+    HistoryStore& store = HistoryStore::shared();
+    const HistoryItem item = addWrittenItem(120, 80);
+    AnnotateWindowController* c =
+        AnnotateWindowController::open(ScreenImage{whiteImage(120, 80), 1}, item.id);
+    drawFilledRect(c, {10, 10}, {60, 60});
+    EXPECT_TRUE(c->window().close());
+
+    // What runs on aboutToQuit, with nothing else handled in between.
+    store.finishWritesForQuit();
+    EXPECT_TRUE(isReddish(QImage(store.filePath(item)).pixel(35, 35)))
+        << "the edit was lost at quit";
+    const QList<HistoryItem> saved = HistoryIndexFile(store.indexPath()).read();
+    const auto it = std::find_if(saved.begin(), saved.end(),
+                                 [&](const HistoryItem& i) { return i.id == item.id; });
+    ASSERT_NE(it, saved.end());
+    EXPECT_TRUE(it->sourceFileName.has_value()) << "the kept original is named in the index";
+    store.deleteItem(*store.item(item.id)).waitForFinished();
 }
 
 TEST_F(EditorWindowTest, AnUnchangedLibraryEditorLeavesTheFileAlone) {

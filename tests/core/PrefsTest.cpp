@@ -3,6 +3,7 @@
 #include "core/Defaults.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 class PrefsTest : public ::testing::Test {
@@ -34,6 +35,33 @@ TEST_F(PrefsTest, TypedReadersFallBackAndRejectUnknownRawValues) {
     EXPECT_EQ(Prefs::overlaySide(), OverlaySide::left);
     d.setString("overlaySide", "right");
     EXPECT_EQ(Prefs::overlaySide(), OverlaySide::right);
+}
+
+// A value edited by hand or damaged reads as the key's registered default, never as 0 or
+// false (a tiny card, no card, a library never pruned).
+TEST_F(PrefsTest, AValueThatDoesNotParseReadsAsTheRegisteredDefault) {
+    const QString file = Defaults::shared().fileName();
+    {
+        QFile settings(file);
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write("[General]\noverlaySize=garbage\nafterCaptureShowOverlay=garbage\n"
+                       "historyRetentionDays=garbage\nplaySound=no\n");
+    }
+    Defaults::shared().reloadForTesting();
+    Prefs::registerDefaults();
+    auto& d = Defaults::shared();
+    EXPECT_EQ(d.doubleValue("overlaySize"), 1.0);
+    EXPECT_TRUE(d.boolValue("afterCaptureShowOverlay"));
+    EXPECT_EQ(d.integer("historyRetentionDays"), 30);
+    EXPECT_FALSE(d.boolValue("playSound")) << "a readable value still wins";
+}
+
+TEST_F(PrefsTest, TheSettingsAreTheUsersAlone) {
+    Defaults::shared().setBool("playSound", false);
+    const QFileInfo file(Defaults::shared().fileName());
+    ASSERT_TRUE(file.exists());
+    EXPECT_EQ(file.permissions() & 0x0777, 0x0600);
+    EXPECT_EQ(QFileInfo(file.absolutePath()).permissions() & 0x0777, 0x0700);
 }
 
 TEST_F(PrefsTest, RegisteringNeverWritesAndStoredValuesWin) {

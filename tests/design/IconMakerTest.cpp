@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -70,4 +71,26 @@ TEST(IconMaker, ReportsFilesItCannotWrite) {
               std::string::npos);
     EXPECT_EQ(run.output.find("wrote "), std::string::npos);
     EXPECT_EQ(QDir(dir.filePath("AppIcon.iconset")).entryList(QDir::Files).size(), 10);
+}
+
+// Outputs that are links would have the set's folder cleared, or the sheet written, where
+// the link points: refused with one line, and the linked files stay.
+TEST(IconMaker, NeverFollowsALinkWhenClearingOrWriting) {
+    for (const char* linked : {"AppIcon.iconset", "logo-options.png"}) {
+        QTemporaryDir out, elsewhere;
+        QFile precious(elsewhere.filePath("precious.txt"));
+        ASSERT_TRUE(precious.open(QIODevice::WriteOnly));
+        precious.write("keep");
+        precious.close();
+        const QString target =
+            QString(linked).endsWith(".png") ? precious.fileName() : elsewhere.path();
+        ASSERT_TRUE(QFile::link(target, out.filePath(linked)));
+        const ModeRun run = makeIcon({"--make-icon", out.path()});
+        EXPECT_EQ(run.status, 1) << linked;
+        EXPECT_NE(run.output.find("symbolic link"), std::string::npos) << run.output;
+        EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
+        QFile kept(precious.fileName());
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << linked;
+        EXPECT_EQ(kept.readAll(), "keep") << linked;
+    }
 }

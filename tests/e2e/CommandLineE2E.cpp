@@ -37,6 +37,35 @@ TEST_F(CommandLineE2E, WithoutADisplayTheApplicationSaysSoInOneLine) {
     }
 }
 
+// Help, the version and a mistyped option answer at once, before any display is needed.
+TEST_F(CommandLineE2E, HelpVersionAndUnknownOptionsAnswerWithoutLaunching) {
+    const struct {
+        QStringList args;
+        int exitCode;
+        const char* out; // expected in standard output
+        const char* err; // expected in standard error (one line)
+    } cases[] = {
+        {{"--help"}, 0, "Usage: vistrel", nullptr},
+        {{"-h"}, 0, "--version", nullptr},
+        {{"--version"}, 0, "Vistrel " VISTREL_VERSION, nullptr},
+        {{"--frobnicate"}, 2, nullptr, "unknown option --frobnicate"},
+        {{"vistrel://capture-area", "--no-such"}, 2, nullptr, "--no-such"},
+    };
+    for (const auto& c : cases) {
+        const auto result = session.runVistrel(c.args, 10000);
+        const std::string label = c.args.join(' ').toStdString();
+        ASSERT_TRUE(result.finished) << label;
+        EXPECT_EQ(result.exitCode, c.exitCode) << label;
+        if (c.out)
+            EXPECT_TRUE(result.out.contains(c.out)) << label << ": " << result.out.toStdString();
+        if (c.err) {
+            EXPECT_TRUE(result.out.isEmpty()) << label;
+            EXPECT_EQ(result.err.trimmed().split('\n').size(), 1) << result.err.toStdString();
+            EXPECT_TRUE(result.err.contains(c.err)) << label << ": " << result.err.toStdString();
+        }
+    }
+}
+
 TEST_F(CommandLineE2E, DmgBackgroundWritesBothScales) {
     const QString folder = session.root() + "/out/nested";
     const auto result = session.runVistrel({"--dmg-background", folder});

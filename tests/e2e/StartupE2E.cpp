@@ -2,7 +2,9 @@
 // URL and file delivery.
 #include "history/HistoryIndexFile.h"
 #include "support/E2ESession.h"
+#include "support/TestPaths.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -107,6 +109,36 @@ TEST_F(StartupE2E, XdgOpenReachesTheRunningInstance) {
     EXPECT_EQ(opened.exitCode, 0) << opened.err.toStdString();
     EXPECT_TRUE(session.waitForEvent("perform", 10000, hasField("action", "captureArea")));
     EXPECT_EQ(session.events("launched").size(), 1);
+}
+
+// The README's first command: with every package present and the build up to date, its
+// setup and build steps change nothing, and it must start the application that was built and
+// leave a desktop entry whose Exec is that executable.
+TEST_F(StartupE2E, TheRunScriptStartsTheBuiltApplicationAndInstallsItsEntry) {
+    const QString binary = QFileInfo(E2ESession::binary()).canonicalFilePath();
+    const QString buildDir = QFileInfo(binary).dir().absolutePath() + "/..";
+    QProcessEnvironment env = session.environment();
+    env.insert("VISTREL_BUILD_DIR", QDir(buildDir).canonicalPath());
+    ChildProcess run;
+    ASSERT_TRUE(run.start("bash", {TestPaths::sourceDir() + "/../scripts/run.sh"}, env,
+                          session.root() + "/run.log"));
+    ASSERT_TRUE(session.waitForEvent("launched", 120000).has_value())
+        << "run.sh exited " << run.exitCode() << ": " << [&] {
+               QFile log(session.root() + "/run.log");
+               log.open(QIODevice::ReadOnly);
+               return log.readAll().toStdString();
+           }();
+
+    QFile entry(session.dataHome() + "/applications/vistrel.desktop");
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    QString exec;
+    for (const QByteArray& line : entry.readAll().split('\n')) {
+        if (line.startsWith("Exec="))
+            exec = QString::fromUtf8(line.mid(5)).section(' ', 0, 0);
+    }
+    EXPECT_EQ(QFileInfo(exec).canonicalFilePath(), binary);
+    EXPECT_TRUE(QFileInfo(exec).isExecutable()) << exec.toStdString();
+    run.stop(3000);
 }
 
 TEST_F(StartupE2E, AModeFlagWithoutItsFolderStartsTheApplication) {

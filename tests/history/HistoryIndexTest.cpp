@@ -184,3 +184,64 @@ TEST_F(HistoryIndexTest, BackgroundWritesEndWithTheLastListHandedOver) {
     broken.waitForDone();
     EXPECT_FALSE(QFile::exists(folder + "/plain-file/index.json"));
 }
+
+// One damaged spot in index.json (a cut end, garbage after it, a byte that is not UTF-8, a
+// number out of range, nesting deeper than the parser takes) costs at most the entry it is
+// in; every other entry is read and the library says it was repaired.
+TEST_F(HistoryIndexTest, ADamagedIndexKeepsEveryReadableEntry) {
+    const QString third = "33333333-3333-3333-3333-333333333333";
+    const QByteArray good1 = entry(kGood1, R"(,"title":"first")");
+    const QByteArray good2 = entry(kGood2, "");
+    const QByteArray whole = "[" + good1 + "," + good2 + "]";
+    const QByteArray deep = QByteArray(5000, '[') + QByteArray(5000, ']');
+    const struct {
+        const char* label;
+        QByteArray bytes;
+        QList<QUuid> ids;
+    } cases[] = {
+        {"missing last byte", whole.chopped(1), {QUuid(kGood1), QUuid(kGood2)}},
+        {"trailing garbage", whole + "\n}garbage{", {QUuid(kGood1), QUuid(kGood2)}},
+        {"invalid UTF-8 byte",
+         "[" +
+             entry(kGood1, R"(,"title":"aXb")")
+                 .replace("aXb", "a\xff"
+                                 "b") +
+             "," + good2 + "]",
+         {QUuid(kGood1), QUuid(kGood2)}},
+        {"1e999",
+         "[" + good1 + "," + entry(third, R"(,"duration":1e999)") + "," + good2 + "]",
+         {QUuid(kGood1), QUuid(kGood2)}},
+        {"deep nesting in one entry",
+         "[" + good1 + "," + entry(third, ",\"tags\":" + QString::fromLatin1(deep)) + "," + good2 +
+             "]",
+         {QUuid(kGood1), QUuid(kGood2)}},
+    };
+    for (const auto& c : cases) {
+        QDir(folder).removeRecursively();
+        writeFile("index.json", c.bytes);
+        HistoryStore& s = open();
+        QList<QUuid> ids;
+        for (const HistoryItem& item : s.items())
+            ids << item.id;
+        // The third entry may or may not survive its damage; the others always do.
+        ids.removeAll(QUuid(third));
+        EXPECT_EQ(ids, c.ids) << c.label;
+        EXPECT_TRUE(s.repairedAtLoad()) << c.label;
+        store.reset();
+    }
+    writeFile("index.json", whole);
+    EXPECT_FALSE(open().repairedAtLoad());
+}
+
+// Keys a newer version wrote are kept through a rewrite, in their place after the known ones.
+TEST_F(HistoryIndexTest, UnknownFieldsSurviveARewrite) {
+    writeFile("index.json", "[" + entry(kGood1, R"(,"futureKey":{"a":[1,2]},"note":"x\"y")") + "]");
+    HistoryStore& s = open();
+    ASSERT_EQ(s.items().size(), 1);
+    s.toggleFavorite(QUuid(kGood1));
+    const QByteArray rewritten = readFile("index.json");
+    EXPECT_TRUE(rewritten.contains(R"("futureKey":{"a":[1,2]})")) << rewritten.constData();
+    EXPECT_TRUE(rewritten.contains(R"("note":"x\"y")")) << rewritten.constData();
+    EXPECT_TRUE(HistoryStore(folder).items().first().isFavorite());
+    EXPECT_EQ(HistoryStore(folder).items().first().otherFields.value("note").toString(), "x\"y");
+}

@@ -1,11 +1,14 @@
 #include "HistoryFixture.h"
 
 #include "core/AppPaths.h"
+#include "export/ImageExport.h"
+#include "history/HistoryIndexFile.h"
 
 #include <QFileInfo>
 #include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPromise>
 #include <QRegularExpression>
 
 namespace {
@@ -90,6 +93,40 @@ TEST_F(HistoryStoreTest, AddWritesSharedPngBytes) {
     ASSERT_EQ(failed.count(), 1);
     EXPECT_EQ(failed.first().at(1).toString(), "Could not encode image");
     EXPECT_EQ(s.items(), QList<HistoryItem>({written}));
+}
+
+// A process killed between the index write and the picture write must not leave a record
+// naming a file that never came to exist: the saved index takes an item once its file is
+// complete, while the list in memory shows it at once. Quitting waits for the picture.
+TEST_F(HistoryStoreTest, AnItemEntersTheSavedIndexOnlyOnceItsPictureIsOnDisk) {
+    auto& s = open();
+    QImage bitmap(4, 4, QImage::Format_RGB32);
+    bitmap.fill(Qt::green);
+    const QByteArray bytes = ImageExport::data({bitmap, 1}, ImageFormat::png, 1).value();
+    for (const bool quitting : {false, true}) {
+        QPromise<std::optional<QByteArray>> encoding;
+        encoding.start();
+        const HistoryItem added =
+            s.add(image(4, 4), CaptureKind::area, EncodedPng(encoding.future()));
+        s.update(added.id, [](HistoryItem& item) { item.title = "while the picture is encoded"; });
+        EXPECT_EQ(s.items().first().id, added.id);
+        const QList<HistoryItem> saved = HistoryIndexFile(s.indexPath()).read();
+        EXPECT_FALSE(std::any_of(saved.begin(), saved.end(),
+                                 [&](const HistoryItem& item) { return item.id == added.id; }));
+
+        encoding.addResult(std::optional(bytes));
+        encoding.finish();
+        if (quitting)
+            s.finishWritesForQuit(); // the event loop has ended: no continuation runs
+        else
+            ASSERT_TRUE(waitForWrites(added.id));
+        s.waitForIndexWrites();
+        const QList<HistoryItem> after = HistoryIndexFile(s.indexPath()).read();
+        ASSERT_FALSE(after.isEmpty()) << "quitting " << quitting;
+        EXPECT_EQ(after.first().id, added.id);
+        EXPECT_EQ(after.first().title, "while the picture is encoded");
+        EXPECT_TRUE(QFile::exists(folder + "/" + added.fileName));
+    }
 }
 
 TEST_F(HistoryStoreTest, ReplaceImageUpdatesSizeAndForgetsOldText) {
@@ -242,4 +279,34 @@ TEST_F(HistoryStoreTest, DeletingAGifRemovesItsRecordingAndSideFiles) {
     EXPECT_TRUE(done.result().isEmpty());
     for (const QString& name : files + QStringList{"rec.part0.mov"})
         EXPECT_FALSE(QFile::exists(folder + "/" + name)) << name.toStdString();
+}
+
+// A process killed after writing a picture but before saving the index leaves "<ID>.png"
+// without an entry: the next launch takes a complete one in once, and removes a damaged one.
+TEST_F(HistoryStoreTest, UnclaimedPicturesAreAdoptedOnceAndDamagedOnesRemoved) {
+    const QString orphan = "AAAAAAAA-0000-4000-8000-000000000001";
+    const QString cut = "AAAAAAAA-0000-4000-8000-000000000002";
+    QImage bitmap(30, 20, QImage::Format_RGB32);
+    bitmap.fill(Qt::blue);
+    const QByteArray png = ImageExport::data({bitmap, 2}, ImageFormat::png, 1).value();
+    writeFile(orphan + ".png", png);
+    writeFile(cut + ".png", png.left(png.size() / 2));
+    writeFile("not-an-id.png", png); // only id names are the library's own
+    writeFile("index.json", "[]");
+
+    HistoryStore& s = open();
+    ASSERT_EQ(s.items().size(), 1);
+    const HistoryItem adopted = s.items().first();
+    EXPECT_EQ(adopted.id, QUuid(orphan));
+    EXPECT_EQ(adopted.fileName, orphan + ".png");
+    EXPECT_EQ(adopted.pixelWidth, 30);
+    EXPECT_EQ(adopted.pixelHeight, 20);
+    EXPECT_EQ(adopted.scale, 2);
+    EXPECT_FALSE(QFile::exists(folder + "/" + cut + ".png"));
+    EXPECT_TRUE(QFile::exists(folder + "/not-an-id.png"));
+    s.waitForIndexWrites();
+    EXPECT_EQ(HistoryIndexFile(s.indexPath()).read().size(), 1);
+
+    store.reset();
+    EXPECT_EQ(open().items().size(), 1) << "a second launch adds nothing";
 }

@@ -2,6 +2,7 @@
 
 #include "annotate/AnnotateWindow.h"
 #include "annotate/AnnotateWindowController.h"
+#include "design/HUD.h"
 #include "library/HistoryActions.h"
 #include "library/LibraryTagPrompt.h"
 #include "platform/desktop/FolderReveal.h"
@@ -123,6 +124,8 @@ TEST_F(HistoryActionsTest, AMissingPictureDoesNothingButShowAndDeleteStillWork) 
     QTest::qWait(300);
     EXPECT_EQ(AnnotateWindowController::openControllers().size(), before);
     EXPECT_TRUE(StandIn::calls().isEmpty()) << StandIn::calls().join(", ").toStdString();
+    // ... but says that the picture is missing.
+    EXPECT_NE(HUD::currentPanel(), nullptr);
 
     // Without a file manager on the bus, the folder is opened.
     QList<QUrl> opened;

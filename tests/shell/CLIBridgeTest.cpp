@@ -92,7 +92,7 @@ TEST_F(CLIBridgeTest, ImageOutputFormatFollowsExtensionAndTildeIsHome) {
         {"~/x.png", QDir::homePath() + "/x.png", "\x89PNG"},
         {scratch.filePath("shot.JPG"), scratch.filePath("shot.JPG"), "\xff\xd8\xff"},
         {scratch.filePath("shot.jpeg"), scratch.filePath("shot.jpeg"), "\xff\xd8\xff"},
-        {scratch.filePath("shot.bmp"), scratch.filePath("shot.bmp"), "\x89PNG"},
+        {scratch.filePath("shot.Png"), scratch.filePath("shot.Png"), "\x89PNG"},
     };
     for (const auto& c : cases) {
         const auto token = bridge.begin(QString("image-req"), c.output);

@@ -4,6 +4,7 @@
 #include "shell/CLIBridge.h"
 #include "support/RecognitionFixtures.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -86,8 +87,11 @@ TEST_F(URLCommandImagesTest, RedactedPathAndNote) {
     EXPECT_EQ(URLCommandImages::redactedPath("/p/shot.png", std::nullopt), "/p/shot redacted.png");
     EXPECT_EQ(URLCommandImages::redactedPath("/p/a.b.jpg", std::nullopt), "/p/a.b redacted.png");
     EXPECT_EQ(URLCommandImages::redactedPath("/p/shot", std::nullopt), "/p/shot redacted.png");
-    // The command's own output is taken as written, a tilde included.
-    EXPECT_EQ(URLCommandImages::redactedPath("/p/shot.png", "~/out.png"), "~/out.png");
+    // The command's own output is taken as written, but for a leading tilde, which names the
+    // home folder as it does for the capture commands' output.
+    EXPECT_EQ(URLCommandImages::redactedPath("/p/shot.png", "/q/out.png"), "/q/out.png");
+    EXPECT_EQ(URLCommandImages::redactedPath("/p/shot.png", "~/out.png"),
+              QDir::homePath() + "/out.png");
 
     EXPECT_EQ(URLCommandImages::redactionNote({}), "nothing sensitive found");
     const QList<Finding> findings{
@@ -111,12 +115,19 @@ TEST_F(URLCommandImagesTest, RedactWritesBesideTheSourceOrToTheOutputInItsFormat
     EXPECT_EQ(redacted.size(), image.size());
     EXPECT_NE(redacted.convertToFormat(image.format()), image) << "nothing was covered";
 
-    // "jpeg" and "JPG" are JPEG data; an unknown extension is PNG.
+    // "jpeg" and "JPG" are JPEG data, "PNG" is PNG; an extension of no image format the
+    // application writes is refused and nothing is written.
+    const QString unknown = dir.filePath("out.img");
+    EXPECT_EQ(answerOf([&](auto token) {
+                  return URLCommandImages::redactFile(source, unknown, token);
+              }).value("status"),
+              "error");
+    EXPECT_FALSE(QFile::exists(unknown));
     const struct {
         const char* name;
         QByteArray magic;
     } outputs[] = {
-        {"out.jpeg", "\xFF\xD8\xFF"}, {"out.JPG", "\xFF\xD8\xFF"}, {"out.img", "\x89PNG"}};
+        {"out.jpeg", "\xFF\xD8\xFF"}, {"out.JPG", "\xFF\xD8\xFF"}, {"out.PNG", "\x89PNG"}};
     for (const auto& o : outputs) {
         const QString output = dir.filePath(o.name);
         const QJsonObject answer = answerOf([&](auto token) {

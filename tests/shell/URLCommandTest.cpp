@@ -5,7 +5,16 @@
 #include "shell/Services.h"
 #include "shell/URLCommandRouter.h"
 
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -78,6 +87,18 @@ protected:
     }
 
     Services services;
+    // Media files the commands are handed, and a FIFO beside them.
+    static void SetUpTestSuite() {
+        files = new QTemporaryDir;
+        for (const char* name : {"a.mp4", "a.mov", "a.GIF"}) {
+            QFile file(files->filePath(name));
+            file.open(QIODevice::WriteOnly);
+        }
+        ::mkfifo(QFile::encodeName(files->filePath("fifo.mp4")).constData(), 0600);
+    }
+    static void TearDownTestSuite() { delete files; }
+    static inline QTemporaryDir* files = nullptr;
+
     QList<AppAction> performed;
     URLCommandRouter router{services,
                             [this](AppAction action, RequestToken) { performed << action; }};
@@ -104,16 +125,102 @@ TEST_F(URLCommandRouterTest, HostsReachTheirCommandOrTheActionOfTheSameName) {
         {"vistrel:capture-area", {}},
         {"http://capture-area", {}},
         {"vistrel://stop-recording", {"RecordingController.stop"}},
-        {"vistrel://open-studio?filepath=/v/a.mp4", {"StudioWindowController.open"}},
-        {"vistrel://open-video-editor?filepath=/v/a.mov", {"VideoEditorWindowController.open"}},
-        {"vistrel://add-quick-access-overlay?filepath=/v/a.GIF",
+        {"vistrel://open-studio?filepath=%1/a.mp4", {"StudioWindowController.open"}},
+        {"vistrel://open-video-editor?filepath=%1/a.mov", {"VideoEditorWindowController.open"}},
+        {"vistrel://add-quick-access-overlay?filepath=%1/a.GIF",
          {"RecordingController.importMedia"}},
+        // A file that is not there, or no regular file, goes no further.
+        {"vistrel://open-studio?filepath=%1/gone.mp4", {}},
+        {"vistrel://open-video-editor?filepath=%1", {}},
+        {"vistrel://open-studio?filepath=%1/fifo.mp4", {}},
+        {"vistrel://open-studio?filepath=/proc/self/fd/0", {}},
         // The icons are visible: only hiding them toggles.
         {"vistrel://show-desktop-icons", {}},
         {"vistrel://hide-desktop-icons", {"DesktopIconsHider.toggle"}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(outcome(c.url), c.outcome) << c.url;
+        EXPECT_EQ(outcome(QString::fromUtf8(c.url).arg(files->path())), c.outcome) << c.url;
+}
+
+} // namespace
+
+namespace {
+
+// Every command URL with a request id gets exactly one answer when its work ends.
+TEST_F(URLCommandRouterTest, EveryRequestIsAnsweredOnce) {
+    const struct {
+        const char* url;
+        const char* status; // nullptr: the action itself answers later
+        const char* message;
+    } cases[] = {
+        {"vistrel://no-such-command?request=answer-unknown", "error", "Unknown command"},
+        {"vistrel://pin?request=answer-pin-nofile", "error", "filepath"},
+        {"vistrel://pin?filepath=/no/such.png&request=answer-pin-missing", "error", "No such file"},
+        {"vistrel://add-quick-access-overlay?filepath=/no/such.png&request=answer-qa-missing",
+         "error", "No such file"},
+        {"vistrel://open-studio?filepath=/no/a.mp4&request=answer-studio-missing", "error",
+         "No such file"},
+        {"vistrel://diagnostics?request=answer-diagnostics", "ok", nullptr},
+        {"vistrel://stop-recording?request=answer-stop", "ok", nullptr},
+        {"vistrel://measure?request=answer-measure", "ok", nullptr},
+        {"vistrel://capture-area?request=answer-capture", nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        const QString id = URLCommand::parse(c.url)->item("request").value();
+        const QString path = CLIBridge::resultsFolder() + "/" + id + ".json";
+        QFile::remove(path);
+        outcome(c.url);
+        if (!c.status) {
+            QTest::qWait(50);
+            EXPECT_FALSE(QFile::exists(path)) << c.url;
+            continue;
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(path); }, 10000)) << c.url;
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QJsonObject answer = QJsonDocument::fromJson(file.readAll()).object();
+        EXPECT_EQ(answer.value("status").toString(), c.status) << c.url;
+        if (c.message)
+            EXPECT_TRUE(answer.value("message").toString().contains(c.message))
+                << c.url << ": " << answer.value("message").toString().toStdString();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Files that block when read (a FIFO, the read end of a pipe through /proc), devices and
+// folders, directly or through a link: every command that reads a file answers "error" at
+// once and leaves no worker waiting.
+TEST_F(URLCommandRouterTest, SpecialFilesAreAnsweredAsErrorsAtOnce) {
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const QString fifo = files->filePath("fifo.mp4");
+    const QString link = files->filePath("link-to-fifo.png");
+    QFile::link(fifo, link);
+    const QString special[] = {fifo, QStringLiteral("/proc/self/fd/%1").arg(pipeEnds[0]),
+                               "/dev/zero", files->path(), link};
+    int serial = 0;
+    for (const char* command : {"ocr-file", "pin", "redact", "open-annotate", "describe-file",
+                                "add-quick-access-overlay", "open-studio"}) {
+        for (const QString& path : special) {
+            const QString id = QStringLiteral("special-file-%1").arg(++serial);
+            const QString answerPath = CLIBridge::resultsFolder() + "/" + id + ".json";
+            const QString url =
+                QStringLiteral("vistrel://%1?filepath=%2&request=%3")
+                    .arg(command, QString::fromLatin1(QUrl::toPercentEncoding(path)), id);
+            outcome(url);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(answerPath); }, 1000))
+                << command << " " << path.toStdString();
+            QFile file(answerPath);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(QJsonDocument::fromJson(file.readAll()).object().value("status"), "error")
+                << command << " " << path.toStdString();
+        }
+    }
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
 }
 
 } // namespace

@@ -67,3 +67,14 @@ TEST(FolderRevealTest, AsksTheFileManagerElseOpensTheFolder) {
 }
 
 } // namespace
+
+TEST(FolderRevealTest, AFolderThatIsGoneIsReportedInsteadOfOpened) {
+    QList<QUrl> opened;
+    FolderReveal::setFolderOpener([&opened](const QUrl& folder) { opened << folder; });
+    QString reason;
+    FolderReveal::reveal("/no/such/folder/Shot.png", [&](const QString& why) { reason = why; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !reason.isEmpty(); }, 8000));
+    FolderReveal::setFolderOpener({});
+    EXPECT_TRUE(reason.contains("/no/such/folder")) << reason.toStdString();
+    EXPECT_TRUE(opened.isEmpty());
+}

@@ -15,6 +15,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace {
 
 // Noise (the hardest case for deflate) over the top half, flat colour and a gradient below:
@@ -207,3 +211,29 @@ TEST(PngEncoder, SharedBytesAreSavedOrTheFailureReported) {
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), filesBefore);
     }
 }
+
+// Under memory pressure converting to the packed format gives a null image: the encoder must
+// answer "no bytes", not divide the rows by zero strips. The address space is capped in a
+// child so that the conversion of a large image fails.
+#if !defined(__SANITIZE_ADDRESS__)
+TEST(PngEncoderDeathTest, AConversionThatRunsOutOfMemoryIsAnErrorNotACrash) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            QImage image(6000, 4000, QImage::Format_RGB888); // 72 MB; packed it needs 96 MB
+            image.fill(Qt::gray);
+            rlimit limit{};
+            getrlimit(RLIMIT_AS, &limit);
+            // What is mapped now plus a little: the 96 MB of the conversion cannot fit.
+            QFile status("/proc/self/statm");
+            status.open(QIODevice::ReadOnly);
+            const rlim_t mapped = rlim_t(status.readAll().split(' ').value(0).toULongLong()) *
+                                  rlim_t(sysconf(_SC_PAGESIZE));
+            limit.rlim_cur = mapped + 32 * 1024 * 1024;
+            setrlimit(RLIMIT_AS, &limit);
+            const auto png = PngEncoder::encode(image, 2835, 2835);
+            std::_Exit(png ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+#endif

@@ -17,12 +17,18 @@ FolderOpener& opener() {
     return open;
 }
 
-void openFolder(const QString& path) {
-    const QUrl folder = QUrl::fromLocalFile(QFileInfo(path).absolutePath());
+void openFolder(const QString& path, const Failed& failed) {
+    const QString folderPath = QFileInfo(path).absolutePath();
+    if (!QFileInfo(folderPath).isDir()) {
+        if (failed)
+            failed(QStringLiteral("The folder %1 no longer exists.").arg(folderPath));
+        return;
+    }
+    const QUrl folder = QUrl::fromLocalFile(folderPath);
     if (opener())
         opener()(folder);
-    else
-        QDesktopServices::openUrl(folder);
+    else if (!QDesktopServices::openUrl(folder) && failed)
+        failed(QStringLiteral("No file manager could open %1.").arg(folderPath));
 }
 
 } // namespace
@@ -31,11 +37,11 @@ void setFolderOpener(FolderOpener open) {
     opener() = std::move(open);
 }
 
-void reveal(const QString& path) {
+void reveal(const QString& path, Failed failed) {
     const QString absolute = QFileInfo(path).absoluteFilePath();
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        openFolder(absolute);
+        openFolder(absolute, failed);
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(
@@ -46,9 +52,9 @@ void reveal(const QString& path) {
     call << QStringList{QUrl::fromLocalFile(absolute).toString(QUrl::FullyEncoded)} << QString();
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 5000), qApp);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, qApp,
-                     [absolute](QDBusPendingCallWatcher* w) {
+                     [absolute, failed](QDBusPendingCallWatcher* w) {
                          if (w->isError())
-                             openFolder(absolute);
+                             openFolder(absolute, failed);
                          w->deleteLater();
                      });
 }

@@ -13,7 +13,10 @@ namespace FolderReveal {
 // The command's name wherever a menu or button offers it.
 inline constexpr const char* title = "Show in Folder";
 
-void reveal(const QString& path);
+// `failed` (GUI thread) hears why nothing could be shown: the folder is gone, or neither a
+// file manager nor the desktop's URL handler could open it.
+using Failed = std::function<void(const QString& reason)>;
+void reveal(const QString& path, Failed failed = {});
 
 // How the fallback opens a folder; none (the default) is QDesktopServices::openUrl. Tests
 // hand in their own.

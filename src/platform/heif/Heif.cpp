@@ -67,6 +67,8 @@ std::optional<QByteArray> encode(const QImage& source, double quality, double dp
     const bool alpha = source.hasAlphaChannel();
     const QImage rgb =
         source.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    if (rgb.isNull()) // out of memory while converting
+        return std::nullopt;
     heif_image* raw = nullptr;
     if (heif_image_create(rgb.width(), rgb.height(), heif_colorspace_RGB,
                           alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, &raw)
@@ -152,9 +154,11 @@ std::optional<Decoded> decode(const QByteArray& bytes, int maxSide, qint64 maxPi
     const size_t rowBytes = size_t(w) * (alpha ? 4 : 3);
     for (int y = 0; y < h; ++y)
         std::memcpy(out.scanLine(y), plane + size_t(y) * size_t(stride), rowBytes);
-    return Decoded{alpha ? out.convertToFormat(QImage::Format_ARGB32_Premultiplied)
-                         : out.convertToFormat(QImage::Format_RGB32),
-                   dpiOf(rawHandle)};
+    QImage converted = alpha ? out.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                             : out.convertToFormat(QImage::Format_RGB32);
+    if (converted.isNull()) // out of memory while converting
+        return std::nullopt;
+    return Decoded{std::move(converted), dpiOf(rawHandle)};
 }
 
 } // namespace Heif

@@ -226,6 +226,9 @@ std::optional<QByteArray> encode(const QImage& image, int dotsPerMeterX, int dot
     const QImage::Format packed = alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32;
     Source source{image.format() == packed ? image : image.convertToFormat(packed), alpha ? 4 : 3,
                   0};
+    // The conversion gives a null image when memory runs short: an error, not zero strips.
+    if (source.image.isNull() || source.image.height() < 1)
+        return std::nullopt;
     source.rowBytes = qsizetype(source.channels) * source.image.width();
 
     // Equal strips of whole rows: enough to keep every thread busy, few enough that each

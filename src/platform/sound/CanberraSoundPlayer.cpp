@@ -1,5 +1,7 @@
 #include "platform/sound/CanberraSoundPlayer.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QThreadPool>
 
@@ -17,9 +19,34 @@ CanberraSoundPlayer::~CanberraSoundPlayer() {
         ca_context_destroy(context_);
 }
 
+bool CanberraSoundPlayer::outputExists(const QString& pulseServer, const QString& runtimeDir,
+                                       const QByteArray& asoundCards) {
+    if (!pulseServer.isEmpty())
+        return true;
+    if (!runtimeDir.isEmpty() && QFileInfo(runtimeDir + "/pulse/native").exists())
+        return true;
+    const QByteArray cards = asoundCards.trimmed();
+    return !cards.isEmpty() && !cards.contains("no soundcards");
+}
+
+namespace {
+bool systemOutputExists() {
+    QFile cards(QStringLiteral("/proc/asound/cards"));
+    const QByteArray text = cards.open(QIODevice::ReadOnly) ? cards.readAll() : QByteArray();
+    return CanberraSoundPlayer::outputExists(qEnvironmentVariable("PULSE_SERVER"),
+                                             qEnvironmentVariable("XDG_RUNTIME_DIR"), text);
+}
+} // namespace
+
 ca_context* CanberraSoundPlayer::context() {
     if (context_ || failed_)
         return context_;
+    if (!systemOutputExists()) {
+        // Said once in the application's log instead of the device errors on every sound.
+        qInfo("No sound output found: capture sounds are not played.");
+        failed_ = true;
+        return nullptr;
+    }
     if (ca_context_create(&context_) != CA_SUCCESS) {
         context_ = nullptr;
         failed_ = true;

@@ -16,6 +16,13 @@ public:
     void playEvent(const QString& eventId, const QString& fallbackEvent) override;
     void playFile(const QString& path) override;
 
+    // Whether anything can play: a PulseAudio (or PipeWire) server named by `pulseServer` or
+    // listening at `runtimeDir`/pulse/native, or an ALSA card listed in `asoundCards` (the text
+    // of /proc/asound/cards). Without one the sound library prints its device errors on every
+    // sound, so nothing is played.
+    static bool outputExists(const QString& pulseServer, const QString& runtimeDir,
+                             const QByteArray& asoundCards);
+
 private:
     ca_context* context();
 
