@@ -126,7 +126,7 @@ QFuture<void> redactFile(Replies& replies, const QString& path,
     const QString target = redactedPath(path, output);
     // A destination the output rule refuses is answered before the file is even read.
     if (const URLOutput::Checked checked = URLOutput::check(target); !checked.format)
-        return answer(ready(errorAnswer(checked.problem)), token);
+        return answer(replies, ready(errorAnswer(checked.problem)), token);
     return answer(
         replies,
         withImage(path, [target](const ScreenImage& image) { return redacted(image, target); }),

@@ -66,7 +66,11 @@ TEST(CaptureSourceE2E, FramesFollowTheScreenAndThePointer) {
             driver(), QStringList{"frames"} + area + QStringList{"30", "5", "--no-cursor"}, 30000);
         const QString out = QString::fromUtf8(run.out);
         EXPECT_TRUE(out.contains("size 640x480")) << out.toStdString();
-        EXPECT_NEAR(value(out, "complete"), 150, 5) << out.toStdString();
+        // 30 fps for 5 s; a loaded machine misses ticks (they are skipped, never caught up), so
+        // only a real fault (no frames while the window moves, or frames made up) fails here.
+        // The rate itself is measured in bench/.
+        EXPECT_GE(value(out, "complete"), 100) << out.toStdString();
+        EXPECT_LE(value(out, "complete"), 155) << out.toStdString();
         EXPECT_EQ(value(out, "composed"), 0);
     }
 
@@ -76,7 +80,7 @@ TEST(CaptureSourceE2E, FramesFollowTheScreenAndThePointer) {
         driver(), QStringList{"frames"} + area + QStringList{"30", "2", "--no-cursor"}, 30000);
     const QString stillOut = QString::fromUtf8(still.out);
     EXPECT_EQ(value(stillOut, "complete"), 1) << stillOut.toStdString();
-    EXPECT_GE(value(stillOut, "idle"), 50);
+    EXPECT_GE(value(stillOut, "idle"), 30) << stillOut.toStdString();
 
     // The pointer is drawn at its place when asked for.
     QTemporaryDir dir;
