@@ -1,6 +1,7 @@
 #include "shell/ActionDispatcher.h"
 
 #include "annotate/AnnotateWindowController.h"
+#include "annotate/RecentColors.h"
 #include "capture/CaptureCoordinator.h"
 #include "core/TestLog.h"
 #include "desktop/DesktopIconsHider.h"
@@ -12,8 +13,24 @@
 #include "tools/IntervalCapture.h"
 #include "tools/MeasureTool.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
+
+namespace {
+// The colour picker copies to the clipboard and feeds the editor's recent colours.
+ColorPickerTool::Environment colorPickerEnvironment() {
+    ColorPickerTool::Environment env;
+    env.sample = [](QObject* context, ScreenColorSampler::Done done) {
+        ScreenColorSampler::pick(context, std::move(done));
+    };
+    env.copyText = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };
+    env.addRecentColor = [](const QColor& color) { RecentColors::add(color); };
+    env.replies = &Replies::installed();
+    return env;
+}
+} // namespace
 
 ActionDispatcher::ActionDispatcher(Environment environment, QObject* parent)
     : QObject(parent)
@@ -60,7 +77,7 @@ void ActionDispatcher::perform(AppAction action, RequestToken token) {
     case AppAction::pauseRecording:
         return RecordingController::shared().togglePause();
     case AppAction::pickColor:
-        return ColorPickerTool::pick();
+        return ColorPickerTool::pick(colorPickerEnvironment(), token);
     case AppAction::measure: {
         auto& windows = MeasureTool::shared().windows;
         windows.removeAll(nullptr);
