@@ -4,8 +4,8 @@
 // backing-store-sized image. Goal: at most 1× the overlay's time. The last line is the
 // ratio.
 #include "capture/SelectionDrawing.h"
-#include "scrolling/ScrollStitcher.h"
 #include "tools/MeasureDrawing.h"
+#include "util/ScrollStitcher.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

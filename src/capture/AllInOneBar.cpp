@@ -6,7 +6,7 @@
 #include "capture/SelectionView.h"
 #include "design/DS.h"
 #include "design/GlassSurface.h"
-#include "tools/KeyPanel.h"
+#include "design/KeyPanel.h"
 
 #include <QKeyEvent>
 #include <QMenu>

@@ -69,7 +69,7 @@ void ActionDispatcher::perform(AppAction action, RequestToken token) {
     case AppAction::scrollingCapture:
         if (ScrollCaptureController::shared().active || !requireAccess())
             return;
-        return ScrollCaptureController::shared().start(std::nullopt, nullptr);
+        return ScrollCaptureController::shared().start(std::nullopt, nullptr, token);
     case AppAction::recordScreen:
         return RecordingController::shared().toggle(false);
     case AppAction::recordGIF:

@@ -1,5 +1,6 @@
 #include "shell/AppDelegate.h"
 
+#include "capture/CaptureCoordinator.h"
 #include "capture/CaptureService.h"
 #include "capture/PermissionPrompt.h"
 #include "core/Defaults.h"
@@ -20,6 +21,7 @@
 #include "recording/DeviceRecorderController.h"
 #include "recording/RecPrefs.h"
 #include "recording/RecordingRecovery.h"
+#include "scrolling/ScrollCaptureController.h"
 #include "settings/SettingsWindowController.h"
 #include "shell/ActionDispatcher.h"
 #include "shell/Appearance.h"
@@ -72,6 +74,13 @@ void AppDelegate::applicationDidFinishLaunching() {
     // edits as well as captures).
     LibraryIndexer::shared();
     DesktopIconsHider::shared();
+    // The capture bar's scrolling action starts the scrolling capture (capture cannot
+    // reach that feature itself).
+    CaptureEnvironment capture = CaptureCoordinator::shared().environment();
+    capture.startScrollingCapture = [](const QRectF& area, QScreen* screen, RequestToken token) {
+        ScrollCaptureController::shared().start(area, screen, token);
+    };
+    CaptureCoordinator::shared().setEnvironment(capture);
     // Text engines load on their own workers, so the first text capture doesn't wait; a
     // moment after launch, so that loading them doesn't compete with the start itself.
     QTimer::singleShot(3000, this, [] { TextRecognizer::warmUp(); });

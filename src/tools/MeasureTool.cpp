@@ -6,10 +6,10 @@
 #include "core/TestLog.h"
 #include "design/HUD.h"
 #include "platform/overlay/InputGrab.h"
-#include "scrolling/ScrollStitcher.h"
 #include "tools/HeldInput.h"
 #include "tools/MeasureView.h"
 #include "tools/ScreenColorSampler.h"
+#include "util/ScrollStitcher.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -42,7 +42,6 @@ const std::set<std::pair<QString, QString>> kRemainingFeatureEdges{
     {"background", "capture"},   // the wallpaper cache captures the wallpaper
     {"capture", "annotate"},     // CaptureEnvironment::system() opens the editor, redacts
     {"capture", "quickaccess"},  // CaptureEnvironment::system() presents cards
-    {"capture", "tools"},        // the all-in-one bar shows the tools' key panel
     {"annotate", "pin"},         // the editor opens a pin
 };
 

@@ -5,7 +5,7 @@
 #include "capture/SelectionOverlayController.h"
 #include "capture/SelectionView.h"
 #include "core/Prefs.h"
-#include "tools/KeyPanel.h"
+#include "design/KeyPanel.h"
 
 #include <QAbstractButton>
 #include <QGuiApplication>

@@ -37,7 +37,7 @@ TEST_F(ActionDispatchTest, EveryActionReachesItsEntryPoint) {
         AppAction action;
         const char* entry;
     } table[] = {
-        {AppAction::scrollingCapture, "ScrollCaptureController.start"},
+        {AppAction::scrollingCapture, nullptr}, // real: opens its selection, checked below
         {AppAction::recordScreen, "RecordingController.toggle"},
         {AppAction::recordGIF, "RecordingController.toggle(gif)"},
         {AppAction::pauseRecording, "RecordingController.togglePause"},
@@ -50,6 +50,14 @@ TEST_F(ActionDispatchTest, EveryActionReachesItsEntryPoint) {
         {AppAction::openHistory, nullptr},        // the Library window, checked below
     };
     ASSERT_EQ(std::size(table) + 8, AppActions::allCases().size());
+    // The scrolling capture's selection is answered "cancelled" at once.
+    int selections = 0;
+    ScrollCaptureController::Environment scrolling = ScrollCaptureController::Environment::system();
+    scrolling.select = [&selections](const SelectionOverlayController::Configuration&) {
+        ++selections;
+        return QtFuture::makeReadyFuture(SelectionResult::cancelled());
+    };
+    ScrollCaptureController::shared().setEnvironment(scrolling);
     for (const auto& row : table) {
         StandIn::clearCalls();
         dispatcher.perform(row.action);
@@ -57,6 +65,8 @@ TEST_F(ActionDispatchTest, EveryActionReachesItsEntryPoint) {
             EXPECT_EQ(StandIn::calls(), *row.entry ? QStringList({row.entry}) : QStringList())
                 << row.entry;
     }
+    EXPECT_EQ(selections, 1);
+    EXPECT_FALSE(ScrollCaptureController::shared().active) << "ended with the cancelled selection";
     // The icons are hidden. Without a display server the ruler's stills fail, which it
     // reports in the HUD, opening nothing.
     EXPECT_TRUE(DesktopIconsHider::shared().isHidden());

@@ -1,6 +1,6 @@
 // The pixel ruler's edge search and what it draws, on small synthetic stills.
 #include "tools/MeasureDrawing.h"
-#include "scrolling/ScrollStitcher.h"
+#include "util/ScrollStitcher.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>

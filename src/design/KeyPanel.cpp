@@ -1,4 +1,4 @@
-#include "tools/KeyPanel.h"
+#include "design/KeyPanel.h"
 
 #include "platform/window/WindowHints.h"
 
