@@ -7,8 +7,8 @@
 // row limit against the byte budget plus two frames.
 #include "BenchFixtures.h"
 #include "design/DS.h"
-#include "scrolling/ScrollStitcher.h"
 #include "support/TestEnvironment.h"
+#include "util/ScrollStitcher.h"
 
 #include <QApplication>
 #include <QFile>

@@ -231,12 +231,12 @@ void AnnotateToolbarStylePopover::updateRings() {
 void AnnotateToolbarStylePopover::pickFromScreen() {
     hide();
     QPointer<AnnotateDocument> doc(&doc_);
-    ScreenColorSampler::pick(this, [doc](const std::optional<QColor>& color) {
-        // A cancelled sampler changes nothing.
-        if (!color || !doc)
+    ScreenColorSampler::pick(this, [doc](const ScreenColorSampler::Outcome& outcome) {
+        // A cancelled or failed sampler changes nothing.
+        if (!outcome.color || !doc)
             return;
-        doc->setColor(*color);
-        RecentColors::add(*color);
+        doc->setColor(*outcome.color);
+        RecentColors::add(*outcome.color);
     });
 }
 

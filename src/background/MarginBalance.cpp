@@ -1,6 +1,6 @@
 #include "background/MarginBalance.h"
 
-#include "scrolling/ScrollStitcher.h"
+#include "util/ScrollStitcher.h"
 
 #include <QtEndian>
 #include <algorithm>

@@ -93,6 +93,12 @@ struct CaptureEnvironment {
     // Recognises, translates and copies on its own, with its own messages.
     std::function<void(const ScreenImage& image)> translate;
 
+    // Starts a scrolling capture of an area the capture bar selected (global points); the
+    // capture answers `token`'s request itself. Set by the shell; unset, the action is
+    // dropped.
+    std::function<void(const QRectF& area, QScreen* screen, RequestToken token)>
+        startScrollingCapture;
+
     // The user-facing message panel.
     std::function<void(const QString& title, const QString& detail, const QString& symbol,
                        double seconds)>

@@ -9,7 +9,6 @@
 #include "core/Prefs.h"
 #include "core/ScreenGeometry.h"
 #include "recording/RecordingController.h"
-#include "scrolling/ScrollCaptureController.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -193,7 +192,11 @@ void CaptureModes::allInOneAction(std::shared_ptr<CaptureRun> run,
             });
         return;
     case AllInOneAction::scrolling:
-        ScrollCaptureController::shared().start(QRectF(result.rect), result.screen);
+        if (const auto& start = coordinator_.environment().startScrollingCapture) {
+            start(QRectF(result.rect), result.screen, run->token());
+            // The scrolling capture answers the request when it ends, not this run.
+            run->markAnswered();
+        }
         return run->end();
     case AllInOneAction::record:
     case AllInOneAction::gif:

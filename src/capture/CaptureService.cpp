@@ -87,7 +87,9 @@ QFuture<ScreenImage> captureDisplay(quint32 displayID, std::optional<QRectF> rec
             throw CaptureError(CaptureError::Code::displayNotFound);
         const double scale = scaleOf(*display);
         const QRect area = deviceArea(rect, display->geometry, scale);
-        const QList<quint64> hidden = OwnWindows::toHide(includedOwnWindowNumbers());
+        // Only our windows over the area leave the screen for the grab: a panel beside a
+        // scrolling capture's area is not taken off and put back several times a second.
+        const QList<quint64> hidden = OwnWindows::toHide(includedOwnWindowNumbers(), area);
         return Async::run([=] {
             QImage image = source->grabArea(area, showsCursor, hidden);
             if (image.isNull())

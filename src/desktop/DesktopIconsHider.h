@@ -1,17 +1,58 @@
 #pragma once
 
-// Covers the desktop icons with wallpaper windows. Created at launch.
-// TODO(tools): the cover windows and screen-change handling replace this stand-in, which
-// only records toggle().
-class DesktopIconsHider {
+#include "core/ScreenImage.h"
+
+#include <QFuture>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <optional>
+
+class AspectFillImageView;
+class QScreen;
+
+// Hides the desktop icons: while hidden, every screen has a cover window showing that
+// screen's desktop picture (black without one) that lies above the desktop window with the
+// icons and below every ordinary window, on every desktop, never focused. Display captures
+// keep the covers in the picture (the hider installs CaptureService's hook when it is
+// made), so screenshots and recordings show the desktop without icons. While hidden, the
+// covers follow screens that come, go or change. GUI thread only.
+class DesktopIconsHider : public QObject {
 public:
+    // Where the desktop pictures come from; tests hand in their own.
+    struct Environment {
+        std::function<QFuture<std::optional<ScreenImage>>(QScreen*)> wallpaper;
+        static Environment system();
+    };
+
+    // The application's hider, made at launch.
     static DesktopIconsHider& shared();
+    explicit DesktopIconsHider(Environment environment, QObject* parent = nullptr);
+    ~DesktopIconsHider() override;
+
+    // True from hide() until show(): meant to be hidden, the covers perhaps still coming.
     bool isHidden() const { return hidden_; }
 
-    // Uncovers the icons when they are hidden, covers them otherwise; returns at once.
+    // Shows the icons when hidden, hides them otherwise, with a HUD message.
     void toggle();
+    // Covers the icons; the future ends when the covers are up (or a show() overtook it).
+    QFuture<void> hide(bool announce);
+    // Removes the covers at once.
+    void show(bool announce);
+    // Takes every screen's picture again and replaces the covers; while the pictures are
+    // taken a show() wins and no cover is left behind.
+    QFuture<void> rebuild();
+    // The X window ids of the covers, in screen order; empty while the icons are visible.
+    QList<quint32> windowNumbers() const;
+    QList<AspectFillImageView*> covers() const;
 
 private:
-    DesktopIconsHider() = default;
+    void watch(QScreen* screen);
+    void screensChanged();
+    void removeCovers();
+
+    Environment environment_;
+    QList<QPointer<AspectFillImageView>> covers_;
     bool hidden_ = false;
 };

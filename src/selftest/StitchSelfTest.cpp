@@ -1,10 +1,10 @@
 #include "selftest/StitchSelfTest.h"
 
 #include "design/DS.h"
-#include "scrolling/ScrollStitcher.h"
+#include "export/ImageExport.h"
 #include "selftest/CommandLineMode.h"
 #include "util/FileUtil.h"
-#include "export/ImageExport.h"
+#include "util/ScrollStitcher.h"
 
 #include <QDir>
 #include <QPainter>

@@ -1,6 +1,7 @@
 #include "shell/ActionDispatcher.h"
 
 #include "annotate/AnnotateWindowController.h"
+#include "annotate/RecentColors.h"
 #include "capture/CaptureCoordinator.h"
 #include "core/TestLog.h"
 #include "design/Navigator.h"
@@ -13,8 +14,24 @@
 #include "tools/IntervalCapture.h"
 #include "tools/MeasureTool.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
+
+namespace {
+// The colour picker copies to the clipboard and feeds the editor's recent colours.
+ColorPickerTool::Environment colorPickerEnvironment(Replies& replies) {
+    ColorPickerTool::Environment env;
+    env.sample = [](QObject* context, ScreenColorSampler::Done done) {
+        ScreenColorSampler::pick(context, std::move(done));
+    };
+    env.copyText = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };
+    env.addRecentColor = [](const QColor& color) { RecentColors::add(color); };
+    env.replies = &replies;
+    return env;
+}
+} // namespace
 
 ActionDispatcher::ActionDispatcher(Services& services, Environment environment, QObject* parent)
     : QObject(parent)
@@ -54,7 +71,7 @@ void ActionDispatcher::perform(AppAction action, RequestToken token) {
     case AppAction::scrollingCapture:
         if (ScrollCaptureController::shared().active || !requireAccess())
             return;
-        return ScrollCaptureController::shared().start(std::nullopt, nullptr);
+        return ScrollCaptureController::shared().start(std::nullopt, nullptr, token);
     case AppAction::recordScreen:
         return RecordingController::shared().toggle(false);
     case AppAction::recordGIF:
@@ -62,7 +79,7 @@ void ActionDispatcher::perform(AppAction action, RequestToken token) {
     case AppAction::pauseRecording:
         return RecordingController::shared().togglePause();
     case AppAction::pickColor:
-        return ColorPickerTool::pick();
+        return ColorPickerTool::pick(colorPickerEnvironment(services_.bridge()), token);
     case AppAction::measure: {
         auto& windows = MeasureTool::shared().windows;
         windows.removeAll(nullptr);

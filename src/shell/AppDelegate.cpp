@@ -1,5 +1,6 @@
 #include "shell/AppDelegate.h"
 
+#include "capture/CaptureCoordinator.h"
 #include "capture/CaptureService.h"
 #include "capture/PermissionPrompt.h"
 #include "core/Defaults.h"
@@ -21,6 +22,7 @@
 #include "recording/DeviceRecorderController.h"
 #include "recording/RecPrefs.h"
 #include "recording/RecordingRecovery.h"
+#include "scrolling/ScrollCaptureController.h"
 #include "settings/SettingsWindowController.h"
 #include "shell/ActionDispatcher.h"
 #include "shell/Appearance.h"
@@ -78,6 +80,21 @@ void AppDelegate::applicationDidFinishLaunching() {
                   QStringLiteral("Its index was damaged; every readable capture was kept."),
                   QStringLiteral("exclamationmark.triangle.fill"), 4);
     DesktopIconsHider::shared();
+    // The capture bar's scrolling action starts the scrolling capture (capture cannot
+    // reach that feature itself).
+    CaptureEnvironment capture = services_.capture().environment();
+    capture.startScrollingCapture = [](const QRectF& area, QScreen* screen, RequestToken token) {
+        ScrollCaptureController::shared().start(area, screen, token);
+    };
+    services_.capture().setEnvironment(capture);
+    // The scrolling capture delivers its page like any capture and answers through the bridge.
+    ScrollCaptureController::Environment scrolling = ScrollCaptureController::Environment::system();
+    scrolling.deliver = [&coordinator = services_.capture()](const ScreenImage& page,
+                                                             RequestToken token) {
+        coordinator.deliver(page, CaptureKind::scrolling, token);
+    };
+    scrolling.replies = &services_.bridge();
+    ScrollCaptureController::shared().setEnvironment(scrolling);
     // Text engines load on their own workers, so the first text capture doesn't wait; a
     // moment after launch, so that loading them doesn't compete with the start itself.
     QTimer::singleShot(3000, this, [] { TextRecognizer::warmUp(); });

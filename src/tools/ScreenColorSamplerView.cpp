@@ -4,6 +4,7 @@
 #include "platform/window/WindowHints.h"
 #include "util/ColorHelpers.h"
 
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -24,12 +25,14 @@ ScreenColorSamplerView::ScreenColorSamplerView(const ScreenImage& still,
     , still_(still)
     , done_(std::move(done)) {
     setObjectName(QStringLiteral("screenColorSampler"));
-    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setMouseTracking(true);
     setCursor(Qt::CrossCursor);
     setFocusPolicy(Qt::StrongFocus);
     setGeometry(screenGeometry);
-    pointer_ = QPointF(screenGeometry.width() / 2.0, screenGeometry.height() / 2.0);
+    const QPoint pointer = QCursor::pos();
+    if (screenGeometry.contains(pointer))
+        pointer_ = QPointF(pointer - screenGeometry.topLeft());
 }
 
 std::optional<QPoint> ScreenColorSamplerView::pixelAt(QPointF viewPoint) const {
@@ -51,22 +54,20 @@ std::optional<QColor> ScreenColorSamplerView::colorAt(QPointF viewPoint) const {
 void ScreenColorSamplerView::finish(const std::optional<QColor>& color) {
     if (!done_)
         return;
-    Done done = std::move(done_);
-    done_ = nullptr;
-    releaseMouse();
-    releaseKeyboard();
-    close();
-    done(color);
+    std::exchange(done_, nullptr)(color);
 }
 
 QRect ScreenColorSamplerView::loupeRect() const {
+    if (!pointer_)
+        return {};
     QRect r(0, 0, kLoupeSide, kLoupeSide + kLabelHeight);
-    QPoint at = pointer_.toPoint() + QPoint(kOffset, kOffset);
+    const QPoint pointer = pointer_->toPoint();
+    QPoint at = pointer + QPoint(kOffset, kOffset);
     // Kept on the screen: flipped to the other side of the pointer near an edge.
     if (at.x() + r.width() > width())
-        at.setX(pointer_.toPoint().x() - kOffset - r.width());
+        at.setX(pointer.x() - kOffset - r.width());
     if (at.y() + r.height() > height())
-        at.setY(pointer_.toPoint().y() - kOffset - r.height());
+        at.setY(pointer.y() - kOffset - r.height());
     r.moveTopLeft(at);
     return r;
 }
@@ -75,7 +76,8 @@ void ScreenColorSamplerView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.drawImage(QRectF(rect()), still_.image);
 
-    const auto centre = pixelAt(pointer_);
+    p.drawImage(QRectF(rect()), still_.image);
+    const auto centre = pointer_ ? pixelAt(*pointer_) : std::nullopt;
     if (!centre)
         return;
     const QRect loupe = loupeRect();
@@ -106,7 +108,7 @@ void ScreenColorSamplerView::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0, 0, 0, 190));
     p.drawRoundedRect(QRectF(label), 6, 6);
-    const auto color = colorAt(pointer_);
+    const auto color = colorAt(*pointer_);
     p.setPen(Qt::white);
     p.setFont(DS::monospacedFont(11, QFont::Medium));
     p.drawText(label, Qt::AlignCenter, color ? ColorHelpers::hexString(*color) : QString());
@@ -117,6 +119,20 @@ void ScreenColorSamplerView::mouseMoveEvent(QMouseEvent* event) {
     pointer_ = event->position();
     update(before.adjusted(-2, -2, 2, 2));
     update(loupeRect().adjusted(-2, -2, 2, 2));
+}
+
+void ScreenColorSamplerView::enterEvent(QEnterEvent* event) {
+    // The screen under the pointer takes the keyboard, so Esc works wherever it is.
+    if (!isActiveWindow())
+        activateWindow();
+    setFocus(Qt::MouseFocusReason);
+    pointer_ = event->position();
+    update(loupeRect().adjusted(-2, -2, 2, 2));
+}
+
+void ScreenColorSamplerView::leaveEvent(QEvent*) {
+    update(loupeRect().adjusted(-2, -2, 2, 2));
+    pointer_ = std::nullopt;
 }
 
 void ScreenColorSamplerView::mousePressEvent(QMouseEvent* event) {

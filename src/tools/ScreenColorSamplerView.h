@@ -9,8 +9,8 @@
 #include <optional>
 
 // The full-screen view of a frozen still with the sampler's magnifier. It covers one
-// screen, takes the pointer and the keyboard, and reports once: the clicked pixel's colour,
-// or none on Esc or a right click.
+// screen, takes the keyboard when the pointer enters it, and reports once: the clicked
+// pixel's colour, or none on Esc or a right click. Its owner closes it.
 class ScreenColorSamplerView : public QWidget {
 public:
     using Done = std::function<void(const std::optional<QColor>& color)>;
@@ -32,12 +32,14 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     void finish(const std::optional<QColor>& color);
     QRect loupeRect() const;
 
     ScreenImage still_;
-    QPointF pointer_;
+    std::optional<QPointF> pointer_; // none while the pointer is on another screen
     Done done_;
 };

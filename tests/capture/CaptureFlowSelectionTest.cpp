@@ -161,15 +161,21 @@ TEST_F(CaptureFlowSelectionTest, AllInOneActions) {
     EXPECT_EQ(Prefs::lastArea()->rect, QRectF(0, 0, whole.width() - 1, whole.height()));
 
     StandIn::clearCalls();
+    CaptureEnvironment withScrolling = coordinator->environment();
+    QList<QRectF> scrolled;
+    withScrolling.startScrollingCapture = [&scrolled](const QRectF& area, QScreen*, RequestToken) {
+        scrolled << area;
+    };
+    coordinator->setEnvironment(withScrolling);
     for (AllInOneAction action :
          {AllInOneAction::scrolling, AllInOneAction::record, AllInOneAction::gif}) {
         choose(SelectionResult::allInOneAction(action, less, screen));
         coordinator->allInOne();
         settle();
     }
+    EXPECT_EQ(scrolled, QList<QRectF>{QRectF(less)}) << "the area goes to the scrolling capture";
     EXPECT_EQ(StandIn::calls(),
-              QStringList({"ScrollCaptureController.start", "RecordingController.start",
-                           "RecordingController.start(gif)"}));
+              QStringList({"RecordingController.start", "RecordingController.start(gif)"}));
     EXPECT_EQ(library.size(), 2) << "hand-overs deliver nothing";
 
     // The bar's text action recognises the area without a library item.

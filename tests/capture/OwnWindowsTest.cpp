@@ -1,6 +1,7 @@
 // Our own windows must never show in a display capture. The test needs real toolkit
 // windows on the X server, so the offscreen test process runs this test again in a child
 // whose Qt draws on the test's Xvfb.
+#include "platform/capture/OwnWindows.h"
 #include "CaptureTestSupport.h"
 #include "capture/CaptureService.h"
 #include "capture/WindowInfo.h"
@@ -50,7 +51,7 @@ std::unique_ptr<QWidget> panel(const QRect& geometry, const QColor& color) {
 TEST(OwnWindows, StayOutOfDisplayCapturesUnlessIncluded) {
     REQUIRE_X_SERVER();
     if (!qEnvironmentVariableIsSet(childMarker)) {
-        EXPECT_TRUE(runInChild("OwnWindows.*"));
+        EXPECT_TRUE(runInChild("OwnWindows.StayOutOfDisplayCapturesUnlessIncluded"));
         return;
     }
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
@@ -116,4 +117,23 @@ TEST(OwnWindowsUnderWindowManager, ComeBackManagedAndStillOnTop) {
     EXPECT_TRUE(xprop({"-root", "_NET_CLIENT_LIST"}).contains(id));
     EXPECT_TRUE(xprop({"-id", id, "_NET_WM_STATE"}).contains("_NET_WM_STATE_ABOVE"));
     EXPECT_EQ(pin->geometry(), QRect(400, 300, 300, 80));
+}
+
+// A grab of part of the screen takes off only our windows over that part: a panel beside a
+// scrolled area stays where it is.
+TEST(OwnWindows, OnlyThoseOverTheGrabbedAreaLeaveTheScreen) {
+    REQUIRE_X_SERVER();
+    if (!qEnvironmentVariableIsSet(childMarker)) {
+        EXPECT_TRUE(runInChild("OwnWindows.OnlyThoseOverTheGrabbedAreaLeaveTheScreen"));
+        return;
+    }
+    auto over = panel(QRect(150, 150, 100, 100), QColor(255, 0, 255));
+    auto beside = panel(QRect(500, 150, 100, 100), QColor(0, 200, 0));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(over.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(beside.get()));
+    const QList<quint64> listed = OwnWindows::toHide({}, QRect(100, 100, 300, 300));
+    EXPECT_TRUE(listed.contains(over->winId()));
+    EXPECT_FALSE(listed.contains(beside->winId()));
+    const QList<quint64> all = OwnWindows::toHide({});
+    EXPECT_TRUE(all.contains(over->winId()) && all.contains(beside->winId()));
 }

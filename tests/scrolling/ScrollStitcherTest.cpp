@@ -1,4 +1,4 @@
-#include "scrolling/ScrollStitcher.h"
+#include "util/ScrollStitcher.h"
 
 #include <QColorSpace>
 #include <QImage>

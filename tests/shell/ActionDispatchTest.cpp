@@ -2,6 +2,8 @@
 // that read the screen run in their order (already running first, then access).
 #include "capture/CaptureCoordinator.h"
 #include "core/StandIn.h"
+#include "design/HUD.h"
+#include "desktop/DesktopIconsHider.h"
 #include "library/HistoryWindowController.h"
 #include "scrolling/ScrollCaptureController.h"
 #include "shell/ActionDispatcher.h"
@@ -11,6 +13,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -36,19 +39,27 @@ TEST_F(ActionDispatchTest, EveryActionReachesItsEntryPoint) {
         AppAction action;
         const char* entry;
     } table[] = {
-        {AppAction::scrollingCapture, "ScrollCaptureController.start"},
+        {AppAction::scrollingCapture, nullptr}, // real: opens its selection, checked below
         {AppAction::recordScreen, "RecordingController.toggle"},
         {AppAction::recordGIF, "RecordingController.toggle(gif)"},
         {AppAction::pauseRecording, "RecordingController.togglePause"},
-        {AppAction::pickColor, "ColorPickerTool.pick"},
-        {AppAction::measure, "MeasureTool.start"},
+        {AppAction::pickColor, nullptr}, // real: the sampler, checked below
+        {AppAction::measure, nullptr},   // real: the ruler, checked below
         {AppAction::intervalCapture, "IntervalCapture.start"},
-        {AppAction::toggleDesktopIcons, "DesktopIconsHider.toggle"},
-        {AppAction::restoreOverlay, ""},    // real: with no closed card it only says so
-        {AppAction::openAnnotate, nullptr}, // the open panel, checked below
-        {AppAction::openHistory, nullptr},  // the Library window, checked below
+        {AppAction::toggleDesktopIcons, nullptr}, // real: the hider, checked below
+        {AppAction::restoreOverlay, ""},          // real: with no closed card it only says so
+        {AppAction::openAnnotate, nullptr},       // the open panel, checked below
+        {AppAction::openHistory, nullptr},        // the Library window, checked below
     };
     ASSERT_EQ(std::size(table) + 8, AppActions::allCases().size());
+    // The scrolling capture's selection is answered "cancelled" at once.
+    int selections = 0;
+    ScrollCaptureController::Environment scrolling = ScrollCaptureController::Environment::system();
+    scrolling.select = [&selections](const SelectionOverlayController::Configuration&) {
+        ++selections;
+        return QtFuture::makeReadyFuture(SelectionResult::cancelled());
+    };
+    ScrollCaptureController::shared().setEnvironment(scrolling);
     for (const auto& row : table) {
         StandIn::clearCalls();
         dispatcher.perform(row.action);
@@ -56,6 +67,14 @@ TEST_F(ActionDispatchTest, EveryActionReachesItsEntryPoint) {
             EXPECT_EQ(StandIn::calls(), *row.entry ? QStringList({row.entry}) : QStringList())
                 << row.entry;
     }
+    EXPECT_EQ(selections, 1);
+    EXPECT_FALSE(ScrollCaptureController::shared().active) << "ended with the cancelled selection";
+    // The icons are hidden. Without a display server the ruler's stills fail, which it
+    // reports in the HUD, opening nothing.
+    EXPECT_TRUE(DesktopIconsHider::shared().isHidden());
+    DesktopIconsHider::shared().show(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !MeasureTool::shared().opening(); }, 2000));
+    EXPECT_TRUE(MeasureTool::shared().windows.isEmpty());
     ASSERT_NE(HistoryWindowController::current(), nullptr);
     EXPECT_TRUE(HistoryWindowController::current()->window().isVisible());
     HistoryWindowController::current()->window().close();
@@ -104,8 +123,10 @@ TEST_F(ActionDispatchTest, WithoutAccessTheScreenToolsPromptAndTheOthersDoNot) {
           AppAction::openAnnotate, AppAction::openHistory, AppAction::recordScreen})
         dispatcher.perform(action);
     EXPECT_EQ(prompts, 3);
-    EXPECT_EQ(StandIn::calls().size(), 3)
-        << "all but the open panel, the card restore and the Library are stand-ins";
+    EXPECT_EQ(StandIn::calls(), QStringList({"RecordingController.toggle"}))
+        << "the only stand-in among them";
+    EXPECT_TRUE(DesktopIconsHider::shared().isHidden());
+    DesktopIconsHider::shared().show(false);
     ASSERT_NE(HistoryWindowController::current(), nullptr);
     HistoryWindowController::current()->window().close();
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -129,8 +150,11 @@ TEST_F(ActionDispatchTest, AToolThatRunsIgnoresItsActionWithoutAPrompt) {
     access = true;
     MeasureTool::shared().windows = {QPointer<QWidget>(new QWidget)};
     delete MeasureTool::shared().windows.first().data();
+    const QWidget* before = HUD::currentPanel();
     dispatcher.perform(AppAction::measure);
-    EXPECT_EQ(StandIn::calls(), QStringList({"MeasureTool.start"}));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return HUD::currentPanel() && HUD::currentPanel() != before; }, 2000))
+        << "the ruler ran and reported that it could not freeze the screen";
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // fall-back to the action table, and what is ignored.
 #include "shell/URLCommand.h"
 #include "core/StandIn.h"
+#include "desktop/DesktopIconsHider.h"
 #include "shell/Services.h"
 #include "shell/URLCommandRouter.h"
 
@@ -134,12 +135,21 @@ TEST_F(URLCommandRouterTest, HostsReachTheirCommandOrTheActionOfTheSameName) {
         {"vistrel://open-video-editor?filepath=%1", {}},
         {"vistrel://open-studio?filepath=%1/fifo.mp4", {}},
         {"vistrel://open-studio?filepath=/proc/self/fd/0", {}},
-        // The icons are visible: only hiding them toggles.
-        {"vistrel://show-desktop-icons", {}},
-        {"vistrel://hide-desktop-icons", {"DesktopIconsHider.toggle"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(outcome(QString::fromUtf8(c.url).arg(files->path())), c.outcome) << c.url;
+
+    // The icons are visible: only hiding them toggles, and then only showing them.
+    DesktopIconsHider& hider = DesktopIconsHider::shared();
+    ASSERT_FALSE(hider.isHidden());
+    outcome("vistrel://show-desktop-icons");
+    EXPECT_FALSE(hider.isHidden());
+    outcome("vistrel://hide-desktop-icons");
+    EXPECT_TRUE(hider.isHidden());
+    outcome("vistrel://hide-desktop-icons");
+    EXPECT_TRUE(hider.isHidden());
+    outcome("vistrel://show-desktop-icons");
+    EXPECT_FALSE(hider.isHidden());
 }
 
 } // namespace

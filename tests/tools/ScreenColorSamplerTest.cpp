@@ -42,6 +42,84 @@ TEST(ScreenColorSamplerTest, AClickReportsItsColourOnceAndEscCancels) {
     QTest::keyClick(other, Qt::Key_Escape);
     ASSERT_EQ(reports.size(), 1);
     EXPECT_EQ(reports.first(), std::nullopt);
+    delete view;
+    delete other;
+}
+
+} // namespace
+
+// The sampler's run with fake stills and grab: a view per screen after every still is in,
+// one outcome that tells a click, Esc and a screen that cannot be frozen apart.
+#include "capture/CaptureError.h"
+#include "support/FakeInputGrab.h"
+#include "tools/ScreenColorSampler.h"
+
+#include <QApplication>
+#include <QScreen>
+
+namespace {
+
+struct SamplerRun {
+    bool failStill = false;
+    std::shared_ptr<FakeInputGrabState> grab = std::make_shared<FakeInputGrabState>();
+    QList<ScreenColorSampler::Outcome> outcomes;
+
+    ScreenColorSamplerView* start(QObject* context) {
+        ScreenColorSampler::Sources sources;
+        sources.still = [this](QScreen* screen) {
+            if (failStill)
+                return QtFuture::makeExceptionalFuture<ScreenImage>(
+                    std::make_exception_ptr(CaptureError(CaptureError::Code::displayNotFound)));
+            QImage image(screen->geometry().size(), QImage::Format_RGB32);
+            image.fill(QColor("#FF3B30"));
+            return QtFuture::makeReadyFuture(ScreenImage{image, 1.0});
+        };
+        sources.grab = [this] { return std::make_unique<FakeInputGrab>(grab); };
+        ScreenColorSampler::pick(
+            context, [this](const ScreenColorSampler::Outcome& o) { outcomes << o; }, sources);
+        QTest::qWait(0);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "screenColorSampler" && w->isVisible())
+                return static_cast<ScreenColorSamplerView*>(w);
+        return nullptr;
+    }
+};
+
+TEST(ScreenColorSamplerRunTest, OutcomesOfClickEscAndFailure) {
+    QObject context;
+    {
+        SamplerRun run;
+        ScreenColorSamplerView* view = run.start(&context);
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(run.grab->grabs, 1);
+        QTest::mouseClick(view, Qt::LeftButton, {}, {10, 10});
+        ASSERT_EQ(run.outcomes.size(), 1);
+        EXPECT_EQ(run.outcomes[0].color, QColor("#FF3B30"));
+        EXPECT_FALSE(view->isVisible());
+        EXPECT_EQ(run.grab->releases, 1);
+    }
+    {
+        SamplerRun run;
+        ScreenColorSamplerView* view = run.start(&context);
+        ASSERT_NE(view, nullptr);
+        QTest::keyClick(view, Qt::Key_Escape);
+        ASSERT_EQ(run.outcomes.size(), 1);
+        EXPECT_TRUE(run.outcomes[0].cancelled());
+    }
+    {
+        SamplerRun run;
+        run.failStill = true;
+        EXPECT_EQ(run.start(&context), nullptr);
+        ASSERT_EQ(run.outcomes.size(), 1);
+        EXPECT_EQ(run.outcomes[0].failure, "That display is no longer available.");
+    }
+    {
+        SamplerRun run;
+        run.grab->answer = InputGrab::Result::failed;
+        EXPECT_EQ(run.start(&context), nullptr) << "closed again";
+        ASSERT_EQ(run.outcomes.size(), 1);
+        EXPECT_TRUE(run.outcomes[0].failure.has_value());
+    }
     QTest::qWait(0);
 }
 

@@ -7,7 +7,7 @@
 
 namespace OwnWindows {
 
-QList<quint64> toHide(const QList<quint32>& included) {
+QList<quint64> toHide(const QList<quint32>& included, const std::optional<QRect>& area) {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (!x11 || !x11->connection())
         return {};
@@ -17,9 +17,20 @@ QList<quint64> toHide(const QList<quint32>& included) {
     free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 
     QList<quint64> windows;
-    for (QWindow* window : QGuiApplication::topLevelWindows())
-        if (window->isVisible() && window->handle() && !included.contains(quint32(window->winId())))
-            windows.append(window->winId());
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (!window->isVisible() || !window->handle() ||
+            included.contains(quint32(window->winId())))
+            continue;
+        if (area) {
+            // Qt's geometry is in points; the root window counts device pixels.
+            const QRectF frame = window->frameGeometry();
+            const double dpr = window->devicePixelRatio();
+            const QRectF pixels(frame.topLeft() * dpr, frame.size() * dpr);
+            if (!pixels.intersects(QRectF(*area)))
+                continue;
+        }
+        windows.append(window->winId());
+    }
     return windows;
 }
 

@@ -1,7 +1,7 @@
-#include "scrolling/ScrollStitcher.h"
+#include "util/ScrollStitcher.h"
 
-#include "platform/imaging/ImageFilters.h"
 #include "core/ParallelBands.h"
+#include "platform/imaging/ImageFilters.h"
 
 #include <QColorSpace>
 #include <algorithm>

@@ -1,0 +1,195 @@
+// Scrolling capture of the running application under Xvfb (1280×1024, openbox) over the
+// scroll page driver (the stitch self-check's page in a 700 × 900 window at (100, 60)):
+// selected with xdotool, scrolled by hand or automatically, and compared row by row with
+// the page as it should come out.
+#include "selftest/StitchSelfTest.h"
+#include "support/DriverProcess.h"
+#include "support/E2ESession.h"
+#include "support/X11Probe.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSettings>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ScrollingE2E : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(session->ok()) << session->error().toStdString(); }
+
+    void launch() {
+        QDir().mkpath(QFileInfo(session->settingsFile()).path());
+        QSettings settings(session->settingsFile(), QSettings::IniFormat);
+        settings.setValue("playSound", false);
+        settings.setValue("afterCaptureShowOverlay", false);
+        settings.sync();
+        ASSERT_TRUE(session->launch()) << session->appOutput().toStdString();
+    }
+
+    void xdo(const QStringList& args) {
+        EXPECT_EQ(session->xdotool(args).exitCode, 0) << args.join(' ').toStdString();
+    }
+
+    // Opens the capture by URL, drags over the whole page window and waits for the panel;
+    // its "window-opened" event (with the Auto button's centre).
+    QJsonObject selectPage(const QString& url) {
+        const int panels = int(session->events("window-opened").size());
+        session->sendUrl(url);
+        if (!session->waitForEvent("window-opened", 10000, [](const QJsonObject& e) {
+                return e.value("window") == "selection-overlay";
+            })) {
+            ADD_FAILURE() << "no selection overlay";
+            return {};
+        }
+        QElapsedTimer clock;
+        clock.start();
+        while (X11Probe::inputFree(session->display()) && clock.elapsed() < 5000)
+            QThread::msleep(40);
+        xdo({"mousemove", "100", "60"});
+        xdo({"mousedown", "1"});
+        for (int step = 1; step <= 4; ++step)
+            xdo({"mousemove", QString::number(100 + 700 * step / 4),
+                 QString::number(60 + 900 * step / 4)});
+        xdo({"mouseup", "1"});
+        const auto panel = session->waitForEvent("window-opened", 10000, [](const QJsonObject& e) {
+            return e.value("window") == "scroll-capture";
+        });
+        if (!panel)
+            ADD_FAILURE() << "no scrolling capture panel after " << panels << " windows";
+        QThread::msleep(300);
+        return panel.value_or(QJsonObject());
+    }
+
+    // The library's items once one has its file.
+    QJsonArray libraryItems(int timeoutMs = 15000) const {
+        const QString library = session->dataHome() + "/Vistrel/History";
+        QJsonArray items;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < timeoutMs) {
+            QFile index(library + "/index.json");
+            if (index.open(QIODevice::ReadOnly)) {
+                const QJsonDocument doc = QJsonDocument::fromJson(index.readAll());
+                items = doc.isArray() ? doc.array() : doc.object().value("items").toArray();
+            }
+            if (!items.isEmpty() &&
+                QFile::exists(library + "/" + items[0].toObject()["fileName"].toString()))
+                break;
+            QThread::msleep(50);
+        }
+        return items;
+    }
+
+    // The delivered page against the page a stitch should give (the thumb's columns aside).
+    void expectThePage(const QJsonArray& items) {
+        ASSERT_EQ(items.size(), 1);
+        EXPECT_EQ(items[0].toObject()["kind"].toString(), "scrolling");
+        const QImage page(session->dataHome() + "/Vistrel/History/" +
+                          items[0].toObject()["fileName"].toString());
+        ASSERT_EQ(page.size(), QSize(700, 5120));
+        const StitchSelfTest::Run run = StitchSelfTest::standardRuns().front();
+        EXPECT_EQ(StitchSelfTest::mismatchedRows(
+                      page, StitchSelfTest::expectedPage(StitchSelfTest::makeContent()),
+                      run.firstColumn, run.endColumn),
+                  0);
+    }
+
+    // A fresh display for a new application.
+    void restart() {
+        session.reset();
+        session = std::make_unique<E2ESession>(E2EOptions{true, {1280, 1024}, true, false, false});
+        ASSERT_TRUE(session->ok()) << session->error().toStdString();
+    }
+
+    std::unique_ptr<E2ESession> session =
+        std::make_unique<E2ESession>(E2EOptions{true, {1280, 1024}, true, false, false});
+};
+
+TEST_F(ScrollingE2E, ScrollingByHandStitchesThePage) {
+    DriverProcess page("ScrollPageDriver", {}, session->environment());
+    ASSERT_FALSE(page.line("ready").isEmpty()) << page.output().toStdString();
+    launch();
+    selectPage("vistrel://scrolling-capture");
+    xdo({"key", "Return"});
+    QThread::msleep(300);
+    xdo({"mousemove", "450", "500"});
+    for (int i = 0; i < 40; ++i) {
+        xdo({"click", "5"});
+        QThread::msleep(150);
+    }
+    QThread::msleep(400);
+    xdo({"key", "Return"});
+    expectThePage(libraryItems());
+}
+
+// Auto from the panel's button: the capture turns the wheel itself and ends at the page's
+// end, whatever one wheel click scrolls.
+TEST_F(ScrollingE2E, AutoScrollEndsByItselfAndDeliversThePage) {
+    for (const char* perClick : {"120", "53", "40"}) {
+        SCOPED_TRACE(perClick);
+        restart();
+        DriverProcess page("ScrollPageDriver", {perClick}, session->environment());
+        ASSERT_FALSE(page.line("ready").isEmpty());
+        launch();
+        const QJsonObject panel = selectPage("vistrel://scrolling-capture");
+        xdo({"mousemove", QString::number(panel.value("autoX").toInt()),
+             QString::number(panel.value("autoY").toInt())});
+        xdo({"click", "1"});
+        expectThePage(libraryItems(60000));
+        session->quitApp();
+    }
+}
+
+// A key typed while the capture scrolls hands scrolling back to the user; the capture goes on.
+TEST_F(ScrollingE2E, AKeyDuringAutoScrollSwitchesItOff) {
+    DriverProcess page("ScrollPageDriver", {"40"}, session->environment());
+    ASSERT_FALSE(page.line("ready").isEmpty());
+    launch();
+    const QJsonObject panel = selectPage("vistrel://scrolling-capture");
+    xdo({"mousemove", QString::number(panel.value("autoX").toInt()),
+         QString::number(panel.value("autoY").toInt())});
+    xdo({"click", "1"});
+    ASSERT_TRUE(page.line("offset ", 10000).size() > 0) << "it scrolls";
+    xdo({"key", "x"});
+    ASSERT_TRUE(session->waitForEvent("scroll-auto", 5000,
+                                      [](const QJsonObject& e) { return e.value("on") == false; }));
+    QThread::msleep(600);
+    xdo({"key", "Return"});
+    const QJsonArray items = libraryItems();
+    ASSERT_EQ(items.size(), 1) << "the capture went on and delivered";
+    EXPECT_EQ(items[0].toObject()["kind"].toString(), "scrolling");
+}
+
+// Esc after Start answers "cancelled" and leaves no item and no window of ours.
+TEST_F(ScrollingE2E, EscAfterStartAnswersCancelled) {
+    DriverProcess page("ScrollPageDriver", {}, session->environment());
+    ASSERT_FALSE(page.line("ready").isEmpty());
+    launch();
+    selectPage("vistrel://scrolling-capture?request=e2e-scroll-0001");
+    xdo({"key", "Return"});
+    QThread::msleep(400);
+    xdo({"key", "Escape"});
+    QElapsedTimer clock;
+    clock.start();
+    QJsonObject answer;
+    while (clock.elapsed() < 10000 && answer.isEmpty()) {
+        QFile file(session->dataHome() + "/Vistrel/cli/e2e-scroll-0001.json");
+        if (file.open(QIODevice::ReadOnly))
+            answer = QJsonDocument::fromJson(file.readAll()).object();
+        QThread::msleep(40);
+    }
+    EXPECT_EQ(answer.value("status").toString(), "cancelled");
+    EXPECT_TRUE(libraryItems(500).isEmpty());
+    QThread::msleep(300);
+    const auto windows = session->xdotool({"search", "--onlyvisible", "--class", "vistrel"});
+    EXPECT_TRUE(windows.out.trimmed().isEmpty()) << windows.out.constData();
+}
+
+} // namespace

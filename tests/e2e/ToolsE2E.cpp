@@ -1,0 +1,256 @@
+// The screen tools of the running application under Xvfb (1280×800, openbox): the pixel
+// ruler and the colour picker over a known root picture, driven by xdotool and read from
+// the clipboard and the command-line answers; the desktop icons hider over a desktop
+// window with icons, seen with `import -window root` and xprop.
+#include "support/DriverProcess.h"
+#include "support/E2ESession.h"
+#include "support/X11Probe.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonDocument>
+#include <QPainter>
+#include <QSettings>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ToolsE2E : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(session.ok()) << session.error().toStdString(); }
+
+    void store(const QString& key, const QVariant& value) {
+        QDir().mkpath(QFileInfo(session.settingsFile()).path());
+        QSettings settings(session.settingsFile(), QSettings::IniFormat);
+        settings.setValue(key, value);
+    }
+
+    // The root window shows `picture` (1280×800) exactly.
+    void setRoot(const QImage& picture) {
+        const QString path = session.root() + "/root.png";
+        ASSERT_TRUE(picture.save(path));
+        ASSERT_EQ(session.run("hsetroot", {"-full", path}).exitCode, 0);
+    }
+
+    void launch() {
+        store("playSound", false);
+        ASSERT_TRUE(session.launch()) << session.appOutput().toStdString();
+    }
+
+    void xdo(const QStringList& args) {
+        EXPECT_EQ(session.xdotool(args).exitCode, 0) << args.join(' ').toStdString();
+    }
+
+    // Waits until something of ours holds keyboard and pointer (or gives them back).
+    bool waitForInput(bool held, int timeoutMs = 10000) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < timeoutMs) {
+            if (X11Probe::inputFree(session.display()) != held)
+                return true;
+            QThread::msleep(40);
+        }
+        return false;
+    }
+
+    std::optional<QJsonObject> hud(const QString& title, int skip = 0) {
+        return session.waitForEvent(
+            "hud", 10000, [title](const QJsonObject& e) { return e.value("title") == title; },
+            skip);
+    }
+
+    QString clipboardText() const { return QString::fromUtf8(session.clipboard().out); }
+
+    std::optional<QJsonObject> waitForAnswer(const QString& id) const {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 10000) {
+            QFile file(session.dataHome() + "/Vistrel/cli/" + id + ".json");
+            if (file.open(QIODevice::ReadOnly)) {
+                const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+                if (doc.isObject())
+                    return doc.object();
+            }
+            QThread::msleep(20);
+        }
+        return std::nullopt;
+    }
+
+    QImage rootShot(const QString& name) const {
+        const QString path = session.root() + "/" + name + ".png";
+        session.run("import", {"-window", "root", path});
+        return QImage(path).convertToFormat(QImage::Format_RGB32);
+    }
+
+    E2ESession session;
+};
+
+QImage whiteWithBlackBox() {
+    QImage image(1280, 800, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter(&image).fillRect(QRect(400, 300, 120, 48), Qt::black);
+    return image;
+}
+
+TEST_F(ToolsE2E, TheRulerMeasuresCopiesAndCloses) {
+    setRoot(whiteWithBlackBox());
+    launch();
+    for (const char* closer : {"Escape", "right-click"}) {
+        const int opened = int(session.events("window-opened").size());
+        session.sendUrl("vistrel://measure");
+        ASSERT_TRUE(session.waitForEvent("window-opened", 10000, {}, opened)) << closer;
+        ASSERT_TRUE(waitForInput(true)) << "the ruler holds the input";
+
+        // Hovering in the box measures it.
+        xdo({"mousemove", "460", "320"});
+        QThread::msleep(150);
+        if (qEnvironmentVariableIsSet("DUMP"))
+            rootShot("ruler").save("/tmp/ruler_hover.png");
+        xdo({"key", "ctrl+c"});
+        ASSERT_TRUE(hud(QString::fromUtf8("Copied 120 \u00D7 48")));
+        EXPECT_EQ(clipboardText(), QString::fromUtf8("120 \u00D7 48"));
+
+        // A drag 1 across and 40 down keeps its box.
+        xdo({"mousemove", "100", "600"});
+        xdo({"mousedown", "1"});
+        xdo({"mousemove", "100", "620"});
+        xdo({"mousemove", "101", "640"});
+        xdo({"mouseup", "1"});
+        QThread::msleep(150);
+        if (qEnvironmentVariableIsSet("DUMP"))
+            rootShot("box").save("/tmp/ruler_box.png");
+        xdo({"key", "ctrl+c"});
+        ASSERT_TRUE(hud(QString::fromUtf8("Copied 1 \u00D7 40")));
+        EXPECT_EQ(clipboardText(), QString::fromUtf8("1 \u00D7 40"));
+
+        const int closed = int(session.events("window-closed").size());
+        if (QString(closer) == "Escape")
+            xdo({"key", "Escape"});
+        else
+            xdo({"click", "3"});
+        EXPECT_TRUE(session.waitForEvent("window-closed", 5000, {}, closed)) << closer;
+        EXPECT_TRUE(waitForInput(false)) << closer;
+    }
+}
+
+TEST_F(ToolsE2E, ThePickerCopiesAnswersAndRemembersTheColour) {
+    QImage root(1280, 800, QImage::Format_RGB32);
+    root.fill(QColor("#FF3B30"));
+    setRoot(root);
+    store("afterCaptureShowOverlay", false);
+    launch();
+    session.setClipboardText("before");
+
+    session.sendUrl("vistrel://pick-color?request=e2e-pick-0001");
+    ASSERT_TRUE(waitForInput(true));
+    xdo({"mousemove", "700", "500"});
+    xdo({"click", "1"});
+    const auto answer = waitForAnswer("e2e-pick-0001");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->value("status").toString(), "ok");
+    EXPECT_EQ(answer->value("text").toString(), "#FF3B30");
+    ASSERT_TRUE(hud("Copied #FF3B30"));
+    EXPECT_EQ(clipboardText(), "#FF3B30");
+    session.quitApp();
+    {
+        QSettings settings(session.settingsFile(), QSettings::IniFormat);
+        const QStringList recent =
+            QJsonDocument::fromJson(settings.value("annotateRecentColors").toString().toUtf8())
+                .toVariant()
+                .toStringList();
+        ASSERT_FALSE(recent.isEmpty());
+        EXPECT_EQ(recent.first(), "#FF3B30");
+        EXPECT_EQ(recent.count("#FF3B30"), 1);
+    }
+
+    // In the HSL form; then Esc copies nothing, shows nothing and answers "cancelled".
+    store("colorPickerFormat", "hsl");
+    launch();
+    session.sendUrl("vistrel://pick-color?request=e2e-pick-0002");
+    ASSERT_TRUE(waitForInput(true));
+    xdo({"click", "1"});
+    ASSERT_TRUE(waitForAnswer("e2e-pick-0002"));
+    EXPECT_EQ(clipboardText(), "hsl(3, 100%, 59%)");
+
+    const qsizetype huds = session.events("hud").size();
+    session.setClipboardText("unchanged");
+    session.sendUrl("vistrel://pick-color?request=e2e-pick-0003");
+    ASSERT_TRUE(waitForInput(true));
+    xdo({"key", "Escape"});
+    const auto cancelled = waitForAnswer("e2e-pick-0003");
+    ASSERT_TRUE(cancelled);
+    EXPECT_EQ(cancelled->value("status").toString(), "cancelled");
+    EXPECT_TRUE(waitForInput(false));
+    EXPECT_EQ(clipboardText(), "unchanged");
+    EXPECT_EQ(session.events("hud").size(), huds);
+}
+
+TEST_F(ToolsE2E, HiddenIconsShowTheDesktopPictureBelowEveryWindow) {
+    ASSERT_EQ(session.run("hsetroot", {"-solid", "#336699"}).exitCode, 0);
+    DriverProcess desktop("DesktopDriver", {"desktop"}, session.environment());
+    ASSERT_FALSE(desktop.line("ready").isEmpty()) << desktop.output().toStdString();
+    store("afterCaptureShowOverlay", false);
+    launch();
+    const QColor blue("#336699");
+    const QColor red(255, 0, 0);
+    ASSERT_EQ(rootShot("before").pixelColor(60, 140), red) << "the icons show";
+
+    session.sendUrl("vistrel://hide-desktop-icons");
+    ASSERT_TRUE(hud("Desktop icons hidden"));
+    QThread::msleep(200);
+    EXPECT_EQ(rootShot("hidden").pixelColor(60, 140), blue) << "the cover hides the icons";
+
+    // The cover lies below a window mapped later, on every desktop, out of the focus.
+    const QString cover =
+        QString::fromUtf8(session.xdotool({"search", "--name", "^Vistrel desktop cover$"}).out)
+            .trimmed();
+    ASSERT_FALSE(cover.isEmpty());
+    const QString state = QString::fromUtf8(
+        session.run("xprop", {"-id", cover.section('\n', 0, 0), "_NET_WM_STATE"}).out);
+    EXPECT_TRUE(state.contains("_NET_WM_STATE_BELOW")) << state.toStdString();
+    // On every desktop: openbox keeps that as the "all desktops" number rather than STICKY.
+    const QString desktops = QString::fromUtf8(
+        session.run("xprop", {"-id", cover.section('\n', 0, 0), "_NET_WM_DESKTOP"}).out);
+    EXPECT_TRUE(state.contains("_NET_WM_STATE_STICKY") || desktops.contains("4294967295"))
+        << state.toStdString() << desktops.toStdString();
+    DriverProcess later("DesktopDriver", {"window"}, session.environment());
+    ASSERT_FALSE(later.line("ready").isEmpty());
+    EXPECT_EQ(rootShot("later").pixelColor(650, 400), QColor(0, 200, 0));
+
+    // Our own full-screen capture keeps the cover and leaves the HUD out.
+    const QString shotPath = session.root() + "/full.png";
+    session.sendUrl("vistrel://hide-desktop-icons"); // already hidden: no second HUD
+    const qsizetype hudsBefore = session.events("hud").size();
+    session.sendUrl("vistrel://capture-fullscreen?request=e2e-full-0001&output=" + shotPath);
+    ASSERT_TRUE(waitForAnswer("e2e-full-0001"));
+    const QImage shot = QImage(shotPath).convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(shot.pixelColor(60, 140), blue);
+    const auto hidden = hud("Desktop icons hidden");
+    const QPoint hudCentre(hidden->value("x").toInt() + hidden->value("width").toInt() / 2,
+                           hidden->value("y").toInt() + hidden->value("height").toInt() / 2);
+    EXPECT_EQ(shot.pixelColor(hudCentre), blue) << "no HUD in the capture";
+    QThread::msleep(300);
+    const QList<QJsonObject> huds = session.events("hud");
+    for (qsizetype i = hudsBefore; i < huds.size(); ++i)
+        EXPECT_NE(huds[i].value("title").toString(), "Desktop icons hidden");
+
+    session.sendUrl("vistrel://show-desktop-icons");
+    ASSERT_TRUE(hud("Desktop icons visible"));
+    QThread::msleep(200);
+    EXPECT_EQ(rootShot("shown").pixelColor(60, 140), red);
+
+    // Two quick toggles end visible, with no cover left.
+    session.sendUrl("vistrel://hide-desktop-icons");
+    session.sendUrl("vistrel://show-desktop-icons");
+    ASSERT_TRUE(hud("Desktop icons visible", 1));
+    QThread::msleep(500);
+    EXPECT_EQ(rootShot("toggled").pixelColor(60, 140), red);
+    EXPECT_TRUE(
+        session.xdotool({"search", "--name", "^Vistrel desktop cover$"}).out.trimmed().isEmpty());
+}
+
+} // namespace
