@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/AppAction.h"
+#include "platform/session/Autostart.h"
 #include "recording/RecordingController.h"
 #include "shell/CLIBridge.h"
 
@@ -13,6 +14,7 @@
 #include <optional>
 
 class ActionDispatcher;
+class SettingsWindowController;
 class StatusItemController;
 class URLCommandRouter;
 
@@ -63,9 +65,12 @@ private:
     bool screenCaptureAccessGranted() const;
     void showPermissionPrompt();
     void reportStatusItemPlace();
+    void createSettingsWindowController();
 
     QMenu statusMenu_;
     std::unique_ptr<ActionDispatcher> dispatcher_;
     std::unique_ptr<URLCommandRouter> urls_;
     std::unique_ptr<StatusItemController> statusItem_;
+    Autostart autostart_ = Autostart::forThisProgram();
+    std::unique_ptr<SettingsWindowController> settings_;
 };
