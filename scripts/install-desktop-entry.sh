@@ -7,8 +7,12 @@ DATA=${XDG_DATA_HOME:-$HOME/.local/share}
 # The Exec key quotes a path only when it must: simple launchers take its first word as is.
 EXEC="$BIN"
 case "$BIN" in
-  *[!A-Za-z0-9/._+-]*) EXEC="\"$(printf '%s' "$BIN" | sed 's/[\\"`$]/\\\\&/g')\"" ;;
+  *[!A-Za-z0-9/._+-]*) EXEC="\"$(printf '%s' "$BIN" | sed 's/[\\"`$]/\\&/g')\"" ;;
 esac
+# The value is a string, whose backslashes are written twice; a literal % is written %%
+# (a single one starts a field code).
+EXEC=${EXEC//\\/\\\\}
+EXEC=${EXEC//%/%%}
 mkdir -p "$DATA/applications"
 cat > "$DATA/applications/vistrel.desktop" <<DESKTOP
 [Desktop Entry]

@@ -92,6 +92,8 @@ void registerDefaults() {
         {"overlaySize", 1.0},
         {"windowBackground", "none"},
         {"windowBackgroundPadding", 48.0},
+        // Whether a configured build checks for updates by itself.
+        {"automaticUpdateChecks", true},
     });
 }
 

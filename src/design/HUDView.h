@@ -18,6 +18,7 @@ public:
     // Clear margin around the card (24 when translucent, else 0).
     int margin() const { return translucent_ ? 24 : 0; }
     QRect cardRect() const;
+    QString title() const { return title_; }
     bool showsDetail() const { return !detail_.isEmpty(); }
     // The detail as drawn: at most its first two lines of wrapped text.
     QString displayedDetail() const;

@@ -50,6 +50,7 @@ const Entry kTable[] = {
     {"chevron.down", 0xe5cf},                       // expand_more
     {"circle", 0xe836},                             // radio_button_unchecked
     {"clock.arrow.circlepath", 0xe889},             // history
+    {"command", 0xe312},                            // keyboard
     {"crop", 0xe3be},                               // crop
     {"cursorarrow", 0xe569},                        // near_me
     {"cursorarrow.click", 0xe762},                  // ads_click

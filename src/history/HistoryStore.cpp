@@ -367,22 +367,31 @@ QFuture<QStringList> HistoryStore::trashFiles(const QList<HistoryItem>& gone) {
         });
 }
 
-void HistoryStore::prune() {
-    const qint64 days = Defaults::shared().integer("historyRetentionDays");
+// The one rule of retention: older than the period, neither a favourite nor tagged.
+QList<HistoryItem> HistoryStore::expiredItems(qint64 days) const {
+    QList<HistoryItem> expired;
     if (days < 1)
-        return;
+        return expired;
     const QDateTime cutoff = QDateTime::currentDateTimeUtc().addSecs(
         -static_cast<qint64>(static_cast<double>(days) * kSecondsPerDay));
-    QList<HistoryItem> expired;
-    QSet<QUuid> expiredIds;
-    for (const HistoryItem& item : std::as_const(items_)) {
-        if (item.date < cutoff && !item.isFavorite() && !item.hasTags()) {
+    for (const HistoryItem& item : items_)
+        if (item.date < cutoff && !item.isFavorite() && !item.hasTags())
             expired.append(item);
-            expiredIds.insert(item.id);
-        }
-    }
+    return expired;
+}
+
+qsizetype HistoryStore::expiredCount(qint64 days) const {
+    return expiredItems(days).size();
+}
+
+void HistoryStore::prune() {
+    const QList<HistoryItem> expired =
+        expiredItems(Defaults::shared().integer("historyRetentionDays"));
     if (expired.isEmpty())
         return;
+    QSet<QUuid> expiredIds;
+    for (const HistoryItem& item : expired)
+        expiredIds.insert(item.id);
     items_.removeIf([&](const HistoryItem& item) { return expiredIds.contains(item.id); });
     const HistoryItemFiles::Claims claims = HistoryItemFiles::claimsOf(items_);
     const QStringList names = HistoryItemFiles::listFolder(directory_);

@@ -82,6 +82,8 @@ public:
     // Removes items older than "historyRetentionDays" that are neither favourites nor tagged,
     // with their files (for good: the user chose the retention).
     void prune();
+    // How many items prune() would remove with a retention of `days` (0 below 1 day).
+    qsizetype expiredCount(qint64 days) const;
 
     // True while a PNG of the item is still being written.
     bool isWritePending(const QUuid& id) const { return writes_.contains(id); }
@@ -111,6 +113,7 @@ private:
     bool adoptUnclaimedPictures();
     void save();
     void changed();
+    QList<HistoryItem> expiredItems(qint64 days) const;
     QFuture<QStringList> trashFiles(const QList<HistoryItem>& gone);
     void writeImage(const QUuid& id, const Write& write);
     void startWrite(const QUuid& id);

@@ -11,7 +11,7 @@
 #include <QPointer>
 
 namespace {
-const QString kKey = QStringLiteral("shortcuts");
+const QString kKey = QString::fromLatin1(ShortcutStore::defaultsKey);
 }
 
 ShortcutStore& ShortcutStore::shared() {

@@ -62,6 +62,10 @@ QList<Shortcut> activeShortcuts() {
     return out;
 }
 
+bool hasKeyboardSettings() {
+    return DesktopScreenshotKeys::hasKeyboardSettings();
+}
+
 void openKeyboardSettings() {
     DesktopScreenshotKeys::openKeyboardSettings();
 }

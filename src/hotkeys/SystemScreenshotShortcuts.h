@@ -28,6 +28,8 @@ QList<Shortcut> activeShortcuts();
 // none when it is empty, names an unknown modifier or a key our key codes cannot store.
 std::optional<Shortcut> parseAccelerator(const QString& accelerator);
 
+// Whether the desktop has keyboard settings that openKeyboardSettings() can open.
+bool hasKeyboardSettings();
 // Opens the desktop's keyboard settings, when the desktop has them.
 void openKeyboardSettings();
 

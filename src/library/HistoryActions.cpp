@@ -173,25 +173,29 @@ void promptForTag(const HistoryItem& item, HistoryStore& store, QWidget* parent)
 void deleteItem(const HistoryItem& item, HistoryStore& store, QWidget* parent) {
     QPointer<QWidget> owner = parent;
     store.deleteItem(item).then(application(), [owner](const QStringList& kept) {
-        if (kept.isEmpty())
-            return;
-        // The desktop offers no trash for these files: they stay until the user agrees to
-        // lose them.
-        auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Can't Move to Trash"),
-                                    QStringLiteral("Some files of this capture can't be moved to "
-                                                   "the Trash. Delete them permanently?"),
-                                    QMessageBox::NoButton, owner);
-        QPushButton* erase =
-            box->addButton(QStringLiteral("Delete Permanently"), QMessageBox::DestructiveRole);
-        box->addButton(QStringLiteral("Keep Files"), QMessageBox::RejectRole);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        QObject::connect(
-            box, &QMessageBox::buttonClicked, box, [erase, kept](QAbstractButton* button) {
-                if (button == erase)
-                    (void)QtConcurrent::run([kept] { HistoryItemFiles::removeForGood(kept); });
-            });
-        box->open();
+        offerPermanentDeletion(kept,
+                               QStringLiteral("Some files of this capture can't be moved to the "
+                                              "Trash. Delete them permanently?"),
+                               owner);
     });
+}
+
+void offerPermanentDeletion(const QStringList& kept, const QString& message, QWidget* parent) {
+    if (kept.isEmpty())
+        return;
+    // The desktop offers no trash for these files: they stay until the user agrees to
+    // lose them.
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Can't Move to Trash"),
+                                message, QMessageBox::NoButton, parent);
+    QPushButton* erase =
+        box->addButton(QStringLiteral("Delete Permanently"), QMessageBox::DestructiveRole);
+    box->addButton(QStringLiteral("Keep Files"), QMessageBox::RejectRole);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(box, &QMessageBox::buttonClicked, box, [erase, kept](QAbstractButton* button) {
+        if (button == erase)
+            (void)QtConcurrent::run([kept] { HistoryItemFiles::removeForGood(kept); });
+    });
+    box->open();
 }
 
 void withImage(const HistoryItem& item, const HistoryStore& store, QObject* context,

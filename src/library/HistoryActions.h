@@ -41,6 +41,10 @@ void promptForTag(const HistoryItem& item, HistoryStore& store, QWidget* parent 
 // Removes the item; its files go to the trash. Files that cannot be moved there are only
 // deleted for good once the user agrees.
 void deleteItem(const HistoryItem& item, HistoryStore& store, QWidget* parent = nullptr);
+// The "Can't Move to Trash" question about files the trash refused (`message` says whose);
+// they are deleted for good only when the user agrees. Nothing when `kept` is empty.
+void offerPermanentDeletion(const QStringList& kept, const QString& message,
+                            QWidget* parent = nullptr);
 
 // Reads the item's picture on a worker with the item's own scale, and hands it to `then`
 // on the GUI thread while `context` lives; nothing happens when the file cannot be read.

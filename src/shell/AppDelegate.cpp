@@ -13,16 +13,23 @@
 #include "export/ImageExport.h"
 #include "history/HistoryStore.h"
 #include "history/LibraryIndexer.h"
+#include "hotkeys/HotKeyCenter.h"
 #include "hotkeys/ShortcutStore.h"
+#include "hotkeys/SystemScreenshotShortcuts.h"
+#include "intelligence/AIService.h"
 #include "intelligence/IntelligencePrefs.h"
+#include "library/HistoryWindowController.h"
 #include "ocr/TextRecognizer.h"
 #include "onboarding/OnboardingWindowController.h"
 #include "pin/PinController.h"
+#include "platform/desktop/FolderReveal.h"
 #include "platform/display/DisplayConnection.h"
 #include "recording/DeviceRecorderController.h"
 #include "recording/RecPrefs.h"
 #include "recording/RecordingRecovery.h"
 #include "scrolling/ScrollCaptureController.h"
+#include "settings/InstallCommand.h"
+#include "settings/SettingsDialogs.h"
 #include "settings/SettingsWindowController.h"
 #include "shell/ActionDispatcher.h"
 #include "shell/Appearance.h"
@@ -71,6 +78,7 @@ void AppDelegate::applicationDidFinishLaunching() {
 
     // 6. Global hot keys.
     registerHotKeys();
+    createSettingsWindowController();
 
     // 7. The long-lived stores exist from launch on.
     // (The indexer was built with the services: it reads every picture the store writes
@@ -171,6 +179,30 @@ void AppDelegate::registerHotKeys() {
             self->perform(action);
     };
     ShortcutStore::shared().registerAll();
+}
+
+// The settings window's controller lives as long as the delegate; the status menu, the
+// re-open event and the URL commands reach it through SettingsWindowController::show().
+void AppDelegate::createSettingsWindowController() {
+    SettingsEnvironment environment;
+    environment.shortcuts = &ShortcutStore::shared();
+    environment.hotKeys = &HotKeyCenter::shared();
+    environment.versionText = Updater::versionString();
+    environment.checkIntelligence = [] { return AIService::checkAvailability(); };
+    environment.intelligenceStatus = [] { return AIService::statusText(); };
+    environment.hasKeyboardSettings = SystemScreenshotShortcuts::hasKeyboardSettings;
+    environment.openKeyboardSettings = SystemScreenshotShortcuts::openKeyboardSettings;
+    environment.history = &HistoryStore::shared();
+    environment.updater = &Updater::shared();
+    environment.autostart = &autostart_;
+    environment.toolPath = InstallCommand::toolPath();
+    environment.openLibrary = HistoryWindowController::show;
+    environment.showOnboarding = OnboardingWindowController::show;
+    environment.revealFolder = FolderReveal::reveal;
+    environment.confirm = SettingsDialogs::confirm;
+    environment.chooseFolder = SettingsDialogs::chooseFolder;
+    settings_ = std::make_unique<SettingsWindowController>(std::move(environment));
+    SettingsWindowController::install(settings_.get());
 }
 
 // Reading the screen needs a working X11 connection on which a root grab succeeds.

@@ -2,6 +2,7 @@
 
 #include "core/AppAction.h"
 #include "core/RequestToken.h"
+#include "platform/session/Autostart.h"
 #include "recording/RecordingController.h"
 
 #include <QIcon>
@@ -14,6 +15,7 @@
 
 class ActionDispatcher;
 class Services;
+class SettingsWindowController;
 class StatusItemController;
 class URLCommandRouter;
 
@@ -65,10 +67,13 @@ private:
     bool screenCaptureAccessGranted() const;
     void showPermissionPrompt();
     void reportStatusItemPlace();
+    void createSettingsWindowController();
 
     Services& services_;
     QMenu statusMenu_;
     std::unique_ptr<ActionDispatcher> dispatcher_;
     std::unique_ptr<URLCommandRouter> urls_;
     std::unique_ptr<StatusItemController> statusItem_;
+    Autostart autostart_ = Autostart::forThisProgram();
+    std::unique_ptr<SettingsWindowController> settings_;
 };

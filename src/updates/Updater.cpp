@@ -1,5 +1,6 @@
 #include "updates/Updater.h"
 
+#include "core/Defaults.h"
 #include "core/TestLog.h"
 #include "design/HUD.h"
 #include "platform/updates/FeedFetcher.h"
@@ -26,10 +27,24 @@ Updater::~Updater() {
 }
 
 void Updater::startController() {
-    if (!isConfigured() || started_)
+    if (!isConfigured() || started_ || !automaticChecks())
         return;
     started_ = true;
     schedule_.start(firstCheckDelayMs);
+}
+
+bool Updater::automaticChecks() const {
+    return Defaults::shared().optionalBool(automaticChecksKey).value_or(true);
+}
+
+void Updater::setAutomaticChecks(bool on) {
+    Defaults::shared().setBool(automaticChecksKey, on);
+    if (on) {
+        startController();
+    } else {
+        schedule_.stop();
+        started_ = false;
+    }
 }
 
 QFuture<Updater::Outcome> Updater::check() const {

@@ -35,8 +35,14 @@ public:
     // Fixed at creation: the feed address and the (trimmed) key are both non-empty.
     bool isConfigured() const { return configuration_.isConfigured(); }
     bool hasController() const { return started_; }
-    // Starts automatic checks: shortly after launch, then once a day. Configured only.
+    // The user default that turns automatic checks on and off (registered on).
+    static constexpr const char* automaticChecksKey = "automaticUpdateChecks";
+    // Starts automatic checks: shortly after launch, then once a day. Only in a configured
+    // build, and only while automatic checks are on.
     void startController();
+    bool automaticChecks() const;
+    // Stores the choice; starts or stops the automatic checks of a configured build.
+    void setAutomaticChecks(bool on);
 
     // One check of the feed; resolves on the GUI thread's terms but never blocks it.
     QFuture<Outcome> check() const;

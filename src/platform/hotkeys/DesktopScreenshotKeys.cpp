@@ -73,10 +73,20 @@ QStringList accelerators() {
     return out;
 }
 
-void openKeyboardSettings() {
+namespace {
+QString keyboardSettingsProgram() {
     if (!desktopIsGnome())
-        return;
-    const QString program = QStandardPaths::findExecutable("gnome-control-center");
+        return {};
+    return QStandardPaths::findExecutable("gnome-control-center");
+}
+} // namespace
+
+bool hasKeyboardSettings() {
+    return !keyboardSettingsProgram().isEmpty();
+}
+
+void openKeyboardSettings() {
+    const QString program = keyboardSettingsProgram();
     if (!program.isEmpty())
         QProcess::startDetached(program, {"keyboard"});
 }

@@ -9,6 +9,9 @@ namespace DesktopScreenshotKeys {
 // The accelerators ("Print", "<Shift>Print", "<Alt>Print") of the enabled bindings in
 // the order of the desktop's settings; empty when the desktop offers none.
 QStringList accelerators();
+// Whether the desktop has a keyboard settings page that openKeyboardSettings() can open
+// (GNOME with its control centre installed).
+bool hasKeyboardSettings();
 // Opens the desktop's keyboard settings when the desktop has such a page; else nothing.
 void openKeyboardSettings();
 } // namespace DesktopScreenshotKeys

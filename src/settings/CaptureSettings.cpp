@@ -1,0 +1,119 @@
+#include "settings/CaptureSettings.h"
+
+#include "core/Defaults.h"
+#include "design/DS.h"
+#include "design/controls/AccentSwitchStyle.h"
+#include "settings/SettingsBindings.h"
+#include "settings/SettingsForm.h"
+
+#include <QHBoxLayout>
+#include <QSlider>
+#include <QSpinBox>
+#include <cmath>
+
+namespace {
+// The user defaults of this page.
+namespace Keys {
+const QString freeze = "freezeScreen";
+const QString magnifier = "showMagnifier";
+const QString crosshair = "showCrosshair";
+const QString cursor = "captureCursor";
+const QString shadow = "windowShadow";
+const QString timer = "selfTimerSeconds";
+const QString windowBackground = "windowBackground";
+const QString windowPadding = "windowBackgroundPadding";
+} // namespace Keys
+
+// The slider works in tenths of a point, so it stores fractional values.
+constexpr int kSliderScale = 10;
+} // namespace
+
+using namespace SettingsBindings;
+
+QString CaptureSettings::paddingLabel(double padding) {
+    // Not a number (not stored that way, but a hand-edited file may say so): shown as 0.
+    const double whole = std::isfinite(padding) ? std::trunc(padding) : 0;
+    return "Padding " + QString::number(qint64(whole)) + " pt";
+}
+
+QString CaptureSettings::delayLabel(qint64 seconds) {
+    return "Delay: " + QString::number(seconds) + " seconds";
+}
+
+CaptureSettings::CaptureSettings(QWidget* parent)
+    : QWidget(parent) {
+    setObjectName("page-capture");
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* form = new SettingsForm(this);
+    outer->addWidget(form);
+
+    SettingsSection* area = form->addSection("Area selection");
+    area->addRow(toggle("Freeze screen while selecting", Keys::freeze, false));
+    area->addRow(toggle("Show magnifier", Keys::magnifier, true));
+    area->addRow(toggle("Show crosshair guides", Keys::crosshair, true));
+    area->addHelp("Space toggles area and window mode. While dragging, hold Space to move the "
+                  "selection, Shift for a square, Alt to grow from the center. Arrow keys nudge "
+                  "the pointer.");
+
+    SettingsSection* content = form->addSection("Content");
+    content->addRow(toggle("Include mouse pointer", Keys::cursor, false));
+    content->addRow(toggle("Include window shadow", Keys::shadow, true));
+
+    SettingsSection* window = form->addSection("Window captures");
+    SettingsPicker* background = picker(Keys::windowBackground, Kind::text,
+                                        {{"None", "none"},
+                                         {"Desktop wallpaper", "wallpaper"},
+                                         {"Default background style", "savedStyle"}},
+                                        "none");
+    window->addRow("Background", background);
+    auto* paddingBox = new QWidget();
+    auto* paddingLayout = new QHBoxLayout(paddingBox);
+    paddingLayout->setContentsMargins(0, 0, 0, 0);
+    paddingLayout->setSpacing(12);
+    const double padding = storedValue(Keys::windowPadding, Kind::number, 48.0).toDouble();
+    paddingText_ = SettingsControls::label(paddingLabel(padding));
+    paddingText_->setMinimumWidth(110);
+    padding_ = new QSlider(Qt::Horizontal);
+    padding_->setRange(16 * kSliderScale, 160 * kSliderScale);
+    padding_->setValue(int(std::lround(
+        std::clamp(std::isfinite(padding) ? padding : 48.0, 16.0, 160.0) * kSliderScale)));
+    paddingLayout->addWidget(paddingText_);
+    paddingLayout->addWidget(padding_, 1);
+    paddingRow_ = window->addRow(paddingBox);
+    window->addHelp("Set the default style in the editor's Background panel with Save as Default.");
+    // Connected once the stored value is shown: only the user's changes are stored.
+    connect(padding_, &QSlider::valueChanged, this, [this](int value) {
+        const double points = double(value) / kSliderScale;
+        Defaults::shared().setDouble(Keys::windowPadding, points);
+        paddingText_->setText(paddingLabel(points));
+    });
+    connect(background, &SettingsPicker::activated, this, &CaptureSettings::followBackground);
+    followBackground();
+
+    SettingsSection* timer = form->addSection("Self-timer");
+    const qint64 seconds = storedValue(Keys::timer, Kind::integer, 5).toLongLong();
+    auto* delayBox = new QWidget();
+    auto* delayLayout = new QHBoxLayout(delayBox);
+    delayLayout->setContentsMargins(0, 0, 0, 0);
+    delayText_ = SettingsControls::label(delayLabel(seconds));
+    delay_ = new QSpinBox();
+    delay_->setRange(1, 30);
+    delay_->setValue(int(std::clamp<qint64>(seconds, 1, 30)));
+    delay_->setFont(DS::systemFont(13));
+    delayLayout->addWidget(delayText_);
+    delayLayout->addStretch(1);
+    delayLayout->addWidget(delay_);
+    timer->addRow(delayBox);
+    connect(delay_, &QSpinBox::valueChanged, this, [this](int value) {
+        Defaults::shared().setInteger(Keys::timer, value);
+        delayText_->setText(delayLabel(value));
+    });
+    form->finish();
+}
+
+// The padding matters for every background but exactly "none".
+void CaptureSettings::followBackground() {
+    paddingRow_->setVisible(storedValue(Keys::windowBackground, Kind::text, "none").toString() !=
+                            "none");
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// The command that installs the command-line tool `vtl` for this user: a symbolic link in
+// ~/.local/bin to the tool beside the `vistrel` program, with no sudo and without
+// replacing anything already there. The tool's path is single-quoted, so nothing in it is
+// read by the shell; a path with a control character gives no command (it could not be
+// pasted as one line).
+namespace InstallCommand {
+// The tool beside the running program.
+QString toolPath();
+// `mkdir -p "$HOME/.local/bin" && ln -s '<path>' "$HOME/.local/bin/vtl"`, or none.
+std::optional<QString> text(const QString& toolPath);
+} // namespace InstallCommand

@@ -1,0 +1,131 @@
+#include "SettingsFixture.h"
+#include "core/Prefs.h"
+#include "design/HUD.h"
+#include "design/HUDView.h"
+#include "design/controls/AccentSwitchStyle.h"
+#include "platform/session/Autostart.h"
+#include "settings/CaptureSettings.h"
+#include "settings/GeneralSettings.h"
+#include "settings/OverlaySettings.h"
+#include "settings/SettingsForm.h"
+#include "updates/Updater.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QLabel>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class SettingsPagesTest : public ::testing::Test {
+protected:
+    void SetUp() override { Prefs::registerDefaults(); }
+    SettingsFixture f;
+};
+
+} // namespace
+
+TEST_F(SettingsPagesTest, GeneralShowsTheFolderWithATildeAndStoresTheFormat) {
+    Defaults::shared().setString("saveDirectory", QDir::homePath() + "/Pictures/Shots");
+    GeneralSettings page(f.environment);
+    EXPECT_EQ(page.folderText()->text(), "~/Pictures/Shots");
+    EXPECT_EQ(GeneralSettings::abbreviatedPath("/home/ann", "/home/ann"), "~");
+    EXPECT_EQ(GeneralSettings::abbreviatedPath("/home/anna/x", "/home/ann"), "/home/anna/x");
+
+    f.environment.chooseFolder = [](const QString&, QWidget*) { return QString("/srv/shots/"); };
+    page.chooseFolder();
+    EXPECT_EQ(Defaults::shared().string("saveDirectory"), "/srv/shots");
+    f.environment.chooseFolder = [](const QString&, QWidget*) { return QString(); };
+    page.chooseFolder();
+    EXPECT_EQ(Defaults::shared().string("saveDirectory"), "/srv/shots") << "cancel keeps it";
+
+    const char* formats[] = {"png", "jpeg", "heic"};
+    for (int i = 0; i < 3; ++i) {
+        Q_EMIT page.formatPicker()->activated(i);
+        EXPECT_EQ(Defaults::shared().string("imageFormat"), formats[i]);
+    }
+}
+
+TEST_F(SettingsPagesTest, UpdatesAreOffWithoutUpdateSettings) {
+    Updater updater(UpdateConfiguration{});
+    f.environment.updater = &updater;
+    GeneralSettings page(f.environment);
+    EXPECT_FALSE(page.automaticUpdates()->isEnabled());
+    EXPECT_FALSE(page.automaticUpdates()->isChecked());
+    ASSERT_NE(page.updatesFooter(), nullptr);
+    EXPECT_TRUE(page.updatesFooter()->text().contains(UpdateConfiguration::updateDomain()));
+    page.checkNowButton()->click();
+    auto* hud = dynamic_cast<HUDView*>(HUD::currentPanel());
+    ASSERT_NE(hud, nullptr);
+    EXPECT_EQ(hud->title(), "Updates are off in this build");
+}
+
+TEST_F(SettingsPagesTest, LaunchAtLoginShowsTheEntryAsItIs) {
+    QTemporaryDir config;
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    Autostart autostart("/opt/vistrel/vistrel");
+    f.environment.autostart = &autostart;
+    {
+        GeneralSettings page(f.environment);
+        EXPECT_FALSE(page.launchAtLogin()->isChecked());
+        page.launchAtLogin()->click();
+        EXPECT_TRUE(autostart.isEnabled());
+        EXPECT_TRUE(page.launchAtLogin()->isChecked());
+    }
+    // The folder cannot be written: the switch stays off, and nothing is said.
+    ASSERT_TRUE(autostart.setEnabled(false));
+    ASSERT_TRUE(QDir(config.path() + "/autostart").removeRecursively());
+    QFile blocker(config.path() + "/autostart");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    QWidget* hudBefore = HUD::currentPanel();
+    {
+        GeneralSettings page(f.environment);
+        page.launchAtLogin()->click();
+        EXPECT_FALSE(page.launchAtLogin()->isChecked());
+    }
+    EXPECT_EQ(HUD::currentPanel(), hudBefore);
+    qputenv("XDG_CONFIG_HOME", saved);
+}
+
+TEST_F(SettingsPagesTest, CapturePaddingShowsForEveryBackgroundButExactlyNone) {
+    const struct {
+        std::optional<QString> stored;
+        bool shown;
+    } cases[] = {{std::nullopt, false}, {"none", false}, {"wallpaper", true},
+                 {"savedStyle", true},  {"None", true},  {"", true}};
+    for (const auto& c : cases) {
+        if (c.stored)
+            Defaults::shared().setString("windowBackground", *c.stored);
+        CaptureSettings page;
+        EXPECT_EQ(!page.paddingRow()->isHidden(), c.shown)
+            << c.stored.value_or("(absent)").toStdString();
+    }
+    CaptureSettings page;
+    EXPECT_EQ(page.paddingText()->text(), "Padding 48 pt");
+    EXPECT_EQ(page.delayText()->text(), "Delay: 5 seconds");
+    EXPECT_EQ(CaptureSettings::paddingLabel(48.9), "Padding 48 pt");
+    EXPECT_EQ(CaptureSettings::paddingLabel(200), "Padding 200 pt");
+    EXPECT_EQ(CaptureSettings::delayLabel(1), "Delay: 1 seconds");
+    page.delayStepper()->setValue(7);
+    EXPECT_EQ(Defaults::shared().integer("selfTimerSeconds"), 7);
+    EXPECT_EQ(page.delayText()->text(), "Delay: 7 seconds");
+}
+
+TEST_F(SettingsPagesTest, QuickAccessSizeComparesExactly) {
+    const struct {
+        double stored;
+        int index;
+    } cases[] = {{0.8, 0}, {1.0, 1}, {1.3, 2}, {1.2, -1}, {1.3000001, -1}};
+    for (const auto& c : cases) {
+        Defaults::shared().setDouble("overlaySize", c.stored);
+        Defaults::shared().sync();
+        Defaults::shared().reloadForTesting(); // as read back from the file
+        OverlaySettings page;
+        EXPECT_EQ(page.sizePicker()->currentIndex(), c.index) << c.stored;
+    }
+    EXPECT_EQ(Defaults::shared().doubleValue("overlaySize"), 1.3000001) << "left as stored";
+}

@@ -1,0 +1,90 @@
+#include "settings/SettingsWindow.h"
+#include "SettingsFixture.h"
+#include "design/AppActivation.h"
+#include "settings/SettingsHeader.h"
+#include "settings/SettingsSidebar.h"
+#include "settings/SettingsWindowController.h"
+#include "updates/Updater.h"
+
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class SettingsWindowTest : public ::testing::Test {
+protected:
+    void TearDown() override { controller.reset(); }
+
+    SettingsWindow& open(std::optional<SettingsPage> page = std::nullopt) {
+        controller->open(page);
+        return *controller->window();
+    }
+    void search(const QString& text) {
+        QLineEdit& field = controller->window()->sidebar().searchField();
+        field.setText(text);
+        QTest::keyClick(&field, Qt::Key_Return);
+    }
+
+    SettingsFixture f;
+    std::unique_ptr<SettingsWindowController> controller =
+        std::make_unique<SettingsWindowController>(f.environment);
+};
+
+} // namespace
+
+TEST_F(SettingsWindowTest, OneWindowCountedOnceAndThePageOutlivesIt) {
+    const int before = AppActivation::count();
+    SettingsWindow& window = open(SettingsPage::capture);
+    EXPECT_EQ(window.windowTitle(), "Settings");
+    EXPECT_EQ(window.size(), QSize(880, 620));
+    EXPECT_EQ(AppActivation::count(), before + 1);
+
+    EXPECT_EQ(&open(SettingsPage::library), &window);
+    EXPECT_EQ(AppActivation::count(), before + 1);
+    EXPECT_EQ(window.pageShown(), SettingsPage::library);
+    EXPECT_EQ(window.header().titleText(), "Library");
+    EXPECT_EQ(window.header().subtitleText(), "How long captures are kept");
+
+    window.close();
+    EXPECT_EQ(controller->window(), nullptr);
+    EXPECT_EQ(AppActivation::count(), before);
+    SettingsWindow& reopened = open();
+    EXPECT_EQ(reopened.pageShown(), SettingsPage::library);
+    EXPECT_TRUE(reopened.sidebar().searchField().text().isEmpty());
+    EXPECT_EQ(AppActivation::count(), before + 1);
+}
+
+TEST_F(SettingsWindowTest, SearchFiltersTheListAndReturnPicksTheFirstMatch) {
+    SettingsWindow& window = open(SettingsPage::shortcuts);
+    search("zzz");
+    EXPECT_TRUE(window.sidebar().showsNoMatches());
+    EXPECT_TRUE(window.sidebar().visiblePages().isEmpty());
+    EXPECT_EQ(controller->nav().page(), SettingsPage::shortcuts); // Return did nothing
+    EXPECT_EQ(window.pageShown(), SettingsPage::shortcuts);
+
+    search("capture");
+    EXPECT_FALSE(window.sidebar().showsNoMatches());
+    EXPECT_EQ(window.sidebar().visiblePages(),
+              (QList<SettingsPage>{SettingsPage::general, SettingsPage::capture}));
+    EXPECT_EQ(controller->nav().page(), SettingsPage::general);
+    EXPECT_EQ(window.sidebar().searchField().text(), "capture");
+    EXPECT_FALSE(window.sidebar().row(SettingsPage::library)->isVisibleTo(&window));
+}
+
+TEST_F(SettingsWindowTest, FooterShowsTheVersionWithMissingPartsAsQuestionMarks) {
+    f.environment.versionText = Updater::versionString(std::nullopt, std::nullopt);
+    controller = std::make_unique<SettingsWindowController>(f.environment);
+    EXPECT_TRUE(open().sidebar().versionText().startsWith("Version ?"));
+}
+
+TEST_F(SettingsWindowTest, IntelligenceHeaderShowsTheModelState) {
+    SettingsWindow& window = open(SettingsPage::intelligence);
+    QTest::qWaitFor([&] { return !window.header().subtitleText().isEmpty(); }, 2000);
+    EXPECT_EQ(window.header().subtitleText(), "No model server is set");
+    f.aiReady = true;
+    controller->nav().setPage(SettingsPage::general);
+    controller->nav().setPage(SettingsPage::intelligence);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return window.header().subtitleText().startsWith("Ready · on-device"); }, 2000));
+}
