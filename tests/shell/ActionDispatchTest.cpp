@@ -10,6 +10,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QPromise>
+#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -17,12 +19,33 @@ namespace {
 
 class ActionDispatchTest : public ::testing::Test {
 protected:
-    void SetUp() override { StandIn::clearCalls(); }
+    void SetUp() override {
+        StandIn::clearCalls();
+        // Interval capture's selection is answered here: it stays open until the test ends.
+        saved = IntervalCapture::shared().environment();
+        IntervalCapture::Environment fake = saved;
+        fake.select = [this](const SelectionOverlayController::Configuration&) {
+            ++selections;
+            selection = std::make_unique<QPromise<SelectionResult>>();
+            selection->start();
+            return selection->future();
+        };
+        IntervalCapture::shared().setEnvironment(fake);
+    }
     void TearDown() override {
         ScrollCaptureController::shared().active = false;
-        IntervalCapture::shared().running = false;
+        if (selection) {
+            selection->addResult(SelectionResult::cancelled());
+            selection->finish();
+            QTest::qWaitFor([] { return !IntervalCapture::shared().busy(); }, 5000);
+        }
+        IntervalCapture::shared().setEnvironment(saved);
         MeasureTool::shared().windows.clear();
     }
+
+    IntervalCapture::Environment saved;
+    std::unique_ptr<QPromise<SelectionResult>> selection;
+    int selections = 0;
 
     ActionDispatcher dispatcher{{[this] { return access; }, [this] { ++prompts; }}};
     bool access = true;
@@ -40,7 +63,7 @@ TEST_F(ActionDispatchTest, EveryActionReachesItsEntryPoint) {
         {AppAction::pauseRecording, "RecordingController.togglePause"},
         {AppAction::pickColor, "ColorPickerTool.pick"},
         {AppAction::measure, "MeasureTool.start"},
-        {AppAction::intervalCapture, "IntervalCapture.start"},
+        {AppAction::intervalCapture, ""}, // real: its selection overlay, counted below
         {AppAction::toggleDesktopIcons, "DesktopIconsHider.toggle"},
         {AppAction::restoreOverlay, ""},    // real: with no closed card it only says so
         {AppAction::openAnnotate, nullptr}, // the open panel, checked below
@@ -54,6 +77,8 @@ TEST_F(ActionDispatchTest, EveryActionReachesItsEntryPoint) {
             EXPECT_EQ(StandIn::calls(), *row.entry ? QStringList({row.entry}) : QStringList())
                 << row.entry;
     }
+    EXPECT_EQ(selections, 1);
+    EXPECT_TRUE(IntervalCapture::shared().busy());
     ASSERT_NE(HistoryWindowController::current(), nullptr);
     EXPECT_TRUE(HistoryWindowController::current()->window().isVisible());
     HistoryWindowController::current()->window().close();
@@ -112,9 +137,10 @@ TEST_F(ActionDispatchTest, WithoutAccessTheScreenToolsPromptAndTheOthersDoNot) {
 }
 
 TEST_F(ActionDispatchTest, AToolThatRunsIgnoresItsActionWithoutAPrompt) {
+    IntervalCapture::shared().start(); // selecting: busy until the selection is answered
+    ASSERT_EQ(selections, 1);
     access = false;
     ScrollCaptureController::shared().active = true;
-    IntervalCapture::shared().running = true;
     QWidget ruler;
     MeasureTool::shared().windows << &ruler;
     for (AppAction action :
@@ -122,6 +148,7 @@ TEST_F(ActionDispatchTest, AToolThatRunsIgnoresItsActionWithoutAPrompt) {
         dispatcher.perform(action);
     EXPECT_EQ(prompts, 0);
     EXPECT_TRUE(StandIn::calls().isEmpty());
+    EXPECT_EQ(selections, 1);
 
     // A ruler window that has gone no longer counts as showing.
     access = true;

@@ -2,11 +2,17 @@
 // fall-back to the action table, and what is ignored.
 #include "shell/URLCommand.h"
 #include "core/StandIn.h"
+#include "recording/VideoEditorWindowController.h"
+#include "recording/VideoEditorWindow.h"
 #include "shell/URLCommandRouter.h"
+#include "support/TestLogLines.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
+
+const bool logOn = TestLogLines::enable();
 
 TEST(URLCommand, SchemeAndHostAreComparedExactlyOnTheRawText) {
     const struct {
@@ -102,15 +108,28 @@ TEST_F(URLCommandRouterTest, HostsReachTheirCommandOrTheActionOfTheSameName) {
         {"http://capture-area", {}},
         {"vistrel://stop-recording", {"RecordingController.stop"}},
         {"vistrel://open-studio?filepath=/v/a.mp4", {"StudioWindowController.open"}},
-        {"vistrel://open-video-editor?filepath=/v/a.mov", {"VideoEditorWindowController.open"}},
-        {"vistrel://add-quick-access-overlay?filepath=/v/a.GIF",
-         {"RecordingController.importMedia"}},
         // The icons are visible: only hiding them toggles.
         {"vistrel://show-desktop-icons", {}},
         {"vistrel://hide-desktop-icons", {"DesktopIconsHider.toggle"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(outcome(c.url), c.outcome) << c.url;
+}
+
+TEST_F(URLCommandRouterTest, MediaCommandsOpenTheEditorAndImport) {
+    const qsizetype open = VideoEditorWindowController::openControllers().size();
+    EXPECT_EQ(outcome("vistrel://open-video-editor?filepath=/v/a.mov"), QStringList());
+    ASSERT_EQ(VideoEditorWindowController::openControllers().size(), open + 1);
+    VideoEditorWindowController* editor = VideoEditorWindowController::openControllers().last();
+    EXPECT_EQ(editor->sourceURL(), "/v/a.mov");
+    EXPECT_EQ(editor->window().windowTitle(), "Edit Recording");
+    editor->window().close();
+
+    // A missing file cannot be imported; the import says so.
+    const qsizetype log = TestLogLines::hudTitles().size();
+    EXPECT_EQ(outcome("vistrel://add-quick-access-overlay?filepath=/v/a.GIF"), QStringList());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return TestLogLines::hudTitles(log).size() == 1; }, 5000));
+    EXPECT_EQ(TestLogLines::hudTitles(log), QStringList{"Could not import"});
 }
 
 } // namespace
