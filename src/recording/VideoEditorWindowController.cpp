@@ -134,7 +134,9 @@ VideoEditorWindowController::VideoEditorWindowController(const QString& source, 
                                                       [this] { windowWillClose(); },
                                                   });
     window_->setWindowTitle(gif ? QStringLiteral("Edit GIF") : QStringLiteral("Edit Recording"));
-    window_->setMinimumSize(kMinimumSize);
+    // The window is never narrower than the bar needs, so no control of the bar overlaps
+    // another: the player asks for the rest of the minimum size.
+    player_->setMinimumSize(kMinimumSize.width(), kMinimumSize.height() - VideoEditorBar::barHeight);
 
     QScreen* screen = ScreenGeometry::screenWithMouse();
     if (!screen)
