@@ -136,9 +136,9 @@ void compareTimelapse() {
     const QString ours = dir.filePath("ours.mp4"), cli = dir.filePath("cli.mp4");
     const double tOurs = seconds([&] { TimelapseWriter::make(frames, 12, ours); });
     const double tCli = seconds([&] {
-        run("ffmpeg", {"-v", "error", "-y", "-framerate", "12", "-i",
-                       dir.filePath("frame-%04d.png"), "-c:v", "libx264", "-pix_fmt", "yuv420p",
-                       cli});
+        run("ffmpeg",
+            {"-v", "error", "-y", "-framerate", "12", "-i", dir.filePath("frame-%04d.png"), "-c:v",
+             "libx264", "-pix_fmt", "yuv420p", cli});
     });
     const double size = double(QFileInfo(ours).size()) / QFileInfo(cli).size();
     std::printf("timelapse of 300 1920x1080 frames: ours %.2f s, ffmpeg %.2f s\n", tOurs, tCli);

@@ -213,7 +213,8 @@ QFuture<std::optional<QString>> MediaImport::importForStudio(const QString& sour
     const QString name = QFileInfo(source).fileName();
     HUD::show(QStringLiteral("Importing…"), name, kFilm, 60);
     QDir().mkpath(store_.directory());
-    return Async::run([source, target, copy] { return prepareSafely(source, target, copy, Read::video); })
+    return Async::run(
+               [source, target, copy] { return prepareSafely(source, target, copy, Read::video); })
         .then(qApp, [this, source, name](const Outcome& outcome) -> std::optional<QString> {
             if (reportFailure(outcome, source))
                 return std::nullopt;
@@ -230,21 +231,20 @@ QFuture<bool> MediaImport::importMedia(const QString& source) {
     const Copy copy = gif || mpeg4 ? Copy::bytes : Copy::remux;
     const Read read = gif ? Read::gif : Read::videoWithPoster;
     const QString target =
-        QDir(store_.directory()).filePath(newName(gif ? QStringLiteral("gif") : QStringLiteral("mp4")));
+        QDir(store_.directory())
+            .filePath(newName(gif ? QStringLiteral("gif") : QStringLiteral("mp4")));
     QDir().mkpath(store_.directory());
-    return Async::run([source, target, copy, read] { return prepareSafely(source, target, copy, read); })
+    return Async::run(
+               [source, target, copy, read] { return prepareSafely(source, target, copy, read); })
         .then(qApp, [this, source, gif](const Outcome& outcome) {
             if (reportFailure(outcome, source))
                 return false;
             const HistoryItem item =
                 makeItem(outcome, gif ? CaptureKind::gif : CaptureKind::recording);
             store_.insert(item);
-            QuickAccessEntry entry;
-            entry.image = ScreenImage{outcome.image, 1.0};
-            entry.historyID = item.id;
-            entry.media = MediaAttachment{outcome.path, outcome.path, outcome.duration, gif};
             if (present_)
-                present_(entry);
+                present_({ScreenImage{outcome.image, 1.0}, item.id, outcome.path, outcome.duration,
+                          gif});
             return true;
         });
 }

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "quickaccess/QuickAccessEntry.h"
+#include "core/ScreenImage.h"
+
+#include <QUuid>
 
 #include <QFuture>
 #include <QString>
@@ -8,6 +10,16 @@
 #include <optional>
 
 class HistoryStore;
+
+// What a quick-access card of an imported file shows: its picture (the poster or the GIF's
+// first frame, scale 1), its library item and its copy in the library folder.
+struct ImportedMedia {
+    ScreenImage image;
+    QUuid historyID;
+    QString file;
+    double duration = 0;
+    bool isGIF = false;
+};
 
 // Brings a video or animated GIF that was not recorded here into the library, as a finished
 // recording arrives there. The user's file is never changed: the library gets its own copy
@@ -21,7 +33,7 @@ class HistoryStore;
 // opens local files of known containers only. GUI thread.
 class MediaImport {
 public:
-    using Present = std::function<void(const QuickAccessEntry&)>;
+    using Present = std::function<void(const ImportedMedia&)>;
 
     // `present` shows a quick-access card.
     MediaImport(HistoryStore& store, Present present);

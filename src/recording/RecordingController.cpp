@@ -2,7 +2,6 @@
 
 #include "core/StandIn.h"
 #include "history/HistoryStore.h"
-#include "quickaccess/QuickAccessManager.h"
 #include "recording/MediaImport.h"
 
 RecordingController& RecordingController::shared() {
@@ -32,10 +31,12 @@ RecordingController::~RecordingController() = default;
 
 MediaImport& RecordingController::importer() {
     if (!importer_)
-        importer_ = std::make_unique<MediaImport>(HistoryStore::shared(),
-                                                  [](const QuickAccessEntry& entry) {
-                                                      QuickAccessManager::shared().present(entry);
-                                                  });
+        importer_ = std::make_unique<MediaImport>(
+            HistoryStore::shared(),
+            [this](const ImportedMedia& media) {
+                if (presentImport)
+                    presentImport(media);
+            });
     return *importer_;
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 
 class MediaImport;
+struct ImportedMedia;
 class QScreen;
 
 // The one recording controller; the status item follows its state.
@@ -43,6 +44,9 @@ public:
     QFuture<bool> importMedia(const QString& path);
     // Copies a video into the library for the Studio: the copy, or none (failure shown).
     QFuture<std::optional<QString>> importForStudio(const QString& path);
+
+    // Shows the quick-access card of an imported file; set by the shell, which owns the cards.
+    std::function<void(const ImportedMedia&)> presentImport;
 
     // Called on the GUI thread with the new state on every change.
     std::function<void(State)> onStateChange;

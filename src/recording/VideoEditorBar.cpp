@@ -29,8 +29,7 @@ void select(QComboBox* box, const QVariant& value) {
 
 } // namespace
 
-VideoEditorBar::VideoEditorBar(VideoEditorModel& model, VideoEditorActions actions,
-                               QWidget* parent)
+VideoEditorBar::VideoEditorBar(VideoEditorModel& model, VideoEditorActions actions, QWidget* parent)
     : QWidget(parent)
     , model_(model)
     , actions_(std::move(actions)) {
@@ -147,9 +146,9 @@ void VideoEditorBar::refresh() {
         progress_->setRange(0, 0); // indeterminate
         progress_->setFixedWidth(24);
     }
-    for (QAbstractButton* button : {static_cast<QAbstractButton*>(copy_),
-                                    static_cast<QAbstractButton*>(saveAs_),
-                                    static_cast<QAbstractButton*>(save_)})
+    for (QAbstractButton* button :
+         {static_cast<QAbstractButton*>(copy_), static_cast<QAbstractButton*>(saveAs_),
+          static_cast<QAbstractButton*>(save_)})
         button->setEnabled(!model_.exporting());
 }
 

@@ -24,13 +24,33 @@ template <typename T> void VideoEditorModel::set(T& field, const T& value) {
     Q_EMIT changed();
 }
 
-void VideoEditorModel::setGif(bool value) { set(gif_, value); }
-void VideoEditorModel::setQuality(MP4Quality value) { set(quality_, value); }
-void VideoEditorModel::setMute(bool value) { set(mute_, value); }
-void VideoEditorModel::setGifFPS(int value) { set(gifFPS_, value); }
-void VideoEditorModel::setGifWidth(int value) { set(gifWidth_, value); }
-void VideoEditorModel::setTrimText(const std::optional<QString>& value) { set(trimText_, value); }
-void VideoEditorModel::setExporting(bool value) { set(exporting_, value); }
-void VideoEditorModel::setProgress(const std::optional<double>& value) { set(progress_, value); }
-void VideoEditorModel::setInfoText(const QString& value) { set(infoText_, value); }
-void VideoEditorModel::setHasAudio(bool value) { set(hasAudio_, value); }
+void VideoEditorModel::setGif(bool value) {
+    set(gif_, value);
+}
+void VideoEditorModel::setQuality(MP4Quality value) {
+    set(quality_, value);
+}
+void VideoEditorModel::setMute(bool value) {
+    set(mute_, value);
+}
+void VideoEditorModel::setGifFPS(int value) {
+    set(gifFPS_, value);
+}
+void VideoEditorModel::setGifWidth(int value) {
+    set(gifWidth_, value);
+}
+void VideoEditorModel::setTrimText(const std::optional<QString>& value) {
+    set(trimText_, value);
+}
+void VideoEditorModel::setExporting(bool value) {
+    set(exporting_, value);
+}
+void VideoEditorModel::setProgress(const std::optional<double>& value) {
+    set(progress_, value);
+}
+void VideoEditorModel::setInfoText(const QString& value) {
+    set(infoText_, value);
+}
+void VideoEditorModel::setHasAudio(bool value) {
+    set(hasAudio_, value);
+}

@@ -48,9 +48,8 @@ QString identity(const QString& path) {
 }
 
 QString nameBase(bool gif, const QDateTime& when) {
-    return FileUtil::defaultBaseName(gif ? QStringLiteral("Screen Recording GIF")
-                                         : QStringLiteral("Screen Recording"),
-                                     when);
+    return FileUtil::defaultBaseName(
+        gif ? QStringLiteral("Screen Recording GIF") : QStringLiteral("Screen Recording"), when);
 }
 
 // True when `path` would land in `folder` or below it.
@@ -136,16 +135,17 @@ VideoEditorWindowController::VideoEditorWindowController(const QString& source, 
     window_->setWindowTitle(gif ? QStringLiteral("Edit GIF") : QStringLiteral("Edit Recording"));
     // The window is never narrower than the bar needs, so no control of the bar overlaps
     // another: the player asks for the rest of the minimum size.
-    player_->setMinimumSize(kMinimumSize.width(), kMinimumSize.height() - VideoEditorBar::barHeight);
+    player_->setMinimumSize(kMinimumSize.width(),
+                            kMinimumSize.height() - VideoEditorBar::barHeight);
 
     QScreen* screen = ScreenGeometry::screenWithMouse();
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     const QRect visible = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
-    const QSize size(std::max(kMinimumSize.width(),
-                              std::min(int(visible.width() * 0.85), kLargestSize.width())),
-                     std::max(kMinimumSize.height(),
-                              std::min(int(visible.height() * 0.85), kLargestSize.height())));
+    const QSize size(
+        std::max(kMinimumSize.width(), std::min(int(visible.width() * 0.85), kLargestSize.width())),
+        std::max(kMinimumSize.height(),
+                 std::min(int(visible.height() * 0.85), kLargestSize.height())));
     QRect frame(QPoint(0, 0), size);
     frame.moveCenter(visible.center());
     window_->setGeometry(frame);
@@ -203,10 +203,9 @@ void VideoEditorWindowController::trim() {
             self->model_->setTrimText(std::nullopt);
             return;
         }
-        self->model_->setTrimText(QStringLiteral("Trimmed ") +
-                                  MediaExport::durationString(range->start) +
-                                  QStringLiteral(" to ") +
-                                  MediaExport::durationString(range->start + range->duration));
+        self->model_->setTrimText(
+            QStringLiteral("Trimmed ") + MediaExport::durationString(range->start) +
+            QStringLiteral(" to ") + MediaExport::durationString(range->start + range->duration));
     });
 }
 
@@ -267,10 +266,8 @@ void VideoEditorWindowController::run(Destination destination) {
             if (!QDir().mkpath(folder))
                 throw UserError(QStringLiteral("Could not create the folder %1.").arg(folder));
             QString error;
-            const auto reserved = FileUtil::writeUniquelyNamed(folder, base, ext, {}, &error,
-                                                               destination == Destination::copy
-                                                                   ? 0600
-                                                                   : 0644);
+            const auto reserved = FileUtil::writeUniquelyNamed(
+                folder, base, ext, {}, &error, destination == Destination::copy ? 0600 : 0644);
             if (!reserved)
                 throw UserError(QStringLiteral("Could not create %1: %2")
                                     .arg(FileUtil::numberedName(base, ext, 1), error));
@@ -293,7 +290,8 @@ void VideoEditorWindowController::run(Destination destination) {
             const Exported exported = done.result();
             finishExport();
             if (destination == Destination::copy) {
-                QGuiApplication::clipboard()->setMimeData(MediaFiles::mimeDataForFile(exported.path));
+                QGuiApplication::clipboard()->setMimeData(
+                    MediaFiles::mimeDataForFile(exported.path));
                 HUD::show(QStringLiteral("Copied %1 file").arg(gif ? "GIF" : "video"),
                           exported.size, kDone, 1.6);
             } else {

@@ -20,7 +20,7 @@
 #include <mutex>
 
 namespace {
-constexpr int kTickMs = 15;        // how often a playing view looks at the clock
+constexpr int kTickMs = 15;         // how often a playing view looks at the clock
 constexpr int kControlsHeight = 40; // the control row under the picture
 } // namespace
 
@@ -166,8 +166,8 @@ void VideoPlayerView::requestFrame(double seconds) {
     decoding_ = true;
     // Frames are decoded at the size they are shown (never above the natural size), so a
     // large recording costs no more than the window it plays in.
-    const QSize display = probe_->rotation % 180 ? probe_->naturalSize.transposed()
-                                                 : probe_->naturalSize;
+    const QSize display =
+        probe_->rotation % 180 ? probe_->naturalSize.transposed() : probe_->naturalSize;
     QSize size = display.scaled(pictureRect().size() * devicePixelRatioF(), Qt::KeepAspectRatio);
     if (size.width() >= display.width() || size.isEmpty())
         size = QSize();
@@ -253,7 +253,8 @@ void VideoPlayerView::keyPressEvent(QKeyEvent* event) {
 void VideoPlayerView::updateControls() {
     const bool ready = clock_ != nullptr;
     playButton_->setEnabled(ready && !isTrimming());
-    playButton_->setSymbol(isPlaying() ? QStringLiteral("pause.fill") : QStringLiteral("play.fill"));
+    playButton_->setSymbol(isPlaying() ? QStringLiteral("pause.fill")
+                                       : QStringLiteral("play.fill"));
     playButton_->setToolTip(isPlaying() ? QStringLiteral("Pause") : QStringLiteral("Play"));
     timeline_->setPosition(position());
     cancelTrim_->setVisible(isTrimming());

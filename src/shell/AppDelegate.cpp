@@ -17,7 +17,9 @@
 #include "onboarding/OnboardingWindowController.h"
 #include "pin/PinController.h"
 #include "platform/display/DisplayConnection.h"
+#include "quickaccess/QuickAccessManager.h"
 #include "recording/DeviceRecorderController.h"
+#include "recording/MediaImport.h"
 #include "recording/RecPrefs.h"
 #include "recording/RecordingRecovery.h"
 #include "settings/SettingsWindowController.h"
@@ -93,6 +95,14 @@ void AppDelegate::applicationDidFinishLaunching() {
     RecordingController::shared().onStateChange = [self](RecordingController::State state) {
         if (self)
             self->updateStatusItem(state);
+    };
+    // Imported files show a card; the cards belong to quick access.
+    RecordingController::shared().presentImport = [](const ImportedMedia& media) {
+        QuickAccessEntry entry;
+        entry.image = media.image;
+        entry.historyID = media.historyID;
+        entry.media = MediaAttachment{media.file, media.file, media.duration, media.isGIF};
+        QuickAccessManager::shared().present(entry);
     };
     IntervalCapture::shared().onProgress = [self](const std::optional<QString>& progress) {
         if (self)

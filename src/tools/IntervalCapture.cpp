@@ -34,8 +34,8 @@ constexpr int kTimelapseFPS = 12;
 QString makeRunFolder(const QString& parent, const QString& name) {
     QDir().mkpath(parent);
     for (int n = 1; n < 1000; ++n) {
-        const QString path = QDir(parent).filePath(
-            n == 1 ? name : QStringLiteral("%1 (%2)").arg(name).arg(n));
+        const QString path =
+            QDir(parent).filePath(n == 1 ? name : QStringLiteral("%1 (%2)").arg(name).arg(n));
         if (::mkdir(QFile::encodeName(path).constData(), 0755) == 0)
             return path;
         if (errno != EEXIST)
@@ -178,8 +178,9 @@ void IntervalCapture::captureNext() {
             rect = QRectF(target_.area.translated(-frame.topLeft()));
         still = env_.captureDisplay(env_.displayID(screen), rect, false);
     }
-    still.then(this, [this](const ScreenImage& image) { captured(image); })
-        .onFailed(this, [this] { failed(failureMessage(std::current_exception())); });
+    still.then(this, [this](const ScreenImage& image) { captured(image); }).onFailed(this, [this] {
+        failed(failureMessage(std::current_exception()));
+    });
 }
 
 void IntervalCapture::captured(const ScreenImage& image) {
@@ -193,9 +194,9 @@ void IntervalCapture::captured(const ScreenImage& image) {
         if (!FileUtil::writeAtomically(path, *data, &error))
             throw UserError(error);
         return path;
-    })
-        .then(this, [this](const QString& written) { this->written(written); })
-        .onFailed(this, [this] { failed(failureMessage(std::current_exception())); });
+    }).then(this, [this](const QString& written) {
+          this->written(written);
+      }).onFailed(this, [this] { failed(failureMessage(std::current_exception())); });
 }
 
 void IntervalCapture::written(const QString& path) {
@@ -268,35 +269,30 @@ void IntervalCapture::end() {
         made.frames = TimelapseWriter::make(frames, kTimelapseFPS, output);
         made.size = MediaExport::fileSizeString(output);
         return made;
-    })
-        .then(this,
-              [this](QFuture<Timelapse> result) {
-                  try {
-                      const Timelapse made = result.result();
-                      env_.importMedia(made.path)
-                          .then(this, [this, made](QFuture<bool> imported) {
-                              // A failed import has said why; that message stays.
-                              bool added = false;
-                              try {
-                                  added = imported.result();
-                              } catch (...) {
-                              }
-                              if (added)
-                                  HUD::show(QStringLiteral("Timelapse ready"),
-                                            QStringLiteral("%1 frames \u00B7 %2")
-                                                .arg(made.frames)
-                                                .arg(made.size),
-                                            kFilm, 1.6);
-                              env_.reveal(folder_);
-                              done();
-                          });
-                  } catch (...) {
-                      HUD::show(QStringLiteral("Timelapse failed"),
-                                failureMessage(std::current_exception()), kWarning, 2.5);
-                      env_.reveal(folder_);
-                      done();
-                  }
-              });
+    }).then(this, [this](QFuture<Timelapse> result) {
+        try {
+            const Timelapse made = result.result();
+            env_.importMedia(made.path).then(this, [this, made](QFuture<bool> imported) {
+                // A failed import has said why; that message stays.
+                bool added = false;
+                try {
+                    added = imported.result();
+                } catch (...) {
+                }
+                if (added)
+                    HUD::show(QStringLiteral("Timelapse ready"),
+                              QStringLiteral("%1 frames \u00B7 %2").arg(made.frames).arg(made.size),
+                              kFilm, 1.6);
+                env_.reveal(folder_);
+                done();
+            });
+        } catch (...) {
+            HUD::show(QStringLiteral("Timelapse failed"), failureMessage(std::current_exception()),
+                      kWarning, 2.5);
+            env_.reveal(folder_);
+            done();
+        }
+    });
 }
 
 void IntervalCapture::done() {

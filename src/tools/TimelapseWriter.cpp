@@ -35,10 +35,10 @@ QImage letterboxed(const QImage& image, QSize size) {
     const double scale =
         std::min(double(size.width()) / image.width(), double(size.height()) / image.height());
     const QSizeF shown(image.width() * scale, image.height() * scale);
-    painter.drawImage(QRectF(QPointF((size.width() - shown.width()) / 2,
-                                     (size.height() - shown.height()) / 2),
-                             shown),
-                      image);
+    painter.drawImage(
+        QRectF(QPointF((size.width() - shown.width()) / 2, (size.height() - shown.height()) / 2),
+               shown),
+        image);
     return picture;
 }
 
@@ -63,9 +63,8 @@ int make(const QStringList& frames, int fps, const QString& output) {
             settings.fps = fps;
             writer = MediaWriter::create(output, settings);
         }
-        writer->appendVideo(frame->image.size() == size ? frame->image
-                                                        : letterboxed(frame->image, size),
-                            i);
+        writer->appendVideo(
+            frame->image.size() == size ? frame->image : letterboxed(frame->image, size), i);
         ++written;
     }
     if (!writer)

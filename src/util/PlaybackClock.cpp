@@ -181,8 +181,8 @@ void PlaybackClock::seek(double seconds) {
 void PlaybackClock::startSound() {
     ++generation_;
     if (worker_)
-        QMetaObject::invokeMethod(worker_,
-                                  [w = worker_, from = base_, g = generation_] { w->play(from, g); });
+        QMetaObject::invokeMethod(
+            worker_, [w = worker_, from = base_, g = generation_] { w->play(from, g); });
 }
 
 void PlaybackClock::setMuted(bool muted) {

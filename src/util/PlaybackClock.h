@@ -35,7 +35,7 @@ private:
     void startSound();
 
     bool playing_ = false;
-    double base_ = 0; // position at the last play, pause or seek
+    double base_ = 0;    // position at the last play, pause or seek
     int generation_ = 0; // counts plays and seeks, so a stale sound time is never used
     QElapsedTimer monotonic_;
     QThread* thread_ = nullptr;

@@ -37,13 +37,12 @@ protected:
 
     QString probe(const QString& path, const QString& entries) {
         return QString::fromUtf8(
-            session.run("ffprobe", {"-v", "error", "-show_entries", entries, "-of", "csv=p=0", path})
+            session
+                .run("ffprobe", {"-v", "error", "-show_entries", entries, "-of", "csv=p=0", path})
                 .out.trimmed());
     }
 
-    QList<HistoryItem> items() const {
-        return HistoryIndexFile(library() + "/index.json").read();
-    }
+    QList<HistoryItem> items() const { return HistoryIndexFile(library() + "/index.json").read(); }
 
     E2ESession session;
 };

@@ -1,10 +1,10 @@
 #include "recording/MediaImport.h"
 
+#include "SegmentFixtures.h"
 #include "history/HistoryFixture.h"
 #include "media/MediaFixtures.h"
 #include "platform/media/GifWriter.h"
 #include "support/TestLogLines.h"
-#include "SegmentFixtures.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
@@ -21,7 +21,7 @@ protected:
         HistoryFixture::SetUp();
         open();
         importer = std::make_unique<MediaImport>(
-            *store, [this](const QuickAccessEntry& entry) { cards.append(entry); });
+            *store, [this](const ImportedMedia& media) { cards.append(media); });
         sources = tmp.path() + "/sources";
         QDir().mkpath(sources);
     }
@@ -67,7 +67,7 @@ protected:
     }
 
     std::unique_ptr<MediaImport> importer;
-    QList<QuickAccessEntry> cards;
+    QList<ImportedMedia> cards;
     QString sources;
 };
 
@@ -78,10 +78,8 @@ TEST_F(MediaImportTest, StudioCopiesKeepTheirKindAndOthersBecomeRealMP4) {
         bool sameBytes; // copied unchanged rather than remuxed
     };
     const QList<Case> cases = {
-        {clip("Clip.MOV"), "mov", true},
-        {clip("clip.M4V"), "m4v", true},
-        {clip("clip.mp4"), "mp4", true},
-        {container("clip.avi"), "mp4", false},
+        {clip("Clip.MOV"), "mov", true},       {clip("clip.M4V"), "m4v", true},
+        {clip("clip.mp4"), "mp4", true},       {container("clip.avi"), "mp4", false},
         {container("clip.mkv"), "mp4", false},
     };
     for (const Case& c : cases) {
@@ -148,14 +146,11 @@ TEST_F(MediaImportTest, VideosBecomeMP4ItemsWithACardAndNoMessage) {
     EXPECT_EQ(brandOf(mov).left(2), "qt");
     EXPECT_EQ(brandOf(copy), "isom");
     ASSERT_EQ(cards.size(), 1);
-    const QuickAccessEntry& card = cards.first();
+    const ImportedMedia& card = cards.first();
     EXPECT_EQ(card.historyID, item.id);
-    EXPECT_EQ(card.savedURL, std::nullopt);
-    ASSERT_TRUE(card.media.has_value());
-    EXPECT_EQ(card.media->fileURL, copy);
-    EXPECT_EQ(card.media->sourceURL, copy);
-    EXPECT_FALSE(card.media->isGIF);
-    EXPECT_NEAR(card.media->duration, 1.0, 0.05);
+    EXPECT_EQ(card.file, copy);
+    EXPECT_FALSE(card.isGIF);
+    EXPECT_NEAR(card.duration, 1.0, 0.05);
     EXPECT_EQ(card.image.image.size(), QSize(64, 36));
     EXPECT_EQ(card.image.scale, 1.0);
 }
@@ -177,7 +172,7 @@ TEST_F(MediaImportTest, AGifLastsAsLongAsItsDelaysAndIsSizedByItsFirstFrame) {
     EXPECT_NEAR(item.duration.value_or(0), 4.5, 0.001);
     EXPECT_EQ(QSize(int(item.pixelWidth), int(item.pixelHeight)), QSize(40, 30));
     ASSERT_EQ(cards.size(), 1);
-    EXPECT_TRUE(cards.first().media->isGIF);
+    EXPECT_TRUE(cards.first().isGIF);
     EXPECT_EQ(cards.first().image.image.size(), QSize(40, 30));
 
     // A GIF whose first frame does not decode is no GIF: no item, no copy.

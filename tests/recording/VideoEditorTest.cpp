@@ -1,5 +1,6 @@
 #include "recording/VideoEditorWindowController.h"
 
+#include "SegmentFixtures.h"
 #include "core/Defaults.h"
 #include "design/controls/PrimaryButtonStyle.h"
 #include "export/ImageExport.h"
@@ -11,7 +12,6 @@
 #include "recording/VideoEditorWindow.h"
 #include "recording/VideoPlayerView.h"
 #include "support/TestLogLines.h"
-#include "SegmentFixtures.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -60,8 +60,8 @@ protected:
         VideoEditorWindowController::open(path, gif);
         auto* controller = VideoEditorWindowController::openControllers().last();
         controller->player().waitForFrame();
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return !controller->model().infoText().isEmpty(); }, 5000));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return !controller->model().infoText().isEmpty(); }, 5000));
         return *controller;
     }
 
@@ -190,11 +190,11 @@ TEST_F(VideoEditorTest, SaveAsNeverWritesIntoTheLibrary) {
     const QByteArray before = hash(kept);
     auto& editor = edit(clip("source.mp4", {{64, 36}, 10, 10}));
     QString proposed;
-    VideoEditorWindowController::services().askDestination =
-        [&](QWidget*, const QString& name, bool) {
-            proposed = name;
-            return kept;
-        };
+    VideoEditorWindowController::services().askDestination = [&](QWidget*, const QString& name,
+                                                                 bool) {
+        proposed = name;
+        return kept;
+    };
     editor.run(VideoEditorWindowController::Destination::saveAs);
     EXPECT_FALSE(editor.model().exporting());
     EXPECT_EQ(TestLogLines::hudTitles().last(), "Export failed");

@@ -2,8 +2,8 @@
 // fall-back to the action table, and what is ignored.
 #include "shell/URLCommand.h"
 #include "core/StandIn.h"
-#include "recording/VideoEditorWindowController.h"
 #include "recording/VideoEditorWindow.h"
+#include "recording/VideoEditorWindowController.h"
 #include "shell/URLCommandRouter.h"
 #include "support/TestLogLines.h"
 
@@ -126,7 +126,7 @@ TEST_F(URLCommandRouterTest, MediaCommandsOpenTheEditorAndImport) {
     editor->window().close();
 
     // A missing file cannot be imported; the import says so.
-    const qsizetype log = TestLogLines::hudTitles().size();
+    const qsizetype log = TestLogLines::read().size();
     EXPECT_EQ(outcome("vistrel://add-quick-access-overlay?filepath=/v/a.GIF"), QStringList());
     EXPECT_TRUE(QTest::qWaitFor([&] { return TestLogLines::hudTitles(log).size() == 1; }, 5000));
     EXPECT_EQ(TestLogLines::hudTitles(log), QStringList{"Could not import"});

@@ -53,16 +53,14 @@ protected:
             image.fill(QColor(30 * rects.size() % 256, 100, 200));
             return QtFuture::makeReadyFuture(ScreenImage{image, 1.0});
         };
-        env.captureWindow = [](quint32, bool) {
-            return QtFuture::makeReadyFuture(ScreenImage{});
-        };
+        env.captureWindow = [](quint32, bool) { return QtFuture::makeReadyFuture(ScreenImage{}); };
         env.importMedia = [this](const QString& path) {
             imported.append(path);
             if (duringImport)
                 duringImport();
             if (!importSucceeds)
-                HUD::show("Not a playable video", "Timelapse.mp4",
-                          "exclamationmark.triangle.fill", 2.5);
+                HUD::show("Not a playable video", "Timelapse.mp4", "exclamationmark.triangle.fill",
+                          2.5);
             return QtFuture::makeReadyFuture(importSucceeds);
         };
         env.reveal = [this](const QString& folder) { revealed.append(folder); };
@@ -122,7 +120,8 @@ TEST_F(IntervalCaptureTest, TenFramesEverySecondThenATimelapseInTheLibrary) {
     EXPECT_EQ(files(folder), QStringList{"Timelapse.mp4"} + expected);
     EXPECT_EQ(progress, texts + QStringList{"none"});
     EXPECT_EQ(waits, QList<double>(9, 1.0)) << "no wait after the last frame";
-    EXPECT_EQ(rects.first(), QRectF(QRect(10, 20, 100, 80).translated(-screen->geometry().topLeft())));
+    EXPECT_EQ(rects.first(),
+              QRectF(QRect(10, 20, 100, 80).translated(-screen->geometry().topLeft())));
     EXPECT_EQ(TestLogLines::hudTitles(log),
               (QStringList{"Captured 10 frames", "Making timelapse…", "Timelapse ready"}));
     EXPECT_EQ(imported, QStringList{folder + "/Timelapse.mp4"});

@@ -21,10 +21,9 @@ struct Probe {
 
 Probe probe(const QString& path) {
     QProcess p;
-    p.start("ffprobe",
-            {"-v", "error", "-select_streams", "v:0", "-count_frames", "-show_entries",
-             "stream=codec_name,pix_fmt,width,height,nb_read_frames:format=duration", "-of",
-             "default=noprint_wrappers=1", path});
+    p.start("ffprobe", {"-v", "error", "-select_streams", "v:0", "-count_frames", "-show_entries",
+                        "stream=codec_name,pix_fmt,width,height,nb_read_frames:format=duration",
+                        "-of", "default=noprint_wrappers=1", path});
     p.waitForFinished(60000);
     Probe result;
     for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split('\n')) {
@@ -68,8 +67,12 @@ TEST(TimelapseSize, WidthAndAreaAreCappedAndSidesEven) {
     const struct {
         QSize frame, video;
     } cases[] = {
-        {{2880, 1800}, {2880, 1800}}, {{5120, 2880}, {3840, 2160}}, {{2880, 5120}, {2160, 3840}},
-        {{1001, 601}, {1000, 600}},   {{3, 3}, {2, 2}},             {{0, 10}, {}},
+        {{2880, 1800}, {2880, 1800}},
+        {{5120, 2880}, {3840, 2160}},
+        {{2880, 5120}, {2160, 3840}},
+        {{1001, 601}, {1000, 600}},
+        {{3, 3}, {2, 2}},
+        {{0, 10}, {}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TimelapseWriter::videoSize(c.frame), c.video) << c.frame.width();
