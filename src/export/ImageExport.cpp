@@ -2,6 +2,7 @@
 
 #include "core/AppPaths.h"
 #include "core/Defaults.h"
+#include "core/Prefs.h"
 #include "platform/heif/Heif.h"
 #include "platform/imaging/PngEncoder.h"
 #include "util/FileUtil.h"
@@ -139,8 +140,16 @@ QString defaultBaseName(const ScreenImage& image, const QString& prefix, const Q
 }
 
 QString saveDirectory() {
-    const auto stored = Defaults::shared().optionalString(QStringLiteral("saveDirectory"));
-    return stored && !stored->isEmpty() ? *stored : QDir::homePath();
+    QString stored =
+        Defaults::shared().optionalString(QStringLiteral("saveDirectory")).value_or(QString());
+    // "~" is the home folder, as a shell would read it.
+    if (stored == u'~')
+        stored = QDir::homePath();
+    else if (stored.startsWith(QStringLiteral("~/")))
+        stored = QDir::homePath() + stored.mid(1);
+    // A relative path would depend on the folder the application was started from.
+    return !stored.isEmpty() && QDir::isAbsolutePath(stored) ? QDir::cleanPath(stored)
+                                                             : Prefs::defaultSaveDirectory();
 }
 
 QString saveToDefaultLocation(const ScreenImage& image, const QString& prefix,

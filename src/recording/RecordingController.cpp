@@ -1,6 +1,8 @@
 #include "recording/RecordingController.h"
 
 #include "core/StandIn.h"
+#include "history/HistoryStore.h"
+#include "recording/MediaImport.h"
 
 RecordingController& RecordingController::shared() {
     static RecordingController controller;
@@ -24,6 +26,24 @@ void RecordingController::start(bool gif, const QRectF&, QScreen*) {
     StandIn::called(gif ? "RecordingController.start(gif)" : "RecordingController.start");
 }
 
-void RecordingController::importMedia(const QString&) {
-    StandIn::called("RecordingController.importMedia");
+RecordingController::RecordingController() = default;
+RecordingController::~RecordingController() = default;
+
+MediaImport& RecordingController::importer() {
+    if (!importer_)
+        importer_ = std::make_unique<MediaImport>(
+            HistoryStore::shared(),
+            [this](const ImportedMedia& media) {
+                if (presentImport)
+                    presentImport(media);
+            });
+    return *importer_;
+}
+
+QFuture<bool> RecordingController::importMedia(const QString& path) {
+    return importer().importMedia(path);
+}
+
+QFuture<std::optional<QString>> RecordingController::importForStudio(const QString& path) {
+    return importer().importForStudio(path);
 }

@@ -1,16 +1,20 @@
 #pragma once
 
 #include <QDateTime>
+#include <QFuture>
 #include <QRectF>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
+class MediaImport;
+struct ImportedMedia;
 class QScreen;
 
 // The one recording controller; the status item follows its state.
 // TODO(recording): starting, pausing and stopping recordings replace this stand-in, which
-// stays idle and only records toggle(), togglePause(), stop() and importMedia().
+// stays idle and only records toggle(), togglePause() and stop().
 class RecordingController {
 public:
     enum class State { idle, preparing, recording, paused, finishing };
@@ -35,14 +39,24 @@ public:
     void start(bool gif, const QRectF& region, QScreen* screen);
     // Pauses a running recording or resumes a paused one.
     void togglePause();
-    // Adds an existing video or GIF file to the library and shows its quick-access card.
-    void importMedia(const QString& path);
+    // Adds an existing video or GIF file to the library and shows its quick-access card;
+    // true when it was added (a failure has been shown). See MediaImport.
+    QFuture<bool> importMedia(const QString& path);
+    // Copies a video into the library for the Studio: the copy, or none (failure shown).
+    QFuture<std::optional<QString>> importForStudio(const QString& path);
+
+    // Shows the quick-access card of an imported file; set by the shell, which owns the cards.
+    std::function<void(const ImportedMedia&)> presentImport;
 
     // Called on the GUI thread with the new state on every change.
     std::function<void(State)> onStateChange;
 
 private:
-    RecordingController() = default;
+    RecordingController();
+    ~RecordingController();
+    MediaImport& importer();
+
+    std::unique_ptr<MediaImport> importer_; // made on first use, with the shared library
     State state_ = State::idle;
     std::optional<QDateTime> startDate_;
 };

@@ -1,10 +1,75 @@
 #pragma once
 
-#include <QString>
+#include "export/MediaExport.h"
 
-// The simple trim-and-export video editor.
-// TODO(recording): the editor window replaces this stand-in, which only records the call.
-namespace VideoEditorWindowController {
-// Brings the editor already open on `source` to the front, or opens one; `gif` exports GIFs.
-void open(const QString& source, bool gif);
-} // namespace VideoEditorWindowController
+#include <QDateTime>
+#include <QFuture>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QWidget;
+class VideoEditorBar;
+class VideoEditorModel;
+class VideoEditorWindow;
+class VideoPlayerView;
+
+// The simple trim-and-export video editor: one window per video file, a player with its
+// own trimming, and a bar that exports the video, or its trimmed span, as an MP4 or an
+// animated GIF to the clipboard, into the save folder or to a chosen file. Every export is a
+// new file; the source and the library are never changed. GUI thread.
+class VideoEditorWindowController : public QObject {
+    Q_OBJECT
+public:
+    enum class Destination { copy, save, saveAs };
+
+    // What the editor asks of the rest of the system; tests replace parts of it.
+    struct Services {
+        // The library folder: Save As never writes inside it.
+        std::function<QString()> libraryFolder;
+        // The Save As dialog: the chosen path, or empty when cancelled.
+        std::function<QString(QWidget* parent, const QString& proposed, bool gif)> askDestination;
+        // The time that export names carry.
+        std::function<QDateTime()> now;
+    };
+    static Services& services();
+
+    // Brings the window already open on `source` to the front (whatever `gif` says), or
+    // opens one; `gif` selects GIF output and the title "Edit GIF".
+    static void open(const QString& source, bool gif);
+    // The controllers whose window is open, in opening order.
+    static const QList<VideoEditorWindowController*>& openControllers();
+
+    ~VideoEditorWindowController() override;
+
+    const QString& sourceURL() const { return source_; }
+    VideoEditorModel& model() const { return *model_; }
+    VideoEditorWindow& window() const { return *window_; }
+    VideoPlayerView& player() const { return *player_; }
+    VideoEditorBar& bar() const { return *bar_; }
+
+    // The bar's and the menu's actions.
+    void trim();
+    void run(Destination destination);
+    // The trimmed span; none for the whole video (a span within 0.01 s of both ends).
+    std::optional<MediaTimeRange> selectedRange() const;
+    // The export now running, or the last one; for tests.
+    QFuture<void> lastExport() const { return export_; }
+
+private:
+    VideoEditorWindowController(const QString& source, bool gif);
+    void loadInfo();
+    void windowWillClose();
+    void finishExport();
+
+    QString source_;
+    std::unique_ptr<VideoEditorModel> model_;
+    VideoPlayerView* player_;
+    VideoEditorBar* bar_;
+    std::unique_ptr<VideoEditorWindow> window_;
+    QFuture<void> export_;
+    bool closed_ = false;
+};

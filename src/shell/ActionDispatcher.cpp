@@ -88,7 +88,7 @@ void ActionDispatcher::perform(AppAction action, RequestToken token) {
         return MeasureTool::shared().start();
     }
     case AppAction::intervalCapture:
-        if (IntervalCapture::shared().running || !requireAccess())
+        if (IntervalCapture::shared().busy() || !requireAccess())
             return;
         return IntervalCapture::shared().start();
     case AppAction::toggleDesktopIcons:

@@ -24,7 +24,9 @@
 #include "pin/PinController.h"
 #include "platform/desktop/FolderReveal.h"
 #include "platform/display/DisplayConnection.h"
+#include "quickaccess/QuickAccessManager.h"
 #include "recording/DeviceRecorderController.h"
+#include "recording/MediaImport.h"
 #include "recording/RecPrefs.h"
 #include "recording/RecordingRecovery.h"
 #include "scrolling/ScrollCaptureController.h"
@@ -125,6 +127,15 @@ void AppDelegate::applicationDidFinishLaunching() {
         if (self)
             self->updateStatusItem(state);
     };
+    // Imported files show a card; the cards belong to quick access.
+    RecordingController::shared().presentImport =
+        [&cards = services_.cards()](const ImportedMedia& media) {
+            QuickAccessEntry entry;
+            entry.image = media.image;
+            entry.historyID = media.historyID;
+            entry.media = MediaAttachment{media.file, media.file, media.duration, media.isGIF};
+            cards.present(entry);
+        };
     IntervalCapture::shared().onProgress = [self](const std::optional<QString>& progress) {
         if (self)
             self->updateIntervalStatus(progress);

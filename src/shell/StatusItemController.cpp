@@ -120,5 +120,5 @@ void StatusItemController::showRecordingMenu() {
 }
 
 void StatusItemController::stopIntervalClicked() {
-    IntervalCapture::shared().cancelled = true;
+    IntervalCapture::shared().stop();
 }

@@ -70,12 +70,14 @@ bool isMedia(const QString& path) {
 QFuture<void> addToQuickAccess(Replies& replies, QuickAccessManager& cards, const QString& path,
                                RequestToken token) {
     if (isMedia(path)) {
-        RecordingController::shared().importMedia(path);
-        if (QFileInfo(path).isFile())
-            replies.complete(path, std::nullopt, token);
-        else
-            replies.fail(QStringLiteral("No such file: %1").arg(path), token);
-        return QtFuture::makeReadyFuture();
+        // The import says why it failed in the HUD; the request gets the same outcome.
+        return RecordingController::shared().importMedia(path).then(
+            qApp, [&replies, path, token](bool imported) {
+                if (imported)
+                    replies.complete(path, std::nullopt, token);
+                else
+                    replies.fail(QStringLiteral("Could not import %1").arg(path), token);
+            });
     }
     return load(path).then(
         qApp, [&replies, &cards, token](const std::optional<ScreenImage>& image) {

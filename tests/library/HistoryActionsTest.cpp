@@ -6,6 +6,8 @@
 #include "library/HistoryActions.h"
 #include "library/LibraryTagPrompt.h"
 #include "platform/desktop/FolderReveal.h"
+#include "recording/VideoEditorWindow.h"
+#include "recording/VideoEditorWindowController.h"
 
 #include <QApplication>
 #include <QDirIterator>
@@ -89,11 +91,16 @@ TEST_F(HistoryActionsTest, MenuEntriesChangeTheRecord) {
 TEST_F(HistoryActionsTest, OpenSendsEachKindToItsEditor) {
     HistoryItem gif = item(CaptureKind::gif, "clip.gif");
     gif.sourceFileName = "rec.mp4";
+    const qsizetype editors = VideoEditorWindowController::openControllers().size();
     HistoryActions::open(gif, *store, navigator);
+    ASSERT_EQ(VideoEditorWindowController::openControllers().size(), editors + 1);
+    VideoEditorWindowController* trim = VideoEditorWindowController::openControllers().last();
+    EXPECT_EQ(trim->sourceURL(), folder + "/rec.mp4");
+    EXPECT_EQ(trim->window().windowTitle(), "Edit GIF");
+    trim->window().close();
     HistoryItem rec = item(CaptureKind::recording, "solo.mov");
     HistoryActions::open(rec, *store, navigator);
-    EXPECT_EQ(StandIn::calls(), (QStringList{"VideoEditorWindowController.open(gif)",
-                                             "StudioWindowController.open"}));
+    EXPECT_EQ(StandIn::calls(), (QStringList{"StudioWindowController.open"}));
     // A GIF made from a recording opens that recording; a recording opens its own file.
     EXPECT_EQ(HistoryActions::recordingFile(gif, *store), folder + "/rec.mp4");
     EXPECT_EQ(HistoryActions::recordingFile(rec, *store), folder + "/solo.mov");

@@ -12,6 +12,8 @@
 #include "quickaccess/CardModel.h"
 #include "quickaccess/QuickAccessCardView.h"
 #include "quickaccess/QuickAccessLayout.h"
+#include "recording/VideoEditorWindow.h"
+#include "recording/VideoEditorWindowController.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -237,8 +239,13 @@ TEST_F(QuickAccessCardTest, MediaCardsShowTheirBadgeAndTheirOwnButtons) {
     StandIn::clearCalls();
     gifCard->openInStudio();
     EXPECT_FALSE(gone(gifCard)) << "a GIF does not open in the Studio";
+    const qsizetype editors = VideoEditorWindowController::openControllers().size();
     gifCard->annotate();
-    EXPECT_EQ(StandIn::calls(), QStringList({"VideoEditorWindowController.open(gif)"}));
+    ASSERT_EQ(VideoEditorWindowController::openControllers().size(), editors + 1);
+    VideoEditorWindowController* editor = VideoEditorWindowController::openControllers().last();
+    EXPECT_EQ(editor->sourceURL(), video) << "a GIF opens the video it was made from";
+    EXPECT_EQ(editor->window().windowTitle(), "Edit GIF");
+    editor->window().close();
 
     QuickAccessCard* videoCard =
         present({image(320, 200), {}, {}, MediaAttachment{video, video, 65, false}});

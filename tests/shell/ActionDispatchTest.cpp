@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QPromise>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -21,12 +22,33 @@ namespace {
 
 class ActionDispatchTest : public ::testing::Test {
 protected:
-    void SetUp() override { StandIn::clearCalls(); }
+    void SetUp() override {
+        StandIn::clearCalls();
+        // Interval capture's selection is answered here: it stays open until the test ends.
+        saved = IntervalCapture::shared().environment();
+        IntervalCapture::Environment fake = saved;
+        fake.select = [this](const SelectionOverlayController::Configuration&) {
+            ++selections;
+            selection = std::make_unique<QPromise<SelectionResult>>();
+            selection->start();
+            return selection->future();
+        };
+        IntervalCapture::shared().setEnvironment(fake);
+    }
     void TearDown() override {
         ScrollCaptureController::shared().active = false;
-        IntervalCapture::shared().running = false;
+        if (selection) {
+            selection->addResult(SelectionResult::cancelled());
+            selection->finish();
+            QTest::qWaitFor([] { return !IntervalCapture::shared().busy(); }, 5000);
+        }
+        IntervalCapture::shared().setEnvironment(saved);
         MeasureTool::shared().windows.clear();
     }
+
+    IntervalCapture::Environment saved;
+    std::unique_ptr<QPromise<SelectionResult>> selection;
+    int selections = 0;
 
     Services services;
     ActionDispatcher dispatcher{services, {[this] { return access; }, [this] { ++prompts; }}};
@@ -43,9 +65,9 @@ TEST_F(ActionDispatchTest, EveryActionReachesItsEntryPoint) {
         {AppAction::recordScreen, "RecordingController.toggle"},
         {AppAction::recordGIF, "RecordingController.toggle(gif)"},
         {AppAction::pauseRecording, "RecordingController.togglePause"},
-        {AppAction::pickColor, nullptr}, // real: the sampler, checked below
-        {AppAction::measure, nullptr},   // real: the ruler, checked below
-        {AppAction::intervalCapture, "IntervalCapture.start"},
+        {AppAction::pickColor, nullptr},          // real: the sampler, checked below
+        {AppAction::measure, nullptr},            // real: the ruler, checked below
+        {AppAction::intervalCapture, ""},         // real: its selection overlay, counted below
         {AppAction::toggleDesktopIcons, nullptr}, // real: the hider, checked below
         {AppAction::restoreOverlay, ""},          // real: with no closed card it only says so
         {AppAction::openAnnotate, nullptr},       // the open panel, checked below
@@ -53,10 +75,10 @@ TEST_F(ActionDispatchTest, EveryActionReachesItsEntryPoint) {
     };
     ASSERT_EQ(std::size(table) + 8, AppActions::allCases().size());
     // The scrolling capture's selection is answered "cancelled" at once.
-    int selections = 0;
+    int scrollingSelections = 0;
     ScrollCaptureController::Environment scrolling = ScrollCaptureController::Environment::system();
-    scrolling.select = [&selections](const SelectionOverlayController::Configuration&) {
-        ++selections;
+    scrolling.select = [&scrollingSelections](const SelectionOverlayController::Configuration&) {
+        ++scrollingSelections;
         return QtFuture::makeReadyFuture(SelectionResult::cancelled());
     };
     ScrollCaptureController::shared().setEnvironment(scrolling);
@@ -68,6 +90,7 @@ TEST_F(ActionDispatchTest, EveryActionReachesItsEntryPoint) {
                 << row.entry;
     }
     EXPECT_EQ(selections, 1);
+    EXPECT_EQ(scrollingSelections, 1);
     EXPECT_FALSE(ScrollCaptureController::shared().active) << "ended with the cancelled selection";
     // The icons are hidden. Without a display server the ruler's stills fail, which it
     // reports in the HUD, opening nothing.
@@ -75,6 +98,7 @@ TEST_F(ActionDispatchTest, EveryActionReachesItsEntryPoint) {
     DesktopIconsHider::shared().show(false);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !MeasureTool::shared().opening(); }, 2000));
     EXPECT_TRUE(MeasureTool::shared().windows.isEmpty());
+    EXPECT_TRUE(IntervalCapture::shared().busy());
     ASSERT_NE(HistoryWindowController::current(), nullptr);
     EXPECT_TRUE(HistoryWindowController::current()->window().isVisible());
     HistoryWindowController::current()->window().close();
@@ -135,9 +159,10 @@ TEST_F(ActionDispatchTest, WithoutAccessTheScreenToolsPromptAndTheOthersDoNot) {
 }
 
 TEST_F(ActionDispatchTest, AToolThatRunsIgnoresItsActionWithoutAPrompt) {
+    IntervalCapture::shared().start(); // selecting: busy until the selection is answered
+    ASSERT_EQ(selections, 1);
     access = false;
     ScrollCaptureController::shared().active = true;
-    IntervalCapture::shared().running = true;
     QWidget ruler;
     MeasureTool::shared().windows << &ruler;
     for (AppAction action :
@@ -145,6 +170,7 @@ TEST_F(ActionDispatchTest, AToolThatRunsIgnoresItsActionWithoutAPrompt) {
         dispatcher.perform(action);
     EXPECT_EQ(prompts, 0);
     EXPECT_TRUE(StandIn::calls().isEmpty());
+    EXPECT_EQ(selections, 1);
 
     // A ruler window that has gone no longer counts as showing.
     access = true;

@@ -171,14 +171,13 @@ TEST_F(StatusItemTest, ClicksWhileRecording) {
 }
 
 TEST_F(StatusItemTest, AClickDuringAnIntervalCaptureAsksItToStop) {
-    IntervalCapture::shared().cancelled = false;
+    const bool before = IntervalCapture::shared().stopRequested();
     item.updateIntervalStatus(QString("1/5"));
     item.activated(QSystemTrayIcon::Context);
-    EXPECT_FALSE(IntervalCapture::shared().cancelled);
+    EXPECT_EQ(IntervalCapture::shared().stopRequested(), before);
     item.activated(QSystemTrayIcon::Trigger);
-    EXPECT_TRUE(IntervalCapture::shared().cancelled);
+    EXPECT_TRUE(IntervalCapture::shared().stopRequested());
     EXPECT_FALSE(statusMenu.isVisible());
-    IntervalCapture::shared().cancelled = false;
 }
 
 } // namespace

@@ -3,8 +3,11 @@
 #include "shell/URLCommand.h"
 #include "core/StandIn.h"
 #include "desktop/DesktopIconsHider.h"
+#include "recording/VideoEditorWindow.h"
+#include "recording/VideoEditorWindowController.h"
 #include "shell/Services.h"
 #include "shell/URLCommandRouter.h"
+#include "support/TestLogLines.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -18,6 +21,8 @@
 #include <unistd.h>
 
 namespace {
+
+const bool logOn = TestLogLines::enable();
 
 TEST(URLCommand, SchemeAndHostAreComparedExactlyOnTheRawText) {
     const struct {
@@ -127,9 +132,7 @@ TEST_F(URLCommandRouterTest, HostsReachTheirCommandOrTheActionOfTheSameName) {
         {"http://capture-area", {}},
         {"vistrel://stop-recording", {"RecordingController.stop"}},
         {"vistrel://open-studio?filepath=%1/a.mp4", {"StudioWindowController.open"}},
-        {"vistrel://open-video-editor?filepath=%1/a.mov", {"VideoEditorWindowController.open"}},
-        {"vistrel://add-quick-access-overlay?filepath=%1/a.GIF",
-         {"RecordingController.importMedia"}},
+        {"vistrel://add-quick-access-overlay?filepath=%1/a.GIF", {}}, // a real import
         // A file that is not there, or no regular file, goes no further.
         {"vistrel://open-studio?filepath=%1/gone.mp4", {}},
         {"vistrel://open-video-editor?filepath=%1", {}},
@@ -231,6 +234,24 @@ TEST_F(URLCommandRouterTest, SpecialFilesAreAnsweredAsErrorsAtOnce) {
     }
     ::close(pipeEnds[0]);
     ::close(pipeEnds[1]);
+}
+
+TEST_F(URLCommandRouterTest, MediaCommandsOpenTheEditorAndImport) {
+    const qsizetype open = VideoEditorWindowController::openControllers().size();
+    const QString movie = files->filePath("a.mov");
+    EXPECT_EQ(outcome("vistrel://open-video-editor?filepath=" + movie), QStringList());
+    ASSERT_EQ(VideoEditorWindowController::openControllers().size(), open + 1);
+    VideoEditorWindowController* editor = VideoEditorWindowController::openControllers().last();
+    EXPECT_EQ(editor->sourceURL(), movie);
+    EXPECT_EQ(editor->window().windowTitle(), "Edit Recording");
+    editor->window().close();
+
+    // An empty file cannot be imported; the import says so.
+    const qsizetype log = TestLogLines::read().size();
+    EXPECT_EQ(outcome("vistrel://add-quick-access-overlay?filepath=" + files->filePath("a.GIF")),
+              QStringList());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return TestLogLines::hudTitles(log).size() == 1; }, 5000));
+    EXPECT_EQ(TestLogLines::hudTitles(log), QStringList{"Could not import"});
 }
 
 } // namespace

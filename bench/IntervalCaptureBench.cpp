@@ -1,0 +1,162 @@
+// Interval capture against the ffmpeg command line, in one run on the same machine:
+//  - a run of 60 frames, one a second, of a whole Xvfb screen (1920×1080, then 3840×2160)
+//    against `ffmpeg -f x11grab -framerate 1 … frame-%04d.png`: CPU time per frame, and the
+//    longest stall of the GUI thread against ffmpeg's time per frame;
+//  - 300 frames of 1920×1080 joined into a timelapse against
+//    `ffmpeg -framerate 12 -i frame-%04d.png -c:v libx264 -pix_fmt yuv420p`: time and size.
+// Run by hand: build/bench/IntervalCaptureBench [frames] (default 60).
+#include "core/Defaults.h"
+#include "support/E2ESession.h"
+#include "tools/IntervalCapture.h"
+#include "tools/TimelapseWriter.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QPainter>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+
+double cpuSeconds(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+           usage.ru_stime.tv_usec / 1e6;
+}
+
+double seconds(const std::function<void()>& work) {
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return timer.nsecsElapsed() / 1e9;
+}
+
+int run(const QString& program, const QStringList& args, const QProcessEnvironment& env = {}) {
+    QProcess process;
+    if (!env.isEmpty())
+        process.setProcessEnvironment(env);
+    process.start(program, args);
+    process.waitForFinished(-1);
+    return process.exitCode();
+}
+
+// One size: this program again, on a display of its own; prints "cpu stall" per frame.
+int captureChild(int frames) {
+    int argc = 1;
+    char name[] = "IntervalCaptureBench";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    QTemporaryDir dir;
+    Defaults::shared().setString("saveDirectory", dir.path());
+    IntervalCapture::Environment env = IntervalCapture::Environment::system();
+    env.select = [screen](const SelectionOverlayController::Configuration&) {
+        return QtFuture::makeReadyFuture(SelectionResult::area(screen->geometry(), screen));
+    };
+    env.askOptions = [frames] { return std::optional<IntervalOptions>({1, frames, false}); };
+    env.reveal = [](const QString&) {};
+    IntervalCapture capture(env);
+    // The longest gap between two turns of the GUI thread's event loop.
+    QElapsedTimer beat;
+    beat.start();
+    qint64 last = 0, stall = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = beat.elapsed();
+        stall = std::max(stall, now - last);
+        last = now;
+    });
+    tick.start(5);
+    const double cpu = cpuSeconds(RUSAGE_SELF);
+    capture.start();
+    QTest::qWaitFor([&] { return !capture.busy(); }, frames * 3000);
+    std::printf("%f %f\n", (cpuSeconds(RUSAGE_SELF) - cpu) / frames, stall / 1000.0);
+    return 0;
+}
+
+void compareCapture(const char* self, QSize size, int frames) {
+    E2EOptions options;
+    options.screen = size;
+    options.windowManager = false;
+    options.trayHost = false;
+    E2ESession session(options);
+    if (!session.ok()) {
+        std::printf("no display: %s\n", qPrintable(session.error()));
+        return;
+    }
+    QProcessEnvironment env = session.environment();
+    env.insert("VISTREL_BENCH_CHILD", QString::number(frames));
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.start(self, {});
+    child.waitForFinished(-1);
+    const QStringList ours = QString::fromUtf8(child.readAllStandardOutput()).split(' ');
+
+    QTemporaryDir dir;
+    const double before = cpuSeconds(RUSAGE_CHILDREN);
+    run("ffmpeg",
+        {"-v", "error", "-y", "-f", "x11grab", "-framerate", "1", "-video_size",
+         QStringLiteral("%1x%2").arg(size.width()).arg(size.height()), "-i", session.display(),
+         "-frames:v", QString::number(frames), dir.filePath("frame-%04d.png")},
+        session.environment());
+    const double ffmpegCpu = (cpuSeconds(RUSAGE_CHILDREN) - before) / frames;
+    const double ourCpu = ours.value(0).toDouble(), stall = ours.value(1).toDouble();
+    std::printf("%dx%d, %d frames: CPU per frame ours %.3f s, ffmpeg %.3f s; longest GUI stall "
+                "%.3f s\n",
+                size.width(), size.height(), frames, ourCpu, ffmpegCpu, stall);
+    std::printf("ratio %dx%d: cpu %.2f, stall / ffmpeg frame %.2f\n", size.width(), size.height(),
+                ourCpu / ffmpegCpu, stall / ffmpegCpu);
+}
+
+void compareTimelapse() {
+    QTemporaryDir dir;
+    QStringList frames;
+    for (int i = 0; i < 300; ++i) {
+        QImage image(1920, 1080, QImage::Format_RGB32);
+        image.fill(QColor(40, 44, 52));
+        QPainter p(&image);
+        p.fillRect(200, 150, 1500, 800, QColor(245, 245, 248));
+        p.setPen(Qt::black);
+        p.setFont(QFont("DejaVu Sans", 18));
+        for (int row = 0; row < 25; ++row)
+            p.drawText(240, 200 + row * 30, QStringLiteral("Frame %1 line %2").arg(i).arg(row));
+        p.fillRect(300 + i * 4, 600, 120, 120, QColor(10, 132, 255));
+        p.end();
+        frames << dir.filePath(QStringLiteral("frame-%1.png").arg(i + 1, 4, 10, QChar('0')));
+        image.save(frames.last());
+    }
+    const QString ours = dir.filePath("ours.mp4"), cli = dir.filePath("cli.mp4");
+    const double tOurs = seconds([&] { TimelapseWriter::make(frames, 12, ours); });
+    const double tCli = seconds([&] {
+        run("ffmpeg",
+            {"-v", "error", "-y", "-framerate", "12", "-i", dir.filePath("frame-%04d.png"), "-c:v",
+             "libx264", "-pix_fmt", "yuv420p", cli});
+    });
+    const double size = double(QFileInfo(ours).size()) / QFileInfo(cli).size();
+    std::printf("timelapse of 300 1920x1080 frames: ours %.2f s, ffmpeg %.2f s\n", tOurs, tCli);
+    std::printf("ratio timelapse: time %.2f, size %.2f\n", tOurs / tCli, size);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsSet("VISTREL_BENCH_CHILD"))
+        return captureChild(qEnvironmentVariableIntValue("VISTREL_BENCH_CHILD"));
+    const int frames = argc > 1 ? std::max(2, atoi(argv[1])) : 60;
+    {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
+        compareTimelapse();
+    }
+    compareCapture(argv[0], {1920, 1080}, frames);
+    compareCapture(argv[0], {3840, 2160}, frames);
+    return 0;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QRect>
+#include <QWidget>
+#include <functional>
+
+// Where no tray shows the status item, this always-on-top pill stands in for it during an
+// interval capture run: the timer symbol, "Stop interval capture" and the frame count; a
+// click stops the run. It sits in a corner of the screen away from the captured area.
+class StopIntervalPill : public QWidget {
+public:
+    explicit StopIntervalPill(std::function<void()> onClick);
+
+    // Shows the pill on the screen of `area` (global points), outside it where a corner allows.
+    void showBeside(const QRect& area);
+    void setProgress(const QString& text);
+
+    // The corner of `screen` for a pill of `size` that keeps out of `area`; the bottom right
+    // when every corner overlaps it.
+    static QRect placement(const QRect& screen, const QSize& size, const QRect& area);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+
+private:
+    std::function<void()> onClick_;
+    QString progress_;
+};

@@ -1,0 +1,190 @@
+#include "recording/MediaImport.h"
+
+#include "SegmentFixtures.h"
+#include "history/HistoryFixture.h"
+#include "media/MediaFixtures.h"
+#include "platform/media/GifWriter.h"
+#include "support/TestLogLines.h"
+
+#include <QCryptographicHash>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTest>
+
+namespace {
+
+const bool logOn = TestLogLines::enable();
+
+class MediaImportTest : public HistoryFixture {
+protected:
+    void SetUp() override {
+        HistoryFixture::SetUp();
+        open();
+        importer = std::make_unique<MediaImport>(
+            *store, [this](const ImportedMedia& media) { cards.append(media); });
+        sources = tmp.path() + "/sources";
+        QDir().mkpath(sources);
+    }
+
+    QString clip(const QString& name, ClipSpec spec = {}) const {
+        const QString path = sources + "/" + name;
+        writeClip(path, spec);
+        return path;
+    }
+
+    // A clip remuxed by the ffmpeg command line into the container its name says.
+    QString container(const QString& name) const {
+        const QString mp4 = clip("plain-" + QFileInfo(name).completeBaseName() + ".mp4");
+        const QString path = sources + "/" + name;
+        QProcess ffmpeg;
+        ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-i", mp4, "-c", "copy", path});
+        ffmpeg.waitForFinished(60000);
+        EXPECT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
+        return path;
+    }
+
+    template <typename T> static T wait(QFuture<T> future) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, 60000));
+        return future.result();
+    }
+
+    // The files of the library folder other than its index.
+    QStringList copies() const {
+        QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        names.removeAll("index.json");
+        return names;
+    }
+
+    static QByteArray hash(const QString& path) {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+    }
+
+    // "isom" for an MPEG-4 file, "qt" for a QuickTime movie.
+    static QString brandOf(const QString& path) {
+        return SegmentFixtures::probe(path, "format_tags=major_brand").value(0).trimmed();
+    }
+
+    std::unique_ptr<MediaImport> importer;
+    QList<ImportedMedia> cards;
+    QString sources;
+};
+
+TEST_F(MediaImportTest, StudioCopiesKeepTheirKindAndOthersBecomeRealMP4) {
+    struct Case {
+        QString source;
+        QString extension;
+        bool sameBytes; // copied unchanged rather than remuxed
+    };
+    const QList<Case> cases = {
+        {clip("Clip.MOV"), "mov", true},       {clip("clip.M4V"), "m4v", true},
+        {clip("clip.mp4"), "mp4", true},       {container("clip.avi"), "mp4", false},
+        {container("clip.mkv"), "mp4", false},
+    };
+    for (const Case& c : cases) {
+        const qsizetype log = TestLogLines::read().size();
+        const auto copy = wait(importer->importForStudio(c.source));
+        ASSERT_TRUE(copy.has_value()) << c.source.toStdString();
+        EXPECT_EQ(QFileInfo(*copy).suffix(), c.extension);
+        EXPECT_EQ(QFileInfo(*copy).dir(), QDir(folder));
+        EXPECT_EQ(hash(*copy) == hash(c.source), c.sameBytes) << c.source.toStdString();
+        if (!c.sameBytes)
+            EXPECT_EQ(brandOf(*copy), "isom");
+        const HistoryItem& item = store->items().first();
+        EXPECT_EQ(item.fileName, QFileInfo(*copy).fileName());
+        EXPECT_EQ(item.kind, CaptureKind::recording);
+        EXPECT_EQ(QSize(int(item.pixelWidth), int(item.pixelHeight)), QSize(64, 36));
+        EXPECT_NEAR(item.duration.value_or(0), 1.0, 0.1);
+        EXPECT_EQ(item.sourceFileName, std::nullopt);
+        EXPECT_EQ(TestLogLines::hudTitles(log), (QStringList{"Importing…", "Imported"}));
+    }
+    EXPECT_TRUE(cards.isEmpty()) << "the Studio opens instead of a card";
+    EXPECT_EQ(copies().size(), cases.size()) << "no temporary file is left";
+}
+
+TEST_F(MediaImportTest, UnplayableOrMissingSourcesLeaveNoCopyAndNoItem) {
+    const QString audio = sources + "/talk.mp4";
+    writeAudioOnly(audio);
+    const QString text = sources + "/notes.mov";
+    {
+        QFile f(text);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a movie");
+    }
+    struct Case {
+        QString source;
+        QString title;
+    };
+    const QList<Case> cases = {
+        {audio, "Not a playable video"},
+        {text, "Not a playable video"},
+        {sources + "/gone.mp4", "Could not import"},
+    };
+    for (const Case& c : cases) {
+        qsizetype log = TestLogLines::read().size();
+        EXPECT_EQ(wait(importer->importForStudio(c.source)), std::nullopt);
+        EXPECT_EQ(TestLogLines::hudTitles(log), (QStringList{"Importing…", c.title}));
+        log = TestLogLines::read().size();
+        EXPECT_FALSE(wait(importer->importMedia(c.source)));
+        EXPECT_EQ(TestLogLines::hudTitles(log), QStringList{c.title});
+    }
+    EXPECT_TRUE(store->items().isEmpty());
+    EXPECT_TRUE(cards.isEmpty());
+    EXPECT_EQ(copies(), QStringList());
+}
+
+TEST_F(MediaImportTest, VideosBecomeMP4ItemsWithACardAndNoMessage) {
+    const QString mov = container("clip.mov");
+    const qsizetype log = TestLogLines::read().size();
+    ASSERT_TRUE(wait(importer->importMedia(mov)));
+    EXPECT_EQ(TestLogLines::hudTitles(log), QStringList());
+    const HistoryItem item = store->items().first();
+    EXPECT_EQ(item.kind, CaptureKind::recording);
+    EXPECT_TRUE(item.fileName.endsWith(".mp4"));
+    const QString copy = folder + "/" + item.fileName;
+    EXPECT_EQ(brandOf(mov).left(2), "qt");
+    EXPECT_EQ(brandOf(copy), "isom");
+    ASSERT_EQ(cards.size(), 1);
+    const ImportedMedia& card = cards.first();
+    EXPECT_EQ(card.historyID, item.id);
+    EXPECT_EQ(card.file, copy);
+    EXPECT_FALSE(card.isGIF);
+    EXPECT_NEAR(card.duration, 1.0, 0.05);
+    EXPECT_EQ(card.image.image.size(), QSize(64, 36));
+    EXPECT_EQ(card.image.scale, 1.0);
+}
+
+TEST_F(MediaImportTest, AGifLastsAsLongAsItsDelaysAndIsSizedByItsFirstFrame) {
+    const QString gif = sources + "/anim.GIF";
+    auto writer = GifWriter::create({40, 30});
+    const QImage frame = clipFrame(3, {40, 30});
+    writer->addPaletteSample(frame);
+    writer->begin(gif);
+    for (int i = 0; i < 45; ++i)
+        writer->addFrame(frame, 10);
+    writer->finish();
+
+    ASSERT_TRUE(wait(importer->importMedia(gif)));
+    const HistoryItem item = store->items().first();
+    EXPECT_EQ(item.kind, CaptureKind::gif);
+    EXPECT_TRUE(item.fileName.endsWith(".gif"));
+    EXPECT_NEAR(item.duration.value_or(0), 4.5, 0.001);
+    EXPECT_EQ(QSize(int(item.pixelWidth), int(item.pixelHeight)), QSize(40, 30));
+    ASSERT_EQ(cards.size(), 1);
+    EXPECT_TRUE(cards.first().isGIF);
+    EXPECT_EQ(cards.first().image.image.size(), QSize(40, 30));
+
+    // A GIF whose first frame does not decode is no GIF: no item, no copy.
+    const QString broken = sources + "/broken.gif";
+    QFile f(broken);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("GIF89a") + QByteArray(64, '\0'));
+    f.close();
+    const qsizetype log = TestLogLines::read().size();
+    EXPECT_FALSE(wait(importer->importMedia(broken)));
+    EXPECT_EQ(TestLogLines::hudTitles(log), QStringList{"Not a playable video"});
+    EXPECT_EQ(copies(), QStringList{item.fileName});
+}
+
+} // namespace

@@ -1,0 +1,221 @@
+#include "recording/VideoEditorWindowController.h"
+
+#include "SegmentFixtures.h"
+#include "core/Defaults.h"
+#include "design/controls/PrimaryButtonStyle.h"
+#include "export/ImageExport.h"
+#include "history/HistoryFixture.h"
+#include "media/MediaFixtures.h"
+#include "recording/RecPrefs.h"
+#include "recording/VideoEditorBar.h"
+#include "recording/VideoEditorModel.h"
+#include "recording/VideoEditorWindow.h"
+#include "recording/VideoPlayerView.h"
+#include "support/TestLogLines.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+const bool logOn = TestLogLines::enable();
+
+class VideoEditorTest : public HistoryFixture {
+protected:
+    void SetUp() override {
+        HistoryFixture::SetUp();
+        RecPrefs::registerDefaults();
+        saveFolder = tmp.path() + "/out/saved"; // missing: Save creates it
+        Defaults::shared().setString("saveDirectory", saveFolder);
+        saved = VideoEditorWindowController::services();
+        auto& services = VideoEditorWindowController::services();
+        services.libraryFolder = [this] { return folder; };
+        services.now = [] { return QDateTime(QDate(2026, 3, 4), QTime(9, 5, 7)); };
+        QDir().mkpath(folder);
+    }
+    void TearDown() override {
+        for (auto* controller : VideoEditorWindowController::openControllers())
+            controller->window().close();
+        QTest::qWait(1);
+        VideoEditorWindowController::services() = saved;
+        HistoryFixture::TearDown();
+    }
+
+    QString clip(const QString& name, ClipSpec spec) const {
+        const QString path = tmp.path() + "/" + name;
+        writeClip(path, spec);
+        return path;
+    }
+
+    // Opens the editor and waits until the player and the info line are loaded.
+    VideoEditorWindowController& edit(const QString& path, bool gif = false) {
+        VideoEditorWindowController::open(path, gif);
+        auto* controller = VideoEditorWindowController::openControllers().last();
+        controller->player().waitForFrame();
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return !controller->model().infoText().isEmpty(); }, 5000));
+        return *controller;
+    }
+
+    static void trim(VideoEditorWindowController& editor, double start, double end, int key) {
+        editor.trim();
+        ASSERT_TRUE(editor.player().isTrimming());
+        editor.player().setTrimHandles(start, end);
+        QTest::keyClick(&editor.player(), Qt::Key(key));
+    }
+
+    static void finish(VideoEditorWindowController& editor) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !editor.model().exporting(); }, 60000));
+    }
+
+    static QByteArray hash(const QString& path) {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+    }
+
+    QString saveFolder;
+    VideoEditorWindowController::Services saved;
+};
+
+TEST_F(VideoEditorTest, TrimLineFollowsConfirmedTrimsOnly) {
+    auto& editor = edit(clip("twenty.mp4", {{64, 36}, 200, 10}));
+    ASSERT_NEAR(editor.player().duration(), 20, 0.01);
+    // Within a hundredth of a second of both ends: the whole video, no line.
+    trim(editor, 0.005, 20 - 0.005, Qt::Key_Return);
+    EXPECT_EQ(editor.model().trimText(), std::nullopt);
+    EXPECT_EQ(editor.selectedRange().has_value(), false);
+
+    trim(editor, 5, 12, Qt::Key_Return);
+    EXPECT_EQ(editor.model().trimText(), QString("Trimmed 0:05 to 0:12"));
+    EXPECT_TRUE(editor.bar().trimLabel()->isVisibleTo(&editor.window()));
+
+    // A cancelled trim keeps the line and the range.
+    trim(editor, 1, 2, Qt::Key_Escape);
+    EXPECT_EQ(editor.model().trimText(), QString("Trimmed 0:05 to 0:12"));
+    ASSERT_TRUE(editor.selectedRange().has_value());
+    EXPECT_NEAR(editor.selectedRange()->start, 5, 0.001);
+    EXPECT_NEAR(editor.selectedRange()->duration, 7, 0.001);
+}
+
+TEST_F(VideoEditorTest, BarStartsFromTheStoredGifChoices) {
+    Defaults::shared().setInteger("gifFPS", 3);
+    Defaults::shared().setInteger("gifMaxWidth", 0);
+    auto& editor = edit(clip("short.mp4", {{64, 36}, 10, 10}), true);
+    EXPECT_EQ(editor.window().windowTitle(), "Edit GIF");
+    EXPECT_EQ(editor.model().gifFPS(), 5);
+    EXPECT_EQ(editor.bar().frameRatePicker()->currentIndex(), -1) << "5 fps is not offered";
+    EXPECT_EQ(editor.bar().widthPicker()->currentText(), "Original");
+}
+
+TEST_F(VideoEditorTest, InfoLineAndMuteFollowTheSource) {
+    auto& silent = edit(clip("big.mp4", {{1920, 1080}, 10, 1}));
+    const QString info = silent.model().infoText();
+    EXPECT_TRUE(info.startsWith(QString::fromUtf8("0:10  \u00B7  1920 \u00D7 1080  \u00B7  ")))
+        << info.toStdString();
+    EXPECT_FALSE(silent.bar().muteToggle()->isVisibleTo(&silent.window()));
+
+    auto& loud = edit(clip("loud.mp4", {{64, 36}, 10, 10, true}));
+    VideoEditorBar& bar = loud.bar();
+    EXPECT_TRUE(bar.muteToggle()->isVisibleTo(&loud.window()));
+    EXPECT_TRUE(bar.qualityPicker()->isVisibleTo(&loud.window()));
+    EXPECT_FALSE(bar.frameRatePicker()->isVisibleTo(&loud.window()));
+    loud.model().setGif(true);
+    EXPECT_FALSE(bar.muteToggle()->isVisibleTo(&loud.window()));
+    EXPECT_FALSE(bar.qualityPicker()->isVisibleTo(&loud.window()));
+    EXPECT_TRUE(bar.frameRatePicker()->isVisibleTo(&loud.window()));
+    EXPECT_TRUE(bar.widthPicker()->isVisibleTo(&loud.window()));
+}
+
+TEST_F(VideoEditorTest, OneWindowPerFileAndOneExportAtATime) {
+    const QString path = clip("once.mp4", {{64, 36}, 20, 10});
+    auto& editor = edit(path);
+    const qsizetype open = VideoEditorWindowController::openControllers().size();
+    VideoEditorWindowController::open(tmp.path() + "/./once.mp4", true);
+    EXPECT_EQ(VideoEditorWindowController::openControllers().size(), open);
+    EXPECT_EQ(editor.window().windowTitle(), "Edit Recording");
+
+    editor.run(VideoEditorWindowController::Destination::save);
+    EXPECT_TRUE(editor.model().exporting());
+    EXPECT_FALSE(editor.bar().saveButton()->isEnabled());
+    EXPECT_TRUE(editor.bar().trimButton()->isEnabled());
+    EXPECT_TRUE(editor.bar().progressBar()->isVisibleTo(&editor.window()));
+    EXPECT_EQ(editor.bar().progressBar()->maximum(), 0) << "an MP4 export shows no fraction";
+    editor.run(VideoEditorWindowController::Destination::save); // ignored
+    finish(editor);
+    editor.run(VideoEditorWindowController::Destination::save);
+    finish(editor);
+    EXPECT_EQ(QDir(saveFolder).entryList(QDir::Files),
+              (QStringList{"Screen Recording 2026-03-04 at 09.05.07 (2).mp4",
+                           "Screen Recording 2026-03-04 at 09.05.07.mp4"}));
+    const QStringList huds = TestLogLines::hudTitles();
+    EXPECT_EQ(huds.mid(huds.size() - 2), (QStringList{"Saved", "Saved"}));
+}
+
+TEST_F(VideoEditorTest, ExportsTheTrimmedSpanToEachDestination) {
+    auto& editor = edit(clip("span.mp4", {{64, 36}, 200, 10}));
+    trim(editor, 5, 12, Qt::Key_Return);
+
+    editor.run(VideoEditorWindowController::Destination::save);
+    finish(editor);
+    const QString mp4 = saveFolder + "/Screen Recording 2026-03-04 at 09.05.07.mp4";
+    EXPECT_NEAR(SegmentFixtures::duration(mp4), 7, 0.1);
+
+    editor.model().setGif(true);
+    editor.model().setGifFPS(15);
+    editor.run(VideoEditorWindowController::Destination::copy);
+    EXPECT_EQ(editor.bar().progressBar()->maximum(), 1000) << "a GIF export shows its progress";
+    finish(editor);
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(data && data->hasUrls());
+    const QString gif = data->urls().value(0).toLocalFile();
+    EXPECT_EQ(QFileInfo(gif).absolutePath(), ImageExport::dragFolder());
+    EXPECT_EQ(QFileInfo(gif).fileName(), "Screen Recording GIF 2026-03-04 at 09.05.07.gif");
+    EXPECT_EQ(SegmentFixtures::probe(gif, "stream=nb_read_frames", {"-count_frames"}),
+              QStringList{"105"});
+    EXPECT_EQ(TestLogLines::hudTitles().last(), "Copied GIF file");
+}
+
+TEST_F(VideoEditorTest, SaveAsNeverWritesIntoTheLibrary) {
+    const QString kept = folder + "/kept.mp4";
+    writeClip(kept, {{64, 36}, 10, 10});
+    const QByteArray before = hash(kept);
+    auto& editor = edit(clip("source.mp4", {{64, 36}, 10, 10}));
+    QString proposed;
+    VideoEditorWindowController::services().askDestination = [&](QWidget*, const QString& name,
+                                                                 bool) {
+        proposed = name;
+        return kept;
+    };
+    editor.run(VideoEditorWindowController::Destination::saveAs);
+    EXPECT_FALSE(editor.model().exporting());
+    EXPECT_EQ(TestLogLines::hudTitles().last(), "Export failed");
+    EXPECT_EQ(hash(kept), before);
+    EXPECT_EQ(proposed, saveFolder + "/Screen Recording 2026-03-04 at 09.05.07.mp4");
+
+    // Elsewhere the chosen file is written; a cancelled dialog does nothing.
+    const QString chosen = tmp.path() + "/chosen.mp4";
+    VideoEditorWindowController::services().askDestination = [&](QWidget*, const QString&, bool) {
+        return chosen;
+    };
+    editor.run(VideoEditorWindowController::Destination::saveAs);
+    finish(editor);
+    EXPECT_NEAR(SegmentFixtures::duration(chosen), 1, 0.1);
+    VideoEditorWindowController::services().askDestination = [](QWidget*, const QString&, bool) {
+        return QString();
+    };
+    const qsizetype log = TestLogLines::read().size();
+    editor.run(VideoEditorWindowController::Destination::saveAs);
+    EXPECT_FALSE(editor.model().exporting());
+    EXPECT_EQ(TestLogLines::hudTitles(log), QStringList());
+}
+
+} // namespace
