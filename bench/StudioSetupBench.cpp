@@ -77,6 +77,9 @@ double ffmpegCanvas(QSize canvas, const StudioRenderer& r) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Set-up draws into images only: no display is needed.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const auto track = hourTrack();
     double worstRatio = 0;
