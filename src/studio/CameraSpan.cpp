@@ -2,6 +2,7 @@
 
 #include "studio/StudioJson.h"
 
+#include <algorithm>
 #include <cmath>
 
 bool CameraSpan::isFinite() const {
@@ -26,4 +27,22 @@ CameraSpan CameraSpan::fromJson(const QJsonValue& value) {
     span.layout = StudioJson::enumeration(required(o, QStringLiteral("layout")),
                                           CameraOptions::layouts(), "CameraLayout");
     return span;
+}
+
+double CameraSpan::amount(double t, double fade) const {
+    if (!(t >= start && t <= end))
+        return 0;
+    const double ramp = std::min((end - start) / 2.5, fade);
+    if (!(ramp > 0))
+        return 1;
+    const double in = (t - start) / ramp;
+    const double out = (end - t) / ramp;
+    if (in >= 1 && out >= 1)
+        return 1;
+    const double p = std::min(in, out);
+    if (p <= 0)
+        return 0;
+    if (p > 1)
+        return 1;
+    return p < 0.5 ? 4 * p * p * p : 1 - std::pow(2 - 2 * p, 3) / 2;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/media/StopCheck.h"
+
 #include <QString>
 #include <cstddef>
 #include <cstdint>
@@ -26,5 +28,36 @@ using SampleSink = std::function<void(const int16_t* samples, size_t count)>;
 // nothing. Throws MediaError when the file cannot be opened, or when a track has packets of
 // which none could be decoded.
 void decodeMono(const QString& path, int sampleRate, const SampleSink& sink);
+
+// One audio track as its file describes it.
+struct TrackInfo {
+    QString codec;      // FFmpeg's codec name: "aac", "pcm_f32le", ...
+    int sampleRate = 0; // Hz
+    int channels = 0;
+    double duration = 0; // seconds, as trackDurations() gives it
+    int64_t frames = 0;  // sample frames: the duration at the track's rate
+};
+struct FileInfo {
+    QString container; // the demuxer's name: "mov,mp4,m4a,3gp,3g2,mj2", "caf", ...
+    std::vector<TrackInfo> tracks;
+};
+// The container and audio tracks of a local file. Throws MediaError when it cannot be opened.
+FileInfo probe(const QString& path);
+
+// Receives decoded sound: `frames` sample frames of `channels` interleaved floats.
+using FloatSink = std::function<void(const float* samples, size_t frames, int channels)>;
+
+// Every audio track of `path` mixed into one mono stream of floats at `sampleRate` Hz. Each
+// track is placed at its own time on the file's clock (silence fills in before it and in its
+// gaps) and the tracks are summed, not averaged. A file without audio gives nothing. Returns
+// false when `stop` ended the work early. Throws MediaError as decodeMono() does.
+bool decodeMixedFloat(const QString& path, int sampleRate, const FloatSink& sink,
+                      const StopCheck& stop = {});
+
+// Audio track `track` (counted among the audio tracks, from 0) at its own rate and channel
+// count, as interleaved floats. Returns false when `stop` ended the work early. Throws
+// MediaError when the file cannot be read or has no such track.
+bool decodeTrackFloat(const QString& path, int track, const FloatSink& sink,
+                      const StopCheck& stop = {});
 
 } // namespace AudioDecoder

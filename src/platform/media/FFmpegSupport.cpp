@@ -21,7 +21,7 @@ namespace {
 // Containers of recordings, GIFs and the audio files a user may add; no playlist,
 // concatenation or network formats, which could make FFmpeg open other files or URLs.
 constexpr const char* kDemuxers = "mov,mp4,m4a,3gp,3g2,mj2,gif,matroska,webm,avi,wav,mp3,aac,"
-                                  "flac,ogg";
+                                  "flac,ogg,caf";
 
 QByteArray fileUrl(const QString& path) {
     // The `file:` prefix makes FFmpeg take the rest as a plain path, whatever it contains.

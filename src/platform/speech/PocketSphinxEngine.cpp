@@ -2,8 +2,8 @@
 // pocketsphinx and sphinxbase headers.
 #include "platform/speech/PocketSphinxEngine.h"
 
-#include "platform/media/AudioDecoder.h"
 #include "core/UserError.h"
+#include "platform/media/AudioDecoder.h"
 
 #include <pocketsphinx.h>
 #include <sphinxbase/cmn.h>
@@ -16,6 +16,12 @@ namespace {
 
 // Pieces fed to the decoder between two looks at whether speech goes on: 128 ms.
 constexpr size_t kPiece = 2048;
+// Utterances are kept short, as the decoder's search grows with their length: after
+// kLongUtterance samples one ends at the next quiet piece, after kLongestUtterance anyway.
+constexpr size_t kLongUtterance = 20 * SpeechEngine::kSampleRate;
+constexpr size_t kLongestUtterance = 30 * SpeechEngine::kSampleRate;
+// A piece is quiet when its mean square is below this share of the utterance's (-12 dB).
+constexpr double kQuietShare = 1.0 / 16;
 
 void quietLogging() {
     // pocketsphinx writes its progress to standard error; failures reach callers as
@@ -129,10 +135,23 @@ public:
 private:
     void process(const int16_t* samples, size_t count) {
         ps_process_raw(decoder_.get(), samples, count, FALSE, FALSE);
-        if (ps_get_in_speech(decoder_.get()))
+        const bool inSpeech = ps_get_in_speech(decoder_.get());
+        if (!inSpeech && !speaking_)
+            return; // the silence before speech does not count towards its length
+        double energy = 0;
+        for (size_t i = 0; i < count; ++i)
+            energy += double(samples[i]) * samples[i];
+        uttSamples_ += count;
+        uttEnergy_ += energy;
+        if (inSpeech) {
             speaking_ = true;
-        else if (speaking_)
+            const bool quiet = count > 0 && energy / double(count) <
+                                                kQuietShare * uttEnergy_ / double(uttSamples_);
+            if (uttSamples_ >= kLongestUtterance || (uttSamples_ >= kLongUtterance && quiet))
+                endUtterance(true);
+        } else if (speaking_) {
             endUtterance(true);
+        }
     }
 
     void endUtterance(bool another) {
@@ -147,6 +166,8 @@ private:
             transcript_.words.push_back({text, first / rate, (last + 1) / rate});
         }
         speaking_ = false;
+        uttSamples_ = 0;
+        uttEnergy_ = 0;
         if (another)
             ps_start_utt(decoder_.get());
     }
@@ -155,6 +176,8 @@ private:
     SpeechTranscript transcript_;
     std::vector<int16_t> held_; // less than one piece, waiting for more
     bool speaking_ = false;
+    size_t uttSamples_ = 0; // fed since the utterance began
+    double uttEnergy_ = 0;  // their sum of squares
 };
 
 PocketSphinxEngine::PocketSphinxEngine(QString modelFolder)
