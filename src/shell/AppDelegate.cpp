@@ -207,9 +207,16 @@ void AppDelegate::createSettingsWindowController() {
     environment.updater = &Updater::shared();
     environment.autostart = &autostart_;
     environment.toolPath = InstallCommand::toolPath();
-    environment.openLibrary = HistoryWindowController::show;
+    environment.openLibrary = [&navigator = services_.navigator()] {
+        HistoryWindowController::show(navigator);
+    };
     environment.showOnboarding = OnboardingWindowController::show;
-    environment.revealFolder = FolderReveal::reveal;
+    environment.revealFolder = [](const QString& folder) {
+        FolderReveal::reveal(folder, [](const QString& reason) {
+            HUD::show(QStringLiteral("Can't show in folder"), reason,
+                      QStringLiteral("exclamationmark.triangle.fill"), 2.5);
+        });
+    };
     environment.confirm = SettingsDialogs::confirm;
     environment.chooseFolder = SettingsDialogs::chooseFolder;
     settings_ = std::make_unique<SettingsWindowController>(std::move(environment));

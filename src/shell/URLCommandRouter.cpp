@@ -60,6 +60,8 @@ bool actionAnswers(AppAction action) {
     case AppAction::selfTimer:
     case AppAction::captureText:
     case AppAction::captureTranslate:
+    case AppAction::scrollingCapture:
+    case AppAction::pickColor:
         return true;
     default:
         return false;

@@ -69,7 +69,12 @@ IntervalCapture::Environment IntervalCapture::Environment::system() {
     env.importMedia = [](const QString& path) {
         return RecordingController::shared().importMedia(path);
     };
-    env.reveal = FolderReveal::reveal;
+    env.reveal = [](const QString& folder) {
+        FolderReveal::reveal(folder, [](const QString& reason) {
+            HUD::show(QStringLiteral("Can't show in folder"), reason,
+                      QStringLiteral("exclamationmark.triangle.fill"), 2.5);
+        });
+    };
     env.trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     env.now = [] { return QDateTime::currentDateTime(); };
     env.waitMilliseconds = [](double seconds) { return int(std::lround(seconds * 1000)); };

@@ -208,7 +208,7 @@ TEST_F(EditorWindowTest, QuittingWritesALibraryEditorBackBeforeTheProcessEnds) {
     HistoryStore& store = HistoryStore::shared();
     const HistoryItem item = addWrittenItem(120, 80);
     AnnotateWindowController* c =
-        AnnotateWindowController::open(ScreenImage{whiteImage(120, 80), 1}, item.id);
+        AnnotateWindowController::open(navigator, ScreenImage{whiteImage(120, 80), 1}, item.id);
     drawFilledRect(c, {10, 10}, {60, 60});
     EXPECT_TRUE(c->window().close());
 

@@ -101,6 +101,7 @@ TEST_F(HistoryIndexTest, UnreadableJsonStartsEmptyAndIsKept) {
 
 TEST_F(HistoryIndexTest, NonFiniteNumbersAreNeverWritten) {
     auto& s = open();
+    writeFile("rec.mp4", "movie"); // only items whose file exists enter the saved index
     HistoryItem video = item("rec.mp4", CaptureKind::recording, 0);
     video.scale = qQNaN();
     video.duration = qInf();

@@ -119,7 +119,7 @@ TEST_F(URLCommandImagesTest, RedactWritesBesideTheSourceOrToTheOutputInItsFormat
     // application writes is refused and nothing is written.
     const QString unknown = dir.filePath("out.img");
     EXPECT_EQ(answerOf([&](auto token) {
-                  return URLCommandImages::redactFile(source, unknown, token);
+                  return URLCommandImages::redactFile(bridge, source, unknown, token);
               }).value("status"),
               "error");
     EXPECT_FALSE(QFile::exists(unknown));

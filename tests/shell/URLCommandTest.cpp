@@ -251,7 +251,7 @@ TEST_F(URLCommandRouterTest, MediaCommandsOpenTheEditorAndImport) {
     EXPECT_EQ(outcome("vistrel://add-quick-access-overlay?filepath=" + files->filePath("a.GIF")),
               QStringList());
     EXPECT_TRUE(QTest::qWaitFor([&] { return TestLogLines::hudTitles(log).size() == 1; }, 5000));
-    EXPECT_EQ(TestLogLines::hudTitles(log), QStringList{"Could not import"});
+    EXPECT_EQ(TestLogLines::hudTitles(log), QStringList{"Not a playable video"});
 }
 
 } // namespace
