@@ -76,10 +76,16 @@ TEST(WindowList, ListsOtherClientsWindowsFrontmostFirstUnderAWindowManager) {
     ASSERT_TRUE(window.waitMapped());
     ASSERT_TRUE(tiny.waitMapped());
     ASSERT_TRUE(frontWindow.waitMapped());
-    QThread::msleep(300); // openbox publishes its client list after managing
-
-    const QList<WindowInfo> windows = WindowInfo::onScreenWindows();
-    const QList<quint32> listed = ids(windows);
+    // openbox publishes its client list some time after managing, later on a busy machine.
+    QList<WindowInfo> windows;
+    QList<quint32> listed;
+    for (int tries = 0; tries < 50; ++tries) {
+        windows = WindowInfo::onScreenWindows();
+        listed = ids(windows);
+        if (listed.contains(window.window()) && listed.contains(frontWindow.window()))
+            break;
+        QThread::msleep(100);
+    }
     EXPECT_TRUE(listed.contains(window.window()));
     EXPECT_FALSE(listed.contains(tiny.window()));
     ASSERT_GE(listed.size(), 2);

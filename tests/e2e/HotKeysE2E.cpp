@@ -64,6 +64,18 @@ protected:
         settings.setValue("shortcuts", json);
     }
 
+    // The ruler holds the keyboard while open, as the selection overlay does: close it
+    // with Esc before the next hot key.
+    void closeRuler() {
+        ASSERT_TRUE(session.waitForEvent("window-opened", 10000, [](const QJsonObject& e) {
+            return e.value("window") == "ruler";
+        }));
+        press("Escape");
+        ASSERT_TRUE(session.waitForEvent("window-closed", 5000, [](const QJsonObject& e) {
+            return e.value("window") == "ruler";
+        }));
+    }
+
     // Launches and returns the conflicts of the first registration.
     QStringList launch() {
         EXPECT_TRUE(session.launch()) << session.appOutput().toStdString();
@@ -118,6 +130,7 @@ TEST_F(HotKeysE2E, FactoryKeysPerformTheirActionsWithAndWithoutCapsLock) {
     ASSERT_TRUE(session.waitForEvent(
         "capture-flow", 5000, [](const QJsonObject& e) { return e.value("state") == "ended"; }));
     EXPECT_EQ(performedAfter({}, "ctrl+alt+shift+m", "measure"), QStringList({"measure"}));
+    closeRuler();
     press("Caps_Lock");
     EXPECT_EQ(
         performedAfter({"ctrl+alt+shift+3", "ctrl+alt+4"}, "ctrl+alt+shift+p", "pauseRecording"),
@@ -149,5 +162,6 @@ TEST_F(HotKeysE2E, AMalformedMemberLeavesTheOthersAsStored) {
     // measure moved to Ctrl+A, all-in-one has none, area capture keeps its factory key.
     EXPECT_EQ(performedAfter({"ctrl+alt+shift+1", "ctrl+alt+shift+m"}, "ctrl+a", "measure"),
               QStringList({"measure"}));
+    closeRuler();
     EXPECT_EQ(performedAfter({}, "ctrl+alt+shift+4", "captureArea"), QStringList({"captureArea"}));
 }

@@ -58,7 +58,8 @@ TEST_F(StartupE2E, SecondLaunchWithoutArgumentsAsksTheInstanceToReopen) {
         EXPECT_EQ(second.exitCode, 0) << second.err.toStdString();
         const auto reopen = session.waitForEvent("reopen", 5000, {}, i);
         ASSERT_TRUE(reopen.has_value());
-        EXPECT_FALSE(reopen->value("hasVisibleWindows").toBool());
+        // The first reopen finds no window and opens settings; later ones find it shown.
+        EXPECT_EQ(reopen->value("hasVisibleWindows").toBool(), i > 0) << i;
     }
     EXPECT_TRUE(session.appRunning());
     EXPECT_EQ(session.events("launched").size(), 1);

@@ -106,7 +106,9 @@ TEST_F(HistoryIndexTest, NonFiniteNumbersAreNeverWritten) {
     video.scale = qQNaN();
     video.duration = qInf();
     s.insert(video);
-    s.add(image(2, 2, qInf()), CaptureKind::area);
+    const HistoryItem added = s.add(image(2, 2, qInf()), CaptureKind::area);
+    ASSERT_TRUE(waitForWrites(added.id));
+    s.waitForIndexWrites();
     const QByteArray index = readFile("index.json");
     EXPECT_FALSE(index.contains("null"));
     EXPECT_FALSE(index.contains("duration"));
