@@ -3,7 +3,6 @@
 #include "capture/CaptureCoordinator.h"
 #include "core/Defaults.h"
 #include "core/FailureMessage.h"
-#include "core/UserError.h"
 #include "design/HUD.h"
 #include "export/ImageExport.h"
 #include "history/HistoryStore.h"
