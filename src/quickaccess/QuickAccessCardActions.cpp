@@ -1,7 +1,6 @@
 // The actions of a quick-access card's buttons.
 #include "core/Defaults.h"
 #include "core/FailureMessage.h"
-#include "core/UserError.h"
 #include "design/HUD.h"
 #include "design/Navigator.h"
 #include "export/ImageExport.h"
