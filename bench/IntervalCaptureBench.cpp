@@ -64,10 +64,19 @@ int captureChild(int frames) {
     env.askOptions = [frames] { return std::optional<IntervalOptions>({1, frames, false}); };
     env.reveal = [](const QString&) {};
     IntervalCapture capture(env);
-    // The longest gap between two turns of the GUI thread's event loop.
+    // The longest gap between two turns of the GUI thread's event loop, once for setting
+    // the run up (the first use of the tray query and the stop pill's window) and once for
+    // the frames that follow.
     QElapsedTimer beat;
     beat.start();
-    qint64 last = 0, stall = 0;
+    qint64 last = 0, stall = 0, setupStall = -1;
+    capture.onProgress = [&](const std::optional<QString>&) {
+        if (setupStall < 0) {
+            setupStall = std::max(stall, beat.elapsed() - last);
+            stall = 0;
+            last = beat.elapsed();
+        }
+    };
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&] {
         const qint64 now = beat.elapsed();
@@ -78,7 +87,8 @@ int captureChild(int frames) {
     const double cpu = cpuSeconds(RUSAGE_SELF);
     capture.start();
     QTest::qWaitFor([&] { return !capture.busy(); }, frames * 3000);
-    std::printf("%f %f\n", (cpuSeconds(RUSAGE_SELF) - cpu) / frames, stall / 1000.0);
+    std::printf("%f %f %f\n", (cpuSeconds(RUSAGE_SELF) - cpu) / frames, stall / 1000.0,
+                setupStall / 1000.0);
     return 0;
 }
 
@@ -109,9 +119,10 @@ void compareCapture(const char* self, QSize size, int frames) {
         session.environment());
     const double ffmpegCpu = (cpuSeconds(RUSAGE_CHILDREN) - before) / frames;
     const double ourCpu = ours.value(0).toDouble(), stall = ours.value(1).toDouble();
+    const double setupStall = ours.value(2).toDouble();
     std::printf("%dx%d, %d frames: CPU per frame ours %.3f s, ffmpeg %.3f s; longest GUI stall "
-                "%.3f s\n",
-                size.width(), size.height(), frames, ourCpu, ffmpegCpu, stall);
+                "during the frames %.3f s (setting the run up: %.3f s)\n",
+                size.width(), size.height(), frames, ourCpu, ffmpegCpu, stall, setupStall);
     std::printf("ratio %dx%d: cpu %.2f, stall / ffmpeg frame %.2f\n", size.width(), size.height(),
                 ourCpu / ffmpegCpu, stall / ffmpegCpu);
 }
