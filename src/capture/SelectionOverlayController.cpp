@@ -7,6 +7,7 @@
 #include "core/Defaults.h"
 #include "core/Prefs.h"
 #include "core/ScreenGeometry.h"
+#include "core/TestLog.h"
 #include "design/GlassSurface.h"
 #include "design/HUD.h"
 #include "platform/overlay/InputGrab.h"
@@ -214,6 +215,7 @@ QFuture<SelectionResult> SelectionOverlayController::run() {
                 return;
             for (auto it = snapshots_.cbegin(); it != snapshots_.cend(); ++it)
                 dimInBackground(it.key());
+            TestLog::record(QStringLiteral("window-opened"), {{"window", "selection-overlay"}});
             Q_EMIT overlayShown();
         });
         views_.append(view);

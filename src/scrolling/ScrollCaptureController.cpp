@@ -33,9 +33,6 @@ ScrollCaptureController::Environment ScrollCaptureController::Environment::syste
     Environment env;
     env.select = [](const SelectionOverlayController::Configuration& configuration) {
         auto* overlay = new SelectionOverlayController(configuration);
-        QObject::connect(overlay, &SelectionOverlayController::overlayShown, overlay, [] {
-            TestLog::record(QStringLiteral("window-opened"), {{"window", "selection-overlay"}});
-        });
         QFuture<void> ready =
             overlay->needsStills() ? overlay->loadSnapshots() : QtFuture::makeReadyFuture();
         return ready.then(overlay, [overlay] { return overlay->run(); })

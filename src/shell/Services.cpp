@@ -6,7 +6,6 @@
 #include "capture/CaptureService.h"
 #include "capture/Countdown.h"
 #include "capture/PermissionPrompt.h"
-#include "core/TestLog.h"
 #include "design/HUD.h"
 #include "export/ImageExport.h"
 #include "history/HistoryStore.h"
@@ -50,9 +49,6 @@ CaptureEnvironment Services::captureEnvironment() {
     env.captureWallpaper = CaptureService::captureWallpaper;
     env.select = [](const SelectionOverlayController::Configuration& configuration) {
         auto* overlay = new SelectionOverlayController(configuration);
-        QObject::connect(overlay, &SelectionOverlayController::overlayShown, overlay, [] {
-            TestLog::record(QStringLiteral("window-opened"), {{"window", "selection-overlay"}});
-        });
         QFuture<void> ready =
             overlay->needsStills() ? overlay->loadSnapshots() : QtFuture::makeReadyFuture();
         return ready.then(overlay, [overlay] { return overlay->run(); })

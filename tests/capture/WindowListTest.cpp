@@ -82,7 +82,12 @@ TEST(WindowList, ListsOtherClientsWindowsFrontmostFirstUnderAWindowManager) {
     for (int tries = 0; tries < 50; ++tries) {
         windows = WindowInfo::onScreenWindows();
         listed = ids(windows);
-        if (listed.contains(window.window()) && listed.contains(frontWindow.window()))
+        // ...and decorates the window a little later still.
+        const bool decorated =
+            std::any_of(windows.cbegin(), windows.cend(), [&](const WindowInfo& w) {
+                return w.id == window.window() && w.frame.width() > 300;
+            });
+        if (decorated && listed.contains(frontWindow.window()))
             break;
         QThread::msleep(100);
     }

@@ -2,8 +2,10 @@
 // request.
 #include "support/E2ESession.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QThread>
@@ -30,7 +32,9 @@ TEST(CaptureE2E, DiagnosticsUrlWritesTheReport) {
                                           "macOS", "microphone", "screenRecording", "version"}));
     EXPECT_EQ(report.value("screenRecording").toString(), "granted");
     EXPECT_TRUE(report.value("date").toString().endsWith("Z"));
-    const auto sum = session.run("sha256sum", {E2ESession::binary()});
+    // The identity is the application's own executable, which `vistrel` starts.
+    const QString app = QFileInfo(E2ESession::binary()).dir().filePath("vistrel-app");
+    const auto sum = session.run("sha256sum", {app});
     EXPECT_EQ(report.value("codeIdentity").toString(),
               QString::fromLatin1(sum.out.split(' ').front()));
 }
