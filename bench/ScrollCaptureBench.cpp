@@ -2,6 +2,7 @@
 // 1440×900 and 2880×1800 on a private Xvfb, against `ffmpeg -f x11grab` grabbing the same
 // area once, in the same run. Goals on 2 cores: at most 0.5× ffmpeg's time, and at most half
 // of the 0.11 s period. Median of several passes; the last line is the ratio.
+#include "BenchProcesses.h"
 #include "capture/CaptureService.h"
 #include "platform/capture/ScreenSource.h"
 #include "util/ScrollStitcher.h"
@@ -12,52 +13,10 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
-#include <fcntl.h>
-#include <functional>
-#include <unistd.h>
-
-namespace {
-
-QString startXvfb(QProcess& xvfb) {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return {};
-    fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-    xvfb.start("Xvfb", {"-displayfd", QString::number(fds[1]), "-screen", "0", "2880x1800x24",
-                        "-nolisten", "tcp"});
-    ::close(fds[1]);
-    QByteArray number;
-    char c;
-    while (xvfb.waitForStarted(5000) && ::read(fds[0], &c, 1) == 1 && c != '\n')
-        number.append(c);
-    ::close(fds[0]);
-    return number.isEmpty() ? QString() : ":" + QString::fromLatin1(number);
-}
-
-double medianMs(int runs, const std::function<bool()>& once) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        if (!once())
-            return -1;
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-bool run(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    return p.waitForFinished(30000) && p.exitCode() == 0;
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     QProcess xvfb;
-    const QString display = startXvfb(xvfb);
+    const QString display = BenchProcesses::startXvfb(xvfb, QSize(2880, 1800));
     if (display.isEmpty()) {
         fprintf(stderr, "Xvfb could not be started\n");
         return 1;
@@ -65,7 +24,7 @@ int main(int argc, char** argv) {
     qputenv("DISPLAY", display.toLatin1());
     qputenv("QT_QPA_PLATFORM", "offscreen"); // the grabs go through the back end's own connection
     QGuiApplication app(argc, argv);
-    run("hsetroot", {"-add", "#ff0000", "-add", "#0000ff", "-gradient", "30"});
+    BenchProcesses::run("hsetroot", {"-add", "#ff0000", "-add", "#0000ff", "-gradient", "30"});
     const quint32 id = ScreenSource::shared()->displays().front().id;
     QTemporaryDir dir;
     const int runs = 15;
@@ -81,16 +40,17 @@ int main(int argc, char** argv) {
             fprintf(stderr, "no stitcher\n");
             return 1;
         }
-        const double ours = medianMs(runs, [&] {
+        const double ours = BenchProcesses::medianMs(runs, [&] {
             auto frame = CaptureService::captureDisplay(id, area, false);
             frame.waitForFinished();
             stitcher->add(frame.result().image); // an unmoved page: every row hashed
             return true;
         });
-        const double ffmpeg = medianMs(runs, [&] {
-            return run("ffmpeg",
-                       {"-loglevel", "error", "-y", "-f", "x11grab", "-video_size", geometry, "-i",
-                        display, "-frames:v", "1", "-f", "rawvideo", dir.path() + "/ffmpeg.raw"});
+        const double ffmpeg = BenchProcesses::medianMs(runs, [&] {
+            return BenchProcesses::run("ffmpeg",
+                                       {"-loglevel", "error", "-y", "-f", "x11grab", "-video_size",
+                                        geometry, "-i", display, "-frames:v", "1", "-f", "rawvideo",
+                                        dir.path() + "/ffmpeg.raw"});
         });
         printf("%s: grab + add %.2f ms (%.0f%% of the 110 ms period), ffmpeg x11grab %.2f ms\n",
                qPrintable(geometry), ours, ours / 110 * 100, ffmpeg);

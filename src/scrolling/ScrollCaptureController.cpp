@@ -32,15 +32,7 @@ const QString kWarningSymbol = QStringLiteral("exclamationmark.triangle.fill");
 ScrollCaptureController::Environment ScrollCaptureController::Environment::system() {
     Environment env;
     env.select = [](const SelectionOverlayController::Configuration& configuration) {
-        auto* overlay = new SelectionOverlayController(configuration);
-        QFuture<void> ready =
-            overlay->needsStills() ? overlay->loadSnapshots() : QtFuture::makeReadyFuture();
-        return ready.then(overlay, [overlay] { return overlay->run(); })
-            .unwrap()
-            .then(overlay, [overlay](SelectionResult result) {
-                overlay->deleteLater();
-                return result;
-            });
+        return SelectionOverlayController::select(configuration);
     };
     // The capture back end knows displays by its own ids, not ScreenGeometry's hashes.
     env.grab = [](QScreen* screen, const QRectF& rect) {
