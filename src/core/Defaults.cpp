@@ -73,10 +73,15 @@ std::optional<QVariant> Defaults::raw(const QString& key) const {
     QMutexLocker lock(&mutex_);
     if (settings_->contains(key))
         return settings_->value(key);
-    auto it = registered_.find(key);
-    if (it != registered_.end())
-        return it.value();
-    return std::nullopt;
+    return registeredValue(key);
+}
+
+std::optional<QVariant> Defaults::registeredValue(const QString& key) const {
+    QMutexLocker lock(&mutex_);
+    const auto it = registered_.find(key);
+    if (it == registered_.end())
+        return std::nullopt;
+    return it.value();
 }
 
 void Defaults::store(const QString& key, const QVariant& value) {
@@ -141,15 +146,7 @@ std::optional<double> parseDouble(const QVariant& value) {
 
 std::optional<bool> Defaults::optionalBool(const QString& key) const {
     return parsedOrRegistered(
-        raw(key),
-        [&]() -> std::optional<QVariant> {
-            QMutexLocker lock(&mutex_);
-            const auto it = registered_.find(key);
-            if (it == registered_.end())
-                return std::nullopt;
-            return it.value();
-        },
-        parseBool);
+        raw(key), [&] { return registeredValue(key); }, parseBool);
 }
 
 bool Defaults::boolValue(const QString& key) const {
@@ -158,15 +155,7 @@ bool Defaults::boolValue(const QString& key) const {
 
 std::optional<qint64> Defaults::optionalInteger(const QString& key) const {
     return parsedOrRegistered(
-        raw(key),
-        [&]() -> std::optional<QVariant> {
-            QMutexLocker lock(&mutex_);
-            const auto it = registered_.find(key);
-            if (it == registered_.end())
-                return std::nullopt;
-            return it.value();
-        },
-        parseInteger);
+        raw(key), [&] { return registeredValue(key); }, parseInteger);
 }
 
 qint64 Defaults::integer(const QString& key) const {
@@ -175,15 +164,7 @@ qint64 Defaults::integer(const QString& key) const {
 
 std::optional<double> Defaults::optionalDouble(const QString& key) const {
     return parsedOrRegistered(
-        raw(key),
-        [&]() -> std::optional<QVariant> {
-            QMutexLocker lock(&mutex_);
-            const auto it = registered_.find(key);
-            if (it == registered_.end())
-                return std::nullopt;
-            return it.value();
-        },
-        parseDouble);
+        raw(key), [&] { return registeredValue(key); }, parseDouble);
 }
 
 double Defaults::doubleValue(const QString& key) const {

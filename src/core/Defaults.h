@@ -57,6 +57,8 @@ Q_SIGNALS:
 private:
     Defaults();
     std::optional<QVariant> raw(const QString& key) const;
+    // The value registered for `key`, whatever the settings file holds.
+    std::optional<QVariant> registeredValue(const QString& key) const;
     void store(const QString& key, const QVariant& value);
 
     mutable QRecursiveMutex mutex_;

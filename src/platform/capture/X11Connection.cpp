@@ -25,15 +25,8 @@ X11Connection* X11Connection::shared() {
     auto found = map.find(display);
     if (found != map.end() && !xcb_connection_has_error(found->second->get()))
         return found->second.get();
-    int screenNumber = 0;
-    xcb_connection_t* c = xcb_connect(display.constData(), &screenNumber);
-    if (!c || xcb_connection_has_error(c)) {
-        if (c)
-            xcb_disconnect(c);
-        return nullptr;
-    }
-    auto connection = std::unique_ptr<X11Connection>(new X11Connection(c, screenNumber));
-    if (!connection->screen_)
+    auto connection = connect(display);
+    if (!connection)
         return nullptr;
     X11Connection* result = connection.get();
     if (found != map.end())
@@ -47,6 +40,10 @@ std::unique_ptr<X11Connection> X11Connection::open() {
     const QByteArray display = qgetenv("DISPLAY");
     if (display.isEmpty())
         return nullptr;
+    return connect(display);
+}
+
+std::unique_ptr<X11Connection> X11Connection::connect(const QByteArray& display) {
     int screenNumber = 0;
     xcb_connection_t* c = xcb_connect(display.constData(), &screenNumber);
     if (!c || xcb_connection_has_error(c)) {

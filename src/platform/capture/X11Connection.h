@@ -39,6 +39,8 @@ public:
 
 private:
     X11Connection(xcb_connection_t* connection, int screenNumber);
+    // A new connection to `display`, or none when it cannot be opened or has no screen.
+    static std::unique_ptr<X11Connection> connect(const QByteArray& display);
     xcb_connection_t* connection_;
     xcb_screen_t* screen_ = nullptr;
     int screenNumber_ = 0;
