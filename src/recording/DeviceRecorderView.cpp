@@ -76,7 +76,10 @@ void DeviceRecorderView::refresh() {
             .arg(controller_.isRecording() ? QStringLiteral("white") : DS::Graphite::g300.name()));
     caption_->setText(controller_.isRecording() ? MediaExport::durationString(controller_.elapsed())
                                                 : QStringLiteral("Records the picture and sound"));
-    record_->setText(controller_.isRecording() ? QStringLiteral("Stop") : QStringLiteral("Record"));
+    // A round mark while idle, a square one while recording.
+    record_->setText(controller_.isRecording() ? QStringLiteral("■  Stop")
+                                               : QStringLiteral("●  Record"));
+    record_->updateGeometry();
     record_->setEnabled(!devices.isEmpty());
     update();
 }
