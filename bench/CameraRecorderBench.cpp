@@ -139,10 +139,27 @@ int main(int argc, char** argv) {
     // A 10-minute raw file with a key frame every half second, cut into ten 55 s segments
     // with 5 s pauses between them.
     const QString raw = dir.filePath("long.camera-raw.mp4");
-    QProcess::execute("ffmpeg",
-                      {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                       "testsrc=size=1280x720:rate=30", "-t", QString::number(kRawMinutes * 60),
-                       "-c:v", "libx264", "-preset", "ultrafast", "-g", "15", "-bf", "0", raw});
+    QProcess::execute("ffmpeg", {"-hide_banner",
+                                 "-loglevel",
+                                 "error",
+                                 "-y",
+                                 "-f",
+                                 "lavfi",
+                                 "-i",
+                                 "testsrc=size=1280x720:rate=30",
+                                 "-t",
+                                 QString::number(kRawMinutes * 60),
+                                 "-c:v",
+                                 "libx264",
+                                 "-preset",
+                                 "ultrafast",
+                                 "-g",
+                                 "15",
+                                 "-bf",
+                                 "0",
+                                 "-threads",
+                                 "2",
+                                 raw});
     QList<CameraTrackFile::Segment> segments;
     for (int i = 0; i < 10; ++i)
         segments.append({1000.0 + i * 60.0, 1000.0 + i * 60.0 + 55.0});
