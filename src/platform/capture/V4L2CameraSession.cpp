@@ -7,6 +7,7 @@ extern "C" {
 #include <libavdevice/avdevice.h>
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/time.h>
 #include <libswscale/swscale.h>
 }
 
@@ -149,13 +150,18 @@ void V4L2CameraSession::run(AVFormatContext* input) {
         if (read < 0)
             break; // unplugged, or stopping
         const double readTime = HostClock::now();
-        // The driver stamps buffers on CLOCK_MONOTONIC (libavdevice passes that on unless
-        // asked to convert); a stamp far from now is on another clock and is not used.
+        // The driver stamps buffers on CLOCK_MONOTONIC, HostClock's clock. libavdevice passes
+        // such a stamp on, or (its default) turns it into wall-clock time; then only the
+        // buffer's age at reading is used, as the wall clock can jump. A stamp on neither
+        // clock, or an implausible age, gives the read time.
         double hostTime = readTime;
         if (packet->pts != AV_NOPTS_VALUE) {
             const double stamp = double(packet->pts) * base;
-            if (std::abs(stamp - readTime) < 2.0 && stamp <= readTime)
+            const double wallAge = double(av_gettime()) * 1e-6 - stamp;
+            if (stamp <= readTime && readTime - stamp < 1.0)
                 hostTime = stamp;
+            else if (wallAge >= 0 && wallAge < 1.0)
+                hostTime = readTime - wallAge;
         }
         if (avcodec_send_packet(decoder, packet) >= 0) {
             while (avcodec_receive_frame(decoder, frame) >= 0) {

@@ -10,8 +10,9 @@ struct AVFormatContext;
 
 // CameraSession over libavdevice's V4L2 input. The device is asked for MJPEG, then YUYV,
 // at 1280 × 720 and 30 frames a second, and takes what it can offer when it has neither.
-// A frame's host time is the driver's buffer time when that is on the monotonic clock
-// (HostClock's), else the time it was read.
+// A frame's host time is the driver's buffer time (on the monotonic clock, HostClock's, as
+// libavdevice hands it on or converted back from the wall-clock time it made of it), else
+// the time it was read.
 class V4L2CameraSession final : public CameraSession {
 public:
     V4L2CameraSession() = default;
