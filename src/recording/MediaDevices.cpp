@@ -11,6 +11,18 @@ QFuture<bool> requestAccess(MediaType type) {
     });
 }
 
+QFuture<CameraChoice> chooseCamera(const std::optional<QString>& preferred) {
+    return Async::run([preferred] {
+        const QList<MediaDeviceInfo> cameras = DeviceProbe::cameras();
+        if (cameras.isEmpty())
+            return CameraChoice{DeviceProbe::cameraAccess(), {}};
+        for (const MediaDeviceInfo& camera : cameras)
+            if (preferred && camera.id == *preferred)
+                return CameraChoice{DeviceProbe::CameraAccess::granted, camera.id};
+        return CameraChoice{DeviceProbe::CameraAccess::granted, cameras.first().id};
+    });
+}
+
 QFuture<QList<MediaDeviceInfo>> cameras() {
     return Async::run([] { return DeviceProbe::cameras(); });
 }

@@ -9,6 +9,7 @@
 #include "design/BrandMark.h"
 #include "design/HUD.h"
 #include "design/MainMenu.h"
+#include "design/Navigator.h"
 #include "desktop/DesktopIconsHider.h"
 #include "export/ImageExport.h"
 #include "history/HistoryStore.h"
@@ -41,6 +42,7 @@
 #include "shell/StatusMenuActions.h"
 #include "shell/StatusMenuBuilder.h"
 #include "shell/URLCommandRouter.h"
+#include "studio/StudioSettings.h"
 #include "studio/StudioWindowController.h"
 #include "tools/IntervalCapture.h"
 #include "updates/Updater.h"
@@ -233,6 +235,27 @@ void AppDelegate::showPermissionPrompt() {
     QTimer::singleShot(0, this, [] { PermissionPrompt::show(); });
 }
 
+// The device recorder reaches the library, the Studio project and the Studio window through
+// these; the rest of its environment is the machine's own.
+DeviceRecorderController::Environment AppDelegate::deviceRecorderEnvironment() {
+    DeviceRecorderController::Environment environment =
+        DeviceRecorderController::linuxEnvironment();
+    environment.importForStudio = [](const QString& path) {
+        return RecordingController::shared().importForStudio(path);
+    };
+    environment.writeProject = [](const QString& video) {
+        StudioSettings project = StudioSettings::newProject();
+        project.setZoomEnabled(false);
+        project.setDrawCursor(false);
+        project.setDeviceFrame(true);
+        return project.save(video);
+    };
+    environment.openStudio = [&navigator = services_.navigator()](const QString& video) {
+        navigator.openStudio(video);
+    };
+    return environment;
+}
+
 void AppDelegate::menuNeedsUpdate() {
     StatusMenuBuilder::Targets targets;
     targets.menuAction = [this](const QVariant& raw) { menuAction(raw); };
@@ -244,7 +267,7 @@ void AppDelegate::menuNeedsUpdate() {
     };
     targets.unlockPins = PinController::unlockAll;
     targets.openVideoInStudio = StudioWindowController::openVideoFromDisk;
-    targets.recordDevice = DeviceRecorderController::show;
+    targets.recordDevice = [this] { DeviceRecorderController::show(deviceRecorderEnvironment()); };
     targets.openSettings = [this] { openSettings(); };
     targets.checkForUpdates = [this] { checkForUpdates(); };
     targets.grantPermission = [this] { grantPermission(); };

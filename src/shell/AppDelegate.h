@@ -3,6 +3,7 @@
 #include "core/AppAction.h"
 #include "core/RequestToken.h"
 #include "platform/session/Autostart.h"
+#include "recording/DeviceRecorderController.h"
 #include "recording/RecordingController.h"
 
 #include <QIcon>
@@ -51,6 +52,7 @@ public:
 
     // Rebuilds the status menu just before it opens.
     void menuNeedsUpdate();
+    DeviceRecorderController::Environment deviceRecorderEnvironment();
 
     // Rows of the status menu and the application menu that act at once.
     void openSettings();

@@ -107,7 +107,7 @@ void build(QMenu& menu, const State& state, const Targets& targets) {
 
     add(menu, AppAction::openHistory, "Library…");
     addItem(menu, "Open Video in Studio…", "wand.and.stars", targets.openVideoInStudio);
-    addItem(menu, "Record iPhone or iPad…", "iphone.gen3", targets.recordDevice);
+    addItem(menu, "Record a Capture Device…", "iphone.gen3", targets.recordDevice);
     addItem(menu, "Settings…", "gearshape", targets.openSettings,
             QKeySequence(Qt::CTRL | Qt::Key_Comma));
     addItem(menu, "Check for Updates…", "arrow.down.circle", targets.checkForUpdates);

@@ -86,7 +86,7 @@ TEST_F(StatusMenuTest, DefaultRowsInOrderWithQuitLast) {
                                        "—",
                                        "Library…",
                                        "Open Video in Studio…",
-                                       "Record iPhone or iPad…",
+                                       "Record a Capture Device…",
                                        "Settings…",
                                        "Check for Updates…",
                                        "—",

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
 #include <linux/videodev2.h>
 #include <optional>
@@ -99,6 +100,39 @@ bool microphoneOpens() {
 
 bool cameraOpens() {
     return !cameras().isEmpty();
+}
+
+CameraAccess cameraAccess() {
+    if (!cameras().isEmpty())
+        return CameraAccess::granted;
+    for (const QString& node : QDir("/dev").entryList({"video*"}, QDir::System)) {
+        const int fd = ::open(QFile::encodeName("/dev/" + node).constData(),
+                              O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0)
+            ::close(fd);
+        else if (errno == EACCES)
+            return CameraAccess::denied;
+    }
+    return CameraAccess::none;
+}
+
+std::optional<QString> matchingSoundSource(const QString& videoID, const QStringList& sources) {
+    const QString link = QFileInfo(videoID).fileName();
+    const qsizetype video = link.lastIndexOf(QLatin1String("-video-index"));
+    if (!link.startsWith(QLatin1String("usb-")) || video <= 4)
+        return std::nullopt;
+    const QString serial = link.left(video) + u'-';
+    for (const QString& source : sources)
+        if (source.startsWith(QLatin1String("alsa_input.") + serial))
+            return source;
+    return std::nullopt;
+}
+
+std::optional<QString> soundSourceFor(const QString& videoID) {
+    QStringList names;
+    for (const MediaDeviceInfo& source : microphones())
+        names << source.id;
+    return matchingSoundSource(videoID, names);
 }
 
 bool microphoneAvailable() {

@@ -2,6 +2,8 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <optional>
 
 // One camera or microphone: the id to record from and a name for people.
 struct MediaDeviceInfo {
@@ -22,6 +24,17 @@ QList<MediaDeviceInfo> cameras();
 // opens for reading (a node refused with EACCES does not count).
 bool microphoneOpens();
 bool cameraOpens();
+// Whether a camera can be used: one opens (granted); none does, but some node refuses us
+// with EACCES (denied: the user is not in the node's group); no node at all (none).
+enum class CameraAccess { granted, denied, none };
+CameraAccess cameraAccess();
+
+// The PulseAudio source of the same USB device as the video device `videoID` (its
+// /dev/v4l/by-id link), if any: udev names both after the device's serial id, the link
+// "usb-<serial>-video-index<N>" and the source "alsa_input.usb-<serial>-<interface>.<profile>".
+std::optional<QString> soundSourceFor(const QString& videoID);
+// The same match over a list of source names. Pure.
+std::optional<QString> matchingSoundSource(const QString& videoID, const QStringList& sources);
 
 // A PulseAudio source other than a sink's monitor exists.
 bool microphoneAvailable();

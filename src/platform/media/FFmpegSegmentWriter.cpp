@@ -30,7 +30,6 @@ constexpr int kVideoTimeScale = 90000;
 constexpr int kSampleRate = 48000;
 // A repeated frame is due when the last one is this old.
 constexpr double kKeepAliveInterval = 0.5;
-constexpr int64_t kKeyFrameInterval = 2 * kVideoTimeScale;
 // Audio whose time stamp strays further than this from where its track has got to is placed
 // at its time stamp (silence fills a gap, an overlap is cut); smaller jitter is ignored so
 // the samples stay contiguous.
@@ -210,9 +209,11 @@ private:
         c->pix_fmt = AV_PIX_FMT_YUV420P;
         c->time_base = AVRational{1, kVideoTimeScale};
         c->framerate = AVRational{settings_.fps, 1};
-        c->bit_rate = static_cast<int64_t>(bitRate(settings_.size, settings_.fps, settings_.codec));
-        c->gop_size = 2 * settings_.fps; // a key frame at least every 2 seconds
-        c->max_b_frames = 0;             // no reordering: every frame leaves at once
+        c->bit_rate = static_cast<int64_t>(settings_.videoBitRate.value_or(
+            bitRate(settings_.size, settings_.fps, settings_.codec)));
+        // A key frame at least every keyFrameInterval seconds.
+        c->gop_size = std::max(1, int(std::lround(settings_.keyFrameInterval * settings_.fps)));
+        c->max_b_frames = 0; // no reordering: every frame leaves at once
         c->colorspace = AVCOL_SPC_BT709;
         c->color_primaries = AVCOL_PRI_BT709;
         c->color_trc = AVCOL_TRC_BT709;
@@ -378,8 +379,10 @@ private:
         if (pts <= lastVideoPts_)
             return;
         yuv_->pts = pts;
-        // A key frame at least every 2 seconds of video, however few frames that is.
-        const bool key = lastKeyPts_ < 0 || pts - lastKeyPts_ >= kKeyFrameInterval;
+        // A key frame at least every keyFrameInterval seconds of video, however few frames
+        // that is.
+        const int64_t interval = std::llround(settings_.keyFrameInterval * kVideoTimeScale);
+        const bool key = lastKeyPts_ < 0 || pts - lastKeyPts_ >= interval;
         yuv_->pict_type = key ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
         if (key)
             lastKeyPts_ = pts;

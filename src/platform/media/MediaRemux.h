@@ -17,4 +17,23 @@ namespace MediaRemux {
 // Throws MediaError when the output cannot be written (a partial output is removed).
 std::vector<double> concatenate(const QStringList& inputs, const QString& output);
 
+// One stretch of a movie to copy: input seconds `from` … `to`, placed so that input time
+// `from` lands on output time `at`.
+struct Piece {
+    double from = 0;
+    double to = 0;
+    double at = 0;
+};
+
+// Copies the first video track of `input` piece by piece into `output` (created 0600; any
+// file there is replaced), in the pieces' order, which must place them one after the other.
+// A copy cannot start between key frames: each piece starts at the first key frame at or
+// after its `from` and keeps its true place (`at` + key − `from`), so a piece loses at most
+// one key-frame interval at its start; it ends with the last sample that starts before
+// `to`. Input times count from the track's first sample. Stretches the pieces leave out
+// hold no new picture. Returns false, writing nothing, when the input has no video track or
+// no piece gives a sample. Throws MediaError when the input cannot be read or the output
+// cannot be written (a partial output is removed).
+bool cutVideo(const QString& input, const std::vector<Piece>& pieces, const QString& output);
+
 } // namespace MediaRemux

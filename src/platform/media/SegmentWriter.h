@@ -5,6 +5,7 @@
 #include <QSize>
 #include <QString>
 #include <memory>
+#include <optional>
 
 enum class SegmentCodec { h264, hevc };
 // The audio tracks a segment may hold: system audio (stereo, 160 kb/s) and the microphone
@@ -19,6 +20,10 @@ struct SegmentWriterSettings {
     // A live source: appends never wait, and a frame that finds the queue full is dropped
     // and counted. Off, appends wait for room (files made from frames that are not live).
     bool realTime = true;
+    // Average video bit rate in bits per second; none: bitRate(size, fps, codec).
+    std::optional<double> videoBitRate;
+    // The longest stretch of video between two key frames, in seconds.
+    double keyFrameInterval = 2;
 };
 
 // Interleaved float samples of one audio buffer.
