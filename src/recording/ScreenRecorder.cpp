@@ -256,7 +256,8 @@ void ScreenRecorder::armTimeout(int token) {
     QMetaObject::invokeMethod(
         this,
         [this, token] {
-            QTimer::singleShot(firstFrameWaitMs, this,
+            // A precise timer: a coarse one may end the three seconds up to 5% early.
+            QTimer::singleShot(firstFrameWaitMs, Qt::PreciseTimer, this,
                                [this, token] { resolveWait(nullptr, token); });
         },
         Qt::QueuedConnection);

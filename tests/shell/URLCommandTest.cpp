@@ -246,11 +246,14 @@ TEST_F(URLCommandRouterTest, MediaCommandsOpenTheEditorAndImport) {
     EXPECT_EQ(editor->window().windowTitle(), "Edit Recording");
     editor->window().close();
 
-    // An empty file cannot be imported; the import says so.
+    // An empty file cannot be imported; the import says so, and so does the answer. The
+    // test waits for the answer: the import's last step must not outlive this fixture.
     const qsizetype log = TestLogLines::read().size();
-    EXPECT_EQ(outcome("vistrel://add-quick-access-overlay?filepath=" + files->filePath("a.GIF")),
+    const QString answer = CLIBridge::resultsFolder() + "/import-empty-gif.json";
+    EXPECT_EQ(outcome("vistrel://add-quick-access-overlay?request=import-empty-gif&filepath=" +
+                      files->filePath("a.GIF")),
               QStringList());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return TestLogLines::hudTitles(log).size() == 1; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(answer); }, 5000));
     EXPECT_EQ(TestLogLines::hudTitles(log), QStringList{"Not a playable video"});
 }
 
