@@ -116,66 +116,110 @@ const QList<Case>& cases() {
     return all;
 }
 
-// The per-frame time of the ffmpeg graph on `frames` copies of the frame in `raw`: two runs
-// of different lengths, so that process start-up drops out.
+// The ffmpeg graph over the frame in `raw` (raw BGRA, looped) or over `movie` (the same
+// frame as an intra-only movie, to seek in), with one thread.
 struct Graph {
     QString raw;
+    QString movie;
     QSize size;
     QRectF video;
     QRect area;
-    QStringList arguments(int frames, double seek) const {
+
+    QString filters() const {
         const QString canvas = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
-        const QString graph =
-            QStringLiteral("gradients=s=%1:c0=0x4158d0:c1=0xc850c0:n=2:r=30,format=rgba[bg];"
-                           "[0:v]format=rgba,scale=%2:%3[v];"
-                           "[bg][v]overlay=%4:%5:shortest=1,crop=%6:%7:%8:%9,scale=%1,"
-                           "split[a][b];[b]crop=%10:%11:%12:%13,gblur=sigma=46[g];"
-                           "[a][g]overlay=%12:%13")
-                .arg(canvas)
-                .arg(video.width())
-                .arg(video.height())
-                .arg(video.x())
-                .arg(video.y())
-                .arg(size.width() / 2)
-                .arg(size.height() / 2)
-                .arg(size.width() / 4)
-                .arg(size.height() / 4)
-                .arg(area.width())
-                .arg(area.height())
-                .arg(area.x())
-                .arg(area.y());
-        QStringList args = {"-hide_banner",
-                            "-loglevel",
-                            "error",
-                            "-nostdin",
-                            "-threads",
-                            "1",
-                            "-filter_threads",
-                            "1",
-                            "-filter_complex_threads",
-                            "1"};
-        if (seek > 0)
-            args << "-ss" << QString::number(seek);
+        return QStringLiteral("gradients=s=%1:c0=0x4158d0:c1=0xc850c0:n=2:r=30,format=rgba[bg];"
+                              "[0:v]format=rgba,scale=%2:%3[v];"
+                              "[bg][v]overlay=%4:%5:shortest=1,crop=%6:%7:%8:%9,scale=%1,"
+                              "split[a][b];[b]crop=%10:%11:%12:%13,gblur=sigma=46[g];"
+                              "[a][g]overlay=%12:%13")
+            .arg(canvas)
+            .arg(video.width())
+            .arg(video.height())
+            .arg(video.x())
+            .arg(video.y())
+            .arg(size.width() / 2)
+            .arg(size.height() / 2)
+            .arg(size.width() / 4)
+            .arg(size.height() / 4)
+            .arg(area.width())
+            .arg(area.height())
+            .arg(area.x())
+            .arg(area.y());
+    }
+    static QStringList oneThread() {
+        return {"-hide_banner",
+                "-loglevel",
+                "error",
+                "-nostdin",
+                "-threads",
+                "1",
+                "-filter_threads",
+                "1",
+                "-filter_complex_threads",
+                "1"};
+    }
+    static double timed(const QStringList& arguments) {
+        return seconds([&] {
+            QProcess p;
+            p.start("ffmpeg", arguments);
+            p.waitForFinished(-1);
+        });
+    }
+    // Seconds for `frames` frames of the looped raw frame through the graph (best of two).
+    double frames(int count) const {
+        QStringList args = oneThread();
         args << "-stream_loop"
              << "-1"
              << "-f"
              << "rawvideo"
              << "-pix_fmt"
              << "bgra"
-             << "-s" << canvas << "-framerate"
+             << "-s" << QStringLiteral("%1x%2").arg(size.width()).arg(size.height()) << "-framerate"
              << "30"
-             << "-i" << raw << "-filter_complex" << graph << "-frames:v" << QString::number(frames)
+             << "-i" << raw << "-filter_complex" << filters() << "-frames:v"
+             << QString::number(count) << "-f"
+             << "null"
+             << "-";
+        return std::min(timed(args), timed(args));
+    }
+    // The movie of the frame, five seconds at 10 frames a second, every frame a key frame.
+    void makeMovie() const {
+        timed({"-hide_banner",
+               "-loglevel",
+               "error",
+               "-nostdin",
+               "-y",
+               "-stream_loop",
+               "-1",
+               "-f",
+               "rawvideo",
+               "-pix_fmt",
+               "bgra",
+               "-s",
+               QStringLiteral("%1x%2").arg(size.width()).arg(size.height()),
+               "-framerate",
+               "10",
+               "-i",
+               raw,
+               "-t",
+               "5",
+               "-c:v",
+               "mjpeg",
+               "-q:v",
+               "2",
+               movie});
+    }
+    // Seconds for ffmpeg to seek to `time` in the movie and make that frame through the graph
+    // (best of two).
+    double seek(double time) const {
+        QStringList args = oneThread();
+        args << "-ss" << QString::number(time) << "-i" << movie << "-filter_complex" << filters()
+             << "-frames:v"
+             << "1"
              << "-f"
              << "null"
              << "-";
-        return args;
-    }
-    double run(int frames, double seek = 0) const {
-        return seconds([&] {
-            QProcess p;
-            p.start("ffmpeg", arguments(frames, seek));
-            p.waitForFinished(-1);
-        });
+        return std::min(timed(args), timed(args));
     }
 };
 
@@ -232,10 +276,12 @@ int main(int argc, char** argv) {
         if (file.open(QIODevice::WriteOnly))
             file.write(reinterpret_cast<const char*>(source.constBits()), source.sizeInBytes());
         file.close();
-        const Graph graph{raw, size, video,
+        const Graph graph{raw, scratch.filePath(QStringLiteral("movie-%1.mkv").arg(height)), size,
+                          video,
                           QRect(size.width() * 3 / 10, size.height() * 35 / 100,
                                 size.width() * 4 / 10, size.height() * 3 / 10)};
-        const double few = graph.run(2), many = graph.run(2 + frames);
+        // Two lengths, so that ffmpeg's start-up drops out of its time per frame.
+        const double few = graph.frames(2), many = graph.frames(2 + frames);
         const double theirs = std::max(1e-6, (many - few) / frames);
         std::printf("  ffmpeg graph     %6.1f\n", theirs * 1e3);
         if (height == 1080) {
@@ -251,7 +297,8 @@ int main(int argc, char** argv) {
                 const StudioRenderer r(s, size, 10, 30, track, false, std::nullopt, cache.get());
                 r.render(source, {}, {}, 4.2);
             });
-            const double seek = graph.run(1, 4.2);
+            graph.makeMovie();
+            const double seek = graph.seek(4.2);
             lookRatio = ours / seek;
             std::printf("  look change: set-up + first frame %.1f ms, ffmpeg -ss %.1f ms\n",
                         ours * 1e3, seek * 1e3);
