@@ -276,9 +276,9 @@ void zoomBlur(const QImage& image, QPointF center, double amount, QImage& out) {
     if (!prepare(out, source.size()))
         return;
     // A copy per pixel and a half of smear, so that neighbouring copies differ by at most
-    // that much at the farthest corner (less everywhere else) and the mean shows no steps. Copies scaled up sample the picture
-    // closer to the centre; each takes the nearest pixel, and the mean of the copies
-    // stands in for interpolation.
+    // that much at the farthest corner (less everywhere else) and the mean shows no steps.
+    // Copies scaled up sample the picture closer to the centre; each takes the nearest pixel,
+    // and the mean of the copies stands in for interpolation.
     const int copies = std::clamp(int(std::ceil(amount / 1.5)) + 1, 2, 16);
     const double growth = amount / farthest;
     std::vector<std::vector<int>> columns(static_cast<size_t>(copies)),
