@@ -281,15 +281,25 @@ void zoomBlur(const QImage& image, QPointF center, double amount, QImage& out) {
     // and the mean of the copies stands in for interpolation.
     const int copies = std::clamp(int(std::ceil(amount / 1.5)) + 1, 2, 16);
     const double growth = amount / farthest;
-    std::vector<std::vector<int>> columns(static_cast<size_t>(copies)),
-        lines(static_cast<size_t>(copies));
+    // Each copy's columns as runs of a constant shift: x in [start, end) reads x + shift, so
+    // the sums run over contiguous pixels (a scale this close to 1 shifts by one pixel only
+    // every hundred or so).
+    struct Run {
+        int start, end, shift;
+    };
+    std::vector<std::vector<Run>> runs(static_cast<size_t>(copies));
+    std::vector<std::vector<int>> lines(static_cast<size_t>(copies));
     for (int j = 0; j < copies; ++j) {
         const double inverse = 1 / (1 + growth * j / (copies - 1));
-        auto& xs = columns[size_t(j)];
-        xs.resize(size_t(width));
-        for (int x = 0; x < width; ++x)
-            xs[size_t(x)] =
+        auto& columnRuns = runs[size_t(j)];
+        for (int x = 0; x < width; ++x) {
+            const int from =
                 std::clamp(int(std::lround(cx + (x + 0.5 - cx) * inverse - 0.5)), 0, width - 1);
+            if (columnRuns.empty() || columnRuns.back().shift != from - x)
+                columnRuns.push_back({x, x + 1, from - x});
+            else
+                columnRuns.back().end = x + 1;
+        }
         auto& ys = lines[size_t(j)];
         ys.resize(size_t(height));
         for (int y = 0; y < height; ++y)
@@ -303,9 +313,12 @@ void zoomBlur(const QImage& image, QPointF center, double amount, QImage& out) {
         for (int j = 0; j < copies; ++j) {
             const auto* from =
                 reinterpret_cast<const QRgb*>(source.constScanLine(lines[size_t(j)][size_t(y)]));
-            const int* xs = columns[size_t(j)].data();
-            for (int x = 0; x < width; ++x)
-                sums[size_t(x)] += spread16(from[xs[x]]);
+            quint64* sum = sums.data();
+            for (const Run& run : runs[size_t(j)]) {
+                const QRgb* shifted = from + run.shift;
+                for (int x = run.start; x < run.end; ++x)
+                    sum[x] += spread16(shifted[x]);
+            }
         }
         auto* to = reinterpret_cast<QRgb*>(out.scanLine(y));
         for (int x = 0; x < width; ++x) {
