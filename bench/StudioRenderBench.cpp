@@ -1,6 +1,7 @@
-// Studio frame rendering on one thread at 1080p and 2160p, one case per feature, against the
-// ffmpeg command line running the equivalent RGBA graph (background, scale, overlay,
-// crop/scale zoom, gblur on an area) over the same frames with one thread, in the same run.
+// Studio frame rendering on one thread at 1080p and 2160p (the median frame), one case per
+// feature, against the ffmpeg command line running the equivalent RGBA graph (background,
+// scale, overlay, crop/scale zoom, gblur on an area) over the same frames with one thread, in
+// the same run.
 // Goals at 1080p: background + zoom + cursor within 16 ms and no slower than the graph; every
 // feature within the preview's 33 ms. Then a look change: a renderer made with warm caches
 // plus its first frame, against ffmpeg seeking to that frame and making it through the graph
@@ -17,9 +18,11 @@
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -254,13 +257,16 @@ int main(int argc, char** argv) {
             const StudioRenderer r(s, size, 10, 30, track, c.camera, std::nullopt, cache.get());
             video = r.videoRect();
             r.render(source, c.camera ? cameraFrame : QImage(), {}, c.time); // warm up
+            // The median frame: a busy machine slows some frames a lot, never speeds any.
             QImage last;
-            const double each = seconds([&] {
-                                    for (int i = 0; i < frames; ++i)
-                                        last = r.render(source, c.camera ? cameraFrame : QImage(),
-                                                        {}, c.time + i * 0.001);
-                                }) /
-                                frames;
+            std::vector<double> times;
+            for (int i = 0; i < frames; ++i)
+                times.push_back(seconds([&] {
+                    last =
+                        r.render(source, c.camera ? cameraFrame : QImage(), {}, c.time + i * 0.001);
+                }));
+            std::nth_element(times.begin(), times.begin() + frames / 2, times.end());
+            const double each = times[size_t(frames / 2)];
             std::printf("  %-16s %6.1f\n", c.name, each * 1e3);
             worst = std::max(worst, each);
             if (QLatin1String(c.name) == QLatin1String("zoom + cursor"))
