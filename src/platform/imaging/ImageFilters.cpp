@@ -309,8 +309,11 @@ void zoomBlur(const QImage& image, QPointF center, double amount, QImage& out) {
     std::vector<quint64> sums(static_cast<size_t>(width));
     const Divider divide{quint64(copies)};
     for (int y = 0; y < height; ++y) {
-        std::fill(sums.begin(), sums.end(), 0);
-        for (int j = 0; j < copies; ++j) {
+        // Copy 0 is the picture itself: it starts the sums.
+        const auto* row = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+        for (int x = 0; x < width; ++x)
+            sums[size_t(x)] = spread16(row[x]);
+        for (int j = 1; j < copies; ++j) {
             const auto* from =
                 reinterpret_cast<const QRgb*>(source.constScanLine(lines[size_t(j)][size_t(y)]));
             quint64* sum = sums.data();
