@@ -1,6 +1,7 @@
 #pragma once
 
 #include "recording/CursorTrack.h"
+#include "studio/AreaEffects.h"
 #include "studio/CameraFrameState.h"
 #include "studio/CaptionCue.h"
 #include "studio/CursorVisibility.h"
@@ -15,16 +16,20 @@
 #include <QImage>
 #include <QRectF>
 #include <QSize>
+#include <QTransform>
 #include <array>
 #include <memory>
 #include <optional>
+
+class QPainter;
 
 // The per-frame renderer of one Studio project. Set-up (this class's constructor) turns the
 // project, the recording's size, duration, frame rate, cursor track and voice activity into
 // everything that does not change from frame to frame: the canvas, the video's place on it,
 // the background, the rounded mask, shadow and device bezel, the cursor and click-ring
 // sprites, the smoothed paths, the spans split by kind, the idle-cursor fading, the caption
-// sprites and the camera layouts. Immutable once made, so frames may be drawn from any thread.
+// sprites and the camera layouts. Immutable once made, so frames may be drawn from any thread,
+// several at once: render() and the per-time functions only read it.
 //
 // Geometry is in canvas pixels, origin top-left, y down; images are QImage
 // ARGB32_Premultiplied in sRGB. Roundings round half away from zero.
@@ -79,6 +84,34 @@ public:
         return layoutStates_[size_t(layout)];
     }
 
+    // The zoom camera at a source time: the effective zoom (1: none) and the part of the
+    // canvas that fills the output frame, canvas / scale in size, (0, 0) when not zoomed.
+    struct Camera {
+        double scale = 1;
+        QRectF viewport;
+    };
+    Camera camera(double time) const;
+    // The drawn pointer's opacity at a source time, 0 to 1: idle fading and hide-cursor spans.
+    double cursorAlpha(double time) const;
+    // Where the recording and the camera sit at a source time: the project's layout, blended
+    // towards a covering camera span's, the bubble dimmed while the speaker is silent.
+    CameraFrameState cameraState(double time) const;
+    // A point of the output frame (canvas pixels) at a source time as fractions of the
+    // recording (top-left origin; not clamped). Undoes the placement and the zoom only.
+    QPointF normalizedPoint(QPointF output, double time) const;
+
+    // One output frame, canvas-size: the background; the recording with its area effects in
+    // its rounded frame, zoomed and motion-blurred; click rings, loupe and cursor; all moved
+    // and faded by the camera layout; the camera picture; the caption. `cameraFrame` and
+    // `cameraMask` (the person's mask, white on black) may be null. Never fails: parts it
+    // cannot draw are left out.
+    QImage render(const QImage& source, const QImage& cameraFrame, const QImage& cameraMask,
+                  double time) const;
+
+    // The cubic ease of zooms, loupes and rings: 0 up to 0, 4p³ to 0.5, then 1 − (2 − 2p)³ / 2
+    // up to 1, then 1.
+    static double ease(double p);
+
     // The canvas of a format for a source, capped at kLargestCanvasSide a side (keeping its
     // shape) and at least 2 × 2.
     static QSize canvasFor(StudioFormat format, QSizeF source, qint64 resolution);
@@ -111,6 +144,17 @@ public:
 
 private:
     CameraFrameState baseState(CameraLayout layout) const;
+    void drawFrame(QImage& out, const AreaEffects::EffectedFrame& source, const Camera& zoom,
+                   const CameraFrameState& state, double time) const;
+    void drawFramedVideo(QPainter& painter, const AreaEffects::EffectedFrame& source,
+                         const QTransform& toDevice, const QRectF& deviceClip) const;
+    void drawRings(QPainter& painter, const Camera& zoom, double time, double opacity) const;
+    void drawLoupe(QPainter& painter, const AreaEffects::EffectedFrame& source, const Camera& zoom,
+                   double time) const;
+    void drawCursor(QPainter& painter, const Camera& zoom, double time, double opacity) const;
+    void drawCamera(QPainter& painter, const QImage& frame, const QImage& mask,
+                    const CameraFrameState& state) const;
+    void drawCaption(QPainter& painter, double time) const;
 
     StudioSettings settings_;
     QSize canvas_;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace ImageFilters {
 namespace {
@@ -36,6 +37,104 @@ int leadingPad(int anchor, int cell) {
 
 int cellCount(int pad, int length, int cell) {
     return (pad + length + cell - 1) / cell;
+}
+
+// `into` ready to take a premultiplied image of `size`: its own pixels when they fit and are
+// not shared, new ones otherwise. False when no image of that size can be made.
+bool prepare(QImage& into, QSize size) {
+    if (into.size() != size || into.format() != QImage::Format_ARGB32_Premultiplied ||
+        !into.isDetached())
+        into = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    return !into.isNull();
+}
+
+// A pixel's four 8-bit channels in four 16-bit lanes: up to 257 pixels add up in one
+// 64-bit integer without carrying between channels.
+inline quint64 spread16(QRgb pixel) {
+    const quint64 v = pixel;
+    return (v & 0xff) | ((v & 0xff00) << 8) | ((v & 0xff0000) << 16) | ((v & 0xff000000) << 24);
+}
+
+// The same in 32-bit lanes, two channels per integer, for sums of any length.
+inline quint64 evenChannels(QRgb pixel) {
+    return (pixel & 0xff) | (quint64(pixel & 0xff0000) << 16);
+}
+inline quint64 oddChannels(QRgb pixel) {
+    return ((pixel >> 8) & 0xff) | (quint64((pixel >> 24) & 0xff) << 32);
+}
+
+// Division of channel sums by a fixed count as a multiplication: (sum × m + half) >> 24 with
+// m = 2^24 / count rounded up, within one level of the exact rounded mean.
+struct Divider {
+    quint64 multiplier;
+    explicit Divider(quint64 count)
+        : multiplier(((quint64(1) << 24) + count - 1) / count) {}
+    quint32 operator()(quint64 sum) const {
+        return quint32(std::min<quint64>((sum * multiplier + (quint64(1) << 23)) >> 24, 255));
+    }
+};
+
+// The mean of pixels summed in 32-bit lanes (evenChannels / oddChannels).
+inline QRgb meanOf(quint64 even, quint64 odd, const Divider& divide) {
+    const auto lane = [&](quint64 sum) { return divide(sum & 0xffffffff); };
+    return lane(even) | (lane(odd) << 8) | (lane(even >> 32) << 16) | (lane(odd >> 32) << 24);
+}
+
+// The running sums of lineBlur along every pixel line of one major axis: x (`alongX`) or y.
+template <bool alongX> void lineSums(const QImage& source, QImage& out, int h, double slope) {
+    const int width = source.width(), height = source.height();
+    const int major = alongX ? width : height, minor = alongX ? height : width;
+    std::vector<const QRgb*> rows(static_cast<size_t>(height));
+    std::vector<QRgb*> outRows(static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        rows[size_t(y)] = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+        outRows[size_t(y)] = reinterpret_cast<QRgb*>(out.scanLine(y));
+    }
+    // For major position a in [-h, major + h], at index a + h: the line's minor offset, and
+    // the position clamped to the image (pixels beyond the edges repeat the edge pixels).
+    const size_t span = static_cast<size_t>(major + 2 * h + 2);
+    std::vector<int> offset(span), clamped(span);
+    for (size_t i = 0; i < span; ++i) {
+        offset[i] = int(std::lround((int(i) - h) * slope));
+        clamped[i] = std::clamp(int(i) - h, 0, major - 1);
+    }
+    const auto pixel = [&](size_t i, int c) {
+        const int b = std::clamp(c + offset[i], 0, minor - 1);
+        return alongX ? rows[size_t(b)][clamped[i]] : rows[size_t(clamped[i])][b];
+    };
+    // The offset never decreases (or never increases) along the line: where the line enters
+    // and leaves the image is found by bisection.
+    const int direction = slope < 0 ? -1 : 1;
+    std::vector<int> rising(static_cast<size_t>(major));
+    for (int a = 0; a < major; ++a)
+        rising[size_t(a)] = direction * offset[size_t(a + h)];
+    const int lowest = std::min(offset[size_t(h)], offset[size_t(h + major - 1)]);
+    const int highest = std::max(offset[size_t(h)], offset[size_t(h + major - 1)]);
+    const Divider divide(quint64(2 * h + 1));
+    // Line c holds the pixels (a, c + offset(a)).
+    for (int c = -highest; c <= minor - 1 - lowest; ++c) {
+        const int low = direction > 0 ? -c : c - (minor - 1);
+        const int high = direction > 0 ? minor - 1 - c : c;
+        const int a0 = int(std::lower_bound(rising.begin(), rising.end(), low) - rising.begin());
+        const int a1 =
+            int(std::upper_bound(rising.begin(), rising.end(), high) - rising.begin()) - 1;
+        if (a0 > a1)
+            continue;
+        quint64 even = 0, odd = 0;
+        for (int a = a0 - h; a <= a0 + h; ++a) {
+            const QRgb p = pixel(size_t(a + h), c);
+            even += evenChannels(p);
+            odd += oddChannels(p);
+        }
+        for (int a = a0; a <= a1; ++a) {
+            const int b = c + offset[size_t(a + h)];
+            (alongX ? outRows[size_t(b)][a] : outRows[size_t(a)][b]) = meanOf(even, odd, divide);
+            const QRgb entering = pixel(size_t(a + 2 * h + 1), c);
+            const QRgb leaving = pixel(size_t(a), c);
+            even += evenChannels(entering) - evenChannels(leaving);
+            odd += oddChannels(entering) - oddChannels(leaving);
+        }
+    }
 }
 
 } // namespace
@@ -115,6 +214,122 @@ QImage enlargeCells(const QImage& cells, int cell, QPoint anchor, QSize size) {
             to[x] = from[column[x]];
     }
     return out;
+}
+
+QImage lineBlur(const QImage& image, double radius, double angle) {
+    QImage out;
+    lineBlur(image, radius, angle, out);
+    return out;
+}
+
+void lineBlur(const QImage& image, double radius, double angle, QImage& out) {
+    if (image.isNull() || !std::isfinite(radius) || !std::isfinite(angle)) {
+        out = image;
+        return;
+    }
+    const QImage source = premultiplied(image);
+    const int width = source.width(), height = source.height();
+    const double dx = std::cos(angle), dy = std::sin(angle);
+    // The line is walked one pixel at a time along its major axis (x for lines flatter than
+    // a diagonal); the minor coordinate follows the rounded slope. Every pixel lies on
+    // exactly one such pixel line, so a running sum along each line gives every pixel its
+    // mean in constant time.
+    const bool alongX = std::abs(dx) >= std::abs(dy);
+    const int major = alongX ? width : height;
+    const double slope = alongX ? dy / dx : dx / dy;
+    const double reach = std::abs(radius) * std::max(std::abs(dx), std::abs(dy));
+    const int h = int(std::min(std::round(reach), double(major)));
+    if (h < 1) {
+        out = source;
+        return;
+    }
+    if (!prepare(out, source.size()))
+        return;
+    if (alongX)
+        lineSums<true>(source, out, h, slope);
+    else
+        lineSums<false>(source, out, h, slope);
+}
+
+QImage zoomBlur(const QImage& image, QPointF center, double amount) {
+    QImage out;
+    zoomBlur(image, center, amount, out);
+    return out;
+}
+
+void zoomBlur(const QImage& image, QPointF center, double amount, QImage& out) {
+    if (image.isNull() || !(amount >= 0.5) || !std::isfinite(amount)) {
+        out = image;
+        return;
+    }
+    const QImage source = premultiplied(image);
+    const int width = source.width(), height = source.height();
+    const double cx =
+        std::isfinite(center.x()) ? std::clamp(center.x(), 0.0, double(width)) : width / 2.0;
+    const double cy =
+        std::isfinite(center.y()) ? std::clamp(center.y(), 0.0, double(height)) : height / 2.0;
+    const double farthest = std::hypot(std::max(cx, width - cx), std::max(cy, height - cy));
+    if (farthest < 1) {
+        out = source;
+        return;
+    }
+    if (!prepare(out, source.size()))
+        return;
+    // A copy per pixel and a half of smear, so that neighbouring copies differ by at most
+    // that much at the farthest corner (less everywhere else) and the mean shows no steps.
+    // Copies scaled up sample the picture closer to the centre; each takes the nearest pixel,
+    // and the mean of the copies stands in for interpolation.
+    const int copies = std::clamp(int(std::ceil(amount / 1.5)) + 1, 2, 16);
+    const double growth = amount / farthest;
+    // Each copy's columns as runs of a constant shift: x in [start, end) reads x + shift, so
+    // the sums run over contiguous pixels (a scale this close to 1 shifts by one pixel only
+    // every hundred or so).
+    struct Run {
+        int start, end, shift;
+    };
+    std::vector<std::vector<Run>> runs(static_cast<size_t>(copies));
+    std::vector<std::vector<int>> lines(static_cast<size_t>(copies));
+    for (int j = 0; j < copies; ++j) {
+        const double inverse = 1 / (1 + growth * j / (copies - 1));
+        auto& columnRuns = runs[size_t(j)];
+        for (int x = 0; x < width; ++x) {
+            const int from =
+                std::clamp(int(std::lround(cx + (x + 0.5 - cx) * inverse - 0.5)), 0, width - 1);
+            if (columnRuns.empty() || columnRuns.back().shift != from - x)
+                columnRuns.push_back({x, x + 1, from - x});
+            else
+                columnRuns.back().end = x + 1;
+        }
+        auto& ys = lines[size_t(j)];
+        ys.resize(size_t(height));
+        for (int y = 0; y < height; ++y)
+            ys[size_t(y)] =
+                std::clamp(int(std::lround(cy + (y + 0.5 - cy) * inverse - 0.5)), 0, height - 1);
+    }
+    std::vector<quint64> sums(static_cast<size_t>(width));
+    const Divider divide{quint64(copies)};
+    for (int y = 0; y < height; ++y) {
+        // Copy 0 is the picture itself: it starts the sums.
+        const auto* row = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+        for (int x = 0; x < width; ++x)
+            sums[size_t(x)] = spread16(row[x]);
+        for (int j = 1; j < copies; ++j) {
+            const auto* from =
+                reinterpret_cast<const QRgb*>(source.constScanLine(lines[size_t(j)][size_t(y)]));
+            quint64* sum = sums.data();
+            for (const Run& run : runs[size_t(j)]) {
+                const QRgb* shifted = from + run.shift;
+                for (int x = run.start; x < run.end; ++x)
+                    sum[x] += spread16(shifted[x]);
+            }
+        }
+        auto* to = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const quint64 sum = sums[size_t(x)];
+            const auto lane = [&](int shift) { return divide((sum >> shift) & 0xffff); };
+            to[x] = lane(0) | (lane(16) << 8) | (lane(32) << 16) | (lane(48) << 24);
+        }
+    }
 }
 
 QImage quarterTurn(const QImage& image, bool clockwise) {
