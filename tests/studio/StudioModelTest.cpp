@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
+#include <QThread>
 
 namespace {
 
@@ -39,7 +40,7 @@ TEST_F(StudioModelTest, WritesCloserThanTheDelayGiveOneSaveAndOneRebuild) {
     QElapsedTimer clock;
     clock.start();
     edit([](StudioSettings& s) { s.setDefaultZoom(2.0); });
-    waitUntil(clock, 50);
+    QThread::msleep(50); // no event is handled in between, so no timer can fire
     edit([](StudioSettings& s) { s.setDefaultZoom(2.4); });
     EXPECT_EQ(timelineBuilds, 2) << "the timeline follows every write at once";
 
