@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTest>
 #include <QThread>
+#include <unistd.h>
 
 namespace {
 
@@ -210,14 +211,24 @@ TEST_F(StudioModelTest, PendingEditsAreSavedWhenTheModelGoes) {
     EXPECT_EQ(StudioSettings::fromJson(fileBytes(projectFile())).volume(), 0.3);
 }
 
-// A recording whose folder went away cannot take its project: the user is told once, not
-// at every change, and told again after a save that worked.
+// A folder that takes no files (read-only; for root, who writes anyway, one that went away)
+// cannot take the project: the user is told once, not at every change, and told again after
+// a save that worked.
 TEST_F(StudioModelTest, AFailedSaveIsToldOnceUntilASaveWorksAgain) {
     make();
+    const bool root = geteuid() == 0;
+    const QString folder = dir.path();
+    const auto refuseFiles = [&](bool refuse) {
+        if (root)
+            return refuse ? QDir(folder).removeRecursively() : QDir().mkpath(folder);
+        return QFile::setPermissions(folder, refuse ? QFile::ReadOwner | QFile::ExeOwner
+                                                    : QFile::ReadOwner | QFile::WriteOwner |
+                                                          QFile::ExeOwner);
+    };
     const auto failures = [this] {
         return hudTitles().filter(QStringLiteral("Couldn't save the project")).size();
     };
-    ASSERT_TRUE(QDir(dir.path()).removeRecursively());
+    ASSERT_TRUE(refuseFiles(true));
     edit([](StudioSettings& s) { s.setVolume(0.3); });
     model->flushSave();
     ASSERT_TRUE(QTest::qWaitFor([&] { return failures() == 1; }, kWaitMs));
@@ -232,15 +243,17 @@ TEST_F(StudioModelTest, AFailedSaveIsToldOnceUntilASaveWorksAgain) {
     EXPECT_EQ(failures(), 1);
     EXPECT_EQ(model->settings().volume(), 0.4) << "the project stays in memory";
 
-    ASSERT_TRUE(QDir().mkpath(dir.path()));
+    ASSERT_TRUE(refuseFiles(false));
     edit([](StudioSettings& s) { s.setVolume(0.5); });
     model->flushSave();
     pump(100);
     ASSERT_TRUE(QFile::exists(projectFile()));
     EXPECT_EQ(failures(), 1);
 
-    ASSERT_TRUE(QDir(dir.path()).removeRecursively());
+    ASSERT_TRUE(QFile::remove(projectFile()));
+    ASSERT_TRUE(refuseFiles(true));
     edit([](StudioSettings& s) { s.setVolume(0.6); });
     model->flushSave();
     EXPECT_TRUE(QTest::qWaitFor([&] { return failures() == 2; }, kWaitMs));
+    ASSERT_TRUE(refuseFiles(false));
 }
