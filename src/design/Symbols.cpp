@@ -71,6 +71,7 @@ const Entry kTable[] = {
     {"gearshape", 0xe8b8},                          // settings
     {"gearshape.fill", 0xe8b8},                     // settings
     {"hand.draw", 0xe155},                          // gesture
+    {"hare", 0xe01f},                               // fast_forward
     {"hare.fill", 0xe01f},                          // fast_forward
     {"highlighter", 0xe22b},                        // border_color
     {"hourglass", 0xe88b},                          // hourglass_empty
