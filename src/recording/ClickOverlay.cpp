@@ -71,10 +71,11 @@ protected:
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.fillRect(rect(), Qt::transparent);
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        p.setRenderHint(QPainter::Antialiasing);
         const QColor color = RecPrefs::clickColor();
         const bool outline = RecPrefs::clickStyle() == ClickStyle::outline;
         const bool blend = translucent(); // else translucent colours are drawn solid
+        // Without blending, half-covered edge pixels would show dark against the desktop.
+        p.setRenderHint(QPainter::Antialiasing, blend);
         for (const Ripple& ripple : std::as_const(ripples)) {
             Frame frame;
             const QRectF ring = ringRect(ripple, &frame);

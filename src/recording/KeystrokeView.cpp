@@ -116,9 +116,10 @@ void KeystrokeView::paintEvent(QPaintEvent*) {
     p.setCompositionMode(QPainter::CompositionMode_Source);
     p.fillRect(rect(), Qt::transparent);
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    p.setRenderHint(QPainter::Antialiasing);
     const bool light = theme_ == OverlayTheme::light;
     const bool blend = translucent(); // else translucent colours are drawn solid
+    // Without blending, half-covered edge pixels would show dark against the desktop.
+    p.setRenderHint(QPainter::Antialiasing, blend);
     // Without a compositor the fill is drawn solid; the border then blends over it.
     const auto solid = [blend](QColor c) {
         if (!blend)

@@ -24,6 +24,7 @@
 #include "platform/clock/HostClock.h"
 #include "recording/ClickOverlay.h"
 #include "recording/KeystrokeOverlay.h"
+#include "recording/RecPrefs.h"
 #include "recording/ScreenRecorder.h"
 
 #include <QApplication>
@@ -80,6 +81,7 @@ int script(const QStringList& args) {
     std::unique_ptr<KeystrokeOverlay> keys;
     QList<quint32> included;
     if (args.contains("--overlays")) {
+        RecPrefs::registerDefaults(); // ring and caption sizes, colours and styles
         border = std::make_unique<RegionBorder>(area);
         clicks = std::make_unique<ClickOverlay>(area);
         keys = std::make_unique<KeystrokeOverlay>(area);

@@ -2,6 +2,7 @@
 #include "recording/SpeakerNotes.h"
 #include "core/Defaults.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
@@ -84,8 +85,10 @@ TEST_F(SpeakerNotesTest, FontSizeAndTextComeFromTheSettings) {
         const QPoint moved = notes.panel()->pos();
         notes.show(QRectF(300, 300, 100, 100), screen);
         EXPECT_EQ(notes.panel()->pos(), moved);
-        if (qEnvironmentVariableIsSet("DUMP"))
+        if (qEnvironmentVariableIsSet("DUMP")) {
+            QCoreApplication::processEvents();
             notes.panel()->grab().save("/tmp/speaker_notes.png");
+        }
         notes.textView()->clear();
     }
     // An emptied text stays empty next time, rather than the default text.
