@@ -1,11 +1,11 @@
 #include "recording/WindowSizer.h"
 
-#include "capture/WindowInfo.h"
 #include "core/Async.h"
 #include "design/HUD.h"
 #include "platform/capture/WindowMover.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <cmath>
 
 namespace {
@@ -49,7 +49,10 @@ private:
 } // namespace
 
 std::shared_ptr<WindowSizer::Windows> WindowSizer::systemWindows() {
-    return std::make_shared<SystemWindows>(WindowInfo::screenScale());
+    // Root-window pixels per point, as the window list counts them.
+    const double scale =
+        QGuiApplication::platformName() == QLatin1String("xcb") ? qApp->devicePixelRatio() : 1.0;
+    return std::make_shared<SystemWindows>(scale);
 }
 
 WindowSizer::WindowSizer(std::shared_ptr<Windows> windows)
