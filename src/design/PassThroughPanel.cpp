@@ -1,5 +1,6 @@
 #include "design/PassThroughPanel.h"
 
+#include "platform/compositor/Compositor.h"
 #include "platform/window/WindowHints.h"
 
 PassThroughPanel::PassThroughPanel(QWidget* parent)
@@ -11,4 +12,23 @@ PassThroughPanel::PassThroughPanel(QWidget* parent)
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
+}
+
+bool PassThroughPanel::translucent() {
+    static const bool blending = Compositor::isRunning();
+    return blending;
+}
+
+void PassThroughPanel::showDrawn(const QRegion& drawn) {
+    if (!translucent()) {
+        if (drawn.isEmpty()) {
+            hide();
+            return;
+        }
+        setMask(drawn);
+    }
+    if (!isVisible()) {
+        show();
+        raise();
+    }
 }

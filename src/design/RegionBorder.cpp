@@ -1,11 +1,19 @@
 #include "design/RegionBorder.h"
 
 #include "design/PassThroughPanel.h"
+#include "util/SystemColors.h"
 
 #include <QPainter>
 #include <QPainterPath>
 
 namespace {
+
+// Where windows cannot be see-through, translucent colours are drawn solid.
+QColor shown(QColor color) {
+    if (!PassThroughPanel::translucent())
+        color.setAlpha(255);
+    return color;
+}
 
 // One strip of the frame: paints the part of the whole frame that falls on it.
 class Strip : public PassThroughPanel {
@@ -23,19 +31,25 @@ protected:
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.fillRect(rect(), Qt::transparent);
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        // The line runs along the middle of the 3-point band round the area.
+        // Both lines run along the middle of the band round the area.
         const double half = RegionBorder::kWidth / 2;
         const QRectF line = frame_.adjusted(half, half, -half, -half);
         if (*recording_) {
-            p.setPen(QPen(QColor(255, 59, 48), RegionBorder::kWidth));
+            QColor red = SystemColors::color(SystemColor::red);
+            red.setAlphaF(0.85f);
+            p.setPen(
+                QPen(shown(red), RegionBorder::kLine, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
             p.drawRect(line);
             return;
         }
-        // A dark line under the white dashes keeps the frame visible on white content.
-        p.setPen(QPen(QColor(0, 0, 0, 110), RegionBorder::kWidth));
+        // A dark undercoat keeps the white dashes visible on white content.
+        p.setPen(QPen(shown(QColor(0, 0, 0, 89)), RegionBorder::kWidth, Qt::SolidLine,
+                      Qt::SquareCap, Qt::MiterJoin));
         p.drawRect(line);
-        QPen dashes(Qt::white, RegionBorder::kWidth, Qt::CustomDashLine);
-        dashes.setDashPattern({2, 2}); // in line widths: 6-point dashes and gaps
+        QColor white(255, 255, 255, 230);
+        QPen dashes(shown(white), RegionBorder::kLine, Qt::CustomDashLine, Qt::FlatCap,
+                    Qt::MiterJoin);
+        dashes.setDashPattern({3, 2}); // in line widths: 6-point dashes, 4-point gaps
         p.setPen(dashes);
         p.drawRect(line);
     }
@@ -63,26 +77,54 @@ RegionBorder::RegionBorder(const QRectF& area)
     const QRectF outer = area.adjusted(-kWidth, -kWidth, kWidth, kWidth);
     for (const QRectF& strip : strips(area)) {
         auto* window = new Strip(outer, strip, &recording_);
-        window->show();
         strips_.append(window);
     }
+    reshape();
+    for (const QPointer<PassThroughPanel>& strip : std::as_const(strips_))
+        strip->show();
 }
 
 RegionBorder::~RegionBorder() {
-    for (const QPointer<QWidget>& strip : std::as_const(strips_))
+    for (const QPointer<PassThroughPanel>& strip : std::as_const(strips_))
         delete strip.data();
+}
+
+// Without a compositor the red line's transparent sides would show black: cut the strips
+// to the line while recording, and to the whole band (the undercoat) otherwise.
+void RegionBorder::reshape() {
+    if (PassThroughPanel::translucent())
+        return;
+    const double inset = (kWidth - kLine) / 2;
+    const QRectF lineOuter =
+        area_.adjusted(-kWidth + inset, -kWidth + inset, kWidth - inset, kWidth - inset);
+    const QRegion line = QRegion(lineOuter.toAlignedRect()) -
+                         QRegion(area_.adjusted(-inset, -inset, inset, inset).toAlignedRect());
+    for (const QPointer<PassThroughPanel>& strip : std::as_const(strips_)) {
+        if (!strip)
+            continue;
+        const QRect geometry = strip->geometry();
+        strip->setMask(recording_ ? (line & geometry).translated(-geometry.topLeft())
+                                  : QRegion(QRect(QPoint(0, 0), geometry.size())));
+    }
 }
 
 void RegionBorder::setRecording(bool recording) {
     recording_ = recording;
-    for (const QPointer<QWidget>& strip : std::as_const(strips_))
+    reshape();
+    for (const QPointer<PassThroughPanel>& strip : std::as_const(strips_))
         if (strip)
             strip->update();
 }
 
+void RegionBorder::setVisible(bool visible) {
+    for (const QPointer<PassThroughPanel>& strip : std::as_const(strips_))
+        if (strip)
+            strip->setVisible(visible);
+}
+
 QList<QWidget*> RegionBorder::windows() const {
     QList<QWidget*> list;
-    for (const QPointer<QWidget>& strip : strips_)
+    for (const QPointer<PassThroughPanel>& strip : strips_)
         if (strip)
             list.append(strip);
     return list;

@@ -1,10 +1,15 @@
 // Runs the screen recorder on its own, for end-to-end tests and the recording bench. Areas are
 // points of the primary display.
-//   script <x> <y> <w> <h> <fps> <out.mp4> [--system] [--microphone] -- <step>...
-//          steps: "rec <seconds>" (start or resume, then record), "pause <seconds>".
+//   script <x> <y> <w> <h> <fps> <out.mp4> [--system] [--microphone] [--overlays] -- <step>...
+//          steps: "rec <seconds>" (start or resume, then record), "pause <seconds>";
+//          with --overlays (area border, click rings and key captions, as a session shows
+//          them) also "click <x>,<y>,<button>" (xdotool moves the pointer there and presses)
+//          "shot <png>" (the whole screen as it is now), and "type <text>" and "key <keys>"
+//          (typed by xdotool; then prints "captions <caption>|<caption>..." as shown).
 //          Prints "segment <i> starts <video seconds> lasts <seconds>" for each segment that
 //          got a frame,
 //          "pause <i> maps <none|seconds>" for a host time in the middle of each pause,
+//          "clicked <button> <video seconds>" for each click,
 //          "dropped <n>" and "recorded <path>", or "error <message>" and exits 2.
 //   random <folder> <count>
 //          `count` random sequences of pause, resume and stop 0–200 ms apart, over fake
@@ -15,7 +20,11 @@
 #include "capture/CaptureService.h"
 #include "capture/SystemCaptureSources.h"
 #include "core/UserError.h"
+#include "design/RegionBorder.h"
 #include "platform/clock/HostClock.h"
+#include "recording/ClickOverlay.h"
+#include "recording/KeystrokeOverlay.h"
+#include "recording/RecPrefs.h"
 #include "recording/ScreenRecorder.h"
 
 #include <QApplication>
@@ -66,19 +75,57 @@ int script(const QStringList& args) {
     ScreenRecorder recorder(sources);
     recorder.onUnexpectedStop = [](std::exception_ptr) { say("unexpected stop"); };
     const quint32 display = CaptureService::displayID(QGuiApplication::primaryScreen());
+    // The overlays of a session: the border from the start, rings and captions in the picture.
+    std::unique_ptr<RegionBorder> border;
+    std::unique_ptr<ClickOverlay> clicks;
+    std::unique_ptr<KeystrokeOverlay> keys;
+    QList<quint32> included;
+    if (args.contains("--overlays")) {
+        RecPrefs::registerDefaults(); // ring and caption sizes, colours and styles
+        border = std::make_unique<RegionBorder>(area);
+        clicks = std::make_unique<ClickOverlay>(area);
+        keys = std::make_unique<KeystrokeOverlay>(area);
+        included = {clicks->windowNumber(), keys->windowNumber()};
+        spin(200);
+    }
     QList<double> pauseMiddles;
+    QList<QPair<QString, double>> clicked;
     bool started = false;
     for (int i = 0; i + 1 < steps.size(); i += 2) {
         const int ms = int(steps[i + 1].toDouble() * 1000);
         if (steps[i] == "rec") {
-            await(started ? recorder.resume() : recorder.start(display, area, {}, options, output));
+            await(started ? recorder.resume()
+                          : recorder.start(display, area, included, options, output));
             started = true;
+            if (border)
+                border->setRecording(true);
             spin(ms);
         } else if (steps[i] == "pause") {
             await(recorder.pause());
+            if (border)
+                border->setRecording(false);
             const double begin = HostClock::now();
             spin(ms);
             pauseMiddles.append((begin + HostClock::now()) / 2);
+        } else if (steps[i] == "click") {
+            const QStringList at = steps[i + 1].split(',');
+            QProcess::execute("xdotool", {"mousemove", at.value(0), at.value(1)});
+            spin(100);
+            QProcess::execute("xdotool", {"click", at.value(2)});
+            clicked.append({at.value(2), HostClock::now()});
+            spin(50);
+        } else if ((steps[i] == "type" || steps[i] == "key") && keys) {
+            QProcess::execute("xdotool", steps[i] == "type"
+                                             ? QStringList{"type", "--delay", "40", steps[i + 1]}
+                                             : QStringList{"key", steps[i + 1]});
+            spin(300);
+            QStringList captions;
+            for (const KeystrokeModel::Item& item : keys->model()->items())
+                captions << item.text;
+            say("captions " + captions.join('|'));
+        } else if (steps[i] == "shot") {
+            spin(100);
+            QProcess::execute("import", {"-window", "root", steps[i + 1]});
         }
     }
     const QString path = await(recorder.stop());
@@ -97,6 +144,11 @@ int script(const QStringList& args) {
         say(QStringLiteral("pause %1 maps %2")
                 .arg(i)
                 .arg(mapped ? QString::number(*mapped, 'f', 3) : QStringLiteral("none")));
+    }
+    for (const auto& [button, time] : clicked) {
+        const auto mapped = recorder.videoTime(time);
+        say(QStringLiteral("clicked %1 %2")
+                .arg(button, mapped ? QString::number(*mapped, 'f', 3) : QStringLiteral("none")));
     }
     say("recorded " + path);
     return 0;

@@ -6,10 +6,12 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <algorithm>
 
 namespace {
 constexpr qreal kRadius = 9;
 constexpr qreal kPadding = 15;
+constexpr qreal kDotGap = 6;
 } // namespace
 
 PrimaryButtonStyle::PrimaryButtonStyle(const QString& text, qreal height, bool record, bool fill,
@@ -32,12 +34,19 @@ void PrimaryButtonStyle::setRecord(bool record) {
     update();
 }
 
+void PrimaryButtonStyle::setLeadingDot(qreal diameter) {
+    dot_ = std::max<qreal>(0, diameter);
+    updateGeometry();
+    update();
+}
+
 qreal PrimaryButtonStyle::pressProgress() const {
     return press_->value();
 }
 
 QSize PrimaryButtonStyle::sizeHint() const {
-    const qreal w = QFontMetricsF(font()).horizontalAdvance(text()) + 2 * kPadding;
+    const qreal dot = dot_ > 0 ? dot_ + kDotGap : 0;
+    const qreal w = QFontMetricsF(font()).horizontalAdvance(text()) + dot + 2 * kPadding;
     return QSize(int(std::ceil(w)), int(std::ceil(height_)));
 }
 
@@ -61,5 +70,17 @@ void PrimaryButtonStyle::paintEvent(QPaintEvent*) {
 
     p.setPen(Qt::white);
     p.setFont(font());
-    p.drawText(r, Qt::AlignCenter, text());
+    if (dot_ <= 0) {
+        p.drawText(r, Qt::AlignCenter, text());
+        return;
+    }
+    // Dot and text centred together.
+    const qreal textWidth = QFontMetricsF(font()).horizontalAdvance(text());
+    const qreal left = r.center().x() - (dot_ + kDotGap + textWidth) / 2;
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawEllipse(QRectF(left, r.center().y() - dot_ / 2, dot_, dot_));
+    p.setPen(Qt::white);
+    p.drawText(QRectF(left + dot_ + kDotGap, r.top(), textWidth + 1, r.height()),
+               Qt::AlignVCenter | Qt::AlignLeft, text());
 }

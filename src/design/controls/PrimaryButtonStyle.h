@@ -15,6 +15,9 @@ public:
     bool isRecord() const { return record_; }
     bool fills() const { return fill_; }
     void setRecord(bool record);
+    // A white dot of `diameter` points before the text (0: none), 6 points from it.
+    void setLeadingDot(qreal diameter);
+    qreal leadingDot() const { return dot_; }
     // Current pressed progress, 0 (released) to 1 (pressed).
     qreal pressProgress() const;
 
@@ -28,5 +31,6 @@ private:
     qreal height_;
     bool record_;
     bool fill_;
+    qreal dot_ = 0;
     ControlAnimation* press_;
 };

@@ -1,0 +1,201 @@
+#include "recording/ClickOverlay.h"
+
+#include "core/Defaults.h"
+#include "design/PassThroughPanel.h"
+#include "platform/input/RawInputReader.h"
+#include "recording/CursorTracker.h"
+#include "recording/RecPrefs.h"
+
+#include <QEasingCurve>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <algorithm>
+
+namespace {
+
+double easeOut(double progress) {
+    static const QEasingCurve curve = [] {
+        QEasingCurve c(QEasingCurve::BezierSpline);
+        c.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
+        return c;
+    }();
+    return curve.valueForProgress(std::clamp(progress, 0.0, 1.0));
+}
+
+QList<CursorTracker::ScreenMap> screenMaps() {
+    QList<CursorTracker::ScreenMap> maps;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect points = screen->geometry();
+        maps.append(
+            {QRect(points.topLeft(), (QSizeF(points.size()) * screen->devicePixelRatio()).toSize()),
+             QRectF(points)});
+    }
+    return maps;
+}
+
+} // namespace
+
+// The panel over the area, painting every live ring.
+class ClickOverlay::View : public PassThroughPanel {
+public:
+    struct Ripple {
+        QPointF at; // panel coordinates
+        QElapsedTimer age;
+    };
+    QList<Ripple> ripples;
+
+    // The ring of one ripple now, and whether it is still drawn.
+    QRectF ringRect(const Ripple& ripple, Frame* frame) const {
+        *frame = frameAt(ripple.age.elapsed() / 1000.0);
+        const double d = diameter() * frame->scale;
+        return QRectF(ripple.at - QPointF(d / 2, d / 2), QSizeF(d, d));
+    }
+
+    QRegion drawn() const {
+        QRegion region;
+        for (const Ripple& ripple : ripples) {
+            Frame frame;
+            const QRectF ring = ringRect(ripple, &frame);
+            if (frame.opacity > 0)
+                region += QRegion(ring.adjusted(-2, -2, 2, 2).toAlignedRect(), QRegion::Ellipse);
+        }
+        return region;
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(rect(), Qt::transparent);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        const QColor color = RecPrefs::clickColor();
+        const bool outline = RecPrefs::clickStyle() == ClickStyle::outline;
+        const bool blend = translucent(); // else translucent colours are drawn solid
+        // Without blending, half-covered edge pixels would show dark against the desktop.
+        p.setRenderHint(QPainter::Antialiasing, blend);
+        for (const Ripple& ripple : std::as_const(ripples)) {
+            Frame frame;
+            const QRectF ring = ringRect(ripple, &frame);
+            if (frame.opacity <= 0)
+                continue;
+            p.setOpacity(blend ? frame.opacity : 1.0);
+            QColor fill = color, stroke = color;
+            if (blend) {
+                fill.setAlphaF(0.45f);
+                stroke.setAlphaF(0.9f);
+            }
+            const double width = outline ? 3 : 2;
+            p.setPen(QPen(stroke, width));
+            p.setBrush(outline ? QBrush(Qt::NoBrush) : QBrush(fill));
+            // The stroke is centred on the ring's edge, as a shape layer draws it.
+            p.drawEllipse(ring);
+        }
+    }
+};
+
+ClickOverlay::ClickOverlay(const QRectF& region)
+    : ClickOverlay(region, RawInputReader::open(RawInputReader::buttons)) {}
+
+ClickOverlay::ClickOverlay(const QRectF& region, std::unique_ptr<RawInputReader> reader)
+    : region_(region)
+    , reader_(std::move(reader))
+    , timer_(new QTimer(this))
+    , view_(new View) {
+    view_->setObjectName(QStringLiteral("clickOverlay"));
+    view_->setGeometry(region.toAlignedRect());
+    timer_->setInterval(16);
+    connect(timer_, &QTimer::timeout, this, [this] { tick(); });
+    view_->showDrawn({});
+    if (reader_) {
+        notifier_ = new QSocketNotifier(reader_->fileDescriptor(), QSocketNotifier::Read, this);
+        connect(notifier_, &QSocketNotifier::activated, this, [this] { readInput(); });
+    }
+}
+
+ClickOverlay::~ClickOverlay() {
+    close();
+    delete view_;
+}
+
+void ClickOverlay::close() {
+    closed_ = true;
+    if (notifier_)
+        notifier_->setEnabled(false);
+    reader_.reset();
+    timer_->stop();
+    view_->ripples.clear();
+    view_->hide();
+}
+
+PassThroughPanel* ClickOverlay::panel() const {
+    return view_;
+}
+
+quint32 ClickOverlay::windowNumber() const {
+    return quint32(view_->winId());
+}
+
+int ClickOverlay::rippleCount() const {
+    return int(view_->ripples.size());
+}
+
+double ClickOverlay::diameter() {
+    return std::max(16.0, Defaults::shared().doubleValue(QStringLiteral("recClickSize")));
+}
+
+bool ClickOverlay::ripples(int button) {
+    return button == 1 || button == 2 || button == 3 || button == 8 || button == 9;
+}
+
+ClickOverlay::Frame ClickOverlay::frameAt(double age) {
+    if (age < 0 || age >= kLifetime)
+        return {1, 0};
+    const double t = kLifetime * easeOut(age / kLifetime); // the ring's eased time
+    Frame frame;
+    frame.scale = 0.35 + 0.65 * std::min(1.0, t / 0.25);
+    frame.opacity = t < 0.15 ? 1.0 : std::max(0.0, 1.0 - (t - 0.15) / 0.25);
+    return frame;
+}
+
+void ClickOverlay::readInput() {
+    if (!reader_)
+        return;
+    // Reading the pointer may take further events off the connection: read until none is left.
+    for (int round = 0; round < 8; ++round) {
+        const std::vector<RawInputEvent> events = reader_->readPending();
+        if (events.empty())
+            return;
+        for (const RawInputEvent& event : events) {
+            if (event.kind != RawInputEvent::Kind::buttonPress || !ripples(int(event.code)))
+                continue;
+            // Where the pointer is now, as the press is handled.
+            if (const auto at = reader_->pointer())
+                press(int(event.code), CursorTracker::toGlobal(*at, screenMaps()));
+        }
+    }
+}
+
+void ClickOverlay::press(int button, QPointF at) {
+    if (closed_ || !ripples(button) || !region_.contains(at))
+        return;
+    View::Ripple ripple;
+    ripple.at = at - region_.topLeft();
+    ripple.age.start();
+    view_->ripples.append(ripple);
+    tick();
+    timer_->start();
+}
+
+void ClickOverlay::tick() {
+    view_->ripples.erase(
+        std::remove_if(view_->ripples.begin(), view_->ripples.end(),
+                       [](const View::Ripple& r) { return r.age.elapsed() >= kLifetime * 1000; }),
+        view_->ripples.end());
+    if (view_->ripples.isEmpty())
+        timer_->stop();
+    view_->showDrawn(view_->drawn());
+    view_->update();
+}
