@@ -23,7 +23,11 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, 60000));
         return future.result();
     }
-    QStringList files() const { return QDir(folder).entryList(QDir::Files); }
+    // The folder once the library's index writer has caught up.
+    QStringList files() {
+        store->waitForIndexWrites();
+        return QDir(folder).entryList(QDir::Files);
+    }
 };
 
 } // namespace
