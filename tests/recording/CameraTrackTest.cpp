@@ -168,14 +168,22 @@ TEST_F(CameraTrackTest, NoVideoOrNoFrameGivesNoFileAndNoError) {
 
 TEST_F(CameraTrackTest, RawFileHasKeyFramesEveryHalfSecondAtTheSetBitRate) {
     const QString raw = recordRaw(50, 3);
-    QList<double> keys;
+    // Once half a second has passed since the last key frame, the next frame written is a key
+    // frame. (A frame the writer dropped on a busy machine only moves that key frame later.)
+    int keys = 0;
+    double lastKey = -1;
     for (const QString& line :
-         SegmentFixtures::probe(raw, "packet=pts_time,flags", {"-select_streams", "v:0"}))
-        if (line.section(',', 1).contains('K'))
-            keys << line.section(',', 0, 0).toDouble();
-    ASSERT_GE(keys.size(), 6);
-    for (int i = 1; i < keys.size(); ++i)
-        EXPECT_LE(keys[i] - keys[i - 1], 0.5 + 1e-3) << i;
+         SegmentFixtures::probe(raw, "packet=pts_time,flags", {"-select_streams", "v:0"})) {
+        const double time = line.section(',', 0, 0).toDouble();
+        if (line.section(',', 1).contains('K')) {
+            ++keys;
+            lastKey = time;
+        } else {
+            ASSERT_GE(lastKey, 0) << "the first frame is a key frame";
+            EXPECT_LT(time - lastKey, 0.5 - 1e-3) << time;
+        }
+    }
+    EXPECT_GE(keys, 6);
     EXPECT_EQ(CameraRecorder::bitRate({1280, 720}), 4608000);
 }
 

@@ -145,13 +145,7 @@ public:
 private:
     void open(AVFormatContext* in) {
         // Owner-only, like every recording file; FFmpeg then writes into it.
-        const QByteArray name = QFile::encodeName(path_);
-        ::unlink(name.constData());
-        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0)
-            throw MediaError(
-                QStringLiteral("Could not create %1").arg(QFileInfo(path_).fileName()));
-        ::close(fd);
+        FFmpeg::createPrivateFile(path_);
         output_ = FFmpeg::makeOutput("mp4", path_);
         for (unsigned i = 0; i < in->nb_streams; ++i) {
             const AVStream* source = in->streams[i];

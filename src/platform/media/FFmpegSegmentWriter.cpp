@@ -185,15 +185,7 @@ public:
 
 private:
     // The file is made here, owner-only, before FFmpeg opens it for writing.
-    void createFile() {
-        const QByteArray name = QFile::encodeName(path_);
-        ::unlink(name.constData());
-        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0)
-            throw MediaError(QStringLiteral("Could not create %1: %2")
-                                 .arg(path_, QString::fromLocal8Bit(strerror(errno))));
-        ::close(fd);
-    }
+    void createFile() { FFmpeg::createPrivateFile(path_); }
 
     void openVideo() {
         const bool hevc = settings_.codec == SegmentCodec::hevc;

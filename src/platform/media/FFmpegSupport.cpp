@@ -11,9 +11,12 @@ extern "C" {
 
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <fcntl.h>
 #include <mutex>
+#include <unistd.h>
 
 namespace FFmpeg {
 
@@ -131,6 +134,17 @@ OutputPtr makeOutput(const char* formatName, const QString& path) {
     OutputPtr output(raw);
     check(av_opt_set(output.get(), "protocol_whitelist", "file", 0), "Output setup failed");
     return output;
+}
+
+void createPrivateFile(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    ::unlink(name.constData());
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw MediaError(
+            QStringLiteral("Could not create %1: %2")
+                .arg(QFileInfo(path).fileName(), QString::fromLocal8Bit(strerror(errno))));
+    ::close(fd);
 }
 
 void openOutputFile(AVFormatContext* output, const QString& path) {

@@ -57,6 +57,10 @@ int displayRotation(const AVStream* stream);
 // Stores a clockwise display rotation on an output stream (before the header is written).
 void setDisplayRotation(AVStream* stream, int clockwiseDegrees);
 
+// Creates `path` empty and owner-only (whatever was there is replaced), so that the file a
+// muxer then writes into is never readable by others. Throws MediaError with the reason.
+void createPrivateFile(const QString& path);
+
 // Opens the output file of a muxer through the `file` protocol. Throws MediaError.
 void openOutputFile(AVFormatContext* output, const QString& path);
 
