@@ -9,6 +9,7 @@
 #include "annotate/ProjectFile.h"
 #include "core/Defaults.h"
 #include "core/FailureMessage.h"
+#include "core/Prefs.h"
 #include "core/ScreenGeometry.h"
 #include "design/AppActivation.h"
 #include "design/HUD.h"
@@ -302,11 +303,8 @@ void AnnotateWindowController::saveProject() {
     QString folder;
     if (!projectURL_.isEmpty())
         folder = QFileInfo(projectURL_).absolutePath();
-    else if (const QString saveDir = Defaults::shared().string(QStringLiteral("saveDirectory"));
-             !saveDir.isEmpty())
-        folder = saveDir;
     else
-        folder = QDir::homePath();
+        folder = Prefs::saveDirectory();
     QString name = QStringLiteral("Annotation");
     if (!projectURL_.isEmpty())
         name = QFileInfo(projectURL_).completeBaseName();

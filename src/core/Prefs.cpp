@@ -61,10 +61,22 @@ std::optional<OverlaySide> overlaySideFromString(const QString& s) {
 namespace Prefs {
 
 QString defaultSaveDirectory() {
-    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    if (!desktop.isEmpty() && desktop != QDir::homePath())
-        return desktop;
-    return QDir::homePath();
+    QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    // Without a pictures entry in user-dirs.dirs the XDG rule names the home folder itself.
+    if (pictures.isEmpty() || QDir(pictures) == QDir(QDir::homePath()))
+        pictures = QDir::home().filePath(QStringLiteral("Pictures"));
+    return QDir(pictures).filePath(QStringLiteral("Screenshots"));
+}
+
+QString saveDirectory() {
+    QString stored =
+        Defaults::shared().optionalString(QStringLiteral("saveDirectory")).value_or(QString());
+    if (stored == u'~')
+        stored = QDir::homePath();
+    else if (stored.startsWith(QStringLiteral("~/")))
+        stored = QDir::homePath() + stored.mid(1);
+    return !stored.isEmpty() && QDir::isAbsolutePath(stored) ? QDir::cleanPath(stored)
+                                                             : defaultSaveDirectory();
 }
 
 void registerDefaults() {

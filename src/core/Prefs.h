@@ -36,8 +36,13 @@ WindowBackgroundMode windowBackground();
 std::optional<LastArea> lastArea();
 void setLastArea(const std::optional<LastArea>& area);
 
-// The registered save folder: the user's Desktop, else the home folder.
+// The default save folder: "Screenshots" in the user's pictures folder ($XDG_PICTURES_DIR, else
+// ~/Pictures), where desktops put screenshots. Nothing creates it until a save needs it.
 QString defaultSaveDirectory();
+// The save folder every save uses: "saveDirectory" with a leading "~" meaning the home folder,
+// or the default save folder when the setting is absent, empty or a relative path (which would
+// depend on the folder the application was started from).
+QString saveDirectory();
 
 // The "{{x, y}, {w, h}}" text form of a rectangle, and its inverse.
 QString rectToString(const QRectF& r);

@@ -31,7 +31,7 @@ struct SavePlan {
 };
 
 SavePlan planDefaultSave(const ScreenImage& image, const QString& prefix, const QDateTime& when) {
-    return {saveDirectory(), defaultBaseName(image, prefix, when), Prefs::imageFormat()};
+    return {Prefs::saveDirectory(), defaultBaseName(image, prefix, when), Prefs::imageFormat()};
 }
 
 // Writes encoded bytes under the plan's name; throws like executeSave.
@@ -139,19 +139,6 @@ QString defaultBaseName(const ScreenImage& image, const QString& prefix, const Q
     return base;
 }
 
-QString saveDirectory() {
-    QString stored =
-        Defaults::shared().optionalString(QStringLiteral("saveDirectory")).value_or(QString());
-    // "~" is the home folder, as a shell would read it.
-    if (stored == u'~')
-        stored = QDir::homePath();
-    else if (stored.startsWith(QStringLiteral("~/")))
-        stored = QDir::homePath() + stored.mid(1);
-    // A relative path would depend on the folder the application was started from.
-    return !stored.isEmpty() && QDir::isAbsolutePath(stored) ? QDir::cleanPath(stored)
-                                                             : Prefs::defaultSaveDirectory();
-}
-
 QString saveToDefaultLocation(const ScreenImage& image, const QString& prefix,
                               const QDateTime& when) {
     return executeSave(image, planDefaultSave(image, prefix, when));
@@ -201,7 +188,7 @@ QString writeTo(const ScreenImage& image, const QString& path, ImageFormat prefe
 QFuture<std::optional<QString>> saveWithPanel(const ScreenImage& image,
                                               const QString& suggestedName, QWidget* parent) {
     const ImageFormat preferred = Prefs::imageFormat();
-    const QString folder = saveDirectory();
+    const QString folder = Prefs::saveDirectory();
     const QString name = !suggestedName.isEmpty()
                              ? suggestedName
                              : freeName(folder,

@@ -48,9 +48,6 @@ EncodedPng pngAsync(const ScreenImage& image);
 // "<prefix> yyyy-MM-dd at HH.mm.ss", plus "@<n>x" when "retinaSuffix" is on and the scale is
 // above 1 (n = the scale without its fraction).
 QString defaultBaseName(const ScreenImage& image, const QString& prefix, const QDateTime& when);
-// The save folder: "saveDirectory" with a leading "~" meaning the home folder, or the default
-// save folder when the setting is empty or a relative path.
-QString saveDirectory();
 
 // Writes the image into the save folder under a new default name in the preferred format
 // (" (2)", " (3)"… when taken, the name created exclusively). Returns the path; throws

@@ -3,6 +3,7 @@
 #include "core/Async.h"
 #include "core/Defaults.h"
 #include "core/FailureMessage.h"
+#include "core/Prefs.h"
 #include "core/ScreenGeometry.h"
 #include "core/TestLog.h"
 #include "core/UserError.h"
@@ -217,7 +218,7 @@ void VideoEditorWindowController::run(Destination destination) {
     const QString base = nameBase(gif, services().now());
     QString chosen; // Save As only
     if (destination == Destination::saveAs) {
-        const QDir folder(MediaFiles::saveFolder());
+        const QDir folder(Prefs::saveDirectory());
         QString proposed;
         for (int n = 1; n < 10000; ++n) {
             proposed = folder.filePath(FileUtil::numberedName(base, ext, n));
@@ -257,7 +258,7 @@ void VideoEditorWindowController::run(Destination destination) {
     };
     const QString source = source_;
     const QString folder =
-        destination == Destination::copy ? ImageExport::dragFolder() : MediaFiles::saveFolder();
+        destination == Destination::copy ? ImageExport::dragFolder() : Prefs::saveDirectory();
     auto work = [=]() -> Exported {
         QString target = chosen;
         if (target.isEmpty()) {

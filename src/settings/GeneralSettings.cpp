@@ -137,7 +137,8 @@ GeneralSettings::GeneralSettings(const SettingsEnvironment& environment, QWidget
 }
 
 void GeneralSettings::showFolder() {
-    const QString path = storedValue(Keys::saveDirectory, Kind::text, QString()).toString();
+    // The folder saves really go to, "~" and a relative value read as every save reads them.
+    const QString path = Prefs::saveDirectory();
     folder_->setToolTip(path);
     folder_->setText(folder_->fontMetrics().elidedText(abbreviatedPath(path, QDir::homePath()),
                                                        Qt::ElideMiddle, folder_->maximumWidth()));
@@ -146,7 +147,7 @@ void GeneralSettings::showFolder() {
 void GeneralSettings::chooseFolder() {
     if (!environment_.chooseFolder)
         return;
-    const QString current = storedValue(Keys::saveDirectory, Kind::text, QString()).toString();
+    const QString current = Prefs::saveDirectory();
     const QString chosen = environment_.chooseFolder(current, window());
     if (chosen.isEmpty())
         return;

@@ -32,10 +32,7 @@ struct ImageDestination {
 ImageDestination destinationFor(const std::optional<QString>& output) {
     if (output)
         return {output, ImageFormat::png, {}};
-    QString folder = Defaults::shared().string(QStringLiteral("saveDirectory"));
-    if (folder.isEmpty())
-        folder = Prefs::defaultSaveDirectory();
-    return {std::nullopt, Prefs::imageFormat(), folder};
+    return {std::nullopt, Prefs::imageFormat(), Prefs::saveDirectory()};
 }
 
 // The image's answer: written to the output when the output rule allows it (in the format

@@ -4,6 +4,7 @@
 
 #include "core/Async.h"
 #include "core/FailureMessage.h"
+#include "core/Prefs.h"
 #include "core/UserError.h"
 #include "design/HUD.h"
 #include "studio/Captions.h"
@@ -137,7 +138,7 @@ void StudioModel::saveSubtitles() {
         return;
     }
     StudioFileChooser::Request request;
-    request.folder = MediaFiles::saveFolder();
+    request.folder = Prefs::saveDirectory();
     request.fileName = QStringLiteral("Studio Recording.srt");
     request.filter = QStringLiteral("SubRip subtitles (*.srt)");
     const std::optional<QString> path = chooser_.saveFile(request);

@@ -4,6 +4,7 @@
 #include "core/Async.h"
 #include "core/Defaults.h"
 #include "core/FailureMessage.h"
+#include "core/Prefs.h"
 #include "core/TestLog.h"
 #include "core/UserError.h"
 #include "design/HUD.h"
@@ -142,7 +143,7 @@ void IntervalCapture::selected(const SelectionResult& result) {
     frames_.clear();
     index_ = 1;
     // A folder that cannot be made fails the first frame's write, which says why.
-    const QString parent = ImageExport::saveDirectory();
+    const QString parent = Prefs::saveDirectory();
     const QString name = folderName(env_.now());
     folder_ = makeRunFolder(parent, name);
     if (folder_.isEmpty())

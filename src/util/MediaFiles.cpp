@@ -2,6 +2,7 @@
 
 #include "core/AppPaths.h"
 #include "core/Defaults.h"
+#include "core/Prefs.h"
 #include "core/UserError.h"
 #include "platform/files/ExclusiveFiles.h"
 #include "util/FileUtil.h"
@@ -132,13 +133,8 @@ QFuture<void> copyToPasteboard(const QString& path) {
         });
 }
 
-QString saveFolder() {
-    const QString folder = Defaults::shared().string(QStringLiteral("saveDirectory"));
-    return folder.isEmpty() ? QDir::homePath() : folder;
-}
-
 QString saveCopy(const QString& path) {
-    const QString folder = saveFolder();
+    const QString folder = Prefs::saveDirectory();
     if (!QDir().mkpath(folder))
         throw UserError(QStringLiteral("Could not create the folder %1.").arg(folder));
     QString error;
@@ -154,7 +150,8 @@ QFuture<std::optional<QString>> saveWithPanel(const QString& path, QWidget* pare
     const bool gif = QFileInfo(path).suffix() == QLatin1String("gif");
     const QString filter = gif ? QStringLiteral("GIF image (*.gif)")
                                : QStringLiteral("MPEG-4 movie (*.mp4 *.m4v *.mov)");
-    const QString start = QDir(saveFolder()).filePath(niceName(path, QDateTime::currentDateTime()));
+    const QString start =
+        QDir(Prefs::saveDirectory()).filePath(niceName(path, QDateTime::currentDateTime()));
     const QString destination = QFileDialog::getSaveFileName(parent, QString(), start, filter);
     if (destination.isEmpty())
         return QtFuture::makeReadyFuture(std::optional<QString>());

@@ -29,8 +29,6 @@ QMimeData* mimeDataForFile(const QString& path);
 // made). The copy runs on a worker; the clipboard is set on the GUI thread.
 QFuture<void> copyToPasteboard(const QString& path);
 
-// The "saveDirectory" setting, or the home folder when it has none.
-QString saveFolder();
 // Copies the file into the save folder under a new readable name and returns its path.
 // Throws UserError. Copies the bytes: call it from a worker thread.
 QString saveCopy(const QString& path);

@@ -2,8 +2,10 @@
 #include "core/AppAction.h"
 #include "core/Defaults.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 class PrefsTest : public ::testing::Test {
@@ -84,6 +86,42 @@ TEST_F(PrefsTest, AbsentIsToldFromEmpty) {
     EXPECT_TRUE(d.stringList("redactKinds")->isEmpty());
     d.setString("name", "");
     EXPECT_TRUE(d.optionalString("name").has_value());
+}
+
+TEST_F(PrefsTest, EverySaveUsesOneSaveFolderRule) {
+    // Every test process has its own HOME and XDG folders (tests/support), so the user-dirs
+    // file written here is the test's own.
+    const QString home = QDir::homePath();
+    const QString userDirs =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/user-dirs.dirs";
+    QFile::remove(userDirs);
+    EXPECT_EQ(Prefs::defaultSaveDirectory(), home + "/Pictures/Screenshots");
+
+    QFile file(userDirs);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
+    file.close();
+    EXPECT_EQ(Prefs::defaultSaveDirectory(), home + "/Bilder/Screenshots");
+    Prefs::registerDefaults(); // as at the next launch
+    EXPECT_FALSE(QFileInfo::exists(home + "/Bilder/Screenshots"))
+        << "made only when a save needs it";
+
+    const struct {
+        const char* stored;
+        QString folder;
+    } cases[] = {
+        {nullptr, home + "/Bilder/Screenshots"}, {"", home + "/Bilder/Screenshots"},
+        {"Shots", home + "/Bilder/Screenshots"}, {"~", home},
+        {"~/Shots/", home + "/Shots"},           {"/srv/shots", "/srv/shots"},
+    };
+    for (const auto& c : cases) {
+        if (c.stored)
+            Defaults::shared().setString("saveDirectory", c.stored);
+        else
+            Defaults::shared().remove("saveDirectory");
+        EXPECT_EQ(Prefs::saveDirectory(), c.folder) << (c.stored ? c.stored : "absent");
+    }
+    QFile::remove(userDirs);
 }
 
 TEST_F(PrefsTest, LastAreaTextForm) {
