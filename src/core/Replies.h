@@ -5,6 +5,7 @@
 
 #include <QFuture>
 #include <QJsonObject>
+#include <QObject>
 #include <QString>
 #include <optional>
 
@@ -30,7 +31,15 @@ public:
     // Answers with `answer` as it is.
     virtual QFuture<void> finish(const QJsonObject& answer, RequestToken token) = 0;
 
+    // The context of continuations that answer through these replies: a continuation queued
+    // for it does not run once the replies are gone (a test's fixture, or the application's
+    // services at exit), so none reaches destroyed replies.
+    QObject* lifetime() { return &lifetime_; }
+
 protected:
     static RequestToken makeToken(quint64 serial) { return RequestToken(serial); }
     static quint64 serialOf(RequestToken token) { return token.serial_; }
+
+private:
+    QObject lifetime_;
 };

@@ -50,8 +50,9 @@ QFuture<void> answer(Replies& replies, QFuture<QJsonObject> work, RequestToken t
         .onFailed([](const std::exception& error) {
             return errorAnswer(QString::fromUtf8(error.what()));
         })
-        .then(qApp, [&replies,
-                     token](const QJsonObject& answer) { return replies.finish(answer, token); })
+        .then(
+            replies.lifetime(),
+            [&replies, token](const QJsonObject& answer) { return replies.finish(answer, token); })
         .unwrap();
 }
 

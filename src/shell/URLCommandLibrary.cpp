@@ -55,7 +55,7 @@ QFuture<void> search(Replies& replies, const QString& query, RequestToken token)
     return QtConcurrent::run([items = store.items(), folder = store.directory(), query] {
                return searchResults(items, query, folder);
            })
-        .then(qApp,
+        .then(replies.lifetime(),
               [&replies, token](const QJsonArray& results) {
                   return replies.finish({{"status", "ok"}, {"results", results}}, token);
               })
@@ -72,7 +72,7 @@ QFuture<void> addToQuickAccess(Replies& replies, QuickAccessManager& cards, cons
     if (isMedia(path)) {
         // The import says why it failed in the HUD; the request gets the same outcome.
         return RecordingController::shared().importMedia(path).then(
-            qApp, [&replies, path, token](bool imported) {
+            replies.lifetime(), [&replies, path, token](bool imported) {
                 if (imported)
                     replies.complete(path, std::nullopt, token);
                 else
@@ -80,7 +80,7 @@ QFuture<void> addToQuickAccess(Replies& replies, QuickAccessManager& cards, cons
             });
     }
     return load(path).then(
-        qApp, [&replies, &cards, token](const std::optional<ScreenImage>& image) {
+        replies.lifetime(), [&replies, &cards, token](const std::optional<ScreenImage>& image) {
             if (!image) {
                 replies.fail(URLCommandImages::kUnreadable, token);
                 return;
@@ -92,15 +92,15 @@ QFuture<void> addToQuickAccess(Replies& replies, QuickAccessManager& cards, cons
 }
 
 QFuture<void> pin(Replies& replies, Navigator& navigator, const QString& path, RequestToken token) {
-    return load(path).then(
-        qApp, [&replies, &navigator, path, token](const std::optional<ScreenImage>& image) {
-            if (!image) {
-                replies.fail(URLCommandImages::kUnreadable, token);
-                return;
-            }
-            navigator.pin(*image);
-            replies.complete(path, std::nullopt, token);
-        });
+    return load(path).then(replies.lifetime(), [&replies, &navigator, path,
+                                                token](const std::optional<ScreenImage>& image) {
+        if (!image) {
+            replies.fail(URLCommandImages::kUnreadable, token);
+            return;
+        }
+        navigator.pin(*image);
+        replies.complete(path, std::nullopt, token);
+    });
 }
 
 } // namespace URLCommandLibrary

@@ -40,7 +40,7 @@ struct Command {
 };
 
 void answerDiagnostics(Replies& replies, RequestToken token) {
-    Diagnostics::write().then(qApp, [&replies, token](bool written) {
+    Diagnostics::write().then(replies.lifetime(), [&replies, token](bool written) {
         if (written)
             replies.complete(Diagnostics::reportPath(), std::nullopt, token);
         else
