@@ -70,11 +70,6 @@ std::unique_ptr<MediaReader> openVideo(const QString& path) {
     return reader;
 }
 
-QSize displaySizeOf(const MediaProbe& probe) {
-    return probe.rotation == 90 || probe.rotation == 270 ? probe.naturalSize.transposed()
-                                                         : probe.naturalSize;
-}
-
 QSize fitWithin(QSize size, QSize box) {
     if (size.isEmpty())
         return size;
@@ -184,7 +179,7 @@ std::optional<QImage> posterBlocking(const QString& path, double maxPixel) {
         if (!reader->probe().hasVideo)
             return std::nullopt;
         const int side = std::max(1, int(maxPixel));
-        const QSize size = fitWithin(displaySizeOf(reader->probe()), QSize(side, side));
+        const QSize size = fitWithin(reader->probe().displaySize(), QSize(side, side));
         return reader->frameAt(0.1, size);
     } catch (const MediaError&) {
         return std::nullopt;
@@ -207,7 +202,7 @@ void exportGIFBlocking(const QString& source, std::optional<MediaTimeRange> rang
     // GIF, so faster requests are sampled at 50.
     const int rate = std::min(fps, maxGIFFrameRate);
     const int count = gifFrameCount(length, rate);
-    const QSize size = gifSize(displaySizeOf(reader->probe()), maxWidth);
+    const QSize size = gifSize(reader->probe().displaySize(), maxWidth);
     const auto report = [&](double fraction) {
         if (progress)
             progress(fraction);
@@ -301,7 +296,7 @@ void exportMP4Blocking(const QString& source, std::optional<MediaTimeRange> rang
         options.start = range->start;
         options.length = range->duration;
     }
-    QSize size = mp4Size(displaySizeOf(probe), quality);
+    QSize size = mp4Size(probe.displaySize(), quality);
     if (probe.rotation == 90 || probe.rotation == 270)
         size.transpose(); // the encoder stores the frame unrotated
     options.size = size;

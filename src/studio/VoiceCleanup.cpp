@@ -74,6 +74,10 @@ QString cleanedFile(const QString& videoPath, int track) {
     return info.dir().filePath(base + QStringLiteral(".clean-%1.m4a").arg(track));
 }
 
+bool cleanedLengthFits(double cleanedSeconds, double trackSeconds) {
+    return std::abs(cleanedSeconds - trackSeconds) <= kLengthTolerance;
+}
+
 std::optional<QString> usableCleanedFile(const QString& videoPath, int track, double trackSeconds) {
     const QString path = cleanedFile(videoPath, track);
     if (!QFileInfo(path).isFile())
@@ -81,7 +85,7 @@ std::optional<QString> usableCleanedFile(const QString& videoPath, int track, do
     try {
         const AudioDecoder::FileInfo info = AudioDecoder::probe(path);
         if (info.tracks.size() == 1 &&
-            std::abs(info.tracks.front().duration - trackSeconds) <= kLengthTolerance)
+            cleanedLengthFits(info.tracks.front().duration, trackSeconds))
             return path;
     } catch (const MediaError&) {
     }

@@ -24,6 +24,10 @@ QString cleanedFile(const QString& videoPath, int track);
 // none, and the recorded track plays instead.
 std::optional<QString> usableCleanedFile(const QString& videoPath, int track, double trackSeconds);
 
+// Whether a cleaned file of `cleanedSeconds` may stand in for a track of `trackSeconds`:
+// within 0.1 s of it.
+bool cleanedLengthFits(double cleanedSeconds, double trackSeconds);
+
 // Pass one's measures of a track from the levels (dB) of its 50 ms blocks: the noise floor
 // (15th percentile; -60 dB without blocks) and the speech level (90th percentile).
 double noiseFloor(const std::vector<double>& levels);

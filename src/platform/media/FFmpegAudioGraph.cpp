@@ -41,7 +41,7 @@ AudioGraph::AudioGraph(AVFormatContext* input, const std::vector<int>& streams,
     // The graph's own threads would compete with the callers' worker threads.
     graph_->nb_threads = 1;
 
-    AVFilterInOut* outputs = nullptr; // the open ends of our sources
+    std::vector<std::pair<std::string, AVFilterContext*>> sources;
     for (size_t k = 0; k < streams.size(); ++k) {
         AVStream* stream = input->streams[streams[k]];
         stream->discard = AVDISCARD_DEFAULT;
@@ -69,33 +69,48 @@ AudioGraph::AudioGraph(AVFormatContext* input, const std::vector<int>& streams,
         check(avfilter_graph_create_filter(&in->source, avfilter_get_by_name("abuffer"),
                                            name.c_str(), args.c_str(), nullptr, graph_),
               "Audio filter setup failed");
+        sources.emplace_back(name, in->source);
+        inputs_.push_back(std::move(in));
+    }
+    sink_ = connectAudioGraph(graph_, description, sources, "Audio filter setup failed");
+}
+
+AVFilterContext*
+connectAudioGraph(AVFilterGraph* graph, const std::string& description,
+                  const std::vector<std::pair<std::string, AVFilterContext*>>& sources,
+                  const char* what) {
+    AVFilterContext* sink = nullptr;
+    check(avfilter_graph_create_filter(&sink, avfilter_get_by_name("abuffersink"), "out", nullptr,
+                                       nullptr, graph),
+          what);
+    AVFilterInOut* outputs = nullptr; // the open ends of the sources
+    for (const auto& [name, source] : sources) {
         AVFilterInOut* end = avfilter_inout_alloc();
-        if (!end)
+        if (!end) {
+            avfilter_inout_free(&outputs);
             throw MediaError(QStringLiteral("Out of memory"));
+        }
         end->name = av_strdup(name.c_str());
-        end->filter_ctx = in->source;
+        end->filter_ctx = source;
         end->pad_idx = 0;
         end->next = outputs;
         outputs = end;
-        inputs_.push_back(std::move(in));
     }
-    check(avfilter_graph_create_filter(&sink_, avfilter_get_by_name("abuffersink"), "out", nullptr,
-                                       nullptr, graph_),
-          "Audio filter setup failed");
     AVFilterInOut* sinkEnd = avfilter_inout_alloc();
     if (!sinkEnd) {
         avfilter_inout_free(&outputs);
         throw MediaError(QStringLiteral("Out of memory"));
     }
     sinkEnd->name = av_strdup("out");
-    sinkEnd->filter_ctx = sink_;
+    sinkEnd->filter_ctx = sink;
     sinkEnd->pad_idx = 0;
     const int rc =
-        avfilter_graph_parse_ptr(graph_, description.c_str(), &sinkEnd, &outputs, nullptr);
+        avfilter_graph_parse_ptr(graph, description.c_str(), &sinkEnd, &outputs, nullptr);
     avfilter_inout_free(&sinkEnd);
     avfilter_inout_free(&outputs);
-    check(rc, "Audio filter setup failed");
-    check(avfilter_graph_config(graph_, nullptr), "Audio filter setup failed");
+    check(rc, what);
+    check(avfilter_graph_config(graph, nullptr), what);
+    return sink;
 }
 
 AudioGraph::~AudioGraph() {

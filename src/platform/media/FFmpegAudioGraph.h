@@ -13,6 +13,7 @@ extern "C" {
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace FFmpeg {
@@ -51,6 +52,14 @@ private:
     AVFilterContext* sink_ = nullptr;
     FramePtr out_;
 };
+
+// Parses `description` into `graph`, its open inputs [name] fed by the given buffer sources
+// and its one output [out] going into a new audio buffer sink, which it returns; then
+// configures the graph. Throws MediaError "<what>: …".
+AVFilterContext*
+connectAudioGraph(AVFilterGraph* graph, const std::string& description,
+                  const std::vector<std::pair<std::string, AVFilterContext*>>& sources,
+                  const char* what);
 
 // A number for a filter description: C locale, enough digits.
 std::string number(double value);

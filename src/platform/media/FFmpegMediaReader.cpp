@@ -112,6 +112,12 @@ private:
                 duration = std::max(duration, s->duration * av_q2d(s->time_base));
         }
         probe_.duration = duration;
+        probe_.origin = origin_;
+        for (unsigned i = 0; i < input_->nb_streams; ++i)
+            if (input_->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
+                probe_.audio.push_back(streamProbe(int(i)));
+        if (video_ >= 0)
+            probe_.video = streamProbe(video_);
         if (video_ >= 0) {
             const AVStream* s = input_->streams[video_];
             probe_.hasVideo = true;
@@ -120,6 +126,25 @@ private:
             if (s->avg_frame_rate.num > 0 && s->avg_frame_rate.den > 0)
                 probe_.frameRate = av_q2d(s->avg_frame_rate);
         }
+    }
+
+    // The span a stream's media covers on the file's clock, from the container's timing:
+    // its start time and its own duration, or the container's end when it gives none.
+    MediaStreamProbe streamProbe(int index) const {
+        const AVStream* s = input_->streams[index];
+        const double tb = av_q2d(s->time_base);
+        MediaStreamProbe stream;
+        stream.index = index;
+        const double start = s->start_time != AV_NOPTS_VALUE ? s->start_time * tb : origin_;
+        double end = origin_ + probe_.duration;
+        if (s->duration != AV_NOPTS_VALUE && s->duration > 0)
+            end = start + s->duration * tb;
+        stream.range = {start, std::max(start, end)};
+        if (start > 0)
+            stream.segments.push_back({true, {}, {0, start}});
+        if (stream.range.length() > 0)
+            stream.segments.push_back({false, stream.range, stream.range});
+        return stream;
     }
 
     void ensureDecoder() {

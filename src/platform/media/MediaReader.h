@@ -7,6 +7,34 @@
 #include <optional>
 #include <vector>
 
+// A span of a media file's own clock (its packets' time stamps), in seconds.
+struct MediaSpan {
+    double start = 0;
+    double end = 0;
+    double length() const { return end - start; }
+    friend bool operator==(const MediaSpan&, const MediaSpan&) = default;
+};
+
+// One edit of a stream as it plays: `target` is where it lies on the file's clock; a
+// segment that is not empty plays `source` of the stream's media there. The demuxer has
+// already applied the file's edit list, so media segments map their span onto itself and
+// a stream that starts late begins with an empty segment.
+struct MediaSegment {
+    bool empty = false;
+    MediaSpan source;
+    MediaSpan target;
+    friend bool operator==(const MediaSegment&, const MediaSegment&) = default;
+};
+
+// One stream of a file: its index among the file's streams, the span its media covers and
+// its segments.
+struct MediaStreamProbe {
+    int index = 0;
+    MediaSpan range;
+    std::vector<MediaSegment> segments;
+    friend bool operator==(const MediaStreamProbe&, const MediaStreamProbe&) = default;
+};
+
 // What a media file holds, read from its container without decoding.
 struct MediaProbe {
     double duration = 0;   // seconds
@@ -15,6 +43,17 @@ struct MediaProbe {
     QSize naturalSize;    // stored size of the first video stream
     int rotation = 0;     // clockwise degrees (0, 90, 180, 270) that show the video upright
     double frameRate = 0; // average frames per second of the video stream, 0 when unknown
+    // Where frameAt() counts from on the file's clock: the container's start, seconds.
+    double origin = 0;
+    // The first decodable video stream (the one frameAt() shows), and every audio stream
+    // in file order.
+    std::optional<MediaStreamProbe> video;
+    std::vector<MediaStreamProbe> audio;
+
+    // The picture's size on screen: the natural size turned by the rotation.
+    QSize displaySize() const {
+        return rotation == 90 || rotation == 270 ? naturalSize.transposed() : naturalSize;
+    }
 };
 
 // Reads one local media file: its probe, decoded video frames and the durations of its

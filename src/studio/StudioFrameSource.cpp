@@ -1,0 +1,102 @@
+#include "studio/StudioFrameSource.h"
+
+#include "platform/media/MediaError.h"
+#include "platform/media/MediaReader.h"
+#include "studio/PersonSegmenter.h"
+#include "studio/StudioFrameError.h"
+#include "studio/StudioRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Pictures kept per frame source: enough for a held camera frame, the screen picture of a
+// paused player and a step back.
+constexpr size_t kCachedPictures = 6;
+
+} // namespace
+
+StudioFrameSource::StudioFrameSource(std::shared_ptr<const StudioComposer::Result> composition,
+                                     std::shared_ptr<const StudioRenderer> renderer,
+                                     std::shared_ptr<const PersonSegmenter> segmenter)
+    : composition_(std::move(composition))
+    , renderer_(std::move(renderer))
+    , segmenter_(std::move(segmenter)) {}
+
+StudioFrameSource::~StudioFrameSource() = default;
+
+MediaReader* StudioFrameSource::reader(const QString& file) {
+    auto it = readers_.find(file);
+    if (it == readers_.end()) {
+        std::shared_ptr<MediaReader> opened;
+        try {
+            opened = MediaReader::open(file);
+        } catch (const MediaError&) {
+            // Asked again, it would fail again: remembered as unreadable.
+        }
+        it = readers_.insert(file, opened);
+    }
+    return it->get();
+}
+
+QImage StudioFrameSource::picture(const CompositionTrack& track, double t) {
+    const double tick = t * CompositionTime::kTicksPerSecond;
+    const CompositionSegment* segment = track.segmentAt(int64_t(std::floor(tick + 1e-6)));
+    if (!segment || segment->empty || segment->target.duration <= 0)
+        return {};
+    // Where the segment's media stands at `t`: a scaled segment moves through its source at
+    // its own rate. Held frames are one frame's source stretched over their span.
+    const double rate = double(segment->source.duration) / double(segment->target.duration);
+    const double sourceTick =
+        std::clamp(segment->source.start + (tick - segment->target.start) * rate,
+                   double(segment->source.start), double(segment->source.end()));
+    const double fileTime = sourceTick / CompositionTime::kTicksPerSecond;
+    const int64_t micros = std::llround(fileTime * 1e6);
+    for (const Cached& c : cache_)
+        if (c.micros == micros && c.file == segment->file)
+            return c.image;
+    MediaReader* r = reader(segment->file);
+    if (!r)
+        return {};
+    std::optional<QImage> image;
+    try {
+        image = r->frameAt(fileTime - r->probe().origin);
+    } catch (const MediaError&) {
+        return {};
+    }
+    if (!image || image->isNull())
+        return {};
+    // Video is opaque, so its pixels are premultiplied already.
+    QImage premultiplied = std::move(*image);
+    if (!premultiplied.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied))
+        premultiplied = premultiplied.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    cache_.push_front({segment->file, micros, premultiplied});
+    if (cache_.size() > kCachedPictures)
+        cache_.pop_back();
+    return premultiplied;
+}
+
+StudioFrameSource::SourceFrames StudioFrameSource::sourceFrames(double outputSeconds) {
+    const StudioComposer::Result& c = *composition_;
+    SourceFrames frames;
+    frames.sourceTime = c.timeline.source(outputSeconds);
+    if (const CompositionTrack* screen = c.composition.track(c.screenTrackID))
+        frames.screen = picture(*screen, outputSeconds);
+    if (frames.screen.isNull())
+        throw StudioFrameError::frameNotRendered();
+    if (c.cameraTrackID)
+        if (const CompositionTrack* camera = c.composition.track(*c.cameraTrackID))
+            frames.camera = picture(*camera, outputSeconds);
+    return frames;
+}
+
+QImage StudioFrameSource::frame(double outputSeconds) {
+    const SourceFrames frames = sourceFrames(outputSeconds);
+    if (!renderer_)
+        throw StudioFrameError::frameNotRendered();
+    QImage mask;
+    if (segmenter_ && !frames.camera.isNull() && renderer_->settings().cameraRemoveBackground())
+        mask = segmenter_->mask(frames.camera);
+    return renderer_->render(frames.screen, frames.camera, mask, frames.sourceTime);
+}
