@@ -49,7 +49,9 @@ protected:
         for (int i = 0; i < frames; ++i) {
             image.fill(QColor::fromHsv((i * 5) % 360, 200, 220));
             tap.deliver({image, start + i / 30.0});
-            QThread::msleep(2); // a live camera's pace, more or less: the writer drops nothing
+            // About a live camera's pace: the writer of a live source drops frames that find its
+            // short queue full, which a faster feed does on a busy machine.
+            QThread::msleep(25);
         }
         const std::optional<QString> written = wait(recorder.stop());
         EXPECT_EQ(written, url);
