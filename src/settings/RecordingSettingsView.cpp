@@ -224,7 +224,7 @@ RecordingSettingsView::RecordingSettingsView(const SettingsEnvironment& environm
     accessLayout->setContentsMargins(0, 0, 0, 0);
     accessLayout->setSpacing(8);
     keystrokeIcon_ = new QLabel();
-    keystrokeText_ = new QLabel();
+    keystrokeText_ = SettingsControls::label({});
     keystrokeText_->setFont(DS::systemFont(12));
     access->setToolTip("Keystroke captions read the keys typed in other apps through the X "
                        "server's XInput 2.2 raw key events, which Xorg offers.");
