@@ -7,6 +7,7 @@
 class Autostart;
 class HistoryStore;
 class HotKeyCenter;
+class RecordingInputs;
 class ShortcutStore;
 class Updater;
 class QWidget;
@@ -20,9 +21,14 @@ struct SettingsEnvironment {
     // The sidebar footer's version line ("Version 2.1 (214)").
     QString versionText;
 
-    // The on-device model: a fresh availability check, then its state in words.
+    // The on-device model: a fresh availability check, then its state in words, and
+    // whether it could be used as last checked (cheap).
     std::function<QFuture<bool>()> checkIntelligence;
     std::function<QString()> intelligenceStatus;
+    std::function<bool()> intelligenceAvailable;
+
+    // The Recording page's device lists and key check, kept between page rebuilds.
+    RecordingInputs* recordingInputs = nullptr;
 
     // The desktop's keyboard settings: whether the desktop has a page for them, and opening it.
     std::function<bool()> hasKeyboardSettings;

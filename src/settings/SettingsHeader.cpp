@@ -101,6 +101,11 @@ void SettingsHeader::showPage(SettingsPage page) {
     update();
 }
 
+void SettingsHeader::refreshIntelligence() {
+    if (page_ == SettingsPage::intelligence)
+        showPage(page_);
+}
+
 void SettingsHeader::showIntelligenceStatus(bool available) {
     if (available) {
         dotColor_ = DS::success;

@@ -16,6 +16,8 @@ public:
     SettingsHeader(const SettingsEnvironment& environment, QWidget* parent = nullptr);
 
     void showPage(SettingsPage page);
+    // Checks the on-device model again while the Intelligence page is shown.
+    void refreshIntelligence();
     QString titleText() const;
     QString subtitleText() const;
 

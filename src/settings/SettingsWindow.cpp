@@ -4,7 +4,9 @@
 #include "settings/CaptureSettings.h"
 #include "settings/GeneralSettings.h"
 #include "settings/HistorySettings.h"
+#include "settings/IntelligenceSettings.h"
 #include "settings/OverlaySettings.h"
+#include "settings/RecordingSettingsView.h"
 #include "settings/SettingsHeader.h"
 #include "settings/SettingsNav.h"
 #include "settings/SettingsSidebar.h"
@@ -75,9 +77,14 @@ QWidget* SettingsWindow::makePage(SettingsPage page) {
     case SettingsPage::library:
         return new HistorySettings(environment_);
     case SettingsPage::recording:
-    case SettingsPage::intelligence:
-        // Their pages are not part of this window yet: the header alone.
-        break;
+        return new RecordingSettingsView(environment_);
+    case SettingsPage::intelligence: {
+        auto* intelligence = new IntelligenceSettings(environment_);
+        // A new server address changes what the header says of the model.
+        connect(intelligence, &IntelligenceSettings::modelServerChanged, header_,
+                &SettingsHeader::refreshIntelligence);
+        return intelligence;
+    }
     }
     return nullptr;
 }

@@ -32,6 +32,7 @@
 #include "recording/RecordingRecovery.h"
 #include "scrolling/ScrollCaptureController.h"
 #include "settings/InstallCommand.h"
+#include "settings/RecordingInputs.h"
 #include "settings/SettingsDialogs.h"
 #include "settings/SettingsWindowController.h"
 #include "shell/ActionDispatcher.h"
@@ -203,6 +204,9 @@ void AppDelegate::createSettingsWindowController() {
     environment.versionText = Updater::versionString();
     environment.checkIntelligence = [] { return AIService::checkAvailability(); };
     environment.intelligenceStatus = [] { return AIService::statusText(); };
+    environment.intelligenceAvailable = [] { return AIService::isAvailable(); };
+    recordingInputs_ = std::make_unique<RecordingInputs>(RecordingInputs::Sources::system());
+    environment.recordingInputs = recordingInputs_.get();
     environment.hasKeyboardSettings = SystemScreenshotShortcuts::hasKeyboardSettings;
     environment.openKeyboardSettings = SystemScreenshotShortcuts::openKeyboardSettings;
     environment.history = &HistoryStore::shared();

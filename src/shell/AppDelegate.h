@@ -15,6 +15,7 @@
 #include <optional>
 
 class ActionDispatcher;
+class RecordingInputs;
 class Services;
 class SettingsWindowController;
 class StatusItemController;
@@ -77,5 +78,6 @@ private:
     std::unique_ptr<URLCommandRouter> urls_;
     std::unique_ptr<StatusItemController> statusItem_;
     Autostart autostart_ = Autostart::forThisProgram();
+    std::unique_ptr<RecordingInputs> recordingInputs_;
     std::unique_ptr<SettingsWindowController> settings_;
 };

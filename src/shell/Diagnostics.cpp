@@ -2,7 +2,7 @@
 
 #include "capture/CaptureService.h"
 #include "core/AppPaths.h"
-#include "platform/capture/DeviceProbe.h"
+#include "onboarding/PermissionChecks.h"
 #include "util/FileUtil.h"
 
 #include <QDateTime>
@@ -16,6 +16,20 @@ namespace {
 QString grantedText(bool granted) {
     return granted ? QStringLiteral("granted") : QStringLiteral("not granted");
 }
+
+QString deviceText(AuthorizationStatus status) {
+    switch (status) {
+    case AuthorizationStatus::authorized:
+        return QStringLiteral("granted");
+    case AuthorizationStatus::denied:
+        return QStringLiteral("denied");
+    case AuthorizationStatus::restricted:
+        return QStringLiteral("restricted");
+    case AuthorizationStatus::notDetermined:
+        break;
+    }
+    return QStringLiteral("not asked");
+}
 } // namespace
 
 QString reportPath() {
@@ -23,14 +37,16 @@ QString reportPath() {
 }
 
 QJsonObject report() {
+    // The same checks as the permission status, so that the two always agree.
+    const PermissionState state = PermissionChecks::system().read();
     return {
         {"version", QStringLiteral(VISTREL_VERSION)},
         {"macOS", QSysInfo::prettyProductName()},
-        {"screenRecording", grantedText(CaptureService::hasScreenAccess())},
+        {"screenRecording", grantedText(state.screen)},
         {"codeIdentity", CaptureService::codeIdentity()},
-        {"microphone", grantedText(DeviceProbe::microphoneAvailable())},
-        {"camera", grantedText(DeviceProbe::cameraAvailable())},
-        {"accessibility", grantedText(DeviceProbe::syntheticInputAvailable())},
+        {"microphone", deviceText(state.mic)},
+        {"camera", deviceText(state.camera)},
+        {"accessibility", grantedText(state.accessibility())},
         {"date", QDateTime::currentDateTimeUtc().toString(Qt::ISODate)},
     };
 }

@@ -10,6 +10,8 @@ namespace Diagnostics {
 
 // The eight entries: version, macOS (the system's pretty name; the key keeps the name its
 // readers know), screenRecording, codeIdentity, microphone, camera, accessibility, date.
+// Microphone and camera read "granted", "denied" (present but not openable) or "restricted"
+// (none); the others "granted" or "not granted". Blocks: call it off the GUI thread.
 QJsonObject report();
 
 // Collects and writes the report on a worker (atomically, mode 0600). The future is true

@@ -1,6 +1,7 @@
 #include "platform/capture/DeviceProbe.h"
 
 #include "platform/capture/X11Connection.h"
+#include "platform/input/RawInputReader.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -146,6 +147,11 @@ bool cameraAvailable() {
 bool syntheticInputAvailable() {
     X11Connection* connection = X11Connection::shared();
     return connection && connection->extensionPresent(&xcb_test_id);
+}
+
+bool keystrokesAvailable() {
+    // The same opening the readers make: XInput 2.2 with raw key presses selected on the root.
+    return RawInputReader::open(RawInputReader::keys) != nullptr;
 }
 
 } // namespace DeviceProbe

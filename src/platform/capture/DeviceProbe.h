@@ -42,4 +42,7 @@ bool microphoneAvailable();
 bool cameraAvailable();
 // The X server offers XTEST (synthetic input).
 bool syntheticInputAvailable();
+// The X server delivers XInput 2 raw key presses of every application (what keystroke
+// captions and the countdown's Esc read); opens and closes a connection of its own.
+bool keystrokesAvailable();
 } // namespace DeviceProbe
