@@ -145,11 +145,18 @@ void RecordingController::finishCursor(const std::shared_ptr<Stopping>& stopping
     QFuture<void> saved = QtFuture::makeReadyFuture();
     if (tracker && stopping->url) {
         const QList<ScreenRecorder::Segment> segments = recordedSegments(*stopping->recorder);
-        const CursorTrack track = segments.isEmpty()
-                                      ? tracker->finish(stopping->recorder->firstFrame())
-                                      : tracker->finish([segments](double host) {
-                                            return ScreenRecorder::videoTime(segments, host);
-                                        });
+        const CursorTrack track =
+            segments.isEmpty() ? tracker->finish(stopping->recorder->firstFrame())
+                               : tracker->finish([segments](double host) -> std::optional<double> {
+                                     // A sample taken in a pause, up to the next segment's first
+                                     // frame, is not in the video (the recorder's early slack would
+                                     // place it there).
+                                     for (qsizetype i = 1; i < segments.size(); ++i)
+                                         if (segments[i - 1].end && host > *segments[i - 1].end &&
+                                             host < *segments[i].start)
+                                             return std::nullopt;
+                                     return ScreenRecorder::videoTime(segments, host);
+                                 });
         if (!stopping->discard)
             saved = Async::run([track, url = *stopping->url] { track.save(url); });
     } else if (tracker) {

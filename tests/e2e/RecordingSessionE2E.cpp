@@ -4,6 +4,7 @@
 // recording, a failed start and the start shortcut.
 #include "history/HistoryIndexFile.h"
 #include "recording/CursorTrack.h"
+#include "support/DriverProcess.h"
 #include "support/E2ESession.h"
 #include "support/TestPaths.h"
 
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QThread>
@@ -207,6 +209,11 @@ TEST_F(RecordingSessionE2E, ARecordingCutShortByACrashIsRecoveredAtTheNextLaunch
 }
 
 TEST_F(RecordingSessionE2E, PausesAreLeftOutOfTheVideoAndItsCursorTrack) {
+    // A screen that changes all the time, so that every segment runs to its pause.
+    DriverProcess animation("CaptureSourceDriver",
+                            {"window", "0", "0", "1280", "800", "#305070", "--animate"},
+                            session.environment());
+    ASSERT_FALSE(animation.line("shown").isEmpty());
     launch();
     xdo({"mousemove", "100", "100"});
     const QString file = startWholeScreen("vistrel://record-screen");
@@ -270,12 +277,19 @@ TEST_F(RecordingSessionE2E, DiscardedAndEmptyRecordingsLeaveNothingBehind) {
     const QString discarded = startWholeScreen("vistrel://record-screen");
     ASSERT_FALSE(discarded.isEmpty()) << session.appOutput().toStdString();
     QThread::msleep(1500);
-    // An Alt-click on the status item discards.
+    // The status item's recording menu discards (a right click opens it; the window
+    // manager keeps Alt-clicks for itself).
     xdo({"mousemove", QString::number(x), QString::number(y)});
-    xdo({"keydown", "alt"});
-    xdo({"click", "1"});
-    xdo({"keyup", "alt"});
-    ASSERT_TRUE(hud("Recording discarded")) << session.appOutput().toStdString();
+    xdo({"click", "3"});
+    ASSERT_TRUE(session.waitForEvent("recording-menu", 5000));
+    QThread::msleep(300);
+    xdo({"key", "Down", "Down", "Down", "Return"});
+    ASSERT_TRUE(hud("Recording discarded")) << [&] {
+        QStringList lines;
+        for (const QJsonObject& e : session.events())
+            lines << QString::fromUtf8(QJsonDocument(e).toJson(QJsonDocument::Compact));
+        return lines.join('\n').toStdString();
+    }();
     ASSERT_TRUE(waitIdle());
     QThread::msleep(300);
     EXPECT_TRUE(filesOf(discarded).isEmpty()) << filesOf(discarded).join(' ').toStdString();
