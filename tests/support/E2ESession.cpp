@@ -168,13 +168,6 @@ void E2ESession::quitApp() {
         app_->stop(2000);
 }
 
-void E2ESession::killApp() {
-    if (!app_ || !app_->running())
-        return;
-    ::kill(static_cast<pid_t>(app_->pid()), SIGKILL);
-    app_->waitForExit(5000);
-}
-
 std::optional<int> E2ESession::terminateApp(int timeoutMs) {
     if (!app_ || !app_->running())
         return std::nullopt;

@@ -59,8 +59,6 @@ public:
     // Sends SIGTERM to the application alone, as a session ending does, and waits for it;
     // its exit code, or none when it did not end in time or died of the signal.
     std::optional<int> terminateApp(int timeoutMs);
-    // Kills the application alone with SIGKILL, as a crash would end it, and waits for it.
-    void killApp();
     // Waits for the application to end by itself; its exit code, or none on timeout.
     std::optional<int> waitForAppExit(int timeoutMs);
     // What the application wrote to standard output and error so far.
