@@ -242,9 +242,15 @@ QFuture<bool> MediaImport::importMedia(const QString& source) {
             const HistoryItem item =
                 makeItem(outcome, gif ? CaptureKind::gif : CaptureKind::recording);
             store_.insert(item);
-            if (present_)
-                present_({ScreenImage{outcome.image, 1.0}, item.id, outcome.path, outcome.duration,
-                          gif});
+            if (present_) {
+                ImportedMedia media;
+                media.image = ScreenImage{outcome.image, 1.0};
+                media.historyID = item.id;
+                media.file = outcome.path;
+                media.duration = outcome.duration;
+                media.isGIF = gif;
+                present_(media);
+            }
             return true;
         });
 }

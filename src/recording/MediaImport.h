@@ -11,14 +11,17 @@
 
 class HistoryStore;
 
-// What a quick-access card of an imported file shows: its picture (the poster or the GIF's
-// first frame, scale 1), its library item and its copy in the library folder.
+// What a quick-access card of an imported file or a finished recording shows: its picture
+// (the poster or the GIF's first frame, scale 1), its library item and its file in the
+// library folder.
 struct ImportedMedia {
     ScreenImage image;
     QUuid historyID;
     QString file;
     double duration = 0;
     bool isGIF = false;
+    QString source;                   // the MPEG-4 file a GIF was made from; empty: `file`
+    std::optional<QString> savedPath; // the copy saved after the recording, when there is one
 };
 
 // Brings a video or animated GIF that was not recorded here into the library, as a finished

@@ -1,41 +1,258 @@
 #include "recording/RecordingController.h"
 
-#include "core/StandIn.h"
+#include "core/Defaults.h"
+#include "core/FailureMessage.h"
+#include "core/TestLog.h"
+#include "design/HUD.h"
+#include "design/RegionBorder.h"
 #include "history/HistoryStore.h"
+#include "platform/capture/CameraSession.h"
+#include "platform/clock/HostClock.h"
+#include "recording/CameraRecorder.h"
+#include "recording/ClickOverlay.h"
+#include "recording/CursorTracker.h"
+#include "recording/KeystrokeOverlay.h"
+#include "recording/MediaDevices.h"
 #include "recording/MediaImport.h"
+#include "recording/RecordingSetupPanel.h"
+#include "recording/ScreenRecorder.h"
+#include "recording/ShortcutRunner.h"
+#include "recording/SpeakerNotes.h"
+#include "recording/WebcamBubble.h"
+#include "recording/WindowSizer.h"
 
-RecordingController& RecordingController::shared() {
-    static RecordingController controller;
-    return controller;
+#include <QFileInfo>
+#include <QJsonObject>
+#include <algorithm>
+
+namespace {
+
+QString stateName(RecordingController::State state) {
+    switch (state) {
+    case RecordingController::State::idle:
+        return QStringLiteral("idle");
+    case RecordingController::State::preparing:
+        return QStringLiteral("preparing");
+    case RecordingController::State::recording:
+        return QStringLiteral("recording");
+    case RecordingController::State::paused:
+        return QStringLiteral("paused");
+    case RecordingController::State::finishing:
+        return QStringLiteral("finishing");
+    }
+    return {};
 }
 
-void RecordingController::stop() {
-    StandIn::called(discardOnStop ? "RecordingController.stop(discard)"
-                                  : "RecordingController.stop");
+} // namespace
+
+RecordingController::Environment RecordingController::Environment::defaults() {
+    Environment env;
+    env.microphoneAccess = [] {
+        return MediaDevices::requestAccess(MediaDevices::MediaType::audio);
+    };
+    env.runShortcut = ShortcutRunner::run;
+    env.makeBubble = [] { return std::make_unique<WebcamBubble>(CameraSession::create()); };
+    env.resizeWindow = [](quint32 id, const QRectF& frame, QSizeF size, const QRectF& visible) {
+        return WindowSizer(WindowSizer::systemWindows()).resize(id, frame, size, visible);
+    };
+    env.store = []() -> HistoryStore& { return HistoryStore::shared(); };
+    env.message = [](const QString& title, const QString& detail, const QString& symbol,
+                     double seconds) { HUD::show(title, detail, symbol, seconds); };
+    env.now = HostClock::now;
+    return env;
+}
+
+RecordingController& RecordingController::shared() {
+    // Never destroyed: it lives as long as the process, past the application object.
+    static RecordingController* controller = new RecordingController(Environment::defaults());
+    return *controller;
+}
+
+RecordingController::RecordingController(Environment environment, QObject* parent)
+    : QObject(parent)
+    , env_(std::move(environment)) {
+    if (!env_.now)
+        env_.now = HostClock::now;
+}
+
+RecordingController::~RecordingController() {
+    // The overlays and the tracker go before the recorder, which ends its segment.
+    clicks_.reset();
+    keys_.reset();
+    border_.reset();
+    tracker_.reset();
+    camera_.reset();
+    recorder_.reset();
+    delete setup_.data();
+}
+
+void RecordingController::setEnvironment(Environment environment) {
+    env_ = std::move(environment);
+    if (!env_.now)
+        env_.now = HostClock::now;
+}
+
+void RecordingController::setState(State state) {
+    state_ = state;
+    QJsonObject fields{{"state", stateName(state)}};
+    if (state == State::recording)
+        fields.insert("file", QFileInfo(output_).fileName());
+    TestLog::record(QStringLiteral("recording-state"), fields);
+    if (onStateChange)
+        onStateChange(state);
+}
+
+void RecordingController::message(const QString& title, const QString& detail,
+                                  const QString& symbol, double seconds) const {
+    if (env_.message)
+        env_.message(title, detail, symbol, seconds);
+}
+
+double RecordingController::elapsed() const {
+    if (!startTime_)
+        return 0;
+    const double until = pausedAt_.value_or(env_.now());
+    return std::max(0.0, until - *startTime_ - pausedTotal_);
+}
+
+RecordingSetupPanel* RecordingController::setupPanel() const {
+    return setup_;
+}
+
+WebcamBubble& RecordingController::bubble() {
+    if (!bubble_)
+        bubble_ = env_.makeBubble ? env_.makeBubble()
+                                  : std::make_unique<WebcamBubble>(CameraSession::create());
+    return *bubble_;
+}
+
+SpeakerNotes& RecordingController::notes() {
+    if (!notes_)
+        notes_ = std::make_unique<SpeakerNotes>();
+    return *notes_;
 }
 
 void RecordingController::toggle(bool gif) {
-    StandIn::called(gif ? "RecordingController.toggle(gif)" : "RecordingController.toggle");
+    switch (state_) {
+    case State::recording:
+    case State::paused:
+        stop();
+        return;
+    case State::idle:
+        begin(gif, std::nullopt);
+        return;
+    case State::preparing:
+    case State::finishing:
+        return;
+    }
+}
+
+void RecordingController::start(bool gif, const QRectF& region, QScreen* screen) {
+    if (state_ == State::idle)
+        begin(gif, std::make_pair(region, QPointer<QScreen>(screen)));
+}
+
+void RecordingController::discard() {
+    // Only a session that can stop is discarded: a later recording must not inherit it.
+    if ((state_ != State::recording && state_ != State::paused) || !recorder_)
+        return;
+    discardOnStop_ = true;
+    stop();
 }
 
 void RecordingController::togglePause() {
-    StandIn::called("RecordingController.togglePause");
+    if (!recorder_ || (transition_ && !transition_->isFinished()))
+        return;
+    if (state_ == State::paused)
+        resume();
+    else if (state_ == State::recording)
+        pause();
 }
 
-void RecordingController::start(bool gif, const QRectF&, QScreen*) {
-    StandIn::called(gif ? "RecordingController.start(gif)" : "RecordingController.start");
+void RecordingController::pause() {
+    ScreenRecorder* recorder = recorder_.get();
+    const QFuture<void> done = recorder->pause().then(this, [this](QFuture<void> paused) {
+        try {
+            paused.waitForFinished();
+        } catch (...) {
+            // The recorder's pause does not fail; were it to, the session goes on recording.
+        }
+        // A stop that came meanwhile has the session now.
+        if (state_ != State::recording)
+            return;
+        pausedAt_ = env_.now();
+        if (border_)
+            border_->setRecording(false);
+        setState(State::paused);
+        message(QStringLiteral("Recording paused"),
+                QStringLiteral("Resume from the menu bar or with your shortcut"),
+                QStringLiteral("pause.circle.fill"), 1.6);
+    });
+    transition_ = done;
 }
 
-RecordingController::RecordingController() = default;
-RecordingController::~RecordingController() = default;
+void RecordingController::resume() {
+    ScreenRecorder* recorder = recorder_.get();
+    QFuture<void> resumed = recorder->isPaused() ? recorder->resume() : QtFuture::makeReadyFuture();
+    const QFuture<void> done = resumed.then(this, [this](QFuture<void> result) {
+        try {
+            result.waitForFinished();
+        } catch (...) {
+            if (state_ == State::paused)
+                message(QStringLiteral("Couldn't resume"), failureMessage(std::current_exception()),
+                        QStringLiteral("exclamationmark.triangle.fill"), 2.5);
+            return;
+        }
+        if (state_ != State::paused)
+            return;
+        if (pausedAt_)
+            pausedTotal_ += env_.now() - *pausedAt_;
+        pausedAt_.reset();
+        if (border_)
+            border_->setRecording(true);
+        setState(State::recording);
+    });
+    transition_ = done;
+}
+
+void RecordingController::cleanUp() {
+    if (clicks_)
+        clicks_->close();
+    clicks_.reset();
+    if (keys_)
+        keys_->close();
+    keys_.reset();
+    border_.reset();
+    if (bubble_)
+        bubble_->hide();
+    if (notes_)
+        notes_->hide();
+    if (hidDesktopIcons_) {
+        if (env_.showIcons)
+            env_.showIcons();
+        hidDesktopIcons_ = false;
+    }
+    if (ranStartShortcut_ || state_ == State::finishing) {
+        ranStartShortcut_ = false;
+        const QString name = Defaults::shared().string(QStringLiteral("recStopShortcutName"));
+        // Not waited for: the session ends without it.
+        if (env_.runShortcut)
+            env_.runShortcut(name);
+    }
+    startDate_.reset();
+    startTime_.reset();
+    pausedAt_.reset();
+    pausedTotal_ = 0;
+    if (state_ == State::preparing)
+        setState(State::idle);
+}
 
 MediaImport& RecordingController::importer() {
     if (!importer_)
         importer_ = std::make_unique<MediaImport>(
-            HistoryStore::shared(),
-            [this](const ImportedMedia& media) {
-                if (presentImport)
-                    presentImport(media);
+            env_.store ? env_.store() : HistoryStore::shared(), [this](const ImportedMedia& media) {
+                if (env_.presentCard)
+                    env_.presentCard(media);
             });
     return *importer_;
 }

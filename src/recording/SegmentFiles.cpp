@@ -1,8 +1,8 @@
 #include "recording/SegmentFiles.h"
 
+#include "export/RecorderError.h"
 #include "platform/media/MediaError.h"
 #include "platform/media/MediaRemux.h"
-#include "export/RecorderError.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,6 +81,17 @@ QList<double> join(const QStringList& segments, const QString& output) {
     for (const QString& segment : segments)
         QFile::remove(segment);
     return QList<double>(seconds.begin(), seconds.end());
+}
+
+void removeAll(const QString& output) {
+    const QFileInfo info(output);
+    const QString prefix = info.completeBaseName() + u'.';
+    if (prefix.size() < 2)
+        return; // no name to match: never the whole folder
+    QDir folder = info.dir();
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (name.startsWith(prefix))
+            folder.remove(name);
 }
 
 } // namespace SegmentFiles

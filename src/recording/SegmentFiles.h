@@ -30,4 +30,9 @@ int partNumber(const QString& path);
 // cannot be written or moved into place (the segments stay). Blocks: call from a worker.
 QList<double> join(const QStringList& segments, const QString& output);
 
+// Deletes every file of the recording whose final file is `output`: segments, join target,
+// the final file and its companions, all named "<output without its extension>.<…>".
+// Failures are ignored. Reads the folder: call from a worker.
+void removeAll(const QString& output);
+
 } // namespace SegmentFiles

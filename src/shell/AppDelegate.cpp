@@ -130,15 +130,9 @@ void AppDelegate::applicationDidFinishLaunching() {
         if (self)
             self->updateStatusItem(state);
     };
-    // Imported files show a card; the cards belong to quick access.
-    RecordingController::shared().presentImport =
-        [&cards = services_.cards()](const ImportedMedia& media) {
-            QuickAccessEntry entry;
-            entry.image = media.image;
-            entry.historyID = media.historyID;
-            entry.media = MediaAttachment{media.file, media.file, media.duration, media.isGIF};
-            cards.present(entry);
-        };
+    // The recording session reaches the screen, the desktop, the Studio and the cards
+    // through the services.
+    RecordingController::shared().setEnvironment(services_.recordingEnvironment());
     IntervalCapture::shared().onProgress = [self](const std::optional<QString>& progress) {
         if (self)
             self->updateIntervalStatus(progress);

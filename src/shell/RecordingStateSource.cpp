@@ -12,8 +12,9 @@ public:
     void stop(bool discard) override {
         RecordingController& controller = RecordingController::shared();
         if (discard)
-            controller.discardOnStop = true;
-        controller.stop();
+            controller.discard();
+        else
+            controller.stop();
     }
     void togglePause() override { RecordingController::shared().togglePause(); }
 };

@@ -6,7 +6,9 @@
 #include "capture/CaptureService.h"
 #include "capture/Countdown.h"
 #include "capture/PermissionPrompt.h"
+#include "capture/SystemCaptureSources.h"
 #include "design/HUD.h"
+#include "desktop/DesktopIconsHider.h"
 #include "export/ImageExport.h"
 #include "history/HistoryStore.h"
 #include "history/LibraryIndexer.h"
@@ -14,6 +16,7 @@
 #include "ocr/TextRecognizer.h"
 #include "platform/display/DisplayConnection.h"
 #include "quickaccess/QuickAccessManager.h"
+#include "recording/MediaImport.h"
 #include "shell/AppNavigator.h"
 #include "shell/LibraryIndexerSources.h"
 
@@ -95,5 +98,57 @@ CaptureEnvironment Services::captureEnvironment() {
     env.translate = IntelligenceActions::translateText;
     env.message = [](const QString& title, const QString& detail, const QString& symbol,
                      double seconds) { HUD::show(title, detail, symbol, seconds); };
+    return env;
+}
+
+RecordingController::Environment Services::recordingEnvironment() {
+    RecordingController::Environment env = RecordingController::Environment::defaults();
+    const CaptureEnvironment capture = captureEnvironment();
+    env.screenAccess = capture.screenAccess;
+    env.showPermissionPrompt = capture.showPermissionPrompt;
+    env.select = [](const QString& hint, bool frozen) {
+        SelectionOverlayController::Configuration configuration;
+        configuration.mode = SelectionMode::area;
+        configuration.allowModeSwitch = true;
+        configuration.frozen = frozen;
+        configuration.clickSelectsScreen = true;
+        configuration.hint = hint;
+        configuration.allInOne = false;
+        return SelectionOverlayController::select(configuration)
+            .then([](const SelectionResult& result) {
+                RecordingController::Selection selection;
+                if (result.kind == SelectionResult::Kind::window && result.window) {
+                    selection.kind = RecordingController::Selection::Kind::window;
+                    selection.windowID = result.window->id;
+                    selection.windowFrame = result.window->frame;
+                } else if (result.kind == SelectionResult::Kind::area) {
+                    selection.kind = RecordingController::Selection::Kind::area;
+                    selection.rect = QRectF(result.rect);
+                    selection.screen = result.screen;
+                }
+                return selection;
+            });
+    };
+    env.countdown = Countdown::run;
+    env.displayID = [](QScreen* screen) { return CaptureService::displayID(screen); };
+    env.sources = []() -> CaptureSources& {
+        static SystemCaptureSources sources;
+        return sources;
+    };
+    env.iconsHidden = [] { return DesktopIconsHider::shared().isHidden(); };
+    env.hideIcons = [] { return DesktopIconsHider::shared().hide(false); };
+    env.showIcons = [] { DesktopIconsHider::shared().show(false); };
+    env.iconWindowNumbers = [] { return DesktopIconsHider::shared().windowNumbers(); };
+    env.openStudio = [this](const QString& video) { navigator_->openStudio(video); };
+    env.presentCard = [this](const ImportedMedia& media) {
+        QuickAccessEntry entry;
+        entry.image = media.image;
+        entry.historyID = media.historyID;
+        entry.savedURL = media.savedPath;
+        entry.media =
+            MediaAttachment{media.file, media.source.isEmpty() ? media.file : media.source,
+                            media.duration, media.isGIF};
+        cards_->present(entry);
+    };
     return env;
 }

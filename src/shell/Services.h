@@ -1,5 +1,6 @@
 #pragma once
 
+#include "recording/RecordingController.h"
 #include "shell/CLIBridge.h"
 
 #include <memory>
@@ -29,6 +30,10 @@ public:
     CaptureCoordinator& capture() { return *capture_; }
     Navigator& navigator();
     QuickAccessManager& cards() { return *cards_; }
+    // The recording session's reach into the rest of the application: screen access and its
+    // prompt, the selection overlay, the countdown, the displays and capture sources, the
+    // desktop icons, the Studio and the cards.
+    RecordingController::Environment recordingEnvironment();
 
 private:
     // The capture flows' reach into the rest of the application.

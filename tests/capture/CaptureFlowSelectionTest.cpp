@@ -6,9 +6,13 @@
 #include "capture/SelectionImage.h"
 #include "capture/WindowBackground.h"
 #include "core/ScreenGeometry.h"
+#include "recording/RecordingController.h"
+#include "recording/RecordingSetupModel.h"
+#include "recording/RecordingSetupPanel.h"
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTest>
 
 namespace {
 
@@ -167,15 +171,31 @@ TEST_F(CaptureFlowSelectionTest, AllInOneActions) {
         scrolled << area;
     };
     coordinator->setEnvironment(withScrolling);
+    // The record choices begin a recording of the area: its setup bar opens under it, for a
+    // video or a GIF; cancelling the bar ends the session.
+    RecordingController& recording = RecordingController::shared();
+    const RecordingController::Environment savedRecording = recording.environment();
+    RecordingController::Environment granted = savedRecording;
+    granted.screenAccess = [] { return true; };
+    recording.setEnvironment(granted);
+    QList<bool> gifBars;
     for (AllInOneAction action :
          {AllInOneAction::scrolling, AllInOneAction::record, AllInOneAction::gif}) {
         choose(SelectionResult::allInOneAction(action, less, screen));
         coordinator->allInOne();
         settle();
+        if (RecordingSetupPanel* bar = recording.setupPanel()) {
+            EXPECT_EQ(recording.state(), RecordingController::State::preparing);
+            gifBars << bar->model()->gif();
+            bar->model()->onCancel();
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return recording.state() == RecordingController::State::idle; }, 2000));
+        }
     }
+    recording.setEnvironment(savedRecording);
     EXPECT_EQ(scrolled, QList<QRectF>{QRectF(less)}) << "the area goes to the scrolling capture";
-    EXPECT_EQ(StandIn::calls(),
-              QStringList({"RecordingController.start", "RecordingController.start(gif)"}));
+    EXPECT_EQ(gifBars, QList<bool>({false, true}));
+    EXPECT_TRUE(StandIn::calls().isEmpty());
     EXPECT_EQ(library.size(), 2) << "hand-overs deliver nothing";
 
     // The bar's text action recognises the area without a library item.

@@ -5,6 +5,7 @@
 #include "design/HUD.h"
 #include "desktop/DesktopIconsHider.h"
 #include "library/HistoryWindowController.h"
+#include "recording/RecordingController.h"
 #include "scrolling/ScrollCaptureController.h"
 #include "shell/ActionDispatcher.h"
 #include "shell/Services.h"
@@ -34,6 +35,15 @@ protected:
             return selection->future();
         };
         IntervalCapture::shared().setEnvironment(fake);
+        // The recording session is asked for screen access and refused: it prompts.
+        savedRecording = RecordingController::shared().environment();
+        RecordingController::Environment recording = savedRecording;
+        recording.screenAccess = [this] {
+            ++recordingAccessChecks;
+            return false;
+        };
+        recording.showPermissionPrompt = [this] { ++recordingPrompts; };
+        RecordingController::shared().setEnvironment(recording);
     }
     void TearDown() override {
         ScrollCaptureController::shared().active = false;
@@ -43,10 +53,14 @@ protected:
             QTest::qWaitFor([] { return !IntervalCapture::shared().busy(); }, 5000);
         }
         IntervalCapture::shared().setEnvironment(saved);
+        RecordingController::shared().setEnvironment(savedRecording);
         MeasureTool::shared().windows.clear();
     }
 
     IntervalCapture::Environment saved;
+    RecordingController::Environment savedRecording;
+    int recordingAccessChecks = 0;
+    int recordingPrompts = 0;
     std::unique_ptr<QPromise<SelectionResult>> selection;
     int selections = 0;
 
@@ -61,10 +75,10 @@ TEST_F(ActionDispatchTest, EveryActionReachesItsEntryPoint) {
         AppAction action;
         const char* entry;
     } table[] = {
-        {AppAction::scrollingCapture, nullptr}, // real: opens its selection, checked below
-        {AppAction::recordScreen, "RecordingController.toggle"},
-        {AppAction::recordGIF, "RecordingController.toggle(gif)"},
-        {AppAction::pauseRecording, "RecordingController.togglePause"},
+        {AppAction::scrollingCapture, nullptr},   // real: opens its selection, checked below
+        {AppAction::recordScreen, ""},            // real: asks for access, counted below
+        {AppAction::recordGIF, ""},               // the same
+        {AppAction::pauseRecording, ""},          // real: nothing runs, nothing to pause
         {AppAction::pickColor, nullptr},          // real: the sampler, checked below
         {AppAction::measure, nullptr},            // real: the ruler, checked below
         {AppAction::intervalCapture, ""},         // real: its selection overlay, counted below
@@ -91,6 +105,9 @@ TEST_F(ActionDispatchTest, EveryActionReachesItsEntryPoint) {
     }
     EXPECT_EQ(selections, 1);
     EXPECT_EQ(scrollingSelections, 1);
+    EXPECT_EQ(recordingAccessChecks, 2) << "both record actions begin a recording";
+    EXPECT_EQ(recordingPrompts, 2);
+    EXPECT_EQ(RecordingController::shared().state(), RecordingController::State::idle);
     EXPECT_FALSE(ScrollCaptureController::shared().active) << "ended with the cancelled selection";
     // The icons are hidden. Without a display server the ruler's stills fail, which it
     // reports in the HUD, opening nothing.
@@ -146,9 +163,9 @@ TEST_F(ActionDispatchTest, WithoutAccessTheScreenToolsPromptAndTheOthersDoNot) {
          {AppAction::pickColor, AppAction::toggleDesktopIcons, AppAction::restoreOverlay,
           AppAction::openAnnotate, AppAction::openHistory, AppAction::recordScreen})
         dispatcher.perform(action);
-    EXPECT_EQ(prompts, 3);
-    EXPECT_EQ(StandIn::calls(), QStringList({"RecordingController.toggle"}))
-        << "the only stand-in among them";
+    EXPECT_EQ(prompts, 3) << "recording asks for access itself";
+    EXPECT_TRUE(StandIn::calls().isEmpty());
+    EXPECT_EQ(recordingPrompts, 1);
     EXPECT_TRUE(DesktopIconsHider::shared().isHidden());
     DesktopIconsHider::shared().show(false);
     ASSERT_NE(HistoryWindowController::current(), nullptr);

@@ -130,7 +130,7 @@ TEST_F(URLCommandRouterTest, HostsReachTheirCommandOrTheActionOfTheSameName) {
         {"VISTREL://measure/", {}},
         {"vistrel:capture-area", {}},
         {"http://capture-area", {}},
-        {"vistrel://stop-recording", {"RecordingController.stop"}},
+        {"vistrel://stop-recording", {}}, // nothing records: nothing to stop
         {"vistrel://open-studio?filepath=%1/a.mp4", {"StudioWindowController.open"}},
         {"vistrel://add-quick-access-overlay?filepath=%1/a.GIF", {}}, // a real import
         // A file that is not there, or no regular file, goes no further.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QString>
 #include <QStringList>
 
@@ -9,5 +10,11 @@ namespace Processes {
 // Starts `program` with `arguments`, detached from this process (it outlives it). False when
 // it could not be started.
 bool startDetached(const QString& program, const QStringList& arguments = {});
+
+// Runs the executable at `path` with no arguments in a process group of its own, its output
+// going where ours goes. The future ends when it has exited, could not be started, or was
+// stopped: `terminateAfterMs` after the start the whole group gets SIGTERM, and whatever of
+// it is left `killAfterMs` later SIGKILL. The waiting happens on a worker thread.
+QFuture<void> runInOwnGroup(const QString& path, int terminateAfterMs, int killAfterMs);
 
 } // namespace Processes

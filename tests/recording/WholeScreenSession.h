@@ -1,0 +1,35 @@
+#pragma once
+
+// The environment of a recording session on a real display, for the session driver and the
+// session bench: the whole primary screen is chosen at once, the screen and sound come from
+// the system, the library is the given store. Header-only (the driver links no test support).
+#include "capture/CaptureService.h"
+#include "capture/SystemCaptureSources.h"
+#include "history/HistoryStore.h"
+#include "recording/RecordingController.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace WholeScreenSession {
+
+inline RecordingController::Environment environment(HistoryStore& store) {
+    RecordingController::Environment env = RecordingController::Environment::defaults();
+    env.screenAccess = [] { return true; };
+    env.select = [](const QString&, bool) {
+        RecordingController::Selection selection;
+        selection.kind = RecordingController::Selection::Kind::area;
+        selection.screen = QGuiApplication::primaryScreen();
+        selection.rect = QRectF(selection.screen->geometry());
+        return QtFuture::makeReadyFuture(selection);
+    };
+    env.displayID = [](QScreen* screen) { return CaptureService::displayID(screen); };
+    env.sources = []() -> CaptureSources& {
+        static SystemCaptureSources sources;
+        return sources;
+    };
+    env.store = [&store]() -> HistoryStore& { return store; };
+    return env;
+}
+
+} // namespace WholeScreenSession
