@@ -30,6 +30,7 @@
 #include "recording/MediaDevices.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QImage>
@@ -66,6 +67,7 @@ struct Run {
     int idle = 0;
     bool composed = false;
     QImage last;
+    double seconds = 0; // from start to stop: a busy machine runs the wait over
 };
 
 // Records `seconds` of `area` (points of the primary display) while the event loop runs.
@@ -83,6 +85,8 @@ Run record(const QRectF& area, int fps, double seconds, bool cursor,
     std::atomic<int> complete{0}, idle{0};
     QMutex mutex;
     QImage last;
+    QElapsedTimer clock;
+    clock.start();
     source->start(
         [&](const ScreenFrame& frame) {
             if (!frame.complete) {
@@ -96,7 +100,8 @@ Run record(const QRectF& area, int fps, double seconds, bool cursor,
         [&](FrameSourceFailure, const QString& message) { say("failed " + message); });
     spin(int(seconds * 1000));
     source->stop();
-    return {complete.load(), idle.load(), source->lastFrameComposed(), last};
+    return {complete.load(), idle.load(), source->lastFrameComposed(), last,
+            double(clock.nsecsElapsed()) / 1e9};
 }
 
 QString colourAt(const QImage& image, QPoint at) {
@@ -344,6 +349,7 @@ int main(int argc, char** argv) {
             say(QStringLiteral("complete %1").arg(run.complete));
             say(QStringLiteral("idle %1").arg(run.idle));
             say(QStringLiteral("composed %1").arg(run.composed));
+            say(QStringLiteral("seconds %1").arg(run.seconds, 0, 'f', 3));
             if (const qsizetype at = args.indexOf("--save"); at > 0)
                 run.last.save(args.value(at + 1));
             return 0;

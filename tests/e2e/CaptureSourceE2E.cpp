@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <tuple>
@@ -70,7 +71,9 @@ TEST(CaptureSourceE2E, FramesFollowTheScreenAndThePointer) {
         // only a real fault (no frames while the window moves, or frames made up) fails here.
         // The rate itself is measured in bench/.
         EXPECT_GE(value(out, "complete"), 100) << out.toStdString();
-        EXPECT_LE(value(out, "complete"), 155) << out.toStdString();
+        // At most one frame a tick over the time the source really ran, plus the first.
+        EXPECT_LE(value(out, "complete"), 30 * std::max(5.0, value(out, "seconds")) + 5)
+            << out.toStdString();
         EXPECT_EQ(value(out, "composed"), 0);
     }
 
