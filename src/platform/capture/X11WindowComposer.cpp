@@ -75,7 +75,8 @@ X11WindowComposer::Owner X11WindowComposer::ownerOf(xcb_window_t window) {
         return found->second;
     Owner owner;
     owner.client = clientOf(window, clientSearchDepth);
-    if (owner.client == XCB_NONE)
+    const bool clientFound = owner.client != XCB_NONE;
+    if (!clientFound)
         owner.client = window; // an override-redirect window is its own client
     // The toolkit marks every window it creates with the process id (_NET_WM_PID).
     for (xcb_window_t candidate : {window, owner.client}) {
@@ -83,7 +84,10 @@ X11WindowComposer::Owner X11WindowComposer::ownerOf(xcb_window_t window) {
         if (!pid.empty() && pid.front() == pid_)
             owner.ours = true;
     }
-    owners_[window] = owner;
+    // A window manager's frame is mapped a moment before the client is reparented into it: a
+    // frame without a client yet is looked at again next time rather than kept as not ours.
+    if (clientFound || owner.ours)
+        owners_[window] = owner;
     return owner;
 }
 
@@ -144,7 +148,8 @@ std::vector<X11WindowComposer::TopLevel> X11WindowComposer::topLevels() {
         const Owner owner = ownerOf(top.window);
         top.client = owner.client;
         top.ours = owner.ours;
-        seen[top.window] = owner;
+        if (const auto kept = owners_.find(top.window); kept != owners_.end())
+            seen[top.window] = kept->second;
     }
     // Forget windows that went away, so that a reused id is looked at afresh.
     owners_.swap(seen);
