@@ -79,14 +79,17 @@ X11WindowComposer::Owner X11WindowComposer::ownerOf(xcb_window_t window) {
     if (!clientFound)
         owner.client = window; // an override-redirect window is its own client
     // The toolkit marks every window it creates with the process id (_NET_WM_PID).
+    bool marked = false;
     for (xcb_window_t candidate : {window, owner.client}) {
         const auto pid = connection_->cardinals(candidate, "_NET_WM_PID", XCB_ATOM_CARDINAL);
+        marked = marked || !pid.empty();
         if (!pid.empty() && pid.front() == pid_)
             owner.ours = true;
     }
-    // A window manager's frame is mapped a moment before the client is reparented into it: a
-    // frame without a client yet is looked at again next time rather than kept as not ours.
-    if (clientFound || owner.ours)
+    // A window manager's frame is mapped a moment before it holds a client with WM_STATE, and
+    // carries no process id itself: such a window is looked at again next time rather than
+    // kept as another program's.
+    if (clientFound || marked)
         owners_[window] = owner;
     return owner;
 }
