@@ -85,7 +85,9 @@ StudioFrameSource::SourceFrames StudioFrameSource::sourceFrames(double outputSec
         frames.screen = picture(*screen, outputSeconds);
     if (frames.screen.isNull())
         throw StudioFrameError::frameNotRendered();
-    if (c.cameraTrackID)
+    // A renderer made without a camera ignores the composition's camera track.
+    const bool wantsCamera = !renderer_ || renderer_->hasCamera();
+    if (c.cameraTrackID && wantsCamera)
         if (const CompositionTrack* camera = c.composition.track(*c.cameraTrackID))
             frames.camera = picture(*camera, outputSeconds);
     return frames;

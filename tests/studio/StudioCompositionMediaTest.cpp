@@ -4,6 +4,7 @@
 #include "platform/media/MediaProbeCache.h"
 #include "selftest/SyntheticMovieWriter.h"
 #include "studio/StudioComposer.h"
+#include "studio/StudioExport.h"
 #include "studio/StudioFrameError.h"
 #include "studio/StudioFrameSource.h"
 #include "studio/StudioRenderer.h"
@@ -205,6 +206,31 @@ TEST_F(StudioCompositionMedia, CameraMovieGivesACameraTrackAndPictures) {
 
     // A camera path that is no movie: no camera track, no error.
     EXPECT_FALSE(build(source, StudioSettings(), 2, {}, path("none.mp4"))->cameraTrackID);
+
+    // The frame plan draws the camera only for a renderer with one, and makes a segmenter
+    // only for a camera drawn without its background.
+    StudioSettings cutout;
+    cutout.setCameraRemoveBackground(true);
+    const struct {
+        bool rendererHasCamera;
+        bool removeBackground;
+        bool cameraDrawn;
+        bool segmenter;
+    } cases[] = {{true, false, true, false},
+                 {true, true, true, true},
+                 {false, true, false, false},
+                 {false, false, false, false}};
+    for (const auto& c : cases) {
+        const StudioSettings look = c.removeBackground ? cutout : StudioSettings();
+        auto renderer = std::make_shared<const StudioRenderer>(look, QSizeF(64, 36), 2, 10, nullptr,
+                                                               c.rendererHasCamera, std::nullopt);
+        const StudioFramePlan plan = StudioExport::composition(r, renderer);
+        EXPECT_EQ(plan.cameraTrackID.has_value(), c.cameraDrawn) << c.rendererHasCamera;
+        EXPECT_EQ(plan.segmenter != nullptr, c.segmenter) << c.removeBackground;
+        EXPECT_EQ(plan.canvas, renderer->canvas());
+        EXPECT_EQ(plan.frameCount(), 2 * renderer->fps());
+        EXPECT_EQ(plan.makeSource()->sourceFrames(1.25).camera.isNull(), !c.cameraDrawn);
+    }
 }
 
 TEST_F(StudioCompositionMedia, NoScreenPictureIsAFrameThatCannotBeRendered) {
