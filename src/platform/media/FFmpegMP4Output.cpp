@@ -21,9 +21,11 @@ MP4Output::~MP4Output() {
 }
 
 void MP4Output::addVideo(const VideoEncoding& encoding) {
-    const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
+    const char* name = encoding.hevc ? "libx265" : "libx264";
+    const char* label = encoding.hevc ? "HEVC" : "H.264";
+    const AVCodec* codec = avcodec_find_encoder_by_name(name);
     if (!codec)
-        throw MediaError(QStringLiteral("The H.264 encoder is not available"));
+        throw MediaError(QStringLiteral("The %1 encoder is not available").arg(label));
     video_.reset(avcodec_alloc_context3(codec));
     if (!video_)
         throw MediaError(QStringLiteral("Out of memory"));
@@ -44,9 +46,16 @@ void MP4Output::addVideo(const VideoEncoding& encoding) {
         av_dict_set_int(&options, "crf", *encoding.crf, 0);
     if (encoding.preset)
         av_dict_set(&options, "preset", encoding.preset, 0);
+    if (encoding.hevc) {
+        // The 'hvc1' tag (parameter sets in the sample description) is the one every player
+        // opens; the default 'hev1' is refused by some.
+        video_->codec_tag = MKTAG('h', 'v', 'c', '1');
+        av_dict_set(&options, "x265-params", "log-level=error", 0);
+    }
     const int rc = avcodec_open2(video_.get(), codec, &options);
     av_dict_free(&options);
-    check(rc, "Could not start the H.264 encoder");
+    check(rc,
+          encoding.hevc ? "Could not start the HEVC encoder" : "Could not start the H.264 encoder");
 
     videoStream_ = avformat_new_stream(output_.get(), nullptr);
     if (!videoStream_)

@@ -1,6 +1,6 @@
 #pragma once
 
-// An MPEG-4 file being encoded: H.264 (libx264) video and AAC audio, written to a
+// An MPEG-4 file being encoded: H.264 (libx264) or HEVC (libx265) video and AAC audio, written to a
 // temporary file that replaces the destination on finish(). Shared by the movie writer
 // and the transcoder; only src/platform/media includes this header.
 
@@ -25,6 +25,8 @@ struct VideoEncoding {
     int rotation = 0;       // clockwise display rotation
     std::optional<int> crf; // none: the encoder's default
     const char* preset = nullptr;
+    // HEVC (libx265, tagged 'hvc1' so that every player takes it) instead of H.264.
+    bool hevc = false;
 };
 
 class MP4Output {

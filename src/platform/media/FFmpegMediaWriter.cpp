@@ -20,6 +20,11 @@ public:
             video.timeBase = AVRational{1, settings.fps};
             video.frameRate = AVRational{settings.fps, 1};
             video.rotation = settings.rotation;
+            video.hevc = settings.hevc;
+            video.crf = settings.crf;
+            preset_ = settings.preset.toLatin1();
+            if (!preset_.isEmpty())
+                video.preset = preset_.constData();
             output_.addVideo(video);
         }
         if (settings.sampleRate > 0) {
@@ -46,25 +51,34 @@ public:
     }
 
     void appendAudio(const int16_t* samples, int frameCount) override {
-        if (frameCount <= 0)
-            return;
-        auto frame = FFmpeg::makeFrame();
-        frame->format = AV_SAMPLE_FMT_S16;
-        frame->sample_rate = settings_.sampleRate;
-        frame->nb_samples = frameCount;
-        av_channel_layout_default(&frame->ch_layout, settings_.channels);
-        frame->data[0] = reinterpret_cast<uint8_t*>(const_cast<int16_t*>(samples));
-        frame->extended_data = frame->data;
-        frame->linesize[0] = frameCount * settings_.channels * 2;
-        output_.writeAudio(frame.get());
-        frame->data[0] = nullptr;
+        append(samples, AV_SAMPLE_FMT_S16, frameCount);
+    }
+
+    void appendAudio(const float* samples, int frameCount) override {
+        append(samples, AV_SAMPLE_FMT_FLT, frameCount);
     }
 
     void finish() override { output_.finish(); }
 
 private:
+    void append(const void* samples, AVSampleFormat format, int frameCount) {
+        if (frameCount <= 0)
+            return;
+        auto frame = FFmpeg::makeFrame();
+        frame->format = format;
+        frame->sample_rate = settings_.sampleRate;
+        frame->nb_samples = frameCount;
+        av_channel_layout_default(&frame->ch_layout, settings_.channels);
+        frame->data[0] = static_cast<uint8_t*>(const_cast<void*>(samples));
+        frame->extended_data = frame->data;
+        frame->linesize[0] = frameCount * settings_.channels * av_get_bytes_per_sample(format);
+        output_.writeAudio(frame.get());
+        frame->data[0] = nullptr;
+    }
+
     FFmpeg::MP4Output output_;
     MediaWriterSettings settings_;
+    QByteArray preset_;
 };
 
 } // namespace

@@ -1,0 +1,381 @@
+// The Studio export on real files: the edited movie, its sound, the camera, GIFs, refused
+// destinations and failures that must leave existing files alone.
+#include "studio/StudioExport.h"
+#include "core/AppPaths.h"
+#include "core/Defaults.h"
+#include "media/MediaFixtures.h"
+#include "export/RecorderError.h"
+#include "platform/media/MediaError.h"
+#include "platform/media/MediaProbeCache.h"
+#include "platform/media/MediaReader.h"
+#include "recording/CursorTrack.h"
+#include "selftest/SyntheticMovieWriter.h"
+#include "studio/SmartZoom.h"
+#include "studio/StudioFrameError.h"
+#include "studio/StudioMovieWriter.h"
+#include "studio/StudioRenderer.h"
+#include "studio/StudioSettings.h"
+#include "support/MovieProbe.h"
+#include "util/VideoInfo.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QList<CursorTrack::Click> kClicks{{1.1, 0.55, 0.39}, {1.5, 0.68, 0.42}, {3.2, 0.42, 0.61}};
+
+class StudioExportTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    // The self-check's source: 4 s of 960 × 540 at 30 fps with a 440 Hz tone, and a
+    // cursor track with its three clicks beside it.
+    QString source() {
+        const QString s = path("studio-src.mp4");
+        if (!QFileInfo::exists(s)) {
+            VideoSelfTest::writeSynthetic(s, 4, 30, QSize(960, 540));
+            track_ = std::make_shared<CursorTrack>();
+            track_->region = QRectF(0, 0, 960, 540);
+            for (int i = 0; i <= 240; ++i)
+                track_->samples.append({i / 60.0, 0.2 + 0.1 * i / 60.0, 0.4});
+            track_->clicks = kClicks;
+            track_->cursorHidden = true;
+        }
+        return s;
+    }
+
+    // A project of the landscape format, small unless a test needs the full canvas.
+    static StudioSettings project(qint64 resolution = 360) {
+        StudioSettings s;
+        s.setResolution(resolution);
+        s.setSegments(SmartZoom::segments(kClicks, 4, 2));
+        return s;
+    }
+
+    std::shared_ptr<const StudioRenderer> renderer(const StudioSettings& settings,
+                                                   bool camera = false) {
+        source();
+        return std::make_shared<const StudioRenderer>(settings, QSizeF(960, 540), 4, 30, track_,
+                                                      camera, std::nullopt);
+    }
+
+    bool exportTo(const StudioSettings& settings, const QString& to, bool gif = false,
+                  StudioExport::GifOptions gifs = {}, bool camera = false,
+                  const StopCheck& stop = {}) {
+        return StudioExport::exportMovieBlocking(source(), renderer(settings, camera), gif, to,
+                                                 gifs, stop);
+    }
+
+    static QByteArray sha256(const QString& file) {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+    }
+
+    // Files in the folder besides the ones named.
+    QStringList entries() const {
+        return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+    std::shared_ptr<CursorTrack> track_;
+};
+
+QString twoDecimals(double v) {
+    return QString::asprintf("%.2f", v);
+}
+
+TEST_F(StudioExportTest, ExportsEveryFrameWithTheMixCutToTheVideo) {
+    const QString out = path("landscape.mp4");
+    ASSERT_TRUE(exportTo(project(), out));
+    const auto streams = probeStreams(out);
+    const auto video = streamsOf(streams, "video");
+    const auto audio = streamsOf(streams, "audio");
+    ASSERT_EQ(video.size(), 1);
+    EXPECT_EQ(video[0].codec, "h264");
+    EXPECT_EQ(video[0].frames, 120);
+    EXPECT_EQ(QSize(video[0].width, video[0].height), QSize(640, 360));
+    ASSERT_EQ(audio.size(), 1);
+    EXPECT_EQ(audio[0].codec, "aac");
+    EXPECT_LE(audio[0].duration, 4.0 + 1e-3);
+    const auto info = VideoInfo::load(out);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(twoDecimals(info->duration), "4.00");
+    EXPECT_TRUE(info->hasAudio);
+
+    // Exporting again over it replaces it.
+    const QByteArray before = sha256(out);
+    StudioSettings vertical = project();
+    vertical.setFormat(StudioFormat::vertical);
+    ASSERT_TRUE(exportTo(vertical, out));
+    EXPECT_NE(sha256(out), before);
+    EXPECT_EQ(VideoInfo::load(out)->naturalSize, QSize(360, 640));
+    // No encoder's temporary file is left beside it.
+    EXPECT_EQ(entries(), QStringList({"landscape.mp4", "studio-src.mp4"}));
+}
+
+TEST_F(StudioExportTest, EditedProjectExportsItsCutAndSpeedUp) {
+    const QString s = source();
+    StudioSettings e = project(1080);
+    e.setTrimStart(0.2);
+    ClipEdit cut;
+    cut.kind = ClipEdit::Kind::cut;
+    cut.start = 1.8;
+    cut.end = 2.3;
+    cut.rate = 2;
+    ClipEdit speed;
+    speed.kind = ClipEdit::Kind::speed;
+    speed.start = 2.6;
+    speed.end = 3.6;
+    speed.rate = 2;
+    e.setClipEdits({cut, speed});
+    const auto effect = [](EffectSpan::Kind kind, double start, double end, QRectF area) {
+        EffectSpan span;
+        span.kind = kind;
+        span.start = start;
+        span.end = end;
+        span.x = area.x();
+        span.y = area.y();
+        span.width = area.width();
+        span.height = area.height();
+        span.strength = 0.6;
+        return span;
+    };
+    e.setEffects({effect(EffectSpan::Kind::blur, 0.3, 1.5, {0.05, 0.08, 0.35, 0.3}),
+                  effect(EffectSpan::Kind::highlight, 2.4, 3.9, {0.5, 0.35, 0.35, 0.35}),
+                  effect(EffectSpan::Kind::hideCursor, 3.0, 3.5, {0.3, 0.35, 0.4, 0.3})});
+    CaptionCue first, second;
+    first.start = 0.3;
+    first.end = 1.6;
+    first.text = "Captions are drawn on the finished frame";
+    second.start = 2.4;
+    second.end = 3.6;
+    second.text = "This one comes after the cut, during the speed-up";
+    e.setCaptions({first, second});
+    e.setCaptionStyle(CaptionStyle::box);
+    e.setHideIdleCursor(true);
+    e.setClickSound(true);
+    e.setMusicPath(s);
+    e.setMusicVolume(0.3);
+    e.setZoomEnabled(false);
+
+    const QString out = path("studio-edited.mp4");
+    ASSERT_TRUE(exportTo(e, out));
+    const auto streams = probeStreams(out);
+    ASSERT_EQ(streamsOf(streams, "video").size(), 1);
+    EXPECT_EQ(streamsOf(streams, "video")[0].frames, 84);
+    EXPECT_EQ(streamsOf(streams, "audio").size(), 1);
+    const auto info = VideoInfo::load(out);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(twoDecimals(info->duration), "2.80");
+    EXPECT_EQ(info->naturalSize, QSize(1920, 1080));
+}
+
+TEST_F(StudioExportTest, CameraIsDrawnAndItsCutoutStillExports) {
+    const QString s = source();
+    // A camera picture unlike the recording: flat grey turning white.
+    writeClip(path("studio-src.camera.mp4"), {.size = {640, 480}, .frames = 40, .fps = 10});
+    StudioSettings pc = project();
+    pc.setZoomEnabled(false);
+    CameraSpan side, only;
+    side.start = 1.2;
+    side.end = 2.2;
+    side.layout = CameraLayout::side;
+    only.start = 2.8;
+    only.end = 3.8;
+    only.layout = CameraLayout::camera;
+    pc.setCameraSpans({side, only});
+
+    const QString withCamera = path("studio-camera.mp4");
+    const QString without = path("studio-no-camera.mp4");
+    ASSERT_TRUE(exportTo(pc, withCamera, false, {}, true));
+    // A renderer without camera leaves the camera file beside the recording out.
+    ASSERT_TRUE(exportTo(pc, without, false, {}, false));
+    const auto a = MediaReader::open(withCamera)->frameAt(3.3);
+    const auto b = MediaReader::open(without)->frameAt(3.3);
+    ASSERT_TRUE(a && b);
+    ASSERT_EQ(a->size(), b->size());
+    // In the camera-only span the picture is the camera's, not the framed recording.
+    qint64 difference = 0;
+    for (int y = 0; y < a->height(); y += 4)
+        for (int x = 0; x < a->width(); x += 4)
+            difference += std::abs(qGray(a->pixel(x, y)) - qGray(b->pixel(x, y)));
+    EXPECT_GT(difference / ((a->width() / 4) * (a->height() / 4)), 10);
+
+    StudioSettings px = pc;
+    px.setCameraRemoveBackground(true);
+    const QString cutout = path("studio-camera-cutout.mp4");
+    ASSERT_TRUE(exportTo(px, cutout, false, {}, true));
+    EXPECT_EQ(streamsOf(probeStreams(cutout), "video").value(0).frames, 120);
+}
+
+TEST_F(StudioExportTest, HevcMoviesAreTaggedHvc1AndGifsStillComeOut) {
+    StudioSettings hevc = project();
+    hevc.setHevc(true);
+    const QString out = path("hevc.mp4");
+    ASSERT_TRUE(exportTo(hevc, out));
+    const auto video = streamsOf(probeStreams(out), "video");
+    ASSERT_EQ(video.size(), 1);
+    EXPECT_EQ(video[0].codec, "hevc");
+    EXPECT_EQ(video[0].tag, "hvc1");
+    EXPECT_EQ(video[0].frames, 120);
+
+    const QString gif = path("hevc.gif");
+    ASSERT_TRUE(exportTo(hevc, gif, true, {10, 320}));
+    const auto reader = MediaReader::open(gif);
+    EXPECT_EQ(reader->frameDurations().size(), 40u);
+}
+
+TEST_F(StudioExportTest, OddCanvasSidesArePaddedByOnePixel) {
+    EXPECT_EQ(StudioMovieWriter::encodedSize(QSize(1282, 721)), QSize(1282, 722));
+    EXPECT_EQ(StudioMovieWriter::encodedSize(QSize(641, 361)), QSize(642, 362));
+    EXPECT_EQ(StudioMovieWriter::encodedSize(QSize(640, 360)), QSize(640, 360));
+    QImage small(3, 3, QImage::Format_RGB32);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x)
+            small.setPixel(x, y, qRgb(10 * x, 10 * y, 200));
+    const QImage padded = StudioMovieWriter::padded(small);
+    ASSERT_EQ(padded.size(), QSize(4, 4));
+    EXPECT_EQ(padded.pixel(3, 1), small.pixel(2, 1));
+    EXPECT_EQ(padded.pixel(1, 3), small.pixel(1, 2));
+    EXPECT_EQ(padded.pixel(3, 3), small.pixel(2, 2));
+
+    const StudioSettings odd = project(361);
+    const QSize canvas = renderer(odd)->canvas();
+    ASSERT_TRUE(canvas.width() % 2 == 1 || canvas.height() % 2 == 1) << canvas.width();
+    const QString out = path("odd.mp4");
+    ASSERT_TRUE(exportTo(odd, out));
+    const auto video = streamsOf(probeStreams(out), "video");
+    ASSERT_EQ(video.size(), 1);
+    EXPECT_EQ(QSize(video[0].width, video[0].height), StudioMovieWriter::encodedSize(canvas));
+    EXPECT_EQ(video[0].frames, 120);
+}
+
+TEST_F(StudioExportTest, GifSettingsAreReadWithTheirFloorAndFallbacks) {
+    Defaults& defaults = Defaults::shared();
+    const struct {
+        std::optional<qint64> fps, width;
+        int expectedFps, expectedWidth;
+    } cases[] = {
+        {std::nullopt, std::nullopt, 15, 800}, {2, 0, 5, 0}, {24, 640, 24, 640}, {-3, -1, 5, 0}};
+    for (const auto& c : cases) {
+        if (c.fps)
+            defaults.setInteger("gifFPS", *c.fps);
+        else
+            defaults.remove("gifFPS");
+        if (c.width)
+            defaults.setInteger("gifMaxWidth", *c.width);
+        else
+            defaults.remove("gifMaxWidth");
+        const auto options = StudioExport::gifOptions(defaults);
+        EXPECT_EQ(options.fps, c.expectedFps) << c.expectedFps;
+        EXPECT_EQ(options.maxWidth, c.expectedWidth) << c.expectedWidth;
+    }
+    defaults.remove("gifFPS");
+    defaults.remove("gifMaxWidth");
+}
+
+TEST_F(StudioExportTest, GifKeepsTheCanvasWidthAndLeavesNoTemporaryMovie) {
+    const QDir runtime(AppPaths::runtimeFolder());
+    const auto temporaries = [&] {
+        return runtime.entryList({"studio-export-*"}, QDir::Files | QDir::Hidden);
+    };
+    const QString gif = path("out.gif");
+    ASSERT_TRUE(exportTo(project(), gif, true, {5, 0}));
+    const auto reader = MediaReader::open(gif);
+    EXPECT_EQ(reader->frameDurations().size(), 20u);
+    const auto first = reader->frameAtIndex(0);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->width(), 640);
+    EXPECT_TRUE(temporaries().isEmpty());
+
+    // The GIF step fails (its folder does not exist): the movie made for it goes too.
+    EXPECT_THROW(exportTo(project(), path("missing/out.gif"), true, {5, 0}), RecorderError);
+    EXPECT_TRUE(temporaries().isEmpty());
+}
+
+TEST_F(StudioExportTest, DestinationsThatBelongToTheRecordingAreRefused) {
+    const QString s = source();
+    track_->save(s);
+    const QString cursor = CursorTrack::fileFor(s);
+    ASSERT_TRUE(QFileInfo::exists(cursor));
+    const QByteArray sourceHash = sha256(s), cursorHash = sha256(cursor);
+    const QStringList refused{s,
+                              cursor,
+                              path("studio-src.studio.json"),
+                              path("studio-src.camera.mp4"),
+                              path("studio-src.clean-0.m4a"),
+                              path("studio-src.clean-12.m4a"),
+                              dir.path() + "/./studio-src.mp4"};
+    for (const QString& to : refused) {
+        try {
+            exportTo(project(), to);
+            ADD_FAILURE() << "not refused: " << to.toStdString();
+        } catch (const RecorderError& e) {
+            EXPECT_TRUE(e.message().contains("belongs to the recording")) << to.toStdString();
+        }
+    }
+    EXPECT_EQ(sha256(s), sourceHash);
+    EXPECT_EQ(sha256(cursor), cursorHash);
+    EXPECT_NO_THROW(StudioExport::checkDestination(s, path("studio-src.clean-x.m4a")));
+    EXPECT_NO_THROW(StudioExport::checkDestination(s, path("studio-src.export.mp4")));
+}
+
+TEST_F(StudioExportTest, AFailedOrStoppedExportLeavesTheOldFileAsItWas) {
+    const QString s = source();
+    const QString out = path("keep.mp4");
+    {
+        QFile old(out);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("an earlier export");
+    }
+    const QByteArray before = sha256(out);
+    const auto files = [&] { return entries(); };
+    const QStringList start = files();
+
+    // Stopped after a few frames: nothing written, nothing replaced.
+    int asked = 0;
+    EXPECT_FALSE(exportTo(project(), out, false, {}, false, [&] { return ++asked > 10; }));
+    EXPECT_EQ(sha256(out), before);
+    EXPECT_EQ(files(), start);
+
+    // The recording goes away while its frames are drawn: the encoder's file is dropped.
+    MediaProbeCache probes;
+    const auto r = renderer(project());
+    auto result = std::make_shared<const StudioComposer::Result>(
+        StudioComposer::build(s, r->settings(), 4, {}, std::nullopt, probes));
+    const StudioMovieWriter writer(StudioExport::composition(result, r), {});
+    const QString moved = path("elsewhere.mp4");
+    ASSERT_TRUE(QFile::rename(s, moved));
+    EXPECT_THROW(writer.write(out), StudioFrameError);
+    EXPECT_EQ(sha256(out), before);
+    QStringList expected = start;
+    expected.removeAll("studio-src.mp4");
+    expected.append("elsewhere.mp4");
+    expected.sort();
+    EXPECT_EQ(files(), expected);
+}
+
+TEST_F(StudioExportTest, CutsThatLeaveNothingAreRefused) {
+    StudioSettings all = project();
+    ClipEdit cut;
+    cut.kind = ClipEdit::Kind::cut;
+    cut.start = 0;
+    cut.end = 4;
+    all.setClipEdits({cut});
+    const QString out = path("nothing.mp4");
+    try {
+        exportTo(all, out);
+        FAIL() << "exported";
+    } catch (const RecorderError& e) {
+        EXPECT_EQ(e.message(), "Nothing left to export");
+    }
+    EXPECT_FALSE(QFileInfo::exists(out));
+}
+
+} // namespace
