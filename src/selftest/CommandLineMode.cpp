@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QLocale>
 #include <QThread>
+#include <QtConcurrent>
 
 #include <charconv>
 #include <clocale>
@@ -80,6 +81,18 @@ void spinUntil(const std::atomic<bool>& done) {
         }
     }
     QCoreApplication::processEvents();
+}
+
+bool runWhileSpinning(const std::function<bool()>& work) {
+    std::atomic<bool> done{false};
+    bool passed = false;
+    auto running = QtConcurrent::run([&] {
+        passed = work();
+        done = true;
+    });
+    spinUntil(done);
+    running.waitForFinished();
+    return passed;
 }
 
 bool makeFolder(const QString& path, QString* absolute) {

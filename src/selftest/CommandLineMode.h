@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <functional>
 #include <optional>
 
 // What every command-line mode shares: finding its flag and arguments, the offscreen
@@ -36,6 +37,10 @@ void printLine(const QString& line);
 
 // Runs the event loop in slices of 0.05 s until `done` is true.
 void spinUntil(const std::atomic<bool>& done);
+
+// Runs an asynchronous mode's `work` on a worker thread while the event loop spins, and
+// gives its result.
+bool runWhileSpinning(const std::function<bool()>& work);
 
 // Resolves a folder argument against the working directory and creates it with its
 // parents. False when it cannot be created.

@@ -17,8 +17,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QtConcurrent>
-#include <atomic>
 #include <cmath>
 #include <exception>
 
@@ -29,31 +27,6 @@ namespace {
 constexpr int kSeconds = 4;
 constexpr int kFps = 30;
 constexpr QSize kSourceSize(960, 540);
-
-// The synthetic pointer: right and a little down until 1.6 s, resting until 2.6 s, then
-// back left and down, with a small jitter; three clicks; the system pointer hidden.
-CursorTrack syntheticTrack() {
-    CursorTrack track;
-    track.region = QRectF(QPointF(0, 0), QSizeF(kSourceSize));
-    for (int i = 0; i <= 240; ++i) {
-        const double t = i / 60.0;
-        double x, y;
-        if (t < 1.6) {
-            x = 0.2 + 0.32 * t;
-            y = 0.3 + 0.08 * t;
-        } else if (t < 2.6) {
-            x = 0.72;
-            y = 0.43;
-        } else {
-            x = 0.72 - 0.5 * (t - 2.6);
-            y = 0.43 + 0.3 * (t - 2.6);
-        }
-        track.samples.append({t, x + 0.004 * std::sin(40 * t), y + 0.004 * std::cos(37 * t)});
-    }
-    track.clicks = {{1.1, 0.55, 0.39}, {1.5, 0.68, 0.42}, {3.2, 0.42, 0.61}};
-    track.cursorHidden = true;
-    return track;
-}
 
 QString fixed(const char* format, double v) {
     return QString::asprintf(format, v);
@@ -182,6 +155,29 @@ private:
 
 } // namespace
 
+CursorTrack syntheticTrack() {
+    CursorTrack track;
+    track.region = QRectF(QPointF(0, 0), QSizeF(kSourceSize));
+    for (int i = 0; i <= 240; ++i) {
+        const double t = i / 60.0;
+        double x, y;
+        if (t < 1.6) {
+            x = 0.2 + 0.32 * t;
+            y = 0.3 + 0.08 * t;
+        } else if (t < 2.6) {
+            x = 0.72;
+            y = 0.43;
+        } else {
+            x = 0.72 - 0.5 * (t - 2.6);
+            y = 0.43 + 0.3 * (t - 2.6);
+        }
+        track.samples.append({t, x + 0.004 * std::sin(40 * t), y + 0.004 * std::cos(37 * t)});
+    }
+    track.clicks = {{1.1, 0.55, 0.39}, {1.5, 0.68, 0.42}, {3.2, 0.42, 0.61}};
+    track.cursorHidden = true;
+    return track;
+}
+
 std::optional<int> runIfRequested(const QStringList& args) {
     const auto taken = CommandLineMode::arguments(args, QStringLiteral("--studio-test"), 1);
     if (!taken)
@@ -192,15 +188,7 @@ std::optional<int> runIfRequested(const QStringList& args) {
     // A folder that cannot be made shows as the first write's error.
     CommandLineMode::makeFolder(taken->first(), &folder);
 
-    std::atomic<bool> done{false};
-    bool passed = false;
-    auto work = QtConcurrent::run([&] {
-        passed = Run(folder).run();
-        done = true;
-    });
-    CommandLineMode::spinUntil(done);
-    work.waitForFinished();
-    return passed ? 0 : 1;
+    return CommandLineMode::runWhileSpinning([&] { return Run(folder).run(); }) ? 0 : 1;
 }
 
 } // namespace StudioSelfTest

@@ -12,7 +12,6 @@
 #include <QBuffer>
 #include <QDir>
 #include <QImageWriter>
-#include <QtConcurrent>
 #include <cmath>
 #include <numeric>
 
@@ -162,15 +161,7 @@ std::optional<int> runIfRequested(const QStringList& args) {
     // A folder that cannot be made shows as the first write's error.
     CommandLineMode::makeFolder(taken->first(), &folder);
 
-    std::atomic<bool> done{false};
-    bool passed = false;
-    auto work = QtConcurrent::run([&] {
-        passed = Check(folder).run();
-        done = true;
-    });
-    CommandLineMode::spinUntil(done);
-    work.waitForFinished();
-    return passed ? 0 : 1;
+    return CommandLineMode::runWhileSpinning([&] { return Check(folder).run(); }) ? 0 : 1;
 }
 
 } // namespace VideoSelfTest

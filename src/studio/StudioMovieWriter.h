@@ -16,7 +16,7 @@ public:
         int crf = 18;
         // The x264/x265 speed preset: the fastest that still keeps the size of "medium"
         // within a few per cent on screen recordings (bench/StudioExportBench).
-        QString preset = QStringLiteral("faster");
+        QString preset = QStringLiteral("veryfast");
         int renderThreads = 0; // 0: one per core
     };
 

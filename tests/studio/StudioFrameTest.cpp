@@ -1,5 +1,6 @@
 // Frame rendering: the zoom camera, cursor opacity, camera layout states and the mapping of
 // output points, then marker pictures rendered through the whole frame.
+#include "selftest/StudioSelfTest.h"
 #include "studio/SmartZoom.h"
 #include "studio/StudioRenderer.h"
 #include "studio/StudioRendererCache.h"
@@ -16,26 +17,7 @@ namespace {
 // right and a little down, resting from 1.6 to 2.6 s, then moving back left and down, with a
 // small jitter; three clicks.
 std::shared_ptr<const CursorTrack> selfCheckTrack() {
-    auto track = std::make_shared<CursorTrack>();
-    track->region = QRectF(0, 0, 960, 540);
-    for (int i = 0; i <= 240; ++i) {
-        const double t = i / 60.0;
-        double x, y;
-        if (t < 1.6) {
-            x = 0.2 + 0.32 * t;
-            y = 0.3 + 0.08 * t;
-        } else if (t < 2.6) {
-            x = 0.72;
-            y = 0.43;
-        } else {
-            x = 0.72 - 0.5 * (t - 2.6);
-            y = 0.43 + 0.3 * (t - 2.6);
-        }
-        track->samples.append({t, x + 0.004 * std::sin(40 * t), y + 0.004 * std::cos(37 * t)});
-    }
-    track->clicks = {{1.1, 0.55, 0.39}, {1.5, 0.68, 0.42}, {3.2, 0.42, 0.61}};
-    track->cursorHidden = true;
-    return track;
+    return std::make_shared<const CursorTrack>(StudioSelfTest::syntheticTrack());
 }
 
 // The self-check's landscape project: the defaults with the automatic zoom of the clicks.
