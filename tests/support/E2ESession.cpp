@@ -227,6 +227,22 @@ E2ESession::waitForEvent(const QString& name, int timeoutMs,
     }
 }
 
+std::optional<QJsonObject> E2ESession::waitForAnswer(const QString& id, int timeoutMs) const {
+    std::optional<QJsonObject> answer;
+    waitUntil(
+        [&] {
+            QFile file(dataHome() + "/Vistrel/cli/" + id + ".json");
+            if (!file.open(QIODevice::ReadOnly))
+                return false;
+            const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+            if (doc.isObject())
+                answer = doc.object();
+            return answer.has_value();
+        },
+        timeoutMs);
+    return answer;
+}
+
 E2ESession::Result E2ESession::run(const QString& program, const QStringList& args, int timeoutMs,
                                    const std::optional<QProcessEnvironment>& env) const {
     Result result;

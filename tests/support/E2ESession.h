@@ -73,6 +73,10 @@ public:
     waitForEvent(const QString& name, int timeoutMs = 5000,
                  const std::function<bool(const QJsonObject&)>& match = {}, int skip = 0) const;
 
+    // --- Answers to `?request=ID` commands ---
+    // The answer file (Vistrel/cli/<id>.json) once it holds a JSON object; none on timeout.
+    std::optional<QJsonObject> waitForAnswer(const QString& id, int timeoutMs = 10000) const;
+
     // --- Other programs, with the session's environment ---
     struct Result {
         bool finished = false; // false: killed at the timeout
