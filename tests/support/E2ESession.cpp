@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QSettings>
 #include <QThread>
 
 #include <csignal>
@@ -44,6 +45,11 @@ E2ESession::E2ESession(E2EOptions options)
         env_.insert(f.name, f.path);
     }
     env_.insert("VISTREL_TEST_LOG", logPath());
+    if (!options.firstRun) {
+        QDir().mkpath(QFileInfo(settingsFile()).path());
+        QSettings settings(settingsFile(), QSettings::IniFormat);
+        settings.setValue("onboardingCompleted", true);
+    }
     if (options.display)
         startDisplay(options);
 }

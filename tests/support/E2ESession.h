@@ -24,6 +24,8 @@ struct E2EOptions {
     bool windowManager = true; // openbox
     bool trayHost = true;      // trayer
     bool audio = false;        // PulseAudio with a null sink (PULSE_SERVER is set)
+    // false: the settings say the welcome guide was seen, so it does not open at launch
+    bool firstRun = false;
 };
 
 class E2ESession {
