@@ -8,7 +8,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QSettings>
 #include <QThread>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -19,6 +21,10 @@ class StudioE2E : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(session.ok()) << session.error().toStdString();
+        // The import's card goes after a second, so it covers none of the window's pictures.
+        QDir().mkpath(QFileInfo(session.settingsFile()).path());
+        QSettings(session.settingsFile(), QSettings::IniFormat)
+            .setValue("overlayAutoCloseSeconds", 1);
         ASSERT_TRUE(session.launch()) << session.appOutput().toStdString();
     }
 
@@ -70,6 +76,7 @@ TEST_F(StudioE2E, ARecordingOpensPlaysTakesACutAndAZoomAndKeepsThem) {
     session.sendUrl("vistrel://add-quick-access-overlay?filepath=" +
                     QString::fromLatin1(QUrl::toPercentEncoding(movie, "/")));
     ASSERT_TRUE(session.waitForEvent("card-shown", 30000));
+    ASSERT_TRUE(session.waitForEvent("card-closed", 10000));
     const QList<HistoryItem> items = HistoryIndexFile(library() + "/index.json").read();
     ASSERT_EQ(items.size(), 1);
     const QString recording = library() + "/" + items.first().fileName;
@@ -94,17 +101,35 @@ TEST_F(StudioE2E, ARecordingOpensPlaysTakesACutAndAZoomAndKeepsThem) {
     EXPECT_GE(opened.height(), 660);
 
     // Space plays, and again pauses.
+    const auto playFor = [&](int ms) {
+        const int toggles = session.events("studio-playback").size();
+        session.xdotool({"key", "space"});
+        EXPECT_TRUE(session.waitForEvent("studio-playback", 5000, {}, toggles));
+        QThread::msleep(ms);
+        session.xdotool({"key", "space"});
+        EXPECT_TRUE(session.waitForEvent("studio-playback", 5000, {}, toggles + 1));
+        QThread::msleep(300);
+    };
+    const int toggles = session.events("studio-playback").size();
     session.xdotool({"key", "space"});
-    ASSERT_TRUE(session.waitForEvent(
-        "studio-playback", 5000, [](const QJsonObject& e) { return e.value("playing").toBool(); }));
-    QThread::msleep(1200);
+    const auto playing = session.waitForEvent("studio-playback", 5000, {}, toggles);
+    ASSERT_TRUE(playing);
+    EXPECT_TRUE(playing->value("playing").toBool());
+    QThread::msleep(600);
     shot(window, "studio-playing");
     session.xdotool({"key", "space"});
-    ASSERT_TRUE(session.waitForEvent("studio-playback", 5000, [](const QJsonObject& e) {
-        return !e.value("playing").toBool();
-    }));
+    const auto paused = session.waitForEvent("studio-playback", 5000, {}, toggles + 1);
+    ASSERT_TRUE(paused);
+    EXPECT_FALSE(paused->value("playing").toBool());
 
-    // Add ▸ Cut (the second item) shortens the movie; Add ▸ Zoom (the first) adds a zoom.
+    // Add ▸ Zoom (the menu's first item) zooms in from the playhead; a little later the
+    // picture is zoomed.
+    addMenuItem(window, 1);
+    QThread::msleep(600);
+    playFor(700);
+    shot(window, "studio-zoom");
+
+    // Add ▸ Cut (the second item) shortens the movie.
     const int builds = session.events("studio-rebuilt").size();
     addMenuItem(window, 2);
     const auto rebuilt = session.waitForEvent("studio-rebuilt", 10000, {}, builds);
@@ -112,9 +137,6 @@ TEST_F(StudioE2E, ARecordingOpensPlaysTakesACutAndAZoomAndKeepsThem) {
     EXPECT_LT(rebuilt->value("duration").toDouble(), 4.0);
     QThread::msleep(300);
     shot(window, "studio-cut");
-    addMenuItem(window, 1);
-    QThread::msleep(1000);
-    shot(window, "studio-zoom");
 
     // Closing keeps both in the project beside the recording.
     session.xdotool({"key", "ctrl+w"});
