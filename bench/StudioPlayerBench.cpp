@@ -135,17 +135,34 @@ int main(int argc, char** argv) {
     const int dropped = player.framesDropped();
 
     // Seeks while paused, to random times, until their frame is shown.
-    std::vector<double> seeks;
-    QRandomGenerator random(46);
-    for (int i = 0; i < 25; ++i) {
-        const double t = random.bounded(13.0);
-        QElapsedTimer seekTimer;
-        seekTimer.start();
-        player.seek(t);
-        player.waitForFrame(30000);
-        seeks.push_back(double(seekTimer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(seeks.begin(), seeks.end());
+    const auto seekTimes = [&] {
+        std::vector<double> seeks;
+        QRandomGenerator random(46);
+        for (int i = 0; i < 25; ++i) {
+            const double t = random.bounded(13.0);
+            QElapsedTimer seekTimer;
+            seekTimer.start();
+            player.seek(t);
+            player.waitForFrame(30000);
+            seeks.push_back(double(seekTimer.nsecsElapsed()) / 1e6);
+        }
+        std::sort(seeks.begin(), seeks.end());
+        return seeks;
+    };
+    const std::vector<double> seeks = seekTimes();
+
+    // The same with a key frame every second: a seek then decodes at most a second of
+    // pictures before its own.
+    const QString keyed = dir.filePath("keyed.mp4");
+    if (!ffmpeg({"-i", movie, "-c:v", "libx264", "-preset", "veryfast", "-g", "30", "-pix_fmt",
+                 "yuv420p", keyed}))
+        return 1;
+    player.replaceItem(std::make_shared<const StudioFramePlan>(StudioExport::composition(
+        std::make_shared<const StudioComposer::Result>(
+            StudioComposer::build(keyed, settings, 14, {}, std::nullopt, probes)),
+        renderer)));
+    player.waitForFrame(30000);
+    const std::vector<double> keyedSeeks = seekTimes();
 
     const FfplayRun yardstick = ffplay(display, movie);
     const double oursFps = shown / elapsed;
@@ -158,8 +175,13 @@ int main(int argc, char** argv) {
                 QThread::idealThreadCount());
     std::printf("  played %.2f s of movie in %.2f s: %d frames shown (%.1f fps), %d dropped\n",
                 played, elapsed, shown, oursFps, dropped);
-    std::printf("  seek to frame: median %.1f ms, 90th %.1f ms, max %.1f ms (%zu seeks)\n",
-                seeks[seeks.size() / 2], seeks[seeks.size() * 9 / 10], seeks.back(), seeks.size());
+    const auto printSeeks = [](const char* what, const std::vector<double>& times) {
+        std::printf("  seek to frame, %s: median %.1f ms, 90th %.1f ms, max %.1f ms (%zu seeks)\n",
+                    what, times[times.size() / 2], times[times.size() * 9 / 10], times.back(),
+                    times.size());
+    };
+    printSeeks("key frame every 250 frames", seeks);
+    printSeeks("key frame every 30 frames", keyedSeeks);
     if (yardstick.ok) {
         std::printf("ffplay, same recording, crop+scale+tmix=3+scale: %.2f s wall for %.0f s, "
                     "%d frames dropped (about %.1f fps)\n",
