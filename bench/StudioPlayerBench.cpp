@@ -29,14 +29,7 @@ namespace {
 
 constexpr double kPlaySeconds = 10;
 
-bool ffmpeg(const QStringList& args) {
-    QProcess process;
-    process.start("ffmpeg", QStringList{"-hide_banner", "-v", "error", "-y"} + args);
-    process.waitForFinished(-1);
-    if (process.exitCode() != 0)
-        std::fprintf(stderr, "%s\n", process.readAllStandardError().constData());
-    return process.exitCode() == 0;
-}
+using BenchProcesses::ffmpeg;
 
 struct FfplayRun {
     bool ok = false;

@@ -278,9 +278,13 @@ void StudioPlayer::replaceLook(std::shared_ptr<const StudioFramePlan> plan) {
         return;
     }
     plan_ = std::move(plan);
+    redraw();
+}
+
+void StudioPlayer::redraw() {
     const int64_t index = indexAt(currentTime());
     if (playing_ && awaited_ < 0) {
-        // Frames already drawn keep playing; the new look starts with the next one.
+        // Frames already drawn keep playing; the new ones start with the next frame.
         restartFrames(index + 1, true);
         return;
     }
@@ -389,16 +393,8 @@ void StudioPlayer::setTargetSize(QSize devicePixels) {
     if (devicePixels == target_)
         return;
     target_ = devicePixels;
-    if (!plan_)
-        return;
-    const int64_t index = indexAt(currentTime());
-    if (playing_ && awaited_ < 0) {
-        restartFrames(index + 1, true);
-        return;
-    }
-    awaited_ = index;
-    restartFrames(index, playing_);
-    ticker_.start();
+    if (plan_)
+        redraw();
 }
 
 void StudioPlayer::tick() {

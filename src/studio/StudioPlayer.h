@@ -77,6 +77,9 @@ Q_SIGNALS:
 private:
     int64_t indexAt(double seconds) const;
     void restartFrames(int64_t index, bool continuous);
+    // Frames are drawn again from the playhead on (a new look, a new size); a paused
+    // player draws its frame again.
+    void redraw();
     void tick();
     void setStatus(Status status);
     void reachedEnd();

@@ -361,15 +361,9 @@ void StudioWindowController::rebuild(bool movieChanged) {
     // built instead.
     if (!movieChanged && built_ && builtKey_ == key) {
         renderer.then(this, [this, generation](QFuture<std::shared_ptr<const StudioRenderer>> f) {
-            if (generation != generation_)
+            const std::shared_ptr<const StudioRenderer> made = current(generation, f);
+            if (!made)
                 return;
-            std::shared_ptr<const StudioRenderer> made;
-            try {
-                made = f.result();
-            } catch (...) {
-                buildFailed(generation, failureMessage(std::current_exception()));
-                return;
-            }
             model_->setPreviewRenderer(made);
             player_->replaceLook(
                 std::make_shared<const StudioFramePlan>(StudioExport::composition(built_, made)));
@@ -396,18 +390,23 @@ void StudioWindowController::rebuild(bool movieChanged) {
             }
             renderer.then(this, [this, generation, result,
                                  key](QFuture<std::shared_ptr<const StudioRenderer>> f) {
-                if (generation != generation_)
-                    return;
-                std::shared_ptr<const StudioRenderer> made;
-                try {
-                    made = f.result();
-                } catch (...) {
-                    buildFailed(generation, failureMessage(std::current_exception()));
-                    return;
-                }
-                install(generation, result, made, key);
+                if (const std::shared_ptr<const StudioRenderer> made = current(generation, f))
+                    install(generation, result, made, key);
             });
         });
+}
+
+std::shared_ptr<const StudioRenderer>
+StudioWindowController::current(uint64_t generation,
+                                QFuture<std::shared_ptr<const StudioRenderer>>& made) {
+    if (generation != generation_)
+        return nullptr;
+    try {
+        return made.result();
+    } catch (...) {
+        buildFailed(generation, failureMessage(std::current_exception()));
+        return nullptr;
+    }
 }
 
 void StudioWindowController::install(uint64_t generation,

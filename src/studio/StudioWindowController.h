@@ -116,6 +116,10 @@ private:
     void install(uint64_t generation, std::shared_ptr<const StudioComposer::Result> result,
                  std::shared_ptr<const StudioRenderer> renderer, const QString& key);
     void buildFailed(uint64_t generation, const QString& reason);
+    // The renderer a rebuild made, when that rebuild is still the latest and making it
+    // worked (else it warns); null otherwise.
+    std::shared_ptr<const StudioRenderer>
+    current(uint64_t generation, QFuture<std::shared_ptr<const StudioRenderer>>& made);
     void windowWillClose();
     const EditTimeline& playingTimeline() const;
 

@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
@@ -101,8 +102,8 @@ protected:
     void TearDown() override {
         for (StudioWindowController* c : StudioWindowController::openControllers())
             c->window().close();
-        EXPECT_TRUE(QTest::qWaitFor(
-            [] { return StudioWindowController::openControllers().isEmpty(); }));
+        EXPECT_TRUE(
+            QTest::qWaitFor([] { return StudioWindowController::openControllers().isEmpty(); }));
         // Deleted controllers and their last saves.
         QTest::qWait(50);
         QThreadPool::globalInstance()->waitForDone();
@@ -340,6 +341,35 @@ TEST_F(StudioWindowTest, TheRootViewKeepsItsSizes) {
             views += dynamic_cast<StudioPlayerView*>(child) ? 1 : 0;
         EXPECT_EQ(views, 1) << "one player view, the controller's";
     }
+}
+
+TEST_F(StudioWindowTest, TextFieldsKeepSpaceAndBackspace) {
+    StudioWindowController* c = openAndWait(movie());
+    ASSERT_TRUE(c);
+    StudioWindow& window = c->window();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    c->model().addSegment(1);
+    ASSERT_TRUE(c->model().selection());
+
+    // A text field of the window (the inspector's, later) takes both keys.
+    auto* field = new QLineEdit(window.root()->inspector());
+    field->show();
+    field->setFocus();
+    QTest::keyClicks(field, "a b");
+    QTest::keyClick(field, Qt::Key_Backspace);
+    EXPECT_EQ(field->text(), "a ");
+    EXPECT_FALSE(c->player().isPlaying());
+    EXPECT_EQ(c->model().settings().segments().size(), 1);
+
+    // Elsewhere they play and delete the selected span.
+    field->clearFocus();
+    window.setFocus();
+    QTest::keyClick(&window, Qt::Key_Space);
+    EXPECT_TRUE(c->player().isPlaying());
+    QTest::keyClick(&window, Qt::Key_Space);
+    QTest::keyClick(&window, Qt::Key_Backspace);
+    EXPECT_TRUE(c->model().settings().segments().isEmpty());
+    EXPECT_FALSE(c->model().selection());
 }
 
 TEST_F(StudioWindowTest, ADamagedProjectIsToldOnceAndKept) {
