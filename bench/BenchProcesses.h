@@ -7,6 +7,7 @@
 #include <QSize>
 #include <QString>
 #include <algorithm>
+#include <cstdio>
 #include <fcntl.h>
 #include <functional>
 #include <unistd.h>
@@ -52,6 +53,17 @@ inline bool run(const QString& program, const QStringList& args) {
     QProcess p;
     p.start(program, args);
     return p.waitForFinished(30000) && p.exitCode() == 0;
+}
+
+// Runs the ffmpeg command line quietly with `args`, without a time limit; its errors go to
+// standard error. True when it succeeds.
+inline bool ffmpeg(const QStringList& args) {
+    QProcess process;
+    process.start("ffmpeg", QStringList{"-hide_banner", "-v", "error", "-y"} + args);
+    process.waitForFinished(-1);
+    if (process.exitCode() != 0)
+        std::fprintf(stderr, "%s\n", process.readAllStandardError().constData());
+    return process.exitCode() == 0;
 }
 
 } // namespace BenchProcesses

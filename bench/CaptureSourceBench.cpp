@@ -7,6 +7,7 @@
 //   CaptureSourceBench [seconds per run, default 5]
 #include "capture/CaptureService.h"
 #include "capture/SystemCaptureSources.h"
+#include "core/ScreenGeometry.h"
 #include "support/E2ESession.h"
 #include "support/TestPaths.h"
 
@@ -69,7 +70,7 @@ Figures ours(int fps, double seconds) {
     SystemCaptureSources sources;
     RecordingOptions options;
     options.fps = fps;
-    const quint32 display = CaptureService::displayID(QGuiApplication::primaryScreen());
+    const quint32 display = ScreenGeometry::displayID(QGuiApplication::primaryScreen());
     const auto screen = sources.screen(display, std::nullopt, {}, options);
     auto source = sources.frameSource(screen.settings);
     std::atomic<int> frames{0};

@@ -9,6 +9,7 @@
 //   ScreenRecorderBench [seconds per run, default 60] [sync seconds, default 600]
 #include "capture/CaptureService.h"
 #include "capture/SystemCaptureSources.h"
+#include "core/ScreenGeometry.h"
 #include "platform/clock/HostClock.h"
 #include "platform/media/SegmentWriter.h"
 #include "recording/ScreenRecorder.h"
@@ -110,7 +111,7 @@ Figures ours(int fps, double seconds, const QString& output, bool sound = false)
     options.systemAudio = sound;
     const qint64 server = serverPid();
     const double cpu0 = selfCpu(), server0 = processCpu(server);
-    await(recorder.start(CaptureService::displayID(QGuiApplication::primaryScreen()), std::nullopt,
+    await(recorder.start(ScreenGeometry::displayID(QGuiApplication::primaryScreen()), std::nullopt,
                          {}, options, output));
     spin(int(seconds * 1000));
     await(recorder.stop());

@@ -1,6 +1,7 @@
 // The video editor's trimmed MP4 export and the remux import of a QuickTime movie against
 // the ffmpeg command line doing the same, in one run on the same machine. Run by hand:
 //   build/bench/VideoEditorBench
+#include "BenchProcesses.h"
 #include "export/MediaExport.h"
 #include "history/HistoryStore.h"
 #include "recording/MediaImport.h"
@@ -22,14 +23,7 @@ double seconds(const std::function<void()>& work) {
     return timer.nsecsElapsed() / 1e9;
 }
 
-bool ffmpeg(const QStringList& args) {
-    QProcess process;
-    process.start("ffmpeg", QStringList{"-hide_banner", "-v", "error", "-y"} + args);
-    process.waitForFinished(-1);
-    if (process.exitCode() != 0)
-        std::fprintf(stderr, "%s\n", process.readAllStandardError().constData());
-    return process.exitCode() == 0;
-}
+using BenchProcesses::ffmpeg;
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "annotate/AnnotatePalette.h"
 #include "annotate/AnnotateToolbarColorDot.h"
 #include "annotate/RecentColors.h"
+#include "core/TestLog.h"
 #include "design/DS.h"
 #include "design/Symbols.h"
 #include "design/controls/PillSegmented.h"
@@ -83,6 +84,13 @@ void AnnotateToolbarStylePopover::popUp(QWidget* anchor) {
     const QPoint below = anchor->mapToGlobal(QPoint(0, anchor->height() + 6));
     move(below);
     show();
+    if (TestLog::enabled()) {
+        const auto* pick = findChild<QAbstractButton*>(QStringLiteral("pickFromScreen"));
+        const QPoint centre = pick->mapToGlobal(pick->rect().center());
+        TestLog::record(
+            QStringLiteral("window-opened"),
+            {{"window", "annotate-style"}, {"pickX", centre.x()}, {"pickY", centre.y()}});
+    }
 }
 
 void AnnotateToolbarStylePopover::hideEvent(QHideEvent* event) {
@@ -237,6 +245,7 @@ void AnnotateToolbarStylePopover::pickFromScreen() {
             return;
         doc->setColor(*outcome.color);
         RecentColors::add(*outcome.color);
+        TestLog::record(QStringLiteral("annotate-color"), {{"color", doc->color().name()}});
     });
 }
 

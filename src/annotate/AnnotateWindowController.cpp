@@ -2,6 +2,8 @@
 
 #include "annotate/AnnotateCanvasView.h"
 #include "annotate/AnnotateDocument.h"
+#include "annotate/AnnotateToolbar.h"
+#include "annotate/AnnotateToolbarStyleButton.h"
 #include "annotate/AnnotateWindow.h"
 #include "annotate/AnnotateWindowFiles.h"
 #include "annotate/AnnotateWindowGeometry.h"
@@ -11,6 +13,7 @@
 #include "core/FailureMessage.h"
 #include "core/Prefs.h"
 #include "core/ScreenGeometry.h"
+#include "core/TestLog.h"
 #include "design/AppActivation.h"
 #include "design/HUD.h"
 #include "design/Navigator.h"
@@ -132,6 +135,16 @@ AnnotateWindowController::show(std::unique_ptr<AnnotateWindowController> control
     c->window_->activateWindow();
     c->canvas_->setFocus(Qt::ActiveWindowFocusReason);
     AppActivation::windowOpened(c->window_.get());
+    if (TestLog::enabled()) {
+        // The style button's centre in the window, which the window manager may still move.
+        const QWidget* style = c->window_->toolbar().styleButton();
+        const QPoint centre = style->mapTo(c->window_.get(), style->rect().center());
+        TestLog::record(QStringLiteral("window-opened"),
+                        {{"window", "annotate"},
+                         {"windowID", QString::number(c->window_->winId())},
+                         {"styleX", centre.x()},
+                         {"styleY", centre.y()}});
+    }
     return c;
 }
 

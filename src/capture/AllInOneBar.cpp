@@ -4,11 +4,14 @@
 #include "capture/AllInOneModel.h"
 #include "capture/SelectionOverlayController.h"
 #include "capture/SelectionView.h"
+#include "core/TestLog.h"
 #include "design/DS.h"
 #include "design/GlassSurface.h"
 #include "design/KeyPanel.h"
 
+#include <QAbstractButton>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMenu>
 #include <QScreen>
 #include <QTimer>
@@ -131,10 +134,28 @@ void AllInOneBar::update(const std::optional<QRectF>& area, QScreen* screen) {
         if (!panel_->isVisible()) {
             panel_->setWindowOpacity(0);
             panel_->show();
+            logOpened();
         }
         panel_->raise();
         fade(1, 160);
     }
+}
+
+void AllInOneBar::logOpened() {
+    if (!TestLog::enabled())
+        return;
+    // Where each capture button is on the screen, so that a test can click it.
+    panel_->layout()->activate();
+    QJsonObject fields{{"window", "all-in-one-bar"}};
+    for (AllInOneAction action :
+         {AllInOneAction::screenshot, AllInOneAction::scrolling, AllInOneAction::record,
+          AllInOneAction::gif, AllInOneAction::text}) {
+        const QAbstractButton* button = view_->actionButton(action);
+        const QPoint centre = button->mapToGlobal(button->rect().center());
+        fields.insert(toString(action) + "X", centre.x());
+        fields.insert(toString(action) + "Y", centre.y());
+    }
+    TestLog::record(QStringLiteral("window-opened"), fields);
 }
 
 QPointF AllInOneBar::placement(const QRectF& area, QSizeF panel, const QRectF& visible) {

@@ -44,6 +44,8 @@ public:
 
 private:
     void fade(double to, int msecs);
+    // The "window-opened" test event, with the centre of every capture button.
+    void logOpened();
 
     QPointer<SelectionOverlayController> controller_;
     AllInOneModel* model_;

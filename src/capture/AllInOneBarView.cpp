@@ -185,6 +185,7 @@ AllInOneBarView::AllInOneBarView(AllInOneModel* model, Actions actions, Aspects 
     row->setAlignment(Qt::AlignVCenter);
 
     const auto action = [this](QAbstractButton* button, AllInOneAction a) {
+        actionButtons_.append({a, button});
         connect(button, &QAbstractButton::clicked, this, [this, a] {
             if (actions_.perform)
                 actions_.perform(a);
@@ -267,6 +268,13 @@ AllInOneBarView::AllInOneBarView(AllInOneModel* model, Actions actions, Aspects 
                         &Actions::cancel));
     setFixedHeight(54 + glass.top() + glass.bottom());
     setPalette(QPalette(Qt::white, DS::Graphite::g850));
+}
+
+QAbstractButton* AllInOneBarView::actionButton(AllInOneAction action) const {
+    for (const auto& [a, button] : actionButtons_)
+        if (a == action)
+            return button;
+    return nullptr;
 }
 
 void AllInOneBarView::buildAspectMenu() {

@@ -10,6 +10,7 @@
 #include <optional>
 
 class AllInOneModel;
+class QAbstractButton;
 class QLineEdit;
 class QMenu;
 
@@ -39,6 +40,8 @@ public:
     QLineEdit* widthField() const { return widthField_; }
     QLineEdit* heightField() const { return heightField_; }
     QMenu* aspectMenu() const { return aspectMenu_; }
+    // The button that performs `action`.
+    QAbstractButton* actionButton(AllInOneAction action) const;
     // Chooses an aspect as the menu does.
     void chooseAspect(std::optional<double> aspect);
     // Return in a size field: both texts become the area's size when both are numbers.
@@ -54,4 +57,5 @@ private:
     QLineEdit* widthField_ = nullptr;
     QLineEdit* heightField_ = nullptr;
     QMenu* aspectMenu_ = nullptr;
+    QList<QPair<AllInOneAction, QAbstractButton*>> actionButtons_;
 };

@@ -86,7 +86,7 @@ void CaptureModes::fullscreen(std::shared_ptr<CaptureRun> run) {
     if (!screen)
         return run->end();
     deliverWhenReady(coordinator_.environment().captureDisplay(
-                         CaptureService::displayID(screen), std::nullopt, setting("captureCursor")),
+                         ScreenGeometry::displayID(screen), std::nullopt, setting("captureCursor")),
                      CaptureKind::fullscreen, run);
 }
 
@@ -97,7 +97,7 @@ void CaptureModes::previousArea(std::shared_ptr<CaptureRun> run) {
         // Nothing stored, or its display is gone: the user selects an area instead.
         return interactiveCapture(run, SelectionMode::area, CaptureKind::area);
     coordinator_.environment()
-        .captureDisplay(CaptureService::displayID(screen), area->rect, setting("captureCursor"))
+        .captureDisplay(ScreenGeometry::displayID(screen), area->rect, setting("captureCursor"))
         .then(this, [this, run](QFuture<ScreenImage> done) {
             QString error;
             std::exception_ptr exception;

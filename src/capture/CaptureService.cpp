@@ -46,17 +46,6 @@ QList<quint32> includedOwnWindowNumbers() {
     return includedHook()();
 }
 
-quint32 displayID(const QScreen* screen) {
-    ScreenSource* source = ScreenSource::shared();
-    if (!source || !screen)
-        return 0;
-    const QList<DisplayInfo> displays = source->displays();
-    for (const DisplayInfo& display : displays)
-        if (display.name == screen->name())
-            return display.id;
-    return displays.size() == 1 ? displays.front().id : 0;
-}
-
 double scaleOf(const DisplayInfo& display) {
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         for (QScreen* screen : QGuiApplication::screens())

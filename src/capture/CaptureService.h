@@ -21,10 +21,6 @@ class QScreen;
 // off the screen for the grab, except those named by includedOwnWindowNumbers.
 namespace CaptureService {
 
-// The id under which captureDisplay knows the display a screen shows (matched by output
-// name; the only display when there is one). 0 when none matches.
-quint32 displayID(const QScreen* screen);
-
 // A display, or `rect` of it (points in the display's own coordinates, origin top-left),
 // at device pixels; the pointer drawn when `showsCursor`.
 QFuture<ScreenImage> captureDisplay(quint32 displayID, std::optional<QRectF> rect,

@@ -70,7 +70,7 @@ QFuture<SelectionImage::Result> SelectionImage::image(const SelectionResult& sel
         if (auto cropped = crop(snapshots.value(storedID), local))
             return QtFuture::makeReadyFuture(Result(std::pair(*cropped, kind)));
     return env
-        .captureDisplay(CaptureService::displayID(screen), local,
+        .captureDisplay(ScreenGeometry::displayID(screen), local,
                         settings.boolValue(QStringLiteral("captureCursor")))
         .then(this, [kind](ScreenImage image) { return Result(std::pair(image, kind)); });
 }

@@ -30,7 +30,7 @@ SelectionOverlayController::Sources SelectionOverlayController::Sources::system(
     Sources s;
     s.displayID = [](QScreen* screen) { return ScreenGeometry::displayID(screen); };
     s.still = [](QScreen* screen) {
-        return CaptureService::captureDisplay(CaptureService::displayID(screen), std::nullopt,
+        return CaptureService::captureDisplay(ScreenGeometry::displayID(screen), std::nullopt,
                                               false);
     };
     // Listed on a worker while the stills are taken: the scale is read here, on the GUI

@@ -25,17 +25,21 @@ QScreen* screenWithMouse() {
     return index ? screens[*index] : nullptr;
 }
 
+quint32 displayID(const QString& outputName) {
+    quint32 hash = 2166136261u;
+    for (const char c : outputName.toUtf8()) {
+        hash ^= static_cast<quint8>(c);
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
 quint32 displayID(const QScreen* screen) {
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     if (!screen)
         return 0;
-    quint32 hash = 2166136261u;
-    for (const char c : screen->name().toUtf8()) {
-        hash ^= static_cast<quint8>(c);
-        hash *= 16777619u;
-    }
-    return hash;
+    return displayID(screen->name());
 }
 
 QScreen* screen(quint32 id) {

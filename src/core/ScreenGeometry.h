@@ -6,6 +6,7 @@
 #include <optional>
 
 class QScreen;
+class QString;
 
 // Which screen the pointer is on, and the display id of a screen.
 //
@@ -22,6 +23,9 @@ std::optional<qsizetype> indexContaining(const QList<QRectF>& frames, QPointF po
 // The screen under the pointer, or none (callers fall back to the primary screen).
 QScreen* screenWithMouse();
 
+// The display id of an output name. The capture back end reports its displays under the
+// same ids, so this is the one meaning of a display id in the whole application.
+quint32 displayID(const QString& outputName);
 // The display id of a screen; the primary screen's id for none.
 quint32 displayID(const QScreen* screen);
 // The screen with that display id, or none.

@@ -26,34 +26,49 @@ void Motion::apply(QVariantAnimation* animation) const {
 
 namespace {
 
-// Damped spring, response 0.32 s (undamped period) and damping fraction 0.82, released from
-// rest. The curve runs over the time the spring needs to settle within 0.1 %; progress is
-// rescaled so that it ends exactly at 1.
-constexpr double kResponse = 0.32;
-constexpr double kDamping = 0.82;
-constexpr double kSettle = 0.43; // seconds: e^(-ζωt) < 0.001
-
-double springAt(double seconds) {
-    const double omega = 2 * M_PI / kResponse;
-    const double decay = kDamping * omega;
-    const double omegaD = omega * std::sqrt(1 - kDamping * kDamping);
+// Damped spring released from rest, with its response (undamped period, seconds) and
+// damping fraction. The curve runs over the time the spring needs to settle within 0.1 %;
+// progress is rescaled so that it ends exactly at 1.
+double springAt(double response, double damping, double seconds) {
+    const double omega = 2 * M_PI / response;
+    const double decay = damping * omega;
+    const double omegaD = omega * std::sqrt(1 - damping * damping);
     return 1 - std::exp(-decay * seconds) *
                    (std::cos(omegaD * seconds) + decay / omegaD * std::sin(omegaD * seconds));
 }
 
-qreal springCurve(qreal progress) {
-    static const double end = springAt(kSettle);
-    return springAt(progress * kSettle) / end;
+// The settling time of a spring: e^(-ζωt) < 0.001, to the millisecond.
+constexpr double settleTime(double response, double damping) {
+    return double(int(6.9078 * response / (2 * M_PI * damping) * 1000 + 0.5)) / 1000;
 }
+
+// An easing curve is a plain function: one instance per spring.
+template <const double& Response, const double& Damping> qreal springCurve(qreal progress) {
+    static const double settle = settleTime(Response, Damping);
+    static const double end = springAt(Response, Damping, settle);
+    return springAt(Response, Damping, progress * settle) / end;
+}
+
+template <const double& Response, const double& Damping> Motion makeSpring() {
+    QEasingCurve c;
+    c.setCustomType(springCurve<Response, Damping>); // makes the curve a custom one
+    return Motion{int(settleTime(Response, Damping) * 1000 + 0.5), c};
+}
+
+constexpr double kSpringResponse = 0.32;
+constexpr double kSpringDamping = 0.82;
+constexpr double kEntranceResponse = 0.7;
+constexpr double kEntranceDamping = 0.7;
 
 } // namespace
 
 const Motion& spring() {
-    static const Motion m = [] {
-        QEasingCurve c;
-        c.setCustomType(springCurve); // makes the curve a custom one
-        return Motion{int(kSettle * 1000), c};
-    }();
+    static const Motion m = makeSpring<kSpringResponse, kSpringDamping>();
+    return m;
+}
+
+const Motion& entrance() {
+    static const Motion m = makeSpring<kEntranceResponse, kEntranceDamping>();
     return m;
 }
 

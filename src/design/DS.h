@@ -56,6 +56,8 @@ struct Motion {
 // A spring with response 0.32 s and damping fraction 0.82 (selection of segmented controls
 // and switches).
 const Motion& spring();
+// A softer spring with response 0.7 s and damping fraction 0.7 (window entrances).
+const Motion& entrance();
 // Ease-out over 0.14 s (pressed, active and on/off changes of buttons and chips).
 const Motion& quick();
 

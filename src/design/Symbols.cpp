@@ -18,6 +18,7 @@ struct Entry {
 // Symbol name → Material Icons code point (the Material name in the comment).
 const Entry kTable[] = {
     {"1.circle", 0xe400},                           // looks_one
+    {"accessibility", 0xe84e},                      // accessibility
     {"arrow.clockwise", 0xe5d5},                    // refresh
     {"arrow.counterclockwise.circle", 0xe8b3},      // restore
     {"arrow.counterclockwise.square", 0xe042},      // replay

@@ -1,6 +1,7 @@
 #include "desktop/DesktopIconsHider.h"
 
 #include "capture/CaptureService.h"
+#include "core/ScreenGeometry.h"
 #include "design/HUD.h"
 #include "desktop/AspectFillImageView.h"
 #include "platform/window/FloatingWindow.h"
@@ -12,8 +13,7 @@
 DesktopIconsHider::Environment DesktopIconsHider::Environment::system() {
     Environment env;
     env.wallpaper = [](QScreen* screen) {
-        // The capture back end knows displays by its own ids, not ScreenGeometry's hashes.
-        return CaptureService::captureWallpaper(CaptureService::displayID(screen));
+        return CaptureService::captureWallpaper(ScreenGeometry::displayID(screen));
     };
     return env;
 }

@@ -31,6 +31,18 @@ const QList<ClassicAssignment>& classicAssignments() {
     return assignments;
 }
 
+QStringList classicNames() {
+    QStringList names;
+    for (const auto& classic : classicAssignments())
+        names << classic.shortcut.displayName();
+    return names;
+}
+
+QString classicList() {
+    const QStringList n = classicNames();
+    return n.value(0) + ", " + n.value(1) + " and " + n.value(2);
+}
+
 std::optional<Shortcut> parseAccelerator(const QString& accelerator) {
     QString rest = accelerator.trimmed();
     quint32 modifiers = 0;

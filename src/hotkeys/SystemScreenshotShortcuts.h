@@ -4,6 +4,7 @@
 #include "platform/hotkeys/Shortcut.h"
 
 #include <QList>
+#include <QStringList>
 #include <optional>
 
 // The desktop's own screenshot shortcuts. When one of our hot keys equals one of them the
@@ -19,6 +20,10 @@ struct ClassicAssignment {
 // Print for the full screen, Shift+Print for an area, Alt+Print for a window, in this
 // order. Print is stored as key code 105.
 const QList<ClassicAssignment>& classicAssignments();
+// Their names as the user sees them, in that order ("Print", "Shift+Print", "Alt+Print").
+QStringList classicNames();
+// The three names as one phrase: "Print, Shift+Print and Alt+Print".
+QString classicList();
 
 // The enabled screenshot shortcuts of the desktop, in the desktop's order; none on a
 // desktop that does not publish them.

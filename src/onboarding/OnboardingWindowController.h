@@ -1,8 +1,22 @@
 #pragma once
 
-// The first-run window.
-// TODO(onboarding): the onboarding window replaces this minimal form.
+#include "onboarding/OnboardingEnvironment.h"
+
+class OnboardingWindow;
+
+// The one welcome guide window: created by show() when none is open, counted once as an
+// open window of the application, and forgotten when it closes. Closing it by any road
+// marks the guide as seen ("onboardingCompleted"). GUI thread only.
 namespace OnboardingWindowController {
-// Opens (creating it once) the first-run window and brings it to the front.
+
+// The environment every window is built with from now on (the shell, at start-up).
+// Without one, show() uses OnboardingEnvironment::system().
+void install(OnboardingEnvironment environment);
+
+// Opens (creating it once) the welcome guide and brings it to the front.
 void show();
+
+// The open window; null while none is open.
+OnboardingWindow* window();
+
 } // namespace OnboardingWindowController

@@ -93,6 +93,11 @@ void PermissionStatus::requestScreen() {
     }
 }
 
+void PermissionStatus::requestAccessibility() {
+    showHelp(PermissionHelp::Topic::accessibility);
+    refresh();
+}
+
 void PermissionStatus::requestMedia() {
     if (mediaUndetermined()) {
         // Nothing to ask on Linux: a state not read yet is read again.

@@ -57,6 +57,9 @@ public:
     void refresh();
     // The screen row's action: records the request and shows the screen help.
     void requestScreen();
+    // The accessibility row's action: shows the input help, then reads again (X11 asks
+    // nobody, so the fix the sheet names is picked up by the polling).
+    void requestAccessibility();
     // The media row's action: the microphone help until the microphone is authorized, then
     // the camera help. Reads again instead while either is undetermined.
     void requestMedia();

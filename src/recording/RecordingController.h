@@ -65,7 +65,7 @@ public:
         std::function<void(int seconds, const QRectF& around, QObject* context,
                            std::function<void(bool completed)> done)>
             countdown;
-        // The capture back end's id of a screen.
+        // The display id of a screen (ScreenGeometry::displayID).
         std::function<quint32(QScreen*)> displayID;
         // The screen, sounds and chimes the recorder records from.
         std::function<CaptureSources&()> sources;

@@ -47,11 +47,11 @@ public:
     explicit ScreenRecorder(CaptureSources& sources, QObject* parent = nullptr);
     ~ScreenRecorder() override;
 
-    // `displayID`: the capture back end's id; `rect`: points in that display's own top-left
-    // coordinates, none for the whole display; `includeWindowNumbers`: our windows that must
-    // show (overlays, the camera bubble); `output`: the final .mp4. Fails with
-    // RecorderError alreadyRunning when started before, CaptureError displayNotFound or
-    // emptySelection, or the error of a source or writer.
+    // `displayID`: ScreenGeometry::displayID of the screen; `rect`: points in that display's
+    // top-left coordinates, none for the whole display; `includeWindowNumbers`: our windows that
+    // must show (overlays, the camera bubble); `output`: the final .mp4. Fails with RecorderError
+    // alreadyRunning when started before, CaptureError displayNotFound or emptySelection, or the
+    // error of a source or writer.
     QFuture<void> start(quint32 displayID, const std::optional<QRectF>& rect,
                         const QList<quint32>& includeWindowNumbers, const RecordingOptions& options,
                         const QString& output);

@@ -4,6 +4,7 @@
 #include "capture/CaptureService.h"
 #include "core/Defaults.h"
 #include "core/Replies.h"
+#include "core/ScreenGeometry.h"
 #include "core/TestLog.h"
 #include "design/HUD.h"
 #include "design/KeyPanel.h"
@@ -34,9 +35,8 @@ ScrollCaptureController::Environment ScrollCaptureController::Environment::syste
     env.select = [](const SelectionOverlayController::Configuration& configuration) {
         return SelectionOverlayController::select(configuration);
     };
-    // The capture back end knows displays by its own ids, not ScreenGeometry's hashes.
     env.grab = [](QScreen* screen, const QRectF& rect) {
-        return CaptureService::captureDisplay(CaptureService::displayID(screen), rect, false);
+        return CaptureService::captureDisplay(ScreenGeometry::displayID(screen), rect, false);
     };
     env.frames = [](const QImage& first, bool horizontal) {
         return ScrollFrames::stitcher(first, horizontal);

@@ -5,7 +5,6 @@
 #include "design/HUD.h"
 #include "design/controls/AccentSwitchStyle.h"
 #include "design/controls/SecondaryButtonStyle.h"
-#include "platform/session/Autostart.h"
 #include "settings/InstallCommand.h"
 #include "settings/SettingsBindings.h"
 #include "settings/SettingsForm.h"
@@ -123,16 +122,8 @@ GeneralSettings::GeneralSettings(const SettingsEnvironment& environment, QWidget
         if (environment_.showOnboarding)
             environment_.showOnboarding();
     });
-    Autostart* autostart = environment_.autostart;
-    launch_ = new AccentSwitchStyle("Launch at login", autostart && autostart->isEnabled());
-    launch_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    launch_->setEnabled(autostart != nullptr);
+    launch_ = SettingsBindings::launchAtLogin("Launch at login", environment_.autostart);
     system->addRow(launch_);
-    connect(launch_, &AccentSwitchStyle::clicked, this, [this, autostart](bool on) {
-        autostart->setEnabled(on);
-        // Whatever happened, the switch tells the entry's real state.
-        launch_->setChecked(autostart->isEnabled());
-    });
     form->finish();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/Defaults.h"
 #include "design/controls/AccentSwitchStyle.h"
+#include "platform/session/Autostart.h"
 #include "settings/SettingsForm.h"
 
 namespace SettingsBindings {
@@ -61,6 +62,18 @@ AccentSwitchStyle* toggle(const QString& label, const QString& key, bool pageDef
     // Clicks only: setting the switch from code stores nothing.
     QObject::connect(toggle, &AccentSwitchStyle::clicked, toggle,
                      [key](bool checked) { Defaults::shared().setBool(key, checked); });
+    return toggle;
+}
+
+AccentSwitchStyle* launchAtLogin(const QString& label, Autostart* autostart, QWidget* parent) {
+    auto* toggle = new AccentSwitchStyle(label, autostart && autostart->isEnabled(), parent);
+    toggle->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    toggle->setEnabled(autostart != nullptr);
+    QObject::connect(toggle, &AccentSwitchStyle::clicked, toggle, [toggle, autostart](bool on) {
+        autostart->setEnabled(on);
+        // Whatever happened, the switch tells the entry's real state.
+        toggle->setChecked(autostart->isEnabled());
+    });
     return toggle;
 }
 

@@ -5,6 +5,7 @@
 #include <QVariant>
 
 class AccentSwitchStyle;
+class Autostart;
 class SettingsPicker;
 class QWidget;
 
@@ -23,6 +24,11 @@ struct Choice {
 
 AccentSwitchStyle* toggle(const QString& label, const QString& key, bool pageDefault,
                           QWidget* parent = nullptr);
+// The launch-at-login switch: shows whether the autostart entry is on and, on a change by
+// the user, turns it on or off and then shows the entry's real state (a refused change
+// turns the switch back without a message). Disabled without an autostart.
+AccentSwitchStyle* launchAtLogin(const QString& label, Autostart* autostart,
+                                 QWidget* parent = nullptr);
 // Choices compare exactly with the stored value read as `kind` (doubles too).
 SettingsPicker* picker(const QString& key, Kind kind, const QList<Choice>& choices,
                        const QVariant& pageDefault, QWidget* parent = nullptr);

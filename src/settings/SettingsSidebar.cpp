@@ -4,6 +4,7 @@
 #include "design/Symbols.h"
 #include "design/controls/AppIconView.h"
 #include "design/controls/ControlPainting.h"
+#include "design/controls/TextLabel.h"
 #include "settings/PageTile.h"
 #include "settings/SettingsNav.h"
 
@@ -103,12 +104,7 @@ private:
 };
 
 QLabel* coloured(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setFont(font);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
-    return label;
+    return TextLabel::make(text, font, color, parent);
 }
 
 } // namespace

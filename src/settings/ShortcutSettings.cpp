@@ -6,6 +6,7 @@
 #include "design/Symbols.h"
 #include "design/controls/PrimaryButtonStyle.h"
 #include "design/controls/SecondaryButtonStyle.h"
+#include "design/controls/TextLabel.h"
 #include "hotkeys/ShortcutStore.h"
 #include "hotkeys/SystemScreenshotShortcuts.h"
 #include "settings/SettingsForm.h"
@@ -23,19 +24,8 @@
 
 namespace {
 
-// The desktop's three screenshot keys as the user sees them, in the store's order
-// (full screen, area, window).
-QStringList classicNames() {
-    QStringList names;
-    for (const auto& classic : SystemScreenshotShortcuts::classicAssignments())
-        names << classic.shortcut.displayName();
-    return names;
-}
-
-QString classicList() {
-    const QStringList n = classicNames();
-    return n.value(0) + ", " + n.value(1) + " and " + n.value(2);
-}
+using SystemScreenshotShortcuts::classicList;
+using SystemScreenshotShortcuts::classicNames;
 
 // The card's icon: the state's symbol in white on a 30-point rounded tile.
 class CardIcon : public QWidget {
@@ -79,12 +69,7 @@ private:
 };
 
 QLabel* styled(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setFont(font);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
-    return label;
+    return TextLabel::make(text, font, color, parent);
 }
 
 QJsonObject rectJson(const QRect& r) {

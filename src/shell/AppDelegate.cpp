@@ -84,6 +84,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     // 6. Global hot keys.
     registerHotKeys();
     createSettingsWindowController();
+    installOnboarding();
 
     // 7. The long-lived stores exist from launch on.
     // (The indexer was built with the services: it reads every picture the store writes
@@ -221,6 +222,17 @@ void AppDelegate::createSettingsWindowController() {
     environment.chooseFolder = SettingsDialogs::chooseFolder;
     settings_ = std::make_unique<SettingsWindowController>(std::move(environment));
     SettingsWindowController::install(settings_.get());
+}
+
+// The welcome guide opens the settings on their Shortcuts page and turns launch at login on
+// and off through the same autostart entry as the General page.
+void AppDelegate::installOnboarding() {
+    OnboardingEnvironment environment = OnboardingEnvironment::system();
+    environment.openShortcutSettings = [] {
+        SettingsWindowController::show(SettingsPage::shortcuts);
+    };
+    environment.autostart = &autostart_;
+    OnboardingWindowController::install(std::move(environment));
 }
 
 // Reading the screen needs a working X11 connection on which a root grab succeeds.

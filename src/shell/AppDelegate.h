@@ -71,6 +71,7 @@ private:
     void showPermissionPrompt();
     void reportStatusItemPlace();
     void createSettingsWindowController();
+    void installOnboarding();
 
     Services& services_;
     QMenu statusMenu_;

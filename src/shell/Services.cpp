@@ -7,6 +7,7 @@
 #include "capture/Countdown.h"
 #include "capture/PermissionPrompt.h"
 #include "capture/SystemCaptureSources.h"
+#include "core/ScreenGeometry.h"
 #include "design/HUD.h"
 #include "desktop/DesktopIconsHider.h"
 #include "export/ImageExport.h"
@@ -130,7 +131,7 @@ RecordingController::Environment Services::recordingEnvironment() {
             });
     };
     env.countdown = Countdown::run;
-    env.displayID = [](QScreen* screen) { return CaptureService::displayID(screen); };
+    env.displayID = [](QScreen* screen) { return ScreenGeometry::displayID(screen); };
     env.sources = []() -> CaptureSources& {
         static SystemCaptureSources sources;
         return sources;

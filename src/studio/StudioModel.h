@@ -17,6 +17,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class StudioFileChooser;
 class StudioMediaEngine;
@@ -178,6 +180,8 @@ public:
     void restore(double from, double to);
     // Whether the source moment is left out of the movie: cut (ends included) or trimmed.
     bool isCut(double t) const;
+    // The stretches of typing that Speed Up Typing would speed up (none without key times).
+    std::vector<std::pair<double, double>> typingBursts() const;
     // The one-click edits; each tells its outcome in the HUD.
     void removePauses();
     void removeFillerWords();

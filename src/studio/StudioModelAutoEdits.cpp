@@ -174,10 +174,14 @@ void StudioModel::removeFillerWords() {
     report(count, QStringLiteral("filler word"), saved, none);
 }
 
-void StudioModel::speedUpTyping() {
+std::vector<std::pair<double, double>> StudioModel::typingBursts() const {
     const QList<double> keys = track() && track()->keys ? *track()->keys : QList<double>();
+    return AutoEdit::typingBursts(keys, 1.0, 2.5, 8);
+}
+
+void StudioModel::speedUpTyping() {
     int added = 0;
-    for (const auto& [start, end] : AutoEdit::typingBursts(keys, 1.0, 2.5, 8)) {
+    for (const auto& [start, end] : typingBursts()) {
         const QList<ClipEdit>& edits = settings_.clipEdits();
         const bool taken = std::any_of(edits.begin(), edits.end(), [&](const ClipEdit& e) {
             return start < e.end && end > e.start;

@@ -5,6 +5,7 @@
 #include "core/Defaults.h"
 #include "core/FailureMessage.h"
 #include "core/Prefs.h"
+#include "core/ScreenGeometry.h"
 #include "core/TestLog.h"
 #include "core/UserError.h"
 #include "design/HUD.h"
@@ -64,7 +65,7 @@ IntervalCapture::Environment IntervalCapture::Environment::system() {
         return SelectionOverlayController::select(configuration);
     };
     env.askOptions = [] { return IntervalOptionsDialog::ask(); };
-    env.displayID = [](QScreen* screen) { return CaptureService::displayID(screen); };
+    env.displayID = [](QScreen* screen) { return ScreenGeometry::displayID(screen); };
     env.captureDisplay = CaptureService::captureDisplay;
     env.captureWindow = CaptureService::captureWindow;
     env.importMedia = [](const QString& path) {

@@ -24,9 +24,8 @@ struct MeasureTool::Still {
 
 MeasureTool::Environment MeasureTool::Environment::system() {
     Environment env;
-    // The capture back end knows displays by its own ids, not ScreenGeometry's hashes.
     env.still = [](QScreen* screen) {
-        return CaptureService::captureDisplay(CaptureService::displayID(screen), std::nullopt,
+        return CaptureService::captureDisplay(ScreenGeometry::displayID(screen), std::nullopt,
                                               false);
     };
     env.grab = [] { return InputGrab::create(); };

@@ -124,9 +124,8 @@ private:
 
 Sources Sources::system() {
     Sources s;
-    // The capture back end knows displays by its own ids, not ScreenGeometry's hashes.
     s.still = [](QScreen* screen) {
-        return CaptureService::captureDisplay(CaptureService::displayID(screen), std::nullopt,
+        return CaptureService::captureDisplay(ScreenGeometry::displayID(screen), std::nullopt,
                                               false);
     };
     s.grab = [] { return InputGrab::create(); };

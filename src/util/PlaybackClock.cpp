@@ -14,8 +14,8 @@
 #include <cstring>
 
 namespace {
-constexpr int kRate = 48000;
-constexpr int kChannels = 2;
+constexpr int kRate = PlaybackClock::kSampleRate;
+constexpr int kChannels = PlaybackClock::kChannels;
 } // namespace
 
 // Pulls decoded sound for the sink, on the audio thread.
@@ -53,8 +53,8 @@ private:
 // Owns the sink and the feed on the audio thread; publishes how much has been played.
 class AudioOutputWorker : public QObject {
 public:
-    explicit AudioOutputWorker(QString path)
-        : path_(std::move(path)) {}
+    explicit AudioOutputWorker(PlaybackClock::SoundOpener open)
+        : open_(std::move(open)) {}
 
     // The members below run on the audio thread.
     void open() {
@@ -62,7 +62,7 @@ public:
         if (device.isNull())
             return;
         try {
-            feed_ = std::make_unique<AudioFeed>(AudioStream::open(path_, kRate, kChannels));
+            feed_ = std::make_unique<AudioFeed>(open_());
         } catch (const std::exception&) {
             return; // no readable sound: the monotonic clock runs
         }
@@ -121,7 +121,7 @@ private:
             playedUs_ = sink_->processedUSecs();
     }
 
-    QString path_;
+    PlaybackClock::SoundOpener open_;
     std::unique_ptr<AudioFeed> feed_;
     std::unique_ptr<QAudioSink> sink_;
     std::unique_ptr<QTimer> poll_;
@@ -131,13 +131,19 @@ private:
 };
 
 PlaybackClock::PlaybackClock(const QString& audioPath, QObject* parent)
+    : PlaybackClock(audioPath.isEmpty() ? SoundOpener() : SoundOpener([audioPath] {
+                        return AudioStream::open(audioPath, kRate, kChannels);
+                    }),
+                    parent) {}
+
+PlaybackClock::PlaybackClock(SoundOpener open, QObject* parent)
     : QObject(parent) {
     monotonic_.start();
-    if (audioPath.isEmpty())
+    if (!open)
         return;
     thread_ = new QThread;
     thread_->setObjectName(QStringLiteral("Vistrel.player.audio"));
-    worker_ = new AudioOutputWorker(audioPath);
+    worker_ = new AudioOutputWorker(std::move(open));
     worker_->moveToThread(thread_);
     thread_->start();
     QMetaObject::invokeMethod(worker_, [w = worker_] { w->open(); });

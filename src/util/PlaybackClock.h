@@ -3,8 +3,10 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 
+class AudioStream;
 class QThread;
 class AudioOutputWorker;
 
@@ -15,8 +17,16 @@ class AudioOutputWorker;
 class PlaybackClock : public QObject {
     Q_OBJECT
 public:
+    // The sample rate and channel count a sound source gives the output.
+    static constexpr int kSampleRate = 48000;
+    static constexpr int kChannels = 2;
+    // Opens the sound, on the audio thread; throws when there is none to play.
+    using SoundOpener = std::function<std::unique_ptr<AudioStream>()>;
+
     // `audioPath` empty: a silent clock.
     explicit PlaybackClock(const QString& audioPath = {}, QObject* parent = nullptr);
+    // The sound `open` gives (kSampleRate, kChannels); an empty opener makes a silent clock.
+    explicit PlaybackClock(SoundOpener open, QObject* parent = nullptr);
     ~PlaybackClock() override;
 
     void play();

@@ -68,6 +68,21 @@ TEST(DS, AnimationsEndWhereTheyAim) {
     EXPECT_EQ(animation.duration(), spring.msecs);
 }
 
+TEST(DS, TheEntranceSpringIsSlowerAndBouncier) {
+    const DS::Motion& entrance = DS::entrance();
+    EXPECT_NEAR(entrance.curve.valueForProgress(0), 0, 1e-6);
+    EXPECT_NEAR(entrance.curve.valueForProgress(1), 1, 1e-6);
+    // Response 0.7 s, damping 0.7: settles within 0.1 % after about 1.1 s.
+    EXPECT_NEAR(entrance.msecs, 1099, 2);
+    EXPECT_GT(entrance.msecs, DS::spring().msecs);
+    double peak = 0;
+    for (int i = 0; i <= 200; ++i)
+        peak = std::max(peak, entrance.curve.valueForProgress(i / 200.0));
+    // Damping 0.7 overshoots by about 4.6 %.
+    EXPECT_GT(peak, 1.03);
+    EXPECT_LT(peak, 1.06);
+}
+
 TEST(DS, ContinuousCornersStayInsideAndSquareAtZero) {
     const QRectF r(0, 0, 100, 60);
     const QPainterPath square = DS::continuousRoundedRect(r, 0);

@@ -24,6 +24,7 @@
 //          "access audio <0|1>".
 #include "capture/CaptureService.h"
 #include "capture/SystemCaptureSources.h"
+#include "core/ScreenGeometry.h"
 #include "core/UserError.h"
 #include "design/HUD.h"
 #include "platform/clock/HostClock.h"
@@ -78,7 +79,7 @@ Run record(const QRectF& area, int fps, double seconds, bool cursor,
     options.fps = fps;
     options.showCursor = cursor;
     const quint32 display =
-        displayOverride.value_or(CaptureService::displayID(QGuiApplication::primaryScreen()));
+        displayOverride.value_or(ScreenGeometry::displayID(QGuiApplication::primaryScreen()));
     const CaptureSources::Screen screen = sources.screen(display, area, included, options);
     say(QStringLiteral("size %1x%2").arg(screen.pixelSize.width()).arg(screen.pixelSize.height()));
     std::unique_ptr<ScreenFrameSource> source = sources.frameSource(screen.settings);

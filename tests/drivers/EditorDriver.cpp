@@ -10,6 +10,7 @@
 #include "annotate/AnnotateWindowController.h"
 #include "capture/CaptureService.h"
 #include "core/Prefs.h"
+#include "core/ScreenGeometry.h"
 #include "shell/Services.h"
 
 #include <QApplication>
@@ -76,7 +77,7 @@ int main(int argc, char** argv) {
     Prefs::registerDefaults();
     const QString exportPath = QString::fromLocal8Bit(argv[2]);
     Services services;
-    const quint32 display = CaptureService::displayID(QGuiApplication::primaryScreen());
+    const quint32 display = ScreenGeometry::displayID(QGuiApplication::primaryScreen());
     CaptureService::captureDisplay(display, QRectF(100, 80, 900, 560), false)
         .then(qApp,
               [&services, exportPath](const ScreenImage& capture) {

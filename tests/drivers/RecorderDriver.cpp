@@ -19,6 +19,7 @@
 #include "../recording/FakeCaptureSources.h"
 #include "capture/CaptureService.h"
 #include "capture/SystemCaptureSources.h"
+#include "core/ScreenGeometry.h"
 #include "core/UserError.h"
 #include "design/RegionBorder.h"
 #include "platform/clock/HostClock.h"
@@ -74,7 +75,7 @@ int script(const QStringList& args) {
     SystemCaptureSources sources;
     ScreenRecorder recorder(sources);
     recorder.onUnexpectedStop = [](std::exception_ptr) { say("unexpected stop"); };
-    const quint32 display = CaptureService::displayID(QGuiApplication::primaryScreen());
+    const quint32 display = ScreenGeometry::displayID(QGuiApplication::primaryScreen());
     // The overlays of a session: the border from the start, rings and captions in the picture.
     std::unique_ptr<RegionBorder> border;
     std::unique_ptr<ClickOverlay> clicks;

@@ -41,22 +41,8 @@ protected:
         ASSERT_TRUE(session.launch()) << session.appOutput().toStdString();
     }
 
-    QString answerPath(const QString& id) const {
-        return session.dataHome() + "/Vistrel/cli/" + id + ".json";
-    }
     std::optional<QJsonObject> waitForAnswer(const QString& id, int timeoutMs = 10000) const {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < timeoutMs) {
-            QFile file(answerPath(id));
-            if (file.open(QIODevice::ReadOnly)) {
-                const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
-                if (doc.isObject())
-                    return doc.object();
-            }
-            QThread::msleep(10);
-        }
-        return std::nullopt;
+        return session.waitForAnswer(id, timeoutMs);
     }
 
     void xdo(const QStringList& args) {

@@ -7,6 +7,7 @@
 #include "support/DriverProcess.h"
 #include "support/E2ESession.h"
 #include "support/TestPaths.h"
+#include "support/X11Probe.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -114,23 +115,62 @@ protected:
         const int bars = count("window-opened", "window", "recording-setup");
         const int recordings = count("recording-state", "state", "recording");
         EXPECT_EQ(session.sendUrl(url).exitCode, 0);
-        const auto isWindow = [](const char* name) {
-            return [name](const QJsonObject& e) { return e.value("window") == name; };
-        };
-        if (!session.waitForEvent("window-opened", 10000, isWindow("selection-overlay"), overlays))
+        if (!wait("window-opened", "window", "selection-overlay", overlays, 10000))
             return {};
         QThread::msleep(300);
         xdo({"mousemove", "640", "400"});
         xdo({"click", "1"});
-        if (!session.waitForEvent("window-opened", 10000, isWindow("recording-setup"), bars))
+        if (!returnInSetupBar(bars, returnAt))
             return {};
+        return recordingFile(recordings, recordingTimeoutMs);
+    }
+
+    // Opens the all-in-one overlay by URL, drags over `area` and clicks the bar's record
+    // button; true once Return was pressed in the recording setup bar that follows.
+    bool recordFromTheBar(const QRect& area) {
+        const int overlays = count("window-opened", "window", "selection-overlay");
+        const int bars = count("window-opened", "window", "all-in-one-bar");
+        const int setups = count("window-opened", "window", "recording-setup");
+        EXPECT_EQ(session.sendUrl("vistrel://all-in-one").exitCode, 0);
+        if (!wait("window-opened", "window", "selection-overlay", overlays, 10000))
+            return false;
+        // The drag goes to the overlay once it holds the pointer.
+        QElapsedTimer clock;
+        clock.start();
+        while (X11Probe::inputFree(session.display()) && clock.elapsed() < 5000)
+            QThread::msleep(40);
+        xdo({"mousemove", QString::number(area.x()), QString::number(area.y())});
+        xdo({"mousedown", "1"});
+        for (int step = 1; step <= 4; ++step)
+            xdo({"mousemove", QString::number(area.x() + area.width() * step / 4),
+                 QString::number(area.y() + area.height() * step / 4)});
+        xdo({"mouseup", "1"});
+        const auto bar = wait("window-opened", "window", "all-in-one-bar", bars, 10000);
+        if (!bar)
+            return false;
+        QThread::msleep(300);
+        xdo({"mousemove", QString::number(bar->value("recordX").toInt()),
+             QString::number(bar->value("recordY").toInt())});
+        xdo({"click", "1"});
+        return returnInSetupBar(setups);
+    }
+
+    // Presses Return in the recording setup bar once it is up (`bars` earlier ones not
+    // counted); `returnAt` starts at the Return.
+    bool returnInSetupBar(int bars, QElapsedTimer* returnAt = nullptr) {
+        if (!wait("window-opened", "window", "recording-setup", bars, 10000))
+            return false;
         QThread::msleep(300);
         if (returnAt)
             returnAt->start();
         xdo({"key", "Return"});
-        const auto recording = session.waitForEvent(
-            "recording-state", recordingTimeoutMs,
-            [](const QJsonObject& e) { return e.value("state") == "recording"; }, recordings);
+        return true;
+    }
+
+    // The file of the recording once it records (`recordings` earlier ones not counted), or
+    // empty.
+    QString recordingFile(int recordings, int timeoutMs = 15000) {
+        const auto recording = wait("recording-state", "state", "recording", recordings, timeoutMs);
         return recording ? library() + "/" + recording->value("file").toString() : QString();
     }
 
@@ -456,4 +496,48 @@ TEST_F(RecordingSessionE2E, AStudioRecordingWithCameraWritesACameraFileAndHidesT
             }
         EXPECT_EQ(off, 0) << "the bubble shows at " << t;
     }
+}
+
+// The all-in-one bar's record button: a 10 × 10 area is too small to record, so the start
+// fails and leaves nothing, now or at the next launch; a larger area records just that area.
+TEST_F(RecordingSessionE2E, TheAllInOneBarRecordsItsAreaAndRefusesATinyOne) {
+    launch();
+    ASSERT_TRUE(recordFromTheBar(QRect(600, 300, 10, 10))) << session.appOutput().toStdString();
+    ASSERT_TRUE(hud("Could not start recording")) << session.appOutput().toStdString();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(states(), QStringList({"preparing", "idle"}));
+    QThread::msleep(300);
+    const QStringList left = QDir(library())
+                                 .entryList(QDir::Files | QDir::Hidden)
+                                 .filter(QRegularExpression("^(?!index\\.json$)"));
+    EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
+
+    // Nothing of it comes back at the next launch. The overlay would offer the tiny area
+    // again (with its bar under it): it is forgotten, so that the next drag is a new area.
+    session.quitApp();
+    {
+        QSettings settings(session.settingsFile(), QSettings::IniFormat);
+        settings.remove("lastAreaRect");
+    }
+    launch();
+    QThread::msleep(3000);
+    EXPECT_FALSE(hud("Recovered an interrupted recording", 100));
+    EXPECT_TRUE(items().isEmpty());
+
+    const int recordings = count("recording-state", "state", "recording");
+    ASSERT_TRUE(recordFromTheBar(QRect(300, 200, 200, 120))) << session.appOutput().toStdString();
+    const QString file = recordingFile(recordings);
+    ASSERT_FALSE(file.isEmpty()) << session.appOutput().toStdString();
+    QThread::msleep(2000);
+    EXPECT_EQ(session.sendUrl("vistrel://stop-recording").exitCode, 0);
+    ASSERT_TRUE(hud("Recording ready", 60000)) << session.appOutput().toStdString();
+    ASSERT_TRUE(waitIdle());
+    const QList<HistoryItem> all = itemsOnceThere(1);
+    ASSERT_EQ(all.size(), 1);
+    EXPECT_EQ(all[0].kind, CaptureKind::recording);
+    EXPECT_EQ(all[0].fileName, QFileInfo(file).fileName());
+    const auto size =
+        session.run("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                                "stream=width,height", "-of", "csv=p=0", file});
+    EXPECT_EQ(size.out.trimmed(), "200,120");
 }

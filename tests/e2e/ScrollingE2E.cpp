@@ -37,9 +37,10 @@ protected:
         EXPECT_EQ(session->xdotool(args).exitCode, 0) << args.join(' ').toStdString();
     }
 
-    // Opens the capture by URL, drags over the whole page window and waits for the panel;
-    // its "window-opened" event (with the Auto button's centre).
-    QJsonObject selectPage(const QString& url) {
+    // Opens the capture by URL, drags over the whole page window and waits for `window`
+    // (the scrolling capture's panel, or the all-in-one bar); its "window-opened" event (with
+    // the centres of its buttons).
+    QJsonObject selectPage(const QString& url, const QString& window = "scroll-capture") {
         const int panels = int(session->events("window-opened").size());
         session->sendUrl(url);
         if (!session->waitForEvent("window-opened", 10000, [](const QJsonObject& e) {
@@ -58,13 +59,21 @@ protected:
             xdo({"mousemove", QString::number(100 + 700 * step / 4),
                  QString::number(60 + 900 * step / 4)});
         xdo({"mouseup", "1"});
-        const auto panel = session->waitForEvent("window-opened", 10000, [](const QJsonObject& e) {
-            return e.value("window") == "scroll-capture";
-        });
+        const auto panel =
+            session->waitForEvent("window-opened", 10000, [window](const QJsonObject& e) {
+                return e.value("window") == window;
+            });
         if (!panel)
-            ADD_FAILURE() << "no scrolling capture panel after " << panels << " windows";
+            ADD_FAILURE() << "no " << window.toStdString() << " after " << panels << " windows";
         QThread::msleep(300);
         return panel.value_or(QJsonObject());
+    }
+
+    // Clicks the button whose centre `opened` gives as <name>X, <name>Y.
+    void click(const QJsonObject& opened, const QString& name) {
+        xdo({"mousemove", QString::number(opened.value(name + "X").toInt()),
+             QString::number(opened.value(name + "Y").toInt())});
+        xdo({"click", "1"});
     }
 
     // The library's items once one has its file.
@@ -138,10 +147,7 @@ TEST_F(ScrollingE2E, AutoScrollEndsByItselfAndDeliversThePage) {
         DriverProcess page("ScrollPageDriver", {perClick}, session->environment());
         ASSERT_FALSE(page.line("ready").isEmpty());
         launch();
-        const QJsonObject panel = selectPage("vistrel://scrolling-capture");
-        xdo({"mousemove", QString::number(panel.value("autoX").toInt()),
-             QString::number(panel.value("autoY").toInt())});
-        xdo({"click", "1"});
+        click(selectPage("vistrel://scrolling-capture"), "auto");
         expectThePage(libraryItems(60000));
         session->quitApp();
     }
@@ -152,10 +158,7 @@ TEST_F(ScrollingE2E, AKeyDuringAutoScrollSwitchesItOff) {
     DriverProcess page("ScrollPageDriver", {"40"}, session->environment());
     ASSERT_FALSE(page.line("ready").isEmpty());
     launch();
-    const QJsonObject panel = selectPage("vistrel://scrolling-capture");
-    xdo({"mousemove", QString::number(panel.value("autoX").toInt()),
-         QString::number(panel.value("autoY").toInt())});
-    xdo({"click", "1"});
+    click(selectPage("vistrel://scrolling-capture"), "auto");
     ASSERT_TRUE(page.line("offset ", 10000).size() > 0) << "it scrolls";
     xdo({"key", "x"});
     ASSERT_TRUE(session->waitForEvent("scroll-auto", 5000,
@@ -176,20 +179,39 @@ TEST_F(ScrollingE2E, EscAfterStartAnswersCancelled) {
     xdo({"key", "Return"});
     QThread::msleep(400);
     xdo({"key", "Escape"});
-    QElapsedTimer clock;
-    clock.start();
-    QJsonObject answer;
-    while (clock.elapsed() < 10000 && answer.isEmpty()) {
-        QFile file(session->dataHome() + "/Vistrel/cli/e2e-scroll-0001.json");
-        if (file.open(QIODevice::ReadOnly))
-            answer = QJsonDocument::fromJson(file.readAll()).object();
-        QThread::msleep(40);
-    }
-    EXPECT_EQ(answer.value("status").toString(), "cancelled");
+    const auto answer = session->waitForAnswer("e2e-scroll-0001");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->value("status").toString(), "cancelled");
     EXPECT_TRUE(libraryItems(500).isEmpty());
     QThread::msleep(300);
     const auto windows = session->xdotool({"search", "--onlyvisible", "--class", "vistrel"});
     EXPECT_TRUE(windows.out.trimmed().isEmpty()) << windows.out.constData();
+}
+
+// The all-in-one bar's scrolling action over the page, asked for with a request: the
+// capture it starts answers that request with the page it delivers.
+TEST_F(ScrollingE2E, TheAllInOneBarsScrollingActionAnswersWithThePage) {
+    DriverProcess page("ScrollPageDriver", {}, session->environment());
+    ASSERT_FALSE(page.line("ready").isEmpty()) << page.output().toStdString();
+    launch();
+    const QJsonObject bar =
+        selectPage("vistrel://all-in-one?request=e2e-scroll-0002", "all-in-one-bar");
+    ASSERT_FALSE(bar.isEmpty());
+    click(bar, "scrolling");
+    const auto panel = session->waitForEvent("window-opened", 10000, [](const QJsonObject& e) {
+        return e.value("window") == "scroll-capture";
+    });
+    ASSERT_TRUE(panel) << "no scrolling capture panel";
+    QThread::msleep(300);
+    click(*panel, "auto");
+    const auto answer = session->waitForAnswer("e2e-scroll-0002", 60000);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->value("status").toString(), "ok");
+    const QJsonArray items = libraryItems();
+    expectThePage(items);
+    ASSERT_FALSE(items.isEmpty());
+    const QString path = answer->value("path").toString();
+    EXPECT_EQ(QImage(path).size(), QSize(700, 5120)) << path.toStdString();
 }
 
 } // namespace

@@ -66,18 +66,7 @@ protected:
     QString clipboardText() const { return QString::fromUtf8(session.clipboard().out); }
 
     std::optional<QJsonObject> waitForAnswer(const QString& id) const {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 10000) {
-            QFile file(session.dataHome() + "/Vistrel/cli/" + id + ".json");
-            if (file.open(QIODevice::ReadOnly)) {
-                const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
-                if (doc.isObject())
-                    return doc.object();
-            }
-            QThread::msleep(20);
-        }
-        return std::nullopt;
+        return session.waitForAnswer(id);
     }
 
     QImage rootShot(const QString& name) const {
@@ -251,6 +240,75 @@ TEST_F(ToolsE2E, HiddenIconsShowTheDesktopPictureBelowEveryWindow) {
     EXPECT_EQ(rootShot("toggled").pixelColor(60, 140), red);
     EXPECT_TRUE(
         session.xdotool({"search", "--name", "^Vistrel desktop cover$"}).out.trimmed().isEmpty());
+}
+
+// The editor's "Pick from Screen": the style popover's button freezes the screen, and a
+// click on the desktop sets the editor's colour to the desktop's.
+TEST_F(ToolsE2E, TheEditorPicksItsColourFromTheScreen) {
+    QImage root(1280, 800, QImage::Format_RGB32);
+    root.fill(QColor("#2FA84F"));
+    setRoot(root);
+    QImage picture(360, 240, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    const QString file = session.root() + "/picture.png";
+    ASSERT_TRUE(picture.save(file));
+    launch();
+
+    session.sendUrl("vistrel://open-annotate?filepath=" + file);
+    const auto editor = session.waitForEvent("window-opened", 10000, [](const QJsonObject& e) {
+        return e.value("window") == "annotate";
+    });
+    ASSERT_TRUE(editor) << session.appOutput().toStdString();
+    const QString window = editor->value("windowID").toString();
+    // The window manager has placed the window once it is viewable.
+    QElapsedTimer clock;
+    clock.start();
+    while (!session.run("xwininfo", {"-id", window}).out.contains("IsViewable") &&
+           clock.elapsed() < 10000)
+        QThread::msleep(50);
+    QThread::msleep(300);
+    xdo({"mousemove", "--window", window, QString::number(editor->value("styleX").toInt()),
+         QString::number(editor->value("styleY").toInt())});
+    xdo({"click", "1"});
+    const auto style = session.waitForEvent("window-opened", 10000, [](const QJsonObject& e) {
+        return e.value("window") == "annotate-style";
+    });
+    ASSERT_TRUE(style);
+    QThread::msleep(300);
+    xdo({"mousemove", QString::number(style->value("pickX").toInt()),
+         QString::number(style->value("pickY").toInt())});
+    xdo({"click", "1"});
+    ASSERT_TRUE(waitForInput(true));
+    if (qEnvironmentVariableIsSet("DUMP"))
+        rootShot("sampling").save("/tmp/editor_pick_sampling.png");
+
+    // A spot of the desktop that the editor does not cover.
+    const QStringList geometry =
+        QString::fromUtf8(session.xdotool({"getwindowgeometry", "--shell", window}).out)
+            .split('\n');
+    QRect frame;
+    for (const QString& line : geometry) {
+        const int value = line.section('=', 1).toInt();
+        if (line.startsWith("X="))
+            frame.moveLeft(value);
+        else if (line.startsWith("Y="))
+            frame.moveTop(value);
+        else if (line.startsWith("WIDTH="))
+            frame.setWidth(value);
+        else if (line.startsWith("HEIGHT="))
+            frame.setHeight(value);
+    }
+    const QPoint spot(1270, 790);
+    ASSERT_FALSE(frame.adjusted(-40, -60, 40, 40).contains(spot)) << frame.x() << "," << frame.y();
+    xdo({"mousemove", QString::number(spot.x()), QString::number(spot.y())});
+    xdo({"click", "1"});
+    const auto picked = session.waitForEvent("annotate-color", 10000);
+    ASSERT_TRUE(picked) << session.appOutput().toStdString();
+    EXPECT_EQ(picked->value("color").toString(), "#2fa84f");
+    EXPECT_TRUE(waitForInput(false));
+    EXPECT_TRUE(session.events("hud").isEmpty()) << "no failure shown";
+    if (qEnvironmentVariableIsSet("DUMP"))
+        rootShot("picked").save("/tmp/editor_pick_done.png");
 }
 
 } // namespace

@@ -5,9 +5,13 @@
 #include "design/HUD.h"
 #include "library/HistoryActions.h"
 #include "library/LibraryTagPrompt.h"
+#include "media/MediaFixtures.h"
 #include "platform/desktop/FolderReveal.h"
 #include "recording/VideoEditorWindow.h"
 #include "recording/VideoEditorWindowController.h"
+#include "studio/StudioModel.h"
+#include "studio/StudioWindow.h"
+#include "studio/StudioWindowController.h"
 
 #include <QApplication>
 #include <QDirIterator>
@@ -99,8 +103,16 @@ TEST_F(HistoryActionsTest, OpenSendsEachKindToItsEditor) {
     EXPECT_EQ(trim->window().windowTitle(), "Edit GIF");
     trim->window().close();
     HistoryItem rec = item(CaptureKind::recording, "solo.mov");
+    writeClip(folder + "/solo.mov", ClipSpec{});
+    StudioWindowController::services().sound = false;
     HistoryActions::open(rec, *store, navigator);
-    EXPECT_EQ(StandIn::calls(), (QStringList{"StudioWindowController.open"}));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !StudioWindowController::openControllers().isEmpty(); },
+                                20000));
+    StudioWindowController* studio = StudioWindowController::openControllers().last();
+    EXPECT_EQ(studio->model().source(), folder + "/solo.mov");
+    studio->window().close();
+    EXPECT_TRUE(StudioWindowController::openControllers().isEmpty());
+    StudioWindowController::services().sound = true;
     // A GIF made from a recording opens that recording; a recording opens its own file.
     EXPECT_EQ(HistoryActions::recordingFile(gif, *store), folder + "/rec.mp4");
     EXPECT_EQ(HistoryActions::recordingFile(rec, *store), folder + "/solo.mov");

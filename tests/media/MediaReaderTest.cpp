@@ -31,6 +31,24 @@ TEST_F(MediaReaderTest, FramesAtTimesForwardAndBack) {
     EXPECT_EQ(reader->frameAt(0.5, {32, 18})->size(), QSize(32, 18));
 }
 
+// Widths that are no multiple of the scaler's 16-pixel blocks: the frame has exactly the
+// size asked for, and its last row is the picture's (the scaler's spill stays outside it;
+// the sanitizer build sees any write past the image).
+TEST_F(MediaReaderTest, FramesOfWidthsOffTheScalersBlocks) {
+    writeClip(path("clip.mp4"), {.size = {200, 120}});
+    auto reader = MediaReader::open(path("clip.mp4"));
+    for (const QSize size : {QSize(200, 120), QSize(133, 80), QSize(30, 18), QSize(64, 36)}) {
+        const auto frame = reader->frameAt(0.5, size);
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frame->size(), size);
+        EXPECT_NEAR(qGray(frame->pixel(size.width() - 1, size.height() - 1)), 100, 8)
+            << size.width();
+    }
+    const auto whole = reader->frameAt(0.5);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->size(), QSize(200, 120));
+}
+
 TEST_F(MediaReaderTest, VideoInfoOfVideosAndOtherFiles) {
     writeClip(path("sound.mp4"), {.frames = 3, .audio = true});
     writeClip(path("silent.mp4"), {.frames = 3});

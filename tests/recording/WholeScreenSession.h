@@ -5,6 +5,7 @@
 // the system, the library is the given store. Header-only (the driver links no test support).
 #include "capture/CaptureService.h"
 #include "capture/SystemCaptureSources.h"
+#include "core/ScreenGeometry.h"
 #include "history/HistoryStore.h"
 #include "recording/RecordingController.h"
 
@@ -23,7 +24,7 @@ inline RecordingController::Environment environment(HistoryStore& store) {
         selection.rect = QRectF(selection.screen->geometry());
         return QtFuture::makeReadyFuture(selection);
     };
-    env.displayID = [](QScreen* screen) { return CaptureService::displayID(screen); };
+    env.displayID = [](QScreen* screen) { return ScreenGeometry::displayID(screen); };
     env.sources = []() -> CaptureSources& {
         static SystemCaptureSources sources;
         return sources;

@@ -7,6 +7,7 @@
 #include "recording/VideoEditorWindowController.h"
 #include "shell/Services.h"
 #include "shell/URLCommandRouter.h"
+#include "studio/StudioWindowController.h"
 #include "support/TestLogLines.h"
 
 #include <QFile>
@@ -131,7 +132,8 @@ TEST_F(URLCommandRouterTest, HostsReachTheirCommandOrTheActionOfTheSameName) {
         {"vistrel:capture-area", {}},
         {"http://capture-area", {}},
         {"vistrel://stop-recording", {}}, // nothing records: nothing to stop
-        {"vistrel://open-studio?filepath=%1/a.mp4", {"StudioWindowController.open"}},
+        // A file outside the library opens as an imported copy (checked below).
+        {"vistrel://open-studio?filepath=%1/a.mp4", {}},
         {"vistrel://add-quick-access-overlay?filepath=%1/a.GIF", {}}, // a real import
         // A file that is not there, or no regular file, goes no further.
         {"vistrel://open-studio?filepath=%1/gone.mp4", {}},
@@ -139,8 +141,17 @@ TEST_F(URLCommandRouterTest, HostsReachTheirCommandOrTheActionOfTheSameName) {
         {"vistrel://open-studio?filepath=%1/fifo.mp4", {}},
         {"vistrel://open-studio?filepath=/proc/self/fd/0", {}},
     };
+    QStringList studioImports;
+    StudioWindowController::Services& studio = StudioWindowController::services();
+    const StudioWindowController::Services kept = studio;
+    studio.importForStudio = [&](const QString& path) {
+        studioImports << path;
+        return QtFuture::makeReadyFuture(std::optional<QString>());
+    };
     for (const auto& c : cases)
         EXPECT_EQ(outcome(QString::fromUtf8(c.url).arg(files->path())), c.outcome) << c.url;
+    studio = kept;
+    EXPECT_EQ(studioImports, QStringList{files->path() + "/a.mp4"});
 
     // The icons are visible: only hiding them toggles, and then only showing them.
     DesktopIconsHider& hider = DesktopIconsHider::shared();

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QSettings>
 #include <QThread>
 
 #include <csignal>
@@ -44,6 +45,11 @@ E2ESession::E2ESession(E2EOptions options)
         env_.insert(f.name, f.path);
     }
     env_.insert("VISTREL_TEST_LOG", logPath());
+    if (!options.firstRun) {
+        QDir().mkpath(QFileInfo(settingsFile()).path());
+        QSettings settings(settingsFile(), QSettings::IniFormat);
+        settings.setValue("onboardingCompleted", true);
+    }
     if (options.display)
         startDisplay(options);
 }
@@ -225,6 +231,22 @@ E2ESession::waitForEvent(const QString& name, int timeoutMs,
         }
         QThread::msleep(20);
     }
+}
+
+std::optional<QJsonObject> E2ESession::waitForAnswer(const QString& id, int timeoutMs) const {
+    std::optional<QJsonObject> answer;
+    waitUntil(
+        [&] {
+            QFile file(dataHome() + "/Vistrel/cli/" + id + ".json");
+            if (!file.open(QIODevice::ReadOnly))
+                return false;
+            const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+            if (doc.isObject())
+                answer = doc.object();
+            return answer.has_value();
+        },
+        timeoutMs);
+    return answer;
 }
 
 E2ESession::Result E2ESession::run(const QString& program, const QStringList& args, int timeoutMs,

@@ -24,6 +24,8 @@ struct E2EOptions {
     bool windowManager = true; // openbox
     bool trayHost = true;      // trayer
     bool audio = false;        // PulseAudio with a null sink (PULSE_SERVER is set)
+    // false: the settings say the welcome guide was seen, so it does not open at launch
+    bool firstRun = false;
 };
 
 class E2ESession {
@@ -72,6 +74,10 @@ public:
     std::optional<QJsonObject>
     waitForEvent(const QString& name, int timeoutMs = 5000,
                  const std::function<bool(const QJsonObject&)>& match = {}, int skip = 0) const;
+
+    // --- Answers to `?request=ID` commands ---
+    // The answer file (Vistrel/cli/<id>.json) once it holds a JSON object; none on timeout.
+    std::optional<QJsonObject> waitForAnswer(const QString& id, int timeoutMs = 10000) const;
 
     // --- Other programs, with the session's environment ---
     struct Result {

@@ -20,4 +20,8 @@ struct Options {
 int strayPixels(const QImage& shown, const QImage& expected, QPoint at, Options options = {},
                 QImage* marked = nullptr);
 
+// The peak signal-to-noise ratio of two pictures of one size over their RGB channels, in dB;
+// infinity for equal pictures, 0 for pictures of different sizes.
+double psnr(const QImage& a, const QImage& b);
+
 } // namespace PixelMatch

@@ -52,13 +52,17 @@ void AccentSwitchStyle::paintEvent(QPaintEvent*) {
                Qt::AlignVCenter | Qt::AlignLeft, text());
 
     const QRectF track = trackRect();
+    // A switch that cannot be changed shows its value faintly.
+    if (!isEnabled())
+        p.setOpacity(0.45);
     const QPainterPath capsule = DS::continuousRoundedRect(track, kTrackH / 2);
     const qreal t = thumb_->value();
     p.fillPath(capsule, ControlPainting::white(0.16));
+    const qreal base = p.opacity();
     if (t > 0) {
-        p.setOpacity(std::clamp(t, 0.0, 1.0));
+        p.setOpacity(base * std::clamp(t, 0.0, 1.0));
         p.fillPath(capsule, DS::accentGradient(track));
-        p.setOpacity(1);
+        p.setOpacity(base);
     }
     const qreal travel = kTrackW - kThumb - 4;
     const QRectF thumb(track.left() + 2 + travel * t, track.top() + 2, kThumb, kThumb);

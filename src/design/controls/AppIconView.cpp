@@ -1,5 +1,6 @@
 #include "design/controls/AppIconView.h"
 
+#include "design/BrandMark.h"
 #include "design/DS.h"
 #include "design/controls/ControlPainting.h"
 
@@ -16,5 +17,14 @@ AppIconView::AppIconView(qreal size, QWidget* parent)
 void AppIconView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    QApplication::windowIcon().paint(&p, rect());
+    const QIcon icon = QApplication::windowIcon();
+    if (!icon.availableSizes().isEmpty()) {
+        icon.paint(&p, rect());
+        return;
+    }
+    // No icon was set for the application: its mark, drawn for this size.
+    const qreal dpr = devicePixelRatioF();
+    QImage mark = BrandMark::appIcon(int(std::ceil(width() * dpr)), BrandMark::Palette::aurora);
+    mark.setDevicePixelRatio(dpr);
+    p.drawImage(QRectF(rect()), mark);
 }

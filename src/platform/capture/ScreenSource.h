@@ -6,8 +6,8 @@
 #include <QString>
 #include <optional>
 
-// One monitor of the desktop: its id (stable while it stays connected), output name and
-// rectangle in device pixels of the virtual screen.
+// One monitor of the desktop: its id (ScreenGeometry::displayID of its output name, so the
+// same across launches), output name and rectangle in device pixels of the virtual screen.
 struct DisplayInfo {
     quint32 id = 0;
     QString name;

@@ -1,6 +1,8 @@
 #include "platform/capture/V4L2CameraSession.h"
 
 #include "platform/clock/HostClock.h"
+#include "platform/media/FFmpegSupport.h"
+#include "platform/media/MediaError.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -169,11 +171,13 @@ void V4L2CameraSession::run(AVFormatContext* input) {
                     sws, frame->width, frame->height, AVPixelFormat(frame->format), frame->width,
                     frame->height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
                 if (sws) {
-                    QImage image(frame->width, frame->height, QImage::Format_RGB32);
-                    uint8_t* planes[4] = {image.bits(), nullptr, nullptr, nullptr};
-                    int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
-                    sws_scale(sws, frame->data, frame->linesize, 0, frame->height, planes, strides);
-                    deliver({image, hostTime});
+                    try {
+                        deliver({FFmpeg::scaledImage(sws, frame, QSize(frame->width, frame->height),
+                                                     QImage::Format_RGB32),
+                                 hostTime});
+                    } catch (const MediaError&) {
+                        // Out of memory for this picture: the camera goes on with the next.
+                    }
                 }
                 av_frame_unref(frame);
             }

@@ -1,5 +1,6 @@
 #include "platform/capture/X11ScreenSource.h"
 
+#include "core/ScreenGeometry.h"
 #include "platform/capture/X11Connection.h"
 #include "platform/capture/X11Wallpaper.h"
 #include "platform/capture/X11WindowHider.h"
@@ -59,19 +60,20 @@ QList<DisplayInfo> X11ScreenSource::displays() {
                     nullptr));
                 if (!crtc || crtc->width == 0 || crtc->height == 0)
                     continue;
-                const auto* name =
-                    reinterpret_cast<const char*>(xcb_randr_get_output_info_name(output.get()));
-                result.append(
-                    {outputs[i],
-                     QString::fromUtf8(name, xcb_randr_get_output_info_name_length(output.get())),
-                     QRect(crtc->x, crtc->y, crtc->width, crtc->height)});
+                const QString name = QString::fromUtf8(
+                    reinterpret_cast<const char*>(xcb_randr_get_output_info_name(output.get())),
+                    xcb_randr_get_output_info_name_length(output.get()));
+                // Known by its output name's id, as the screens are, so that an id stored
+                // in an earlier launch still names the same display.
+                result.append({ScreenGeometry::displayID(name), name,
+                               QRect(crtc->x, crtc->y, crtc->width, crtc->height)});
             }
         }
     }
     if (result.isEmpty()) {
         // No RandR outputs: the root window is the one display.
         const xcb_screen_t* screen = connection_->screen();
-        result.append({connection_->root(), QString(),
+        result.append({ScreenGeometry::displayID(QString()), QString(),
                        QRect(0, 0, screen->width_in_pixels, screen->height_in_pixels)});
     }
     return result;

@@ -234,12 +234,7 @@ private:
             frame->colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_DEFAULT);
         sws_setColorspaceDetails(sws_, coefficients, frame->color_range == AVCOL_RANGE_JPEG,
                                  sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
-        QImage image(target, QImage::Format_ARGB32);
-        if (image.isNull())
-            throw MediaError(QStringLiteral("Out of memory"));
-        uint8_t* dst[4] = {image.bits(), nullptr, nullptr, nullptr};
-        int dstStride[4] = {static_cast<int>(image.bytesPerLine()), 0, 0, 0};
-        sws_scale(sws_, frame->data, frame->linesize, 0, frame->height, dst, dstStride);
+        QImage image = FFmpeg::scaledImage(sws_, frame, target, QImage::Format_ARGB32);
         if (rotation != 0)
             image = image.transformed(QTransform().rotate(rotation));
         return image;

@@ -169,4 +169,19 @@ QImage imageFromBgra(const AVFrame* frame) {
     return image;
 }
 
+QImage scaledImage(SwsContext* scaler, const AVFrame* frame, QSize size, QImage::Format format) {
+    // The scaler writes whole blocks of 16 pixels, past the end of a row whose width is not
+    // a multiple of 16: such rows are padded, with a spare row below the last one, and the
+    // picture is cut out afterwards.
+    const int paddedWidth = (size.width() + 15) & ~15;
+    const bool padded = paddedWidth != size.width();
+    QImage image(paddedWidth, size.height() + (padded ? 1 : 0), format);
+    if (image.isNull())
+        throw MediaError(QStringLiteral("Out of memory"));
+    uint8_t* dst[4] = {image.bits(), nullptr, nullptr, nullptr};
+    int dstStride[4] = {static_cast<int>(image.bytesPerLine()), 0, 0, 0};
+    sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, dst, dstStride);
+    return padded ? image.copy(QRect(QPoint(0, 0), size)) : image;
+}
+
 } // namespace FFmpeg

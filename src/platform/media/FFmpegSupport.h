@@ -1,11 +1,12 @@
 #pragma once
 
-// Shared helpers of the FFmpeg backends. Only src/platform/media includes this header.
+// Shared helpers of the FFmpeg backends. Only src/platform's FFmpeg backends include this header.
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/frame.h>
+#include <libswscale/swscale.h>
 }
 
 #include <QImage>
@@ -73,5 +74,9 @@ OutputPtr makeOutput(const char* formatName, const QString& path);
 
 // Copies a BGRA frame of the given size into an ARGB32 QImage.
 QImage imageFromBgra(const AVFrame* frame);
+
+// The frame scaled by `scaler` (made for this frame and a 32-bit BGRA output of `size`) into
+// an image of `format` (ARGB32 or RGB32). Throws MediaError "Out of memory".
+QImage scaledImage(SwsContext* scaler, const AVFrame* frame, QSize size, QImage::Format format);
 
 } // namespace FFmpeg

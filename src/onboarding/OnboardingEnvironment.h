@@ -1,0 +1,29 @@
+#pragma once
+
+#include "onboarding/PermissionStatus.h"
+
+#include <QString>
+#include <functional>
+
+class Autostart;
+class ShortcutStore;
+
+// What the welcome guide uses of the rest of the application, handed in by the shell (or a
+// test with its own fakes).
+struct OnboardingEnvironment {
+    // The checks and help sheets of the window's own permission status.
+    PermissionStatus::Environment permissions;
+    ShortcutStore* shortcuts = nullptr;
+    // The settings window on its Shortcuts page.
+    std::function<void()> openShortcutSettings;
+    // The on-device model: whether it can be used as last checked, and its state in words.
+    std::function<bool()> intelligenceAvailable;
+    std::function<QString()> intelligenceStatus;
+    // Launch at login; none disables its switch.
+    Autostart* autostart = nullptr;
+    // Restarts the application.
+    std::function<void()> relaunch;
+
+    // The machine's own services; no settings window and no autostart.
+    static OnboardingEnvironment system();
+};

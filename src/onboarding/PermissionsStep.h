@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+class PermissionRow;
+class PermissionStatus;
+class QLabel;
+class ShortcutCaps;
+class ShortcutStore;
+
+// Step 0 of the welcome guide: the screen, input and media permissions as cards, in the
+// order the user should grant them (the next one to act on carries a ring), a relaunch hint
+// while the screen cannot be read after it was asked for, and a row that invites the user to
+// try the main shortcut. Everything is derived from the status each time it changes.
+class PermissionsStep : public QWidget {
+public:
+    PermissionsStep(PermissionStatus& status, ShortcutStore* shortcuts,
+                    std::function<void()> relaunch, QWidget* parent = nullptr);
+
+    PermissionRow& screenRow() const { return *screen_; }
+    PermissionRow& accessibilityRow() const { return *accessibility_; }
+    PermissionRow& mediaRow() const { return *media_; }
+    // The relaunch hint and its "Reopen App" button.
+    QWidget& relaunchHint() const { return *hint_; }
+    QString tryItText() const;
+    ShortcutCaps& tryItCaps() const { return *caps_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    void refreshRows();
+
+    PermissionStatus& status_;
+    PermissionRow* screen_;
+    QWidget* hint_;
+    PermissionRow* accessibility_;
+    PermissionRow* media_;
+    QLabel* tryIt_;
+    ShortcutCaps* caps_;
+};

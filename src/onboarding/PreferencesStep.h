@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class AccentSwitchStyle;
+class Autostart;
+class QVBoxLayout;
+
+// Step 2 of the welcome guide: five switches for what happens after each capture and at
+// login. They write the same user defaults as the settings pages, at once; launch at login
+// follows the General page's rule. Made afresh each time the step is shown.
+class PreferencesStep : public QWidget {
+public:
+    struct Environment {
+        std::function<bool()> intelligenceAvailable;
+        std::function<QString()> intelligenceStatus;
+        Autostart* autostart = nullptr;
+    };
+
+    explicit PreferencesStep(const Environment& environment, QWidget* parent = nullptr);
+
+    // The switches, in order: showOverlay, copy, playSound, autoTitles, launchAtLogin.
+    const QList<AccentSwitchStyle*>& switches() const { return switches_; }
+    // The detail under the titles row.
+    QString titlesDetail() const { return titlesDetail_; }
+
+private:
+    void row(const QString& title, const QString& detail, AccentSwitchStyle* toggle, bool last);
+
+    QWidget* card_;
+    QVBoxLayout* rows_;
+    QList<AccentSwitchStyle*> switches_;
+    QString titlesDetail_;
+};

@@ -1,0 +1,466 @@
+#include "studio/StudioPlayer.h"
+
+#include "core/Async.h"
+#include "platform/media/AudioStream.h"
+#include "platform/media/CompositionAudio.h"
+#include "studio/PersonSegmenter.h"
+#include "studio/StudioFrameSource.h"
+#include "studio/StudioRenderer.h"
+#include "util/PlaybackClock.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QThreadPool>
+#include <algorithm>
+#include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace {
+
+// Frames drawn or being drawn ahead of the playhead: enough to ride out a slow frame,
+// short enough that a seek or a new look throws little work away.
+constexpr size_t kAhead = 8;
+
+// The edited movie's sound as the audio output reads it: the composition's mix from an
+// output time, as 16-bit samples. A mix that fails mid-way plays on as silence.
+class CompositionSound final : public AudioStream {
+public:
+    explicit CompositionSound(std::shared_ptr<const StudioComposer::Result> composition)
+        : composition_(std::move(composition))
+        , audio_(CompositionAudio::open(composition_->composition,
+                                        composition_->audioMix ? &*composition_->audioMix : nullptr,
+                                        composition_->duration)) {}
+
+    int sampleRate() const override { return CompositionAudio::kSampleRate; }
+    int channels() const override { return CompositionAudio::kChannels; }
+    void seek(double seconds) override {
+        try {
+            audio_->seek(seconds);
+            failed_ = false;
+        } catch (const std::exception&) {
+            failed_ = true;
+        }
+    }
+    int read(std::vector<int16_t>& out, int frames) override {
+        if (failed_)
+            return 0;
+        buffer_.clear();
+        int got = 0;
+        try {
+            got = audio_->read(buffer_, frames);
+        } catch (const std::exception&) {
+            failed_ = true;
+            return 0;
+        }
+        const size_t samples = size_t(got) * CompositionAudio::kChannels;
+        out.reserve(out.size() + samples);
+        for (size_t i = 0; i < samples; ++i)
+            out.push_back(int16_t(std::lround(std::clamp(buffer_[i], -1.0f, 1.0f) * 32767.0f)));
+        return got;
+    }
+
+private:
+    std::shared_ptr<const StudioComposer::Result> composition_;
+    std::unique_ptr<CompositionAudio> audio_;
+    std::vector<float> buffer_;
+    bool failed_ = false;
+};
+
+// The finished frame of the recording's pictures: what StudioFrameSource::frame() draws,
+// split so that decoding stays in order on one thread while drawing runs on several.
+QImage draw(const StudioFrameSource::SourceFrames& frames, const StudioFramePlan& plan,
+            QSize target) {
+    QImage mask;
+    if (plan.segmenter && !frames.camera.isNull() &&
+        plan.renderer->settings().cameraRemoveBackground())
+        mask = plan.segmenter->mask(frames.camera);
+    QImage image = plan.renderer->render(frames.screen, frames.camera, mask, frames.sourceTime);
+    if (target.isValid() && !target.isEmpty() && target != image.size())
+        image = image.scaled(target, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
+int renderThreads() {
+    return std::clamp(QThread::idealThreadCount() - 2, 1, 6);
+}
+
+} // namespace
+
+// Draws frames ahead: one thread decodes the composition's pictures in frame order and hands
+// each to the drawing pool; the futures wait in a short queue in frame order until the GUI
+// thread takes the one due. A restart (seek, new look, new size) drops the queue.
+class FramePipeline {
+public:
+    struct Taken {
+        int64_t index = -1;
+        QImage image;
+        bool failed = false;
+    };
+
+    FramePipeline() {
+        pool_.setMaxThreadCount(renderThreads());
+        thread_ = std::thread([this] { produce(); });
+    }
+
+    ~FramePipeline() {
+        {
+            std::lock_guard lock(mutex_);
+            quit_ = true;
+            queue_.clear();
+        }
+        wake_.notify_all();
+        thread_.join();
+        pool_.waitForDone();
+    }
+
+    // Frames `first` to `last` of `plan`, drawn at `target`; an empty plan stops.
+    void restart(std::shared_ptr<const StudioFramePlan> plan, int64_t first, int64_t last,
+                 QSize target) {
+        {
+            std::lock_guard lock(mutex_);
+            ++generation_;
+            queue_.clear();
+            plan_ = std::move(plan);
+            next_ = first;
+            last_ = plan_ ? last : -1;
+            hint_ = first;
+            target_ = target;
+        }
+        wake_.notify_all();
+    }
+
+    // The frame due now: frames before it that are not being drawn yet are skipped.
+    void hint(int64_t index) {
+        std::lock_guard lock(mutex_);
+        hint_ = index;
+    }
+
+    // The latest drawn frame at or before `index`, with the frames before it dropped from
+    // the queue; none while none of them is drawn.
+    std::optional<Taken> take(int64_t index) {
+        std::unique_lock lock(mutex_);
+        int found = -1;
+        for (size_t i = 0; i < queue_.size() && queue_[i].index <= index; ++i)
+            if (queue_[i].image.isFinished())
+                found = int(i);
+        if (found < 0)
+            return std::nullopt;
+        Taken taken;
+        taken.index = queue_[size_t(found)].index;
+        QFuture<QImage> image = queue_[size_t(found)].image;
+        queue_.erase(queue_.begin(), queue_.begin() + found + 1);
+        lock.unlock();
+        wake_.notify_all();
+        try {
+            taken.image = image.result();
+            taken.failed = taken.image.isNull();
+        } catch (...) {
+            taken.failed = true;
+        }
+        return taken;
+    }
+
+private:
+    struct Entry {
+        int64_t index = 0;
+        QFuture<QImage> image;
+    };
+
+    void produce() {
+        std::shared_ptr<const StudioFramePlan> sourcePlan;
+        std::unique_ptr<StudioFrameSource> source;
+        for (;;) {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] {
+                return quit_ ||
+                       (plan_ && std::max(next_, hint_) <= last_ && queue_.size() < kAhead);
+            });
+            if (quit_)
+                return;
+            next_ = std::max(next_, hint_);
+            const std::shared_ptr<const StudioFramePlan> plan = plan_;
+            const int64_t index = next_++;
+            const uint64_t generation = generation_;
+            const QSize target = target_;
+            lock.unlock();
+
+            // The decoders belong to a composition; a new look keeps them (and their
+            // position in the files) unless it changes whether a camera is drawn.
+            if (!source || sourcePlan->composition != plan->composition ||
+                sourcePlan->renderer->hasCamera() != plan->renderer->hasCamera() ||
+                sourcePlan->segmenter != plan->segmenter) {
+                source = plan->makeSource();
+                sourcePlan = plan;
+            }
+            QFuture<QImage> image;
+            try {
+                const StudioFrameSource::SourceFrames frames =
+                    source->sourceFrames(plan->frameSeconds(index));
+                image = Async::run([frames, plan, target] { return draw(frames, *plan, target); },
+                                   &pool_);
+            } catch (...) {
+                image = Async::failed<QImage>(std::current_exception());
+            }
+
+            lock.lock();
+            if (generation == generation_ && !quit_)
+                queue_.push_back({index, image});
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Entry> queue_;
+    std::shared_ptr<const StudioFramePlan> plan_;
+    uint64_t generation_ = 0;
+    int64_t next_ = 0;
+    int64_t last_ = -1;
+    int64_t hint_ = 0;
+    QSize target_;
+    bool quit_ = false;
+    QThreadPool pool_;
+    std::thread thread_;
+};
+
+StudioPlayer::StudioPlayer(bool sound, QObject* parent)
+    : QObject(parent)
+    , sound_(sound)
+    , pipeline_(std::make_unique<FramePipeline>())
+    , clock_(std::make_unique<PlaybackClock>()) {
+    ticker_.setTimerType(Qt::PreciseTimer);
+    ticker_.setInterval(4);
+    connect(&ticker_, &QTimer::timeout, this, &StudioPlayer::tick);
+    observer_.setTimerType(Qt::PreciseTimer);
+    observer_.setInterval(1000 / 30);
+    connect(&observer_, &QTimer::timeout, this, [this] { Q_EMIT timeChanged(currentTime()); });
+}
+
+StudioPlayer::~StudioPlayer() {
+    pipeline_.reset();
+    clock_.reset();
+}
+
+void StudioPlayer::replaceItem(std::shared_ptr<const StudioFramePlan> plan) {
+    const bool wasPlaying = playing_;
+    playing_ = false;
+    observer_.stop();
+    plan_ = std::move(plan);
+    std::shared_ptr<const StudioComposer::Result> composition =
+        plan_ ? plan_->composition : nullptr;
+    PlaybackClock::SoundOpener open;
+    if (sound_ && composition)
+        open = [composition] { return std::make_unique<CompositionSound>(composition); };
+    clock_ = std::make_unique<PlaybackClock>(std::move(open));
+    shown_ = 0;
+    dropped_ = 0;
+    shownIndex_ = -1;
+    if (wasPlaying)
+        Q_EMIT playingChanged();
+    setStatus(Status::unknown);
+    if (!plan_) {
+        pipeline_->restart(nullptr, 0, -1, target_);
+        awaited_ = -1;
+        if (auto done = std::exchange(seekDone_, {}))
+            QTimer::singleShot(0, this, std::move(done));
+        return;
+    }
+    seek(0);
+}
+
+void StudioPlayer::replaceLook(std::shared_ptr<const StudioFramePlan> plan) {
+    if (!plan_ || !plan || plan->composition != plan_->composition) {
+        replaceItem(std::move(plan));
+        return;
+    }
+    plan_ = std::move(plan);
+    redraw();
+}
+
+void StudioPlayer::redraw() {
+    const int64_t index = indexAt(currentTime());
+    if (playing_ && awaited_ < 0) {
+        // Frames already drawn keep playing; the new ones start with the next frame.
+        restartFrames(index + 1, true);
+        return;
+    }
+    awaited_ = index;
+    restartFrames(index, playing_);
+    ticker_.start();
+}
+
+double StudioPlayer::duration() const {
+    return plan_ && plan_->composition ? plan_->composition->seconds() : 0;
+}
+
+double StudioPlayer::currentTime() const {
+    if (!plan_)
+        return 0;
+    return std::clamp(clock_->position(), 0.0, duration());
+}
+
+int64_t StudioPlayer::indexAt(double seconds) const {
+    if (!plan_)
+        return -1;
+    const int64_t count = plan_->frameCount();
+    if (count <= 0)
+        return -1;
+    return std::clamp<int64_t>(int64_t(std::floor(seconds * plan_->fps + 1e-6)), 0, count - 1);
+}
+
+void StudioPlayer::restartFrames(int64_t index, bool continuous) {
+    if (!plan_ || index < 0) {
+        pipeline_->restart(nullptr, 0, -1, target_);
+        return;
+    }
+    const int64_t last = continuous ? plan_->frameCount() - 1 : index;
+    pipeline_->restart(plan_, index, last, target_);
+}
+
+void StudioPlayer::play() {
+    if (!plan_ || playing_)
+        return;
+    playing_ = true;
+    const int64_t index = indexAt(currentTime());
+    if (awaited_ < 0 && index == shownIndex_) {
+        clock_->play();
+        restartFrames(index + 1, true);
+    } else {
+        // The clock waits for the first frame, so playing starts without dropping frames.
+        awaited_ = index;
+        restartFrames(index, true);
+    }
+    ticker_.start();
+    observer_.start();
+    Q_EMIT playingChanged();
+}
+
+void StudioPlayer::pause() {
+    if (!playing_)
+        return;
+    playing_ = false;
+    clock_->pause();
+    observer_.stop();
+    const int64_t index = indexAt(currentTime());
+    if (index != shownIndex_ && index >= 0) {
+        // The paused frame is the one of the paused time.
+        awaited_ = index;
+        restartFrames(index, false);
+        ticker_.start();
+    } else if (awaited_ < 0) {
+        restartFrames(-1, false);
+        ticker_.stop();
+    } else {
+        restartFrames(awaited_, false);
+    }
+    Q_EMIT timeChanged(currentTime());
+    Q_EMIT playingChanged();
+}
+
+void StudioPlayer::seek(double seconds, std::function<void()> done) {
+    if (auto overtaken = std::exchange(seekDone_, {}))
+        QTimer::singleShot(0, this, std::move(overtaken));
+    if (!plan_) {
+        if (done)
+            QTimer::singleShot(0, this, std::move(done));
+        return;
+    }
+    const double t = std::clamp(std::isfinite(seconds) ? seconds : 0.0, 0.0, duration());
+    // While the frame is drawn the clock holds, so a playing seek goes on from that frame.
+    clock_->pause();
+    clock_->seek(t);
+    const int64_t index = indexAt(t);
+    seekDone_ = std::move(done);
+    if (index < 0) {
+        awaited_ = -1;
+        if (playing_)
+            clock_->play();
+        if (auto finished = std::exchange(seekDone_, {}))
+            QTimer::singleShot(0, this, std::move(finished));
+    } else {
+        awaited_ = index;
+        restartFrames(index, playing_);
+        ticker_.start();
+    }
+    Q_EMIT timeChanged(t);
+}
+
+void StudioPlayer::setTargetSize(QSize devicePixels) {
+    if (devicePixels == target_)
+        return;
+    target_ = devicePixels;
+    if (plan_)
+        redraw();
+}
+
+void StudioPlayer::tick() {
+    if (!plan_) {
+        ticker_.stop();
+        return;
+    }
+    if (playing_ && awaited_ < 0 && clock_->position() >= duration()) {
+        reachedEnd();
+        return;
+    }
+    const int64_t due = awaited_ >= 0 ? awaited_ : indexAt(currentTime());
+    if (due < 0) {
+        ticker_.stop();
+        return;
+    }
+    if (playing_ && awaited_ < 0)
+        pipeline_->hint(due);
+    if (const std::optional<FramePipeline::Taken> taken = pipeline_->take(due)) {
+        if (taken->failed) {
+            if (status_ == Status::unknown)
+                setStatus(Status::failed);
+        } else {
+            if (playing_ && awaited_ < 0 && shownIndex_ >= 0 && taken->index > shownIndex_ + 1)
+                dropped_ += int(taken->index - shownIndex_ - 1);
+            frame_ = taken->image;
+            frameTime_ = plan_->frameSeconds(taken->index);
+            shownIndex_ = taken->index;
+            ++shown_;
+            if (status_ != Status::ready)
+                setStatus(Status::ready);
+            Q_EMIT frameChanged();
+        }
+        if (awaited_ >= 0 && taken->index >= awaited_) {
+            awaited_ = -1;
+            if (playing_)
+                clock_->play();
+            if (auto done = std::exchange(seekDone_, {}))
+                done();
+        }
+    }
+    if (!playing_ && awaited_ < 0)
+        ticker_.stop();
+}
+
+void StudioPlayer::reachedEnd() {
+    // The movie stops on its last frame, as a player does at the end of its item.
+    pause();
+    seek(duration());
+}
+
+void StudioPlayer::setStatus(Status status) {
+    if (status == status_)
+        return;
+    status_ = status;
+    Q_EMIT statusChanged();
+}
+
+bool StudioPlayer::waitForFrame(int timeoutMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (awaited_ >= 0 || (ticker_.isActive() && !playing_)) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return true;
+}

@@ -1,0 +1,60 @@
+#include "studio/StudioWindow.h"
+
+#include "design/MainMenu.h"
+#include "studio/StudioRootView.h"
+
+#include <QCloseEvent>
+#include <QMenuBar>
+#include <QShortcut>
+#include <QVBoxLayout>
+#include <algorithm>
+
+StudioWindow::StudioWindow(StudioRootView* root, Handlers handlers)
+    : handlers_(std::move(handlers))
+    , root_(root) {
+    setWindowTitle(QStringLiteral("Studio"));
+    setMinimumSize(kMinimumSize);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    menuBar_ = MainMenu::build(this);
+    column->setMenuBar(menuBar_);
+    column->addWidget(root_, 1);
+
+    // A text field with the focus takes Space and Backspace first (it claims them as
+    // shortcut overrides), so typing never plays or deletes.
+    auto* play = new QShortcut(QKeySequence(Qt::Key_Space), this);
+    play->setContext(Qt::WindowShortcut);
+    connect(play, &QShortcut::activated, this, [this] {
+        if (handlers_.playPause)
+            handlers_.playPause();
+    });
+    auto* remove = new QShortcut(QKeySequence(Qt::Key_Backspace), this);
+    remove->setContext(Qt::WindowShortcut);
+    connect(remove, &QShortcut::activated, this, [this] {
+        if (handlers_.deleteSelected)
+            handlers_.deleteSelected();
+    });
+}
+
+QSize StudioWindow::sizeFor(QSize visible) {
+    const auto side = [](int free, int largest, int smallest) {
+        return std::max(smallest, std::min(int(free * 0.92), largest));
+    };
+    return QSize(side(visible.width(), kLargestSize.width(), kMinimumSize.width()),
+                 side(visible.height(), kLargestSize.height(), kMinimumSize.height()));
+}
+
+bool StudioWindow::respond(Command command) {
+    if (command == Command::close) {
+        close();
+        return true;
+    }
+    return false;
+}
+
+void StudioWindow::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    if (event->isAccepted() && handlers_.closed)
+        handlers_.closed();
+}

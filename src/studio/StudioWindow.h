@@ -1,0 +1,42 @@
+#pragma once
+
+#include "design/MenuResponder.h"
+
+#include <QWidget>
+#include <functional>
+
+class QMenuBar;
+class StudioRootView;
+
+// The Studio's window: the main menu bar over the root view. Space plays and pauses and
+// Backspace deletes the selected span, as window shortcuts that a focused text field keeps
+// for itself. It reports its closing.
+class StudioWindow : public QWidget, public MenuResponder {
+public:
+    static constexpr QSize kMinimumSize{1020, 660};
+    static constexpr QSize kLargestSize{1320, 880};
+
+    struct Handlers {
+        std::function<void()> playPause;
+        std::function<void()> deleteSelected;
+        std::function<void()> closed;
+    };
+
+    StudioWindow(StudioRootView* root, Handlers handlers);
+
+    // The window's size on a screen whose free area is `visible`: 0.92 of it each way, at
+    // most kLargestSize and at least kMinimumSize.
+    static QSize sizeFor(QSize visible);
+
+    bool respond(Command command) override;
+    StudioRootView* root() const { return root_; }
+    QMenuBar* menuBar() const { return menuBar_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    Handlers handlers_;
+    StudioRootView* root_;
+    QMenuBar* menuBar_;
+};

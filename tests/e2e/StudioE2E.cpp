@@ -1,0 +1,160 @@
+// The Studio as a new user meets it: a recording of the library opens in the Studio window,
+// plays and pauses with Space, takes a cut and a zoom from the Add menu, and keeps them in
+// its project when the window closes. The window is grabbed with xwd at each step; set
+// STUDIO_SHOTS to a folder to keep the pictures.
+#include "history/HistoryIndexFile.h"
+#include "studio/StudioSettings.h"
+#include "support/E2ESession.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QSettings>
+#include <QThread>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+namespace {
+
+class StudioE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(session.ok()) << session.error().toStdString();
+        // The import's card goes after a second, so it covers none of the window's pictures.
+        QDir().mkpath(QFileInfo(session.settingsFile()).path());
+        QSettings(session.settingsFile(), QSettings::IniFormat)
+            .setValue("overlayAutoCloseSeconds", 1);
+        ASSERT_TRUE(session.launch()) << session.appOutput().toStdString();
+    }
+
+    QString library() const { return session.dataHome() + "/Vistrel/History"; }
+
+    // The window's picture, kept as <name>.png in the session (and in STUDIO_SHOTS).
+    QImage shot(const QString& window, const QString& name) {
+        const QString xwd = session.root() + "/" + name + ".xwd";
+        const QString png = session.root() + "/" + name + ".png";
+        if (session.run("xwd", {"-silent", "-id", window, "-out", xwd}).exitCode != 0 ||
+            session.run("convert", {"xwd:" + xwd, "png:" + png}).exitCode != 0)
+            return {};
+        const QString keep = qEnvironmentVariable("STUDIO_SHOTS");
+        if (!keep.isEmpty()) {
+            QDir().mkpath(keep);
+            QFile::remove(keep + "/" + name + ".png");
+            QFile::copy(png, keep + "/" + name + ".png");
+        }
+        return QImage(png);
+    }
+
+    // Opens the Add menu and chooses the item `downs` presses of Down from its top.
+    void addMenuItem(const QString& window, int downs) {
+        const auto button = session.events("studio-add-button").last();
+        session.xdotool({"mousemove", "--window", window,
+                         QString::number(button.value("x").toInt()),
+                         QString::number(button.value("y").toInt()), "click", "1"});
+        QThread::msleep(400);
+        for (int i = 0; i < downs; ++i)
+            session.xdotool({"key", "Down"});
+        session.xdotool({"key", "Return"});
+    }
+
+    E2ESession session;
+};
+
+TEST_F(StudioE2E, ARecordingOpensPlaysTakesACutAndAZoomAndKeepsThem) {
+    const QString movie = session.root() + "/talk.mp4";
+    ASSERT_EQ(session
+                  .run("ffmpeg",
+                       {"-v", "error", "-y", "-f", "lavfi", "-i",
+                        "testsrc2=size=1280x720:rate=30:duration=4", "-f", "lavfi", "-i",
+                        "sine=frequency=440:duration=4", "-c:v", "libx264", "-pix_fmt", "yuv420p",
+                        "-c:a", "aac", "-shortest", movie},
+                       60000)
+                  .exitCode,
+              0);
+    // The recording comes into the library as an imported video does.
+    session.sendUrl("vistrel://add-quick-access-overlay?filepath=" +
+                    QString::fromLatin1(QUrl::toPercentEncoding(movie, "/")));
+    ASSERT_TRUE(session.waitForEvent("card-shown", 30000));
+    ASSERT_TRUE(session.waitForEvent("card-closed", 10000));
+    const QList<HistoryItem> items = HistoryIndexFile(library() + "/index.json").read();
+    ASSERT_EQ(items.size(), 1);
+    const QString recording = library() + "/" + items.first().fileName;
+
+    session.sendUrl("vistrel://open-studio?filepath=" +
+                    QString::fromLatin1(QUrl::toPercentEncoding(recording, "/")));
+    ASSERT_TRUE(session.waitForEvent("window-opened", 20000, [](const QJsonObject& e) {
+        return e.value("window").toString() == "studio";
+    }));
+    ASSERT_TRUE(session.waitForEvent("studio-rebuilt", 20000));
+    const QString window =
+        QString::fromUtf8(session.xdotool({"search", "--sync", "--name", "^Studio$"})
+                              .out.trimmed()
+                              .split('\n')
+                              .last());
+    ASSERT_FALSE(window.isEmpty());
+    session.xdotool({"windowactivate", "--sync", window});
+    QThread::msleep(500);
+    const QImage opened = shot(window, "studio-opened");
+    ASSERT_FALSE(opened.isNull());
+    EXPECT_GE(opened.width(), 1020);
+    EXPECT_GE(opened.height(), 660);
+
+    // Space plays, and again pauses.
+    const auto playFor = [&](int ms) {
+        const int toggles = session.events("studio-playback").size();
+        session.xdotool({"key", "space"});
+        EXPECT_TRUE(session.waitForEvent("studio-playback", 5000, {}, toggles));
+        QThread::msleep(ms);
+        session.xdotool({"key", "space"});
+        EXPECT_TRUE(session.waitForEvent("studio-playback", 5000, {}, toggles + 1));
+        QThread::msleep(300);
+    };
+    const int toggles = session.events("studio-playback").size();
+    session.xdotool({"key", "space"});
+    const auto playing = session.waitForEvent("studio-playback", 5000, {}, toggles);
+    ASSERT_TRUE(playing);
+    EXPECT_TRUE(playing->value("playing").toBool());
+    QThread::msleep(600);
+    shot(window, "studio-playing");
+    session.xdotool({"key", "space"});
+    const auto paused = session.waitForEvent("studio-playback", 5000, {}, toggles + 1);
+    ASSERT_TRUE(paused);
+    EXPECT_FALSE(paused->value("playing").toBool());
+
+    // Add ▸ Zoom (the menu's first item) zooms in from the playhead; a little later the
+    // picture is zoomed.
+    addMenuItem(window, 1);
+    QThread::msleep(600);
+    playFor(700);
+    shot(window, "studio-zoom");
+
+    // Add ▸ Cut (the second item) shortens the movie.
+    const int builds = session.events("studio-rebuilt").size();
+    addMenuItem(window, 2);
+    const auto rebuilt = session.waitForEvent("studio-rebuilt", 10000, {}, builds);
+    ASSERT_TRUE(rebuilt);
+    EXPECT_LT(rebuilt->value("duration").toDouble(), 4.0);
+    QThread::msleep(300);
+    shot(window, "studio-cut");
+
+    // Closing keeps both in the project beside the recording.
+    session.xdotool({"key", "ctrl+w"});
+    ASSERT_TRUE(session.waitForEvent("window-closed", 5000, [](const QJsonObject& e) {
+        return e.value("window").toString() == "studio";
+    }));
+    StudioSettings::Loaded project;
+    for (int i = 0; i < 50; ++i) {
+        project = StudioSettings::load(recording);
+        if (project.settings.clipEdits().size() == 1 && project.settings.segments().size() == 1)
+            break;
+        QThread::msleep(100);
+    }
+    EXPECT_TRUE(project.found);
+    ASSERT_EQ(project.settings.clipEdits().size(), 1);
+    EXPECT_EQ(project.settings.clipEdits().first().kind, ClipEdit::Kind::cut);
+    EXPECT_EQ(project.settings.segments().size(), 1);
+    EXPECT_TRUE(session.appRunning());
+}
+
+} // namespace

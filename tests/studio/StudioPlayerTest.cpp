@@ -1,0 +1,163 @@
+// The Studio's player on the synthetic test movie: exact seeks that show the export's frame,
+// playing on its clock, a look-only change that keeps the item, and the status of an item.
+#include "studio/StudioPlayer.h"
+#include "platform/media/MediaProbeCache.h"
+#include "selftest/SyntheticMovieWriter.h"
+#include "studio/SmartZoom.h"
+#include "studio/StudioComposer.h"
+#include "studio/StudioExport.h"
+#include "studio/StudioFrameSource.h"
+#include "studio/StudioRenderer.h"
+#include "studio/StudioRendererCache.h"
+#include "support/PixelMatch.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class StudioPlayerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        source = dir.filePath("talk.mp4");
+        VideoSelfTest::writeSynthetic(source, 4, 30, QSize(960, 540));
+    }
+
+    // The plan of `settings` on the test movie, drawn by the export's renderer.
+    std::shared_ptr<const StudioFramePlan> plan(const StudioSettings& settings) {
+        auto result = std::make_shared<const StudioComposer::Result>(
+            StudioComposer::build(source, settings, 4, {}, std::nullopt, probes));
+        auto renderer = StudioRenderer::make(settings, QSizeF(960, 540), 4, 30, nullptr, false,
+                                             std::nullopt, cache)
+                            .result();
+        return std::make_shared<const StudioFramePlan>(StudioExport::composition(result, renderer));
+    }
+
+    // A look the player has work to do for: a zoom with motion blur and a cut.
+    static StudioSettings zoomedAndCut() {
+        StudioSettings s;
+        ZoomSegment z;
+        z.start = 0.5;
+        z.end = 3.0;
+        z.scale = 2;
+        z.follow = false;
+        z.focusX = 0.7;
+        z.focusY = 0.4;
+        s.setSegments({z});
+        s.setMotionBlur(0.8);
+        ClipEdit cut;
+        cut.kind = ClipEdit::Kind::cut;
+        cut.start = 1.0;
+        cut.end = 1.5;
+        s.setClipEdits({cut});
+        return s;
+    }
+
+    QTemporaryDir dir;
+    QString source;
+    MediaProbeCache probes;
+    std::shared_ptr<StudioRendererCache> cache = std::make_shared<StudioRendererCache>();
+};
+
+TEST_F(StudioPlayerTest, ASeekShowsTheExportsFrameOfThatTime) {
+    const auto p = plan(zoomedAndCut());
+    StudioPlayer player(false);
+    player.replaceItem(p);
+    ASSERT_TRUE(player.waitForFrame());
+    EXPECT_EQ(player.status(), StudioPlayer::Status::ready);
+    const std::unique_ptr<StudioFrameSource> exported = p->makeSource();
+    // Frame starts and times inside a frame: the frame shown is the one whose time it is.
+    for (const double t : {0.0, 0.9, 1.0, 1.73, 2.4, 3.4}) {
+        player.seek(t);
+        ASSERT_TRUE(player.waitForFrame()) << t;
+        const int64_t index = int64_t(std::floor(t * p->fps + 1e-6));
+        EXPECT_DOUBLE_EQ(player.frameTime(), p->frameSeconds(index)) << t;
+        EXPECT_DOUBLE_EQ(player.currentTime(), t);
+        const QImage expected = exported->frame(p->frameSeconds(index));
+        EXPECT_GE(PixelMatch::psnr(player.frame(), expected), 40.0) << t;
+    }
+
+    // Scaled to the view, the frame is the export's frame scaled.
+    player.setTargetSize(QSize(640, 360));
+    ASSERT_TRUE(player.waitForFrame());
+    ASSERT_EQ(player.frame().size(), QSize(640, 360));
+    const QImage expected =
+        exported->frame(player.frameTime())
+            .scaled(QSize(640, 360), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    EXPECT_GE(PixelMatch::psnr(player.frame(), expected), 40.0);
+}
+
+TEST_F(StudioPlayerTest, PlayingFollowsTheClockAndStopsAtTheEnd) {
+    const auto p = plan(StudioSettings());
+    StudioPlayer player(false);
+    player.setTargetSize(QSize(480, 270));
+    player.replaceItem(p);
+    ASSERT_TRUE(player.waitForFrame());
+    int ticks = 0;
+    QObject::connect(&player, &StudioPlayer::timeChanged, [&](double) { ++ticks; });
+    player.seek(2.5);
+    ASSERT_TRUE(player.waitForFrame());
+    player.play();
+    EXPECT_TRUE(player.isPlaying());
+    QTest::qWait(700);
+    EXPECT_GT(player.currentTime(), 2.8);
+    EXPECT_GT(ticks, 8) << "the playhead is told about 30 times a second";
+    EXPECT_GT(player.framesShown(), 5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !player.isPlaying(); }, 5000));
+    EXPECT_DOUBLE_EQ(player.currentTime(), player.duration());
+    ASSERT_TRUE(player.waitForFrame());
+    EXPECT_EQ(player.frameTime(), p->frameSeconds(p->frameCount() - 1)) << "the last frame";
+}
+
+TEST_F(StudioPlayerTest, ALookChangeKeepsThePositionAndThePlaying) {
+    const auto p = plan(StudioSettings());
+    StudioPlayer player(false);
+    player.setTargetSize(QSize(480, 270));
+    player.replaceItem(p);
+    player.seek(1.2);
+    ASSERT_TRUE(player.waitForFrame());
+    const QImage before = player.frame();
+
+    // Paused: the frame of the same time is drawn again with the new look.
+    StudioSettings padded;
+    BackgroundStyle wider = padded.background();
+    wider.padding += 40;
+    padded.setBackground(wider);
+    auto renderer =
+        StudioRenderer::make(padded, QSizeF(960, 540), 4, 30, nullptr, false, std::nullopt, cache)
+            .result();
+    auto look = std::make_shared<const StudioFramePlan>(
+        StudioExport::composition(p->composition, renderer));
+    player.replaceLook(look);
+    ASSERT_TRUE(player.waitForFrame());
+    EXPECT_EQ(player.item(), look);
+    EXPECT_DOUBLE_EQ(player.currentTime(), 1.2);
+    EXPECT_DOUBLE_EQ(player.frameTime(), p->frameSeconds(36));
+    EXPECT_LT(PixelMatch::psnr(player.frame(), before), 40.0) << "drawn with the new look";
+
+    // Playing: it plays on from where it was.
+    player.play();
+    QTest::qWait(300);
+    const double at = player.currentTime();
+    player.replaceLook(p);
+    EXPECT_TRUE(player.isPlaying());
+    EXPECT_GE(player.currentTime(), at);
+    QTest::qWait(300);
+    EXPECT_GT(player.currentTime(), at + 0.15);
+}
+
+TEST_F(StudioPlayerTest, AnItemWhosePicturesAreGoneFails) {
+    const auto p = plan(StudioSettings());
+    ASSERT_TRUE(QFile::remove(source));
+    StudioPlayer player(false);
+    player.replaceItem(p);
+    EXPECT_EQ(player.status(), StudioPlayer::Status::unknown);
+    ASSERT_TRUE(player.waitForFrame());
+    EXPECT_EQ(player.status(), StudioPlayer::Status::failed);
+    EXPECT_TRUE(player.frame().isNull());
+}
+
+} // namespace

@@ -1,0 +1,611 @@
+// The Studio window offscreen on the 4 s synthetic movie, without sound: opening, playing,
+// the transport's edits reaching the preview, closing, and what opening reads.
+#include "studio/StudioWindow.h"
+#include "StudioModelFixture.h"
+#include "core/StandIn.h"
+#include "design/AppActivation.h"
+#include "media/MediaFixtures.h"
+#include "platform/media/MediaProbeCache.h"
+#include "selftest/SyntheticMovieWriter.h"
+#include "studio/SmartZoom.h"
+#include "studio/StudioFrameSource.h"
+#include "studio/StudioPlayer.h"
+#include "studio/StudioPlayerView.h"
+#include "studio/StudioRenderer.h"
+#include "studio/StudioRootView.h"
+#include "studio/StudioTransport.h"
+#include "studio/StudioWindowController.h"
+#include "support/PixelMatch.h"
+#include "support/TestLogLines.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QToolButton>
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Probes like the application's cache, each after a pause: a composition build then lasts
+// long enough for another change to arrive while it runs.
+class SlowProbes : public MediaProbeSource {
+public:
+    explicit SlowProbes(int ms)
+        : ms_(ms) {}
+    std::optional<MediaProbe> probe(const QString& path) override {
+        QThread::msleep(ms_);
+        return cache_.probe(path);
+    }
+
+private:
+    int ms_;
+    MediaProbeCache cache_;
+};
+
+// The synthetic movie, written once for the whole run.
+const QString& syntheticMovie() {
+    static QTemporaryDir folder;
+    static const QString path = [] {
+        const QString p = folder.filePath("synthetic.mp4");
+        VideoSelfTest::writeSynthetic(p, 4, 30, QSize(960, 540));
+        return p;
+    }();
+    return path;
+}
+
+QAction* menuItem(QMenu* menu, const QString& title) {
+    for (QAction* action : menu->actions())
+        if (action->text() == title)
+            return action;
+    return nullptr;
+}
+
+QStringList menuTitles(QMenu* menu) {
+    QStringList titles;
+    for (QAction* action : menu->actions())
+        titles << (action->isSeparator() ? (action->text().isEmpty() ? "---" : action->text())
+                                         : action->text());
+    return titles;
+}
+
+class StudioWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        saved = StudioWindowController::services();
+        auto& s = StudioWindowController::services();
+        s.media = [this]() -> StudioMediaEngine& { return media; };
+        s.chooser = [this]() -> StudioFileChooser& { return chooser; };
+        s.importForStudio = [this](const QString& path) {
+            imported << path;
+            const QString copy = dir.filePath("library/imported.mp4");
+            QFile::copy(path, copy);
+            return QtFuture::makeReadyFuture(std::optional<QString>(copy));
+        };
+        s.libraryFolder = [this] { return dir.filePath("library"); };
+        s.probes = [this]() -> std::shared_ptr<MediaProbeSource> {
+            if (slowBuilds)
+                return std::make_shared<SlowProbes>(300);
+            return std::make_shared<MediaProbeCache>();
+        };
+        s.sound = false;
+        QDir(dir.path()).mkpath("library");
+        hudFrom = TestLogLines::read().size();
+    }
+
+    void TearDown() override {
+        for (StudioWindowController* c : StudioWindowController::openControllers())
+            c->window().close();
+        EXPECT_TRUE(
+            QTest::qWaitFor([] { return StudioWindowController::openControllers().isEmpty(); }));
+        // Deleted controllers and their last saves.
+        QTest::qWait(50);
+        QThreadPool::globalInstance()->waitForDone();
+        StudioWindowController::services() = saved;
+    }
+
+    // A copy of the test movie in the library folder, with what is given beside it.
+    QString movie(const QString& name = "talk.mp4") {
+        const QString path = dir.filePath("library/" + name);
+        if (!QFileInfo::exists(path))
+            EXPECT_TRUE(QFile::copy(syntheticMovie(), path));
+        return path;
+    }
+
+    // Opens `path` and waits until its first movie is built and shown.
+    StudioWindowController* openAndWait(const QString& path) {
+        StudioWindowController::open(path);
+        StudioWindowController* found = nullptr;
+        const bool ok = QTest::qWaitFor(
+            [&] {
+                for (StudioWindowController* c : StudioWindowController::openControllers())
+                    if (c->model().source() == path)
+                        found = c;
+                return found && settled(*found);
+            },
+            20000);
+        EXPECT_TRUE(ok) << "no Studio window on " << path.toStdString();
+        return ok ? found : nullptr;
+    }
+
+    // Nothing waits: no save, no build, no frame, and the movie installed is the project's.
+    static bool settled(StudioWindowController& c) {
+        return c.built() && !c.rebuilding() && !c.model().savePending() &&
+               c.player().status() == StudioPlayer::Status::ready &&
+               c.player().item()->composition == c.built() &&
+               c.builtKey() == c.model().settings().compositionKey();
+    }
+    static bool waitSettled(StudioWindowController& c) {
+        return QTest::qWaitFor([&] { return settled(c) && c.player().waitForFrame(0); }, 20000);
+    }
+
+    static StudioTransport& transport(StudioWindowController& c) {
+        return *c.window().root()->transport();
+    }
+
+    QTemporaryDir dir;
+    FakeMediaEngine media;
+    FakeChooser chooser;
+    QStringList imported;
+    bool slowBuilds = false;
+    qsizetype hudFrom = 0;
+    StudioWindowController::Services saved;
+};
+
+TEST_F(StudioWindowTest, SpacePlaysACutShortensTheMovieAndClosingSavesIt) {
+    const QString path = movie();
+    StudioWindowController* c = openAndWait(path);
+    ASSERT_TRUE(c);
+    StudioWindow& window = c->window();
+    EXPECT_EQ(window.windowTitle(), "Studio");
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_EQ(TestLogLines::read("window-opened").last().value("window").toString(), "studio");
+
+    QTest::keyClick(&window, Qt::Key_Space);
+    EXPECT_TRUE(c->player().isPlaying());
+    const double start = c->model().outputTime();
+    QTest::qWait(1000);
+    EXPECT_GE(c->model().outputTime() - start, 0.5);
+    QTest::keyClick(&window, Qt::Key_Space);
+    EXPECT_FALSE(c->player().isPlaying());
+
+    c->seek(1.0);
+    EXPECT_EQ(c->model().currentTime(), 1.0);
+    EXPECT_EQ(transport(*c).totalLabel()->text(), "/ 0:04");
+    EXPECT_TRUE(transport(*c).editedNote()->isHidden());
+    QAction* cut = menuItem(transport(*c).addMenu(), "Cut");
+    ASSERT_TRUE(cut);
+    cut->trigger();
+    EXPECT_EQ(transport(*c).totalLabel()->text(), "/ 0:03");
+    EXPECT_FALSE(transport(*c).editedNote()->isHidden());
+    EXPECT_EQ(transport(*c).editedNote()->text(), "edited from 0:04");
+    ASSERT_TRUE(waitSettled(*c));
+    EXPECT_DOUBLE_EQ(c->built()->timeline.outputDuration(), 2.5);
+
+    // The cut is selected: Backspace would delete it. Closing saves the project.
+    EXPECT_FALSE(transport(*c).deleteButton()->isHidden());
+    window.close();
+    EXPECT_TRUE(StudioWindowController::openControllers().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return StudioSettings::load(path).settings.clipEdits().size() == 1; }, 5000));
+    const ClipEdit saved = StudioSettings::load(path).settings.clipEdits().first();
+    EXPECT_EQ(saved.kind, ClipEdit::Kind::cut);
+    EXPECT_DOUBLE_EQ(saved.start, 1.0);
+    EXPECT_DOUBLE_EQ(saved.end, 2.5);
+    EXPECT_EQ(TestLogLines::read("window-closed").last().value("window").toString(), "studio");
+}
+
+TEST_F(StudioWindowTest, ALookChangeWhileACutBuildsStillReachesThePreview) {
+    slowBuilds = true;
+    StudioWindowController* c = openAndWait(movie());
+    ASSERT_TRUE(c);
+    c->seek(1.0);
+    menuItem(transport(*c).addMenu(), "Cut")->trigger();
+    // The cut's movie is being built when the slider moves.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c->rebuilding() && !c->model().savePending(); }));
+    StudioSettings look = c->model().settings();
+    BackgroundStyle background = look.background();
+    background.padding += 50;
+    look.setBackground(background);
+    c->model().setSettings(look);
+    ASSERT_TRUE(waitSettled(*c));
+
+    const auto& item = c->player().item();
+    EXPECT_DOUBLE_EQ(item->composition->timeline.source(1.0), 2.5);
+    EXPECT_EQ(item->renderer->settings().background().padding, background.padding);
+    c->seek(c->built()->timeline.source(1.0));
+    ASSERT_TRUE(c->player().waitForFrame());
+    EXPECT_DOUBLE_EQ(c->model().outputTime(), 1.0);
+    EXPECT_DOUBLE_EQ(c->player().frameTime(), 1.0);
+    const QImage expected = item->makeSource()->frame(1.0).scaled(
+        c->player().frame().size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    EXPECT_GE(PixelMatch::psnr(c->player().frame(), expected), 40.0);
+}
+
+TEST_F(StudioWindowTest, AFailedBuildWarnsAndTheNextChangeTriesAgain) {
+    StudioWindowController* c = openAndWait(movie());
+    ASSERT_TRUE(c);
+    const QString hidden = c->model().source() + ".away";
+    ASSERT_TRUE(QFile::rename(c->model().source(), hidden));
+    c->seek(1.0);
+    menuItem(transport(*c).addMenu(), "Cut")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return TestLogLines::hudTitles(hudFrom).contains("Couldn't update the preview"); }));
+    EXPECT_EQ(c->built()->timeline.outputDuration(), 4) << "the player keeps what it had";
+
+    // A look-only change builds the movie the project asks for.
+    ASSERT_TRUE(QFile::rename(hidden, c->model().source()));
+    StudioSettings look = c->model().settings();
+    look.setMotionBlur(0.9);
+    c->model().setSettings(look);
+    ASSERT_TRUE(waitSettled(*c));
+    EXPECT_DOUBLE_EQ(c->built()->timeline.outputDuration(), 2.5);
+}
+
+TEST_F(StudioWindowTest, TwoQuickOpensOfOneFileMakeOneWindow) {
+    const QString path = movie();
+    const qsizetype opened = AppActivation::count();
+    StudioWindowController::open(path);
+    StudioWindowController::open(dir.filePath("library/../library/talk.mp4"));
+    EXPECT_EQ(StudioWindowController::pendingOpens(), 1);
+    ASSERT_TRUE(openAndWait(path));
+    QTest::qWait(200);
+    EXPECT_EQ(StudioWindowController::openControllers().size(), 1);
+    EXPECT_EQ(AppActivation::count(), opened + 1);
+    // Once open, another open only brings the window forward.
+    StudioWindowController::open(path);
+    EXPECT_EQ(StudioWindowController::pendingOpens(), 0);
+    EXPECT_EQ(StudioWindowController::openControllers().size(), 1);
+}
+
+TEST_F(StudioWindowTest, PlayAtTheVeryEndStartsAgain) {
+    StudioWindowController* c = openAndWait(movie());
+    ASSERT_TRUE(c);
+    c->seek(4 - 0.04);
+    c->playPause();
+    EXPECT_TRUE(c->player().isPlaying());
+    EXPECT_LT(c->player().currentTime(), 0.1) << "restarted from 0";
+    c->playPause();
+
+    c->seek(4 - 0.06);
+    c->playPause();
+    EXPECT_GE(c->player().currentTime(), 3.94) << "plays on from there";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !c->player().isPlaying(); }));
+    EXPECT_NEAR(c->player().currentTime(), 4, 1e-6) << "stopped at the end";
+}
+
+TEST_F(StudioWindowTest, AnUnreadableVideoOpensNoWindow) {
+    const QString path = dir.filePath("library/broken.mp4");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a movie");
+    f.close();
+    StudioWindowController::open(path);
+    ASSERT_TRUE(QTest::qWaitFor([] { return StudioWindowController::pendingOpens() == 0; }));
+    EXPECT_TRUE(StudioWindowController::openControllers().isEmpty());
+    EXPECT_EQ(TestLogLines::hudTitles(hudFrom), QStringList{"Can't open this video in Studio"});
+}
+
+TEST_F(StudioWindowTest, ALinkToAFileOutsideTheLibraryOpensAnImportedCopy) {
+    const QString outside = dir.filePath("outside.mp4");
+    ASSERT_TRUE(QFile::copy(syntheticMovie(), outside));
+    StudioWindowController::openFromLink(outside);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !StudioWindowController::openControllers().isEmpty(); },
+                                20000));
+    EXPECT_EQ(imported, QStringList{outside});
+    EXPECT_EQ(StudioWindowController::openControllers().first()->model().source(),
+              dir.filePath("library/imported.mp4"));
+
+    // A library file opens as it is.
+    const QString inside = movie();
+    StudioWindowController::openFromLink(inside);
+    ASSERT_TRUE(openAndWait(inside));
+    EXPECT_EQ(imported.size(), 1);
+}
+
+TEST_F(StudioWindowTest, OpenVideoImportsTheChosenFile) {
+    const QString outside = dir.filePath("chosen.mp4");
+    ASSERT_TRUE(QFile::copy(syntheticMovie(), outside));
+    chooser.answers = {std::nullopt};
+    StudioWindowController::openVideoFromDisk();
+    EXPECT_TRUE(imported.isEmpty()) << "cancelled";
+    chooser.answers = {outside};
+    StudioWindowController::openVideoFromDisk();
+    EXPECT_EQ(imported, QStringList{outside});
+    ASSERT_EQ(chooser.opens.size(), 2u);
+    EXPECT_EQ(chooser.opens.back().message,
+              "Choose a video to edit in Studio. Vistrel works on a copy; the original isn't "
+              "changed.");
+    EXPECT_TRUE(openAndWait(dir.filePath("library/imported.mp4")));
+}
+
+TEST_F(StudioWindowTest, TheRootViewKeepsItsSizes) {
+    StudioWindowController* c = openAndWait(movie());
+    ASSERT_TRUE(c);
+    StudioRootView& root = *c->window().root();
+    for (const QSize size : {QSize(1020, 660), QSize(1320, 880)}) {
+        c->window().resize(size);
+        QTest::qWait(20);
+        EXPECT_EQ(root.inspector()->width(), 300);
+        EXPECT_EQ(root.timeline()->height(), 150) << "no camera";
+        EXPECT_EQ(root.transport()->height(), 46);
+        EXPECT_EQ(root.player()->geometry(), root.preview()->rect().adjusted(20, 20, -20, -20));
+        int views = 0;
+        for (QWidget* child : c->window().findChildren<QWidget*>())
+            views += dynamic_cast<StudioPlayerView*>(child) ? 1 : 0;
+        EXPECT_EQ(views, 1) << "one player view, the controller's";
+    }
+}
+
+TEST_F(StudioWindowTest, TextFieldsKeepSpaceAndBackspace) {
+    StudioWindowController* c = openAndWait(movie());
+    ASSERT_TRUE(c);
+    StudioWindow& window = c->window();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    c->model().addSegment(1);
+    ASSERT_TRUE(c->model().selection());
+
+    // A text field of the window (the inspector's, later) takes both keys.
+    auto* field = new QLineEdit(window.root()->inspector());
+    field->show();
+    field->setFocus();
+    QTest::keyClicks(field, "a b");
+    QTest::keyClick(field, Qt::Key_Backspace);
+    EXPECT_EQ(field->text(), "a ");
+    EXPECT_FALSE(c->player().isPlaying());
+    EXPECT_EQ(c->model().settings().segments().size(), 1);
+
+    // Elsewhere they play and delete the selected span.
+    field->clearFocus();
+    window.setFocus();
+    QTest::keyClick(&window, Qt::Key_Space);
+    EXPECT_TRUE(c->player().isPlaying());
+    QTest::keyClick(&window, Qt::Key_Space);
+    QTest::keyClick(&window, Qt::Key_Backspace);
+    EXPECT_TRUE(c->model().settings().segments().isEmpty());
+    EXPECT_FALSE(c->model().selection());
+}
+
+TEST_F(StudioWindowTest, ADamagedProjectIsToldOnceAndKept) {
+    const QString path = movie();
+    QFile project(StudioSettings::fileFor(path));
+    ASSERT_TRUE(project.open(QIODevice::WriteOnly));
+    project.write(R"({"zoomEnabled": "yes", "clipEdits": [{"id":
+                  "6a0e2c2e-8f4e-4a34-9d0a-2b7f3c1d5e6f", "kind": "cut", "start": 1, "end": 2,
+                  "rate": 1}, {"kind": "warp"}]})");
+    project.close();
+    StudioWindowController* c = openAndWait(path);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->model().settings().clipEdits().size(), 1);
+    const QStringList huds = TestLogLines::hudTitles(hudFrom);
+    EXPECT_EQ(huds.count("Some edits in this project couldn't be read"), 1);
+    EXPECT_TRUE(QFileInfo::exists(StudioSettings::backupFileFor(path)));
+    const QString name = QFileInfo(StudioSettings::backupFileFor(path)).fileName();
+    EXPECT_EQ(name, "talk.studio.json.bak");
+}
+
+// --- What opening reads, without a window.
+
+TEST(StudioOpening, FrameRatesRoundIntoTheRange) {
+    const struct {
+        double nominal;
+        int fps;
+    } cases[] = {{0, 24},   {23.976, 24}, {29.97, 30}, {59.94, 60},
+                 {120, 60}, {24.5, 25},   {30, 30},    {NAN, 30}};
+    for (const auto& c : cases)
+        EXPECT_EQ(StudioWindowController::frameRate(c.nominal), c.fps) << c.nominal;
+}
+
+TEST(StudioOpening, TheWindowTakesMostOfTheScreenWithinItsBounds) {
+    const struct {
+        QSize visible;
+        QSize window;
+    } cases[] = {
+        {{1920, 1080}, {1320, 880}},
+        {{1280, 800}, {1177, 736}},
+        {{1024, 700}, {1020, 660}},
+        {{800, 600}, {1020, 660}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StudioWindow::sizeFor(c.visible), c.window) << c.visible.width();
+}
+
+// Where and how far zoom segments zoom, without their ids.
+QList<std::tuple<double, double, double, double, double>> spans(const QList<ZoomSegment>& zooms) {
+    QList<std::tuple<double, double, double, double, double>> out;
+    for (const ZoomSegment& z : zooms)
+        out.append({z.start, z.end, z.scale, z.focusX, z.focusY});
+    return out;
+}
+
+class StudioOpeningRead : public ::testing::Test {
+protected:
+    void SetUp() override {
+        source = dir.filePath("rec.mp4");
+        ASSERT_TRUE(QFile::copy(syntheticMovie(), source));
+    }
+    void writeTrack(bool hidden) {
+        CursorTrack track;
+        track.region = QRectF(0, 0, 960, 540);
+        track.samples = {{0, 0.5, 0.5}, {4, 0.5, 0.5}};
+        track.clicks = {{0.5, 0.2, 0.2}, {1.8, 0.6, 0.4}, {3.2, 0.8, 0.7}};
+        track.cursorHidden = hidden;
+        track.save(source);
+    }
+    StudioWindowController::Opened read() {
+        return StudioWindowController::read(source, CursorTrack::primaryFrame(),
+                                            StudioSettings::newProject());
+    }
+    void writeProject(const QByteArray& bytes) {
+        QFile f(StudioSettings::fileFor(source));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    QTemporaryDir dir;
+    QString source;
+};
+
+TEST_F(StudioOpeningRead, ANewProjectDrawsAHiddenCursorAndZoomsIntoTheClicks) {
+    writeTrack(true);
+    const auto opened = read();
+    ASSERT_TRUE(opened.readable);
+    EXPECT_EQ(opened.fps, 30);
+    EXPECT_DOUBLE_EQ(opened.duration, 4);
+    EXPECT_EQ(opened.sourceSize, QSizeF(960, 540));
+    ASSERT_TRUE(opened.track);
+    EXPECT_TRUE(opened.settings.drawCursor());
+    EXPECT_EQ(spans(opened.settings.segments()),
+              spans(SmartZoom::segments(opened.track->clicks, 4, opened.settings.defaultZoom())));
+    EXPECT_FALSE(opened.settings.segments().isEmpty());
+    EXPECT_FALSE(opened.hasCamera);
+    EXPECT_FALSE(opened.dropped);
+
+    writeTrack(false);
+    EXPECT_FALSE(read().settings.drawCursor());
+}
+
+TEST_F(StudioOpeningRead, NoTrackNoZoomsAndNoDrawnCursor) {
+    const auto opened = read();
+    EXPECT_FALSE(opened.track);
+    EXPECT_FALSE(opened.settings.drawCursor());
+    EXPECT_TRUE(opened.settings.segments().isEmpty());
+}
+
+TEST_F(StudioOpeningRead, OnlyAProjectThatIsAJsonObjectCountsAsSaved) {
+    writeTrack(true);
+    for (const QByteArray& text : {QByteArray("null"), QByteArray("3"), QByteArray("[]")}) {
+        writeProject(text);
+        const auto opened = read();
+        EXPECT_TRUE(opened.settings.drawCursor()) << text.constData();
+        EXPECT_FALSE(opened.settings.segments().isEmpty()) << text.constData();
+        EXPECT_TRUE(opened.dropped) << text.constData();
+    }
+    // A saved project is never adjusted: the recorded pointer was visible, yet the project's
+    // own value stands.
+    writeTrack(false);
+    writeProject(R"({"unknown": 1, "drawCursor": true, "zoomEnabled": "yes"})");
+    const auto opened = read();
+    EXPECT_TRUE(opened.settings.drawCursor());
+    EXPECT_TRUE(opened.settings.segments().isEmpty());
+    EXPECT_TRUE(opened.dropped) << "the damaged key";
+    writeProject(R"({"drawCursor": false})");
+    EXPECT_FALSE(read().dropped);
+}
+
+TEST_F(StudioOpeningRead, ARotatedRecordingIsAsLargeAsItIsShown) {
+    const QString rotated = dir.filePath("portrait.mp4");
+    writeClip(rotated, ClipSpec{{64, 36}, 10, 10, false, 90});
+    const auto opened =
+        StudioWindowController::read(rotated, QRectF(), StudioSettings::newProject());
+    ASSERT_TRUE(opened.readable);
+    EXPECT_EQ(opened.sourceSize, QSizeF(36, 64));
+    EXPECT_EQ(opened.fps, 24) << "10 frames a second rise to the lowest rate";
+}
+
+TEST_F(StudioOpeningRead, ACameraFileBesideTheVideoCounts) {
+    ASSERT_TRUE(QFile::copy(syntheticMovie(), dir.filePath("rec.camera.mp4")));
+    EXPECT_TRUE(read().hasCamera);
+    EXPECT_EQ(StudioWindowController::cameraFileFor("/a/Rec.final.mp4"), "/a/Rec.final.camera.mp4");
+}
+
+// --- The transport bar on a model alone.
+
+class StudioTransportTest : public StudioModelTest {};
+
+TEST_F(StudioTransportTest, AnUneditedRecordingShowsItsLengthAndNoNote) {
+    make({}, 95);
+    StudioTransport bar(*model, {});
+    EXPECT_EQ(bar.timeLabel()->text(), "0:00");
+    EXPECT_EQ(bar.totalLabel()->text(), "/ 1:35");
+    EXPECT_TRUE(bar.editedNote()->isHidden());
+    EXPECT_TRUE(bar.autoZoomButton()->isHidden()) << "no cursor track";
+    EXPECT_TRUE(bar.deleteButton()->isHidden()) << "nothing selected";
+    EXPECT_EQ(bar.playButton()->toolTip(), "Play / Pause (Space)");
+
+    // A speed-up alone is an edit too.
+    edit([](StudioSettings& s) {
+        ClipEdit speed;
+        speed.kind = ClipEdit::Kind::speed;
+        speed.start = 10;
+        speed.end = 20;
+        speed.rate = 2;
+        s.setClipEdits({speed});
+    });
+    EXPECT_FALSE(bar.editedNote()->isHidden());
+    EXPECT_EQ(bar.editedNote()->text(), "edited from 1:35");
+    EXPECT_EQ(bar.totalLabel()->text(), "/ 1:30");
+    model->setOutputTime(61.5);
+    EXPECT_EQ(bar.timeLabel()->text(), "1:02");
+}
+
+TEST_F(StudioTransportTest, TheAddMenuOffersWhatTheRecordingAllows) {
+    make({}, 20);
+    StudioTransport bar(*model, {});
+    QMenu* menu = bar.addMenu();
+    EXPECT_EQ(menuTitles(menu),
+              (QStringList{"Zoom", "---", "Cut", "Speed Up", "---", "Blur", "Pixelate", "Highlight",
+                           "Hide Cursor", "Quick Edits", "Remove Pauses", "Remove Filler Words",
+                           "Speed Up Typing"}));
+    EXPECT_FALSE(menuItem(menu, "Remove Pauses")->isEnabled());
+    EXPECT_TRUE(menuItem(menu, "Remove Filler Words")->isEnabled());
+    EXPECT_FALSE(menuItem(menu, "Speed Up Typing")->isEnabled()) << "no key times";
+
+    // Each item reads the playhead when chosen.
+    model->setCurrentTime(6);
+    menuItem(menu, "Zoom")->trigger();
+    ASSERT_EQ(model->settings().segments().size(), 1);
+    EXPECT_DOUBLE_EQ(model->settings().segments().first().start, 6);
+    EXPECT_FALSE(bar.deleteButton()->isHidden()) << "the new zoom is selected";
+    bar.deleteButton()->click();
+    EXPECT_TRUE(model->settings().segments().isEmpty());
+    EXPECT_TRUE(bar.deleteButton()->isHidden());
+}
+
+TEST_F(StudioTransportTest, CameraTypingAndClicksShowTheirControls) {
+    auto track = std::make_shared<CursorTrack>();
+    track->region = QRectF(0, 0, 100, 100);
+    track->clicks = {{2, 0.5, 0.5}};
+    QList<double> keys;
+    for (int i = 0; i < 12; ++i)
+        keys << 5 + 0.3 * i;
+    track->keys = keys;
+    StudioModel::Recording recording;
+    recording.source = source();
+    recording.duration = 20;
+    recording.sourceSize = QSizeF(320, 180);
+    recording.track = track;
+    recording.hasCamera = true;
+    model = std::make_unique<StudioModel>(recording, StudioSettings(), media, chooser);
+    StudioTransport bar(*model, {});
+    QMenu* menu = bar.addMenu();
+    const QStringList titles = menuTitles(menu);
+    EXPECT_EQ(titles.mid(8, 4),
+              (QStringList{"Hide Cursor", "---", "Camera Layout Change", "Quick Edits"}));
+    EXPECT_TRUE(menuItem(menu, "Speed Up Typing")->isEnabled());
+    EXPECT_FALSE(bar.autoZoomButton()->isHidden());
+    model->setVoice(VoiceActivity::fromLevels(std::vector<double>(400, 0.1)));
+    EXPECT_TRUE(menuItem(bar.addMenu(), "Remove Pauses")->isEnabled());
+}
+
+TEST_F(StudioTransportTest, TheButtonsCallTheWindowsActions) {
+    make({}, 20);
+    int plays = 0, copies = 0;
+    StudioActions actions;
+    actions.playPause = [&] { ++plays; };
+    actions.copyFrame = [&] { ++copies; };
+    StudioTransport bar(*model, actions);
+    bar.playButton()->click();
+    bar.copyFrameButton()->click();
+    EXPECT_EQ(plays, 1);
+    EXPECT_EQ(copies, 1);
+    EXPECT_EQ(bar.copyFrameButton()->toolTip(), "Copy this frame as an image");
+}
+
+} // namespace
