@@ -95,6 +95,17 @@ bool runWhileSpinning(const std::function<bool()>& work) {
     return passed;
 }
 
+std::optional<QString> folderMode(const QStringList& args, const QString& flag) {
+    const auto taken = arguments(args, flag, 1);
+    if (!taken)
+        return std::nullopt;
+    ensureApplication();
+    makeOutputUnbuffered();
+    QString folder;
+    makeFolder(taken->first(), &folder);
+    return folder;
+}
+
 bool makeFolder(const QString& path, QString* absolute) {
     const QString abs = QDir::current().absoluteFilePath(path);
     if (absolute)

@@ -46,6 +46,12 @@ bool runWhileSpinning(const std::function<bool()>& work);
 // parents. False when it cannot be created.
 bool makeFolder(const QString& path, QString* absolute);
 
+// The start of a mode that writes into one folder: when `args` hold `flag` and a folder,
+// prepares the application and unbuffered output and creates the folder (one that cannot be
+// made shows later as the first write's error), and gives its absolute path. None when the
+// mode declines.
+std::optional<QString> folderMode(const QStringList& args, const QString& flag);
+
 // Value forms of result lines: numbers as NumberText::shortest writes them ("2.0", "0.35",
 // "1e-05"); sizes "(w, h)" and rects "(x, y, w, h)".
 QString number(double v);

@@ -195,15 +195,11 @@ int check(const QString& folder, const QList<Run>& runs) {
 }
 
 std::optional<int> runIfRequested(const QStringList& args) {
-    const auto found = CommandLineMode::arguments(args, QStringLiteral("--stitch-test"), 1);
-    if (!found)
-        return std::nullopt;
-    CommandLineMode::ensureApplication();
-    CommandLineMode::makeOutputUnbuffered();
     // A folder that cannot be made shows as the write errors of both runs.
-    QString folder;
-    CommandLineMode::makeFolder(found->first(), &folder);
-    return check(folder, standardRuns());
+    const auto folder = CommandLineMode::folderMode(args, QStringLiteral("--stitch-test"));
+    if (!folder)
+        return std::nullopt;
+    return check(*folder, standardRuns());
 }
 
 } // namespace StitchSelfTest

@@ -179,16 +179,10 @@ CursorTrack syntheticTrack() {
 }
 
 std::optional<int> runIfRequested(const QStringList& args) {
-    const auto taken = CommandLineMode::arguments(args, QStringLiteral("--studio-test"), 1);
-    if (!taken)
+    const auto folder = CommandLineMode::folderMode(args, QStringLiteral("--studio-test"));
+    if (!folder)
         return std::nullopt;
-    CommandLineMode::ensureApplication();
-    CommandLineMode::makeOutputUnbuffered();
-    QString folder;
-    // A folder that cannot be made shows as the first write's error.
-    CommandLineMode::makeFolder(taken->first(), &folder);
-
-    return CommandLineMode::runWhileSpinning([&] { return Run(folder).run(); }) ? 0 : 1;
+    return CommandLineMode::runWhileSpinning([&] { return Run(*folder).run(); }) ? 0 : 1;
 }
 
 } // namespace StudioSelfTest

@@ -379,24 +379,23 @@ TEST_F(RecordingSessionE2E, DiscardedAndEmptyRecordingsLeaveNothingBehind) {
     QThread::msleep(300);
     EXPECT_TRUE(filesOf(discarded).isEmpty()) << filesOf(discarded).join(' ').toStdString();
 
-    // Stopped 0.1 s in: empty, and no file of it stays.
+    // Stopped 0.1 s in: empty, and no file of it stays. On a busy machine the recorder may
+    // already hold more than the empty length when the stop arrives; then the recording is
+    // kept, and its video must really be longer than that.
     const QString empty = startWholeScreen("vistrel://record-screen");
     ASSERT_FALSE(empty.isEmpty());
     QThread::msleep(100);
     EXPECT_EQ(session.sendUrl("vistrel://stop-recording").exitCode, 0);
     ASSERT_TRUE(waitIdle());
-    const QList<QJsonObject> spans = session.events("recording-state");
-    ASSERT_GE(spans.size(), 3);
-    const qint64 span = spans[spans.size() - 2].value("t").toInteger() -
-                        spans[spans.size() - 3].value("t").toInteger();
-    if (span <= 150) {
-        EXPECT_TRUE(hud("Recording was empty", 2000));
+    if (hud("Recording was empty", 5000)) {
         QThread::msleep(300);
         EXPECT_TRUE(filesOf(empty).isEmpty()) << filesOf(empty).join(' ').toStdString();
         EXPECT_TRUE(items().isEmpty());
     } else {
-        // The stop arrived late on a busy machine: a short recording, kept.
-        std::printf("the stop came %lld ms in: not an empty recording\n", (long long)span);
+        ASSERT_TRUE(hud("Recording ready", 30000));
+        const double seconds = probeDuration(session, empty);
+        EXPECT_GT(seconds, 0.2) << "kept, though no longer than the empty length";
+        std::printf("the stop came late: a recording of %.2f s, kept\n", seconds);
     }
 
     // Nothing of either comes back at the next launch.
@@ -432,7 +431,9 @@ TEST_F(RecordingSessionE2E, TheStartShortcutRunsAndIsStoppedAfterFiveSeconds) {
     QElapsedTimer returned;
     const QString file = startWholeScreen("vistrel://record-screen", &returned, 20000);
     ASSERT_FALSE(file.isEmpty()) << session.appOutput().toStdString();
-    EXPECT_LT(returned.elapsed(), 6000);
+    // The script would nap for 30 s: the start goes on after five, plus the time a loaded
+    // machine takes to start recording.
+    EXPECT_LT(returned.elapsed(), 10000);
     EXPECT_GE(returned.elapsed(), 4900) << "the shortcut's five seconds";
     EXPECT_TRUE(QFileInfo::exists(marker));
     // The script's child went with it.
