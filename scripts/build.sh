@@ -2,8 +2,9 @@
 # Configures and builds Vistrel into ./build (or $VISTREL_BUILD_DIR).
 # --sanitize: an AddressSanitizer/UndefinedBehaviorSanitizer build in ./build-sanitize (or
 # $VISTREL_BUILD_DIR), without benchmarks. Run its tests there with
-#   ASAN_OPTIONS=detect_leaks=0 ctest -R '<tests>'
-# (the toolkit keeps some allocations until exit on purpose, so leaks are not reported).
+#   ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=halt_on_error=1 ctest -R '<tests>'
+# (the toolkit keeps some allocations until exit on purpose, so leaks are not reported; an
+# undefined-behaviour report ends the process, so it fails its test).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SANITIZE=0
