@@ -14,6 +14,7 @@
 #include "design/controls/PillSegmented.h"
 #include "design/controls/SecondaryButtonStyle.h"
 #include "design/controls/SectionLabel.h"
+#include "design/controls/TextLabel.h"
 #include "util/ColorHelpers.h"
 
 #include <QColorDialog>
@@ -60,12 +61,7 @@ BackgroundSwatch::Content symbolContent(const QString& symbol, const QColor& col
 }
 
 QLabel* text(const QString& words, qreal size, QFont::Weight weight, const QColor& color) {
-    auto* l = new QLabel(words);
-    l->setFont(DS::systemFont(size, weight));
-    QPalette palette = l->palette();
-    palette.setColor(QPalette::WindowText, color);
-    l->setPalette(palette);
-    return l;
+    return TextLabel::make(words, DS::systemFont(size, weight), color);
 }
 
 // A section inset by the room the swatch grid keeps for its rings.

@@ -1,6 +1,7 @@
 #include "background/LabeledSlider.h"
 
 #include "design/DS.h"
+#include "design/controls/TextLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,12 +15,7 @@ namespace {
 constexpr int steps = 10000;
 
 QLabel* label(const QString& text, qreal size, const QColor& color, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setFont(DS::systemFont(size, QFont::Medium));
-    QPalette palette = l->palette();
-    palette.setColor(QPalette::WindowText, color);
-    l->setPalette(palette);
-    return l;
+    return TextLabel::make(text, DS::systemFont(size, QFont::Medium), color, parent);
 }
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "design/controls/PillSegmented.h"
 #include "design/controls/PrimaryButtonStyle.h"
 #include "design/controls/SecondaryButtonStyle.h"
+#include "design/controls/TextLabel.h"
 #include "design/controls/ToolButton.h"
 #include "scrolling/ScrollCaptureModel.h"
 
@@ -55,12 +56,7 @@ private:
 
 namespace {
 QLabel* label(const QString& text, qreal size, QFont::Weight weight, const QColor& color) {
-    auto* l = new QLabel(text);
-    l->setFont(DS::systemFont(size, weight));
-    QPalette palette = l->palette();
-    palette.setColor(QPalette::WindowText, color);
-    l->setPalette(palette);
-    return l;
+    return TextLabel::make(text, DS::systemFont(size, weight), color);
 }
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "core/TestLog.h"
 #include "design/DS.h"
 #include "design/Symbols.h"
+#include "design/controls/TextLabel.h"
 #include "export/MediaExport.h"
 #include "studio/EditTimeline.h"
 #include "studio/StudioModel.h"
@@ -51,15 +52,6 @@ QToolButton* secondaryButton(const QString& text, const QString& symbol, const Q
     return button;
 }
 
-QLabel* label(QFont font, const QColor& color, QWidget* parent) {
-    auto* l = new QLabel(parent);
-    l->setFont(font);
-    QPalette palette = l->palette();
-    palette.setColor(QPalette::WindowText, color);
-    l->setPalette(palette);
-    return l;
-}
-
 } // namespace
 
 StudioTransport::StudioTransport(StudioModel& model, StudioActions actions, QWidget* parent)
@@ -94,15 +86,15 @@ StudioTransport::StudioTransport(StudioModel& model, StudioActions actions, QWid
     auto* times = new QHBoxLayout;
     times->setSpacing(4);
     const QFont timeFont = DS::systemFont(12, QFont::DemiBold);
-    time_ = label(timeFont, Qt::white, this);
+    time_ = TextLabel::make(QString(), timeFont, Qt::white, this);
     time_->setObjectName(QStringLiteral("time"));
-    total_ = label(timeFont, DS::Graphite::g400, this);
+    total_ = TextLabel::make(QString(), timeFont, DS::Graphite::g400, this);
     total_->setObjectName(QStringLiteral("total"));
     times->addWidget(time_);
     times->addWidget(total_);
     row->addLayout(times);
 
-    edited_ = label(DS::systemFont(11), DS::Graphite::g400, this);
+    edited_ = TextLabel::make(QString(), DS::systemFont(11), DS::Graphite::g400, this);
     edited_->setObjectName(QStringLiteral("editedNote"));
     row->addWidget(edited_);
     row->addStretch(1);
