@@ -218,13 +218,8 @@ void VideoEditorWindowController::run(Destination destination) {
     const QString base = nameBase(gif, services().now());
     QString chosen; // Save As only
     if (destination == Destination::saveAs) {
-        const QDir folder(Prefs::saveDirectory());
-        QString proposed;
-        for (int n = 1; n < 10000; ++n) {
-            proposed = folder.filePath(FileUtil::numberedName(base, ext, n));
-            if (!QFileInfo::exists(proposed))
-                break;
-        }
+        const QString folder = Prefs::saveDirectory();
+        const QString proposed = QDir(folder).filePath(MediaFiles::freeName(folder, base, ext));
         chosen = services().askDestination(window_.get(), proposed, gif);
         if (chosen.isEmpty())
             return;
@@ -262,17 +257,8 @@ void VideoEditorWindowController::run(Destination destination) {
     auto work = [=]() -> Exported {
         QString target = chosen;
         if (target.isEmpty()) {
-            // The name is reserved by creating the file, so two exports never share it;
-            // the export then replaces the empty file when it is complete.
-            if (!QDir().mkpath(folder))
-                throw UserError(QStringLiteral("Could not create the folder %1.").arg(folder));
-            QString error;
-            const auto reserved = FileUtil::writeUniquelyNamed(
-                folder, base, ext, {}, &error, destination == Destination::copy ? 0600 : 0644);
-            if (!reserved)
-                throw UserError(QStringLiteral("Could not create %1: %2")
-                                    .arg(FileUtil::numberedName(base, ext, 1), error));
-            target = *reserved;
+            target = MediaFiles::reserveExportFile(folder, base, ext,
+                                                   destination == Destination::copy ? 0600 : 0644);
         }
         try {
             if (gif)

@@ -30,6 +30,9 @@ struct StudioFramePlan {
     int64_t frameCount() const;
     // The output time of frame `index`: index / fps seconds.
     double frameSeconds(int64_t index) const { return double(index) / fps; }
+    // The frame shown at output time `seconds`: the one whose time it lies in (rounded down,
+    // a microsecond's error forgiven), within the movie; -1 for a movie without frames.
+    int64_t frameAt(double seconds) const;
 
     // A frame source of this plan, for one thread.
     std::unique_ptr<StudioFrameSource> makeSource() const;

@@ -123,6 +123,8 @@ public:
     // make a new preview renderer. onSeek: move the player to a source time.
     void setOnRebuild(std::function<void(bool)> callback) { onRebuild_ = std::move(callback); }
     void setOnSeek(std::function<void(double)> callback) { onSeek_ = std::move(callback); }
+    // Moves the player to a source time through onSeek; nothing while none is installed.
+    void seek(double t);
 
     // The composition key of the project as it stood at the last delayed save.
     const QString& builtCompositionKey() const { return builtCompositionKey_; }
@@ -220,7 +222,6 @@ private:
     void runDelayedSave();
     void queueSave(const StudioSettings& settings);
     void rebuild(bool movieChanged);
-    void seek(double t);
     QFuture<std::shared_ptr<const StudioRenderer>> rendererFor(const StudioSettings& s) const;
 
     void report(int count, const QString& noun, double saved, const QString& nothingFound);

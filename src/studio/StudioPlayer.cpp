@@ -304,12 +304,7 @@ double StudioPlayer::currentTime() const {
 }
 
 int64_t StudioPlayer::indexAt(double seconds) const {
-    if (!plan_)
-        return -1;
-    const int64_t count = plan_->frameCount();
-    if (count <= 0)
-        return -1;
-    return std::clamp<int64_t>(int64_t(std::floor(seconds * plan_->fps + 1e-6)), 0, count - 1);
+    return plan_ ? plan_->frameAt(seconds) : -1;
 }
 
 void StudioPlayer::restartFrames(int64_t index, bool continuous) {

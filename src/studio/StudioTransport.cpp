@@ -125,6 +125,7 @@ StudioTransport::StudioTransport(StudioModel& model, StudioActions actions, QWid
         if (actions_.copyFrame)
             actions_.copyFrame();
     });
+    copyFrame_->installEventFilter(this);
     row->addWidget(copyFrame_);
 
     delete_ = secondaryButton(QStringLiteral("Delete"), QStringLiteral("trash"),
@@ -224,12 +225,15 @@ void StudioTransport::fillAddMenu() {
 }
 
 bool StudioTransport::eventFilter(QObject* watched, QEvent* event) {
-    // The test log tells where the Add menu's button is in its window, so that a test
-    // driving the real window can open the menu.
-    if (watched == add_ && (event->type() == QEvent::Move || event->type() == QEvent::Show) &&
-        TestLog::enabled() && add_->isVisible()) {
-        const QPoint centre = add_->mapTo(window(), add_->rect().center());
-        TestLog::record(QStringLiteral("studio-add-button"),
+    // The test log tells where the Add menu's and the Copy Frame buttons are in their
+    // window, so that a test driving the real window can press them.
+    auto* button = qobject_cast<QWidget*>(watched);
+    if ((watched == add_ || watched == copyFrame_) &&
+        (event->type() == QEvent::Move || event->type() == QEvent::Show) && TestLog::enabled() &&
+        button->isVisible()) {
+        const QPoint centre = button->mapTo(window(), button->rect().center());
+        TestLog::record(watched == add_ ? QStringLiteral("studio-add-button")
+                                        : QStringLiteral("studio-copy-frame-button"),
                         {{"x", centre.x()}, {"y", centre.y()}});
     }
     return QWidget::eventFilter(watched, event);

@@ -46,11 +46,24 @@ QSize StudioWindow::sizeFor(QSize visible) {
 }
 
 bool StudioWindow::respond(Command command) {
-    if (command == Command::close) {
+    const auto call = [](const std::function<void()>& handler) {
+        if (handler)
+            handler();
+        return true;
+    };
+    switch (command) {
+    case Command::close:
         close();
         return true;
+    case Command::save:
+        return call(handlers_.save);
+    case Command::saveAs:
+        return call(handlers_.saveAs);
+    case Command::copy:
+        return call(handlers_.copy);
+    default:
+        return false;
     }
-    return false;
 }
 
 void StudioWindow::closeEvent(QCloseEvent* event) {

@@ -10,7 +10,7 @@ class StudioRootView;
 
 // The Studio's window: the main menu bar over the root view. Space plays and pauses and
 // Backspace deletes the selected span, as window shortcuts that a focused text field keeps
-// for itself. It reports its closing.
+// for itself; the menus' Save, Save As and Copy export the movie. It reports its closing.
 class StudioWindow : public QWidget, public MenuResponder {
 public:
     static constexpr QSize kMinimumSize{1020, 660};
@@ -20,6 +20,11 @@ public:
         std::function<void()> playPause;
         std::function<void()> deleteSelected;
         std::function<void()> closed;
+        // The File menu's Save and Save As, and the Edit menu's Copy: the Studio's Export,
+        // Save As and Copy.
+        std::function<void()> save;
+        std::function<void()> saveAs;
+        std::function<void()> copy;
     };
 
     StudioWindow(StudioRootView* root, Handlers handlers);

@@ -3,7 +3,6 @@
 #include "core/Async.h"
 #include "core/FailureMessage.h"
 #include "core/ScreenGeometry.h"
-#include "core/StandIn.h"
 #include "core/TestLog.h"
 #include "design/AppActivation.h"
 #include "design/HUD.h"
@@ -17,6 +16,7 @@
 #include "studio/OnDeviceMediaEngine.h"
 #include "studio/SmartZoom.h"
 #include "studio/StudioExport.h"
+#include "studio/StudioExportActions.h"
 #include "studio/StudioModel.h"
 #include "studio/StudioPlayer.h"
 #include "studio/StudioPlayerView.h"
@@ -289,17 +289,26 @@ StudioWindowController::StudioWindowController(std::unique_ptr<StudioModel> mode
     , probes_(services().probes()) {
     player_ = new StudioPlayer(services().sound, this);
     playerView_ = new StudioPlayerView(*player_);
+    exports_ = new StudioExportActions(*model_, *player_, services().chooser(), this);
     QPointer<StudioWindowController> self(this);
-    // Export, Save As and the copies come with the window's export actions.
+    const auto exporting = [self](bool saveAs, bool copy) {
+        return [self, saveAs, copy] {
+            if (self)
+                self->exports_->exportMovie(saveAs, copy);
+        };
+    };
     StudioActions actions{
         [self] {
             if (self)
                 self->playPause();
         },
-        [] { StandIn::called(QStringLiteral("StudioWindowController.export")); },
-        [] { StandIn::called(QStringLiteral("StudioWindowController.saveAs")); },
-        [] { StandIn::called(QStringLiteral("StudioWindowController.copy")); },
-        [] { StandIn::called(QStringLiteral("StudioWindowController.copyFrame")); },
+        exporting(false, false),
+        exporting(true, false),
+        exporting(false, true),
+        [self] {
+            if (self)
+                self->exports_->copyFrame();
+        },
     };
     auto* root = new StudioRootView(*model_, actions, playerView_);
     window_ = std::make_unique<StudioWindow>(root, StudioWindow::Handlers{
@@ -312,6 +321,9 @@ StudioWindowController::StudioWindowController(std::unique_ptr<StudioModel> mode
                                                            if (self)
                                                                self->windowWillClose();
                                                        },
+                                                       actions.exportMovie,
+                                                       actions.saveAs,
+                                                       actions.copy,
                                                    });
     QScreen* screen = ScreenGeometry::screenWithMouse();
     if (!screen)

@@ -13,6 +13,7 @@
 
 class MediaProbeSource;
 class QWidget;
+class StudioExportActions;
 class StudioFileChooser;
 class StudioMediaEngine;
 class StudioModel;
@@ -91,6 +92,8 @@ public:
     StudioModel& model() const { return *model_; }
     StudioPlayer& player() const { return *player_; }
     StudioWindow& window() const { return *window_; }
+    // Export, Save As, Copy and Copy Frame of this window.
+    StudioExportActions& exports() const { return *exports_; }
     // The composition installed in the player; null until the first build finishes.
     const std::shared_ptr<const StudioComposer::Result>& built() const { return built_; }
     // The composition key of the project `built()` was made from.
@@ -128,6 +131,7 @@ private:
     std::shared_ptr<MediaProbeSource> probes_;
     StudioPlayer* player_;
     StudioPlayerView* playerView_;
+    StudioExportActions* exports_;
     std::unique_ptr<StudioWindow> window_;
     std::shared_ptr<const StudioComposer::Result> built_;
     // The composition key of the settings `built_` was made from.

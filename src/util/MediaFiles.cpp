@@ -99,15 +99,30 @@ QString namePrefix(const QString& path) {
                                                             : QStringLiteral("Screen Recording");
 }
 
-QString niceName(const QString& path, const QDateTime& date) {
-    const QString base = baseName(path, date);
-    const QString ext = QFileInfo(path).suffix();
-    const QDir folder(AppPaths::runtimeFolder());
+QString freeName(const QString& folder, const QString& base, const QString& ext) {
+    const QDir dir(folder);
     for (int n = 1;; ++n) {
         const QString name = FileUtil::numberedName(base, ext, n);
-        if (!QFileInfo::exists(folder.filePath(name)) || n >= 10000)
+        if (!QFileInfo::exists(dir.filePath(name)) || n >= 10000)
             return name;
     }
+}
+
+QString niceName(const QString& path, const QDateTime& date) {
+    return freeName(AppPaths::runtimeFolder(), baseName(path, date), QFileInfo(path).suffix());
+}
+
+QString reserveExportFile(const QString& folder, const QString& base, const QString& ext,
+                          int mode) {
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        throw UserError(QStringLiteral("Could not create the folder %1.").arg(folder));
+    QString error;
+    const std::optional<QString> reserved =
+        FileUtil::writeUniquelyNamed(folder, base, ext, {}, &error, mode);
+    if (!reserved)
+        throw UserError(QStringLiteral("Could not create %1: %2")
+                            .arg(FileUtil::numberedName(base, ext, 1), error));
+    return *reserved;
 }
 
 std::optional<QString> temporaryCopy(const QString& path) {

@@ -19,6 +19,15 @@ QString namePrefix(const QString& path);
 // own extension, numbered " (2)", " (3)"… when the name is taken in the runtime folder.
 QString niceName(const QString& path, const QDateTime& date);
 
+// The first of "<base>.<ext>", "<base> (2).<ext>", … that names no file in `folder`: a
+// proposal for a save dialog, not a reservation.
+QString freeName(const QString& folder, const QString& base, const QString& ext);
+// Reserves the first free such name in `folder` (made when missing) by creating an empty
+// file there exclusively with `mode`, so that two exports started in the same second never
+// share a name; the export then replaces the empty file when it is complete. Returns the
+// path; throws UserError. Touches the disk: call it from a worker thread.
+QString reserveExportFile(const QString& folder, const QString& base, const QString& ext, int mode);
+
 // A named copy in the private drag folder (created exclusively, owner-only), or none.
 // Copies the bytes: call it from a worker thread.
 std::optional<QString> temporaryCopy(const QString& path);
