@@ -138,7 +138,10 @@ int main(int argc, char** argv) {
         QElapsedTimer timer;
         timer.start();
         actions.copyFrame();
-        QTest::qWaitFor([&] { return done > 0; }, 30000);
+        if (!QTest::qWaitFor([&] { return done > 0; }, 30000)) {
+            std::fprintf(stderr, "Copy Frame did not finish\n");
+            return 1;
+        }
         ours.push_back(double(timer.nsecsElapsed()) / 1e6);
         QObject::disconnect(c);
     }

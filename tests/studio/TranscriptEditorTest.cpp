@@ -6,6 +6,7 @@
 #include "design/controls/SecondaryButtonStyle.h"
 #include "studio/TranscriptWordFlow.h"
 
+#include <QDir>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -86,6 +87,16 @@ TEST_F(TranscriptEditorTest, ClickShiftClickAndBackspaceCutTheStretch) {
     };
     EXPECT_TRUE(hasRecordRed(4));
     EXPECT_FALSE(hasRecordRed(1));
+
+    // The editor's picture with a cut, a selection and the word at the playhead; kept in
+    // STUDIO_SHOTS when set.
+    click(0);
+    click(1, Qt::ShiftModifier);
+    model->setCurrentTime(1 + 0.4 * 7 + 0.1);
+    if (const QString keep = qEnvironmentVariable("STUDIO_SHOTS"); !keep.isEmpty()) {
+        QDir().mkpath(keep);
+        e.grab().save(keep + "/transcript-editor.png");
+    }
 
     // Restore gives the words back and keeps the selection.
     click(3);
