@@ -48,18 +48,21 @@ protected:
         return QDir(exports()).entryList({"*.mp4"}, QDir::Files, QDir::Name);
     }
 
-    // A 3 s recording brought into the library as an imported video; its library path.
+    // A 3 s screen-like recording (a light page with a grid and a box moving across it)
+    // brought into the library as an imported video; its library path.
     QString importRecording(const QString& name) {
         const QString movie = session.root() + "/" + name;
-        EXPECT_EQ(session
-                      .run("ffmpeg",
-                           {"-v", "error", "-y", "-f", "lavfi", "-i",
-                            "testsrc2=size=1280x720:rate=30:duration=3", "-f", "lavfi", "-i",
-                            "sine=frequency=440:duration=3", "-c:v", "libx264", "-pix_fmt",
-                            "yuv420p", "-c:a", "aac", "-shortest", movie},
-                           60000)
-                      .exitCode,
-                  0);
+        EXPECT_EQ(
+            session
+                .run("ffmpeg",
+                     {"-v", "error", "-y", "-f", "lavfi", "-i",
+                      "color=c=0xeef0f4:size=1280x720:rate=30:duration=3,drawgrid=w=160:h=90:t=2:"
+                      "c=0x3050a0,drawbox=x=t*200:y=200:w=300:h=160:c=0xff8030:t=fill",
+                      "-f", "lavfi", "-i", "sine=frequency=440:duration=3", "-c:v", "libx264",
+                      "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", movie},
+                     60000)
+                .exitCode,
+            0);
         QSet<QString> known;
         for (const HistoryItem& item : HistoryIndexFile(library() + "/index.json").read())
             known.insert(item.fileName);
