@@ -249,6 +249,7 @@ TEST_F(StudioExportE2E, ExportsCopiesAndFrameCopiesReachTheirFilesAndTheClipboar
     const auto copied = session.waitForEvent("studio-frame-copied", 20000, {}, frames);
     ASSERT_TRUE(copied);
     ASSERT_TRUE(waitHud("Frame copied", copiedFrames, 5000));
+    QThread::msleep(300);
     shot(a, "studio-frame-copied");
     const QImage png = QImage::fromData(session.clipboard("image/png").out, "PNG");
     ASSERT_EQ(png.size(), QSize(1920, 1080));
