@@ -140,6 +140,9 @@ public:
     // The project the preview renderer draws.
     StudioSettings previewSettings() const;
 
+    // Asks the window to move the player to source time `t`; nothing without onSeek.
+    void seek(double t);
+
     // --- Span editing. Times are source seconds; d is the recording's duration.
 
     // Sets the selection; selecting an effect that the playhead is outside of seeks 0.3 s
@@ -220,7 +223,6 @@ private:
     void runDelayedSave();
     void queueSave(const StudioSettings& settings);
     void rebuild(bool movieChanged);
-    void seek(double t);
     QFuture<std::shared_ptr<const StudioRenderer>> rendererFor(const StudioSettings& s) const;
 
     void report(int count, const QString& noun, double saved, const QString& nothingFound);
