@@ -421,8 +421,11 @@ void StudioTimeline::paintRuler(QPainter& p, const TimelineGeometry& g, const QR
     for (const double t : G::ticks(g.duration)) {
         const double x = g.x(t);
         const QString label = MediaExport::durationString(t);
-        const QRectF text(x + 3, 6, metrics.horizontalAdvance(label) + 2, metrics.height());
-        if (!spans(QRectF(x, 6, text.right() - x, 12), dirty))
+        QRectF text(x + 3, 6, metrics.horizontalAdvance(label) + 2, metrics.height());
+        // A label that would run off the right edge (the last tick's) goes left of its tick.
+        if (text.right() > width())
+            text.moveRight(x - 2);
+        if (!spans(text.united(QRectF(x, 10, 1, 7)), dirty))
             continue;
         p.fillRect(QRectF(x, 10, 1, 7), tick);
         p.drawText(text, Qt::AlignLeft | Qt::AlignTop, label);
@@ -503,32 +506,46 @@ void StudioTimeline::paintBlock(QPainter& p, const TimelineBlock& block, const Q
 void StudioTimeline::paintMarkers(QPainter& p, const TimelineGeometry& g,
                                   const QRect& dirty) const {
     const double bottom = g.bottom();
-    if (const auto& track = model_.track()) {
-        const QRectF band(dirty.left() - 3, bottom + 6, dirty.width() + 6, 5);
-        if (band.intersects(QRectF(dirty))) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(SystemColors::color(SystemColor::orange));
-            // Dots at one place are one dot: clicks of a long recording pile up.
-            double last = std::nan("");
-            for (const CursorTrack::Click& click : track->clicks) {
-                const double x = g.x(click.t);
-                if (x + 2.5 < band.left() || x - 2.5 > band.right() || std::abs(x - last) < 0.05)
-                    continue;
-                last = x;
-                p.drawEllipse(QRectF(x - 2.5, bottom + 6, 5, 5));
-            }
+    if (const auto& track = model_.track(); track && dirty.bottom() >= bottom + 6) {
+        // One drawn dot, placed on whole device pixels: a long recording's clicks pile up
+        // many to a pixel, and a dot already drawn at a place is not drawn again.
+        const qreal dpr = p.device()->devicePixelRatioF();
+        if (dot_.isNull() || dot_.devicePixelRatio() != dpr) {
+            dot_ = QPixmap(QSize(5, 5) * dpr);
+            dot_.setDevicePixelRatio(dpr);
+            dot_.fill(Qt::transparent);
+            QPainter d(&dot_);
+            d.setRenderHint(QPainter::Antialiasing);
+            d.setPen(Qt::NoPen);
+            d.setBrush(SystemColors::color(SystemColor::orange));
+            d.drawEllipse(QRectF(0, 0, 5, 5));
+        }
+        double last = std::nan("");
+        for (const CursorTrack::Click& click : track->clicks) {
+            const double left = std::round((g.x(click.t) - 2.5) * dpr) / dpr;
+            if (left + 5 < dirty.left() || left > dirty.right() + 1 || left == last)
+                continue;
+            last = left;
+            p.drawPixmap(QPointF(left, bottom + 6), dot_);
         }
     }
     const StudioSettings& s = model_.settings();
-    if (!s.burnCaptions())
+    if (!s.burnCaptions() || dirty.bottom() < bottom + 15)
         return;
+    const QColor bar = white(0.35);
     p.setPen(Qt::NoPen);
-    p.setBrush(white(0.35));
+    p.setBrush(bar);
     for (const CaptionCue& cue : s.captions()) {
         const double x = g.x(cue.start);
-        const QRectF bar(x, bottom + 15, std::max(2.0, g.x(cue.end) - x - 1), 3);
-        if (spans(bar, dirty))
-            p.drawRoundedRect(bar, 1.5, 1.5);
+        const QRectF r(x, bottom + 15, std::max(2.0, g.x(cue.end) - x - 1), 3);
+        if (!spans(r, dirty))
+            continue;
+        // A bar no wider than its rounding is a plain rectangle on whole pixels.
+        if (r.width() <= 3)
+            p.fillRect(QRect(int(std::lround(r.x())), int(r.y()), int(std::lround(r.width())), 3),
+                       bar);
+        else
+            p.drawRoundedRect(r, 1.5, 1.5);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "studio/TimelineGeometry.h"
 
 #include <QList>
+#include <QPixmap>
 #include <QPointF>
 #include <QUuid>
 #include <QWidget>
@@ -110,4 +111,6 @@ private:
     bool dragging_ = false;
     // Where the playhead was last drawn.
     double shownPlayhead_ = 0;
+    // A click dot, drawn once per device pixel ratio.
+    mutable QPixmap dot_;
 };

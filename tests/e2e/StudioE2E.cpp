@@ -218,7 +218,7 @@ TEST_F(StudioE2E, AClickOnTheRulerSeeksThePlayer) {
     ASSERT_TRUE(seek);
     EXPECT_NEAR(seek->value("source").toDouble(), 2, 1.0 / 30);
     EXPECT_EQ(seek->keys(), (QStringList{"event", "source", "t"}));
-    QThread::msleep(300);
+    QThread::msleep(1000);
     shot(window, "studio-timeline-seek");
 }
 

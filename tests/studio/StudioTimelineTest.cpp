@@ -431,10 +431,15 @@ TEST_F(StudioTimelineTest, APlayheadMoveRepaintsTwoStrips) {
 TEST_F(StudioTimelineTest, TheSampleProjectPaints) {
     open(StudioSampleEdits::project(), StudioSampleEdits::kDuration, true,
          StudioSampleEdits::track());
+    timeline->resize(980, timeline->height());
+    model->setCurrentTime(16);
     model->setSelection(StudioModel::Selection{Kind::clip, model->settings().clipEdits()[1].id});
     QImage image(timeline->size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     timeline->render(&image);
+    // STUDIO_SHOTS names a folder to keep the picture in.
+    if (const QString keep = qEnvironmentVariable("STUDIO_SHOTS"); !keep.isEmpty())
+        image.save(keep + "/studio-timeline-sample.png");
     // The trim shade darkens the lanes before 1.2 s; the playhead is drawn at 0.
     const TimelineGeometry g = timeline->axis();
     const QColor shaded = image.pixelColor(int(g.x(0.6)), 40);
