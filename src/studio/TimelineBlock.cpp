@@ -148,32 +148,18 @@ QList<TimelineBlock> TimelineBlock::of(const StudioSettings& settings,
     return blocks;
 }
 
-double TimelineBlock::laneTop(Kind kind) {
+TimelineBlock::Lane TimelineBlock::lane(Kind kind) {
     switch (kind) {
     case Kind::clip:
-        return TimelineGeometry::kClipY;
+        return {TimelineGeometry::kClipY, TimelineGeometry::kClipH};
     case Kind::zoom:
-        return TimelineGeometry::kZoomY;
+        return {TimelineGeometry::kZoomY, TimelineGeometry::kZoomH};
     case Kind::effect:
-        return TimelineGeometry::kFxY;
+        return {TimelineGeometry::kFxY, TimelineGeometry::kFxH};
     case Kind::camera:
-        return TimelineGeometry::kCamY;
+        return {TimelineGeometry::kCamY, TimelineGeometry::kCamH};
     }
-    return 0;
-}
-
-double TimelineBlock::laneHeight(Kind kind) {
-    switch (kind) {
-    case Kind::clip:
-        return TimelineGeometry::kClipH;
-    case Kind::zoom:
-        return TimelineGeometry::kZoomH;
-    case Kind::effect:
-        return TimelineGeometry::kFxH;
-    case Kind::camera:
-        return TimelineGeometry::kCamH;
-    }
-    return 0;
+    return {};
 }
 
 QString TimelineBlock::rateTitle(double rate) {

@@ -32,9 +32,14 @@ struct TimelineBlock {
                                    const std::optional<StudioModel::Selection>& selection,
                                    bool hasCamera);
 
-    // Lane tops and heights.
-    static double laneTop(Kind kind);
-    static double laneHeight(Kind kind);
+    // The top and height of a kind's lane.
+    struct Lane {
+        double top = 0;
+        double height = 0;
+    };
+    static Lane lane(Kind kind);
+    static double laneTop(Kind kind) { return lane(kind).top; }
+    static double laneHeight(Kind kind) { return lane(kind).height; }
 
     // Titles, in the C locale: "2×", "1.5×", "Loupe 2.0×".
     static QString rateTitle(double rate);

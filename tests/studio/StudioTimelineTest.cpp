@@ -4,6 +4,7 @@
 #include "studio/StudioTimeline.h"
 #include "StudioModelFixture.h"
 #include "StudioSampleEdits.h"
+#include "StudioSpans.h"
 #include "export/MediaExport.h"
 #include "studio/CameraSpan.h"
 #include "studio/ClipEdit.h"
@@ -154,41 +155,12 @@ protected:
     std::unique_ptr<StudioTimeline> timeline;
 };
 
-ClipEdit clip(double start, double end, ClipEdit::Kind kind = ClipEdit::Kind::cut,
-              double rate = 2) {
-    ClipEdit c;
-    c.kind = kind;
-    c.start = start;
-    c.end = end;
-    c.rate = rate;
-    return c;
-}
-
-ZoomSegment zoom(double start, double end, double scale = 1.8, std::optional<bool> loupe = {}) {
-    ZoomSegment z;
-    z.start = start;
-    z.end = end;
-    z.scale = scale;
-    z.loupe = loupe;
-    return z;
-}
-
-EffectSpan effect(double start, double end, EffectSpan::Kind kind = EffectSpan::Kind::blur) {
-    EffectSpan e;
-    e.kind = kind;
-    e.start = start;
-    e.end = end;
-    e.width = 0.2;
-    e.height = 0.2;
-    return e;
-}
+using StudioSpans::clip;
+using StudioSpans::effect;
+using StudioSpans::zoom;
 
 CameraSpan cameraSpan(double start, double end) {
-    CameraSpan c;
-    c.start = start;
-    c.end = end;
-    c.layout = CameraLayout::side;
-    return c;
+    return StudioSpans::camera(start, end);
 }
 
 TEST_F(StudioTimelineTest, APressOnEmptyTimeSeeksAndClearsTheSelection) {
