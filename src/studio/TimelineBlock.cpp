@@ -24,13 +24,19 @@ QColor withOpacity(QColor color, double opacity) {
     return color;
 }
 
-TimelineBlock clipBlock(const ClipEdit& edit) {
+// A block over a span's range; its look is filled in by its kind.
+template <typename Span> TimelineBlock blockOver(Kind kind, const Span& span, double minLength) {
     TimelineBlock b;
-    b.kind = Kind::clip;
-    b.id = edit.id;
-    b.start = edit.start;
-    b.end = edit.end;
-    b.minLength = 0.3;
+    b.kind = kind;
+    b.id = span.id;
+    b.start = span.start;
+    b.end = span.end;
+    b.minLength = minLength;
+    return b;
+}
+
+TimelineBlock clipBlock(const ClipEdit& edit) {
+    TimelineBlock b = blockOver(Kind::clip, edit, 0.3);
     if (edit.kind == ClipEdit::Kind::cut) {
         b.leading = b.trailing = withOpacity(DS::record, 0.7);
         b.title = QStringLiteral("Cut");
@@ -45,12 +51,7 @@ TimelineBlock clipBlock(const ClipEdit& edit) {
 }
 
 TimelineBlock zoomBlock(const ZoomSegment& zoom) {
-    TimelineBlock b;
-    b.kind = Kind::zoom;
-    b.id = zoom.id;
-    b.start = zoom.start;
-    b.end = zoom.end;
-    b.minLength = 0.6;
+    TimelineBlock b = blockOver(Kind::zoom, zoom, 0.6);
     b.leading = QColor::fromRgbF(0.55f, 0.45f, 1.0f);
     b.trailing = QColor::fromRgbF(0.2f, 0.75f, 1.0f);
     b.title = TimelineBlock::zoomTitle(zoom.scale, zoom.isLoupe());
@@ -61,12 +62,7 @@ TimelineBlock zoomBlock(const ZoomSegment& zoom) {
 }
 
 TimelineBlock effectBlock(const EffectSpan& effect) {
-    TimelineBlock b;
-    b.kind = Kind::effect;
-    b.id = effect.id;
-    b.start = effect.start;
-    b.end = effect.end;
-    b.minLength = 0.3;
+    TimelineBlock b = blockOver(Kind::effect, effect, 0.3);
     QColor colour;
     switch (effect.kind) {
     case EffectSpan::Kind::blur:
@@ -95,12 +91,7 @@ TimelineBlock effectBlock(const EffectSpan& effect) {
 }
 
 TimelineBlock cameraBlock(const CameraSpan& span) {
-    TimelineBlock b;
-    b.kind = Kind::camera;
-    b.id = span.id;
-    b.start = span.start;
-    b.end = span.end;
-    b.minLength = 1.0;
+    TimelineBlock b = blockOver(Kind::camera, span, 1.0);
     b.leading = QColor(226, 92, 154);
     b.trailing = QColor(155, 92, 246);
     switch (span.layout) {
