@@ -109,6 +109,7 @@ const Entry kTable[] = {
     {"photo.stack.fill", 0xe43c},                   // burst_mode
     {"pin", 0xf10d},                                // push_pin
     {"pin.fill", 0xf10d},                           // push_pin
+    {"pip", 0xe8aa},                                // picture_in_picture
     {"play.fill", 0xe037},                          // play_arrow
     {"playpause.fill", 0xe038},                     // play_circle_filled
     {"plus", 0xe145},                               // add
@@ -124,6 +125,7 @@ const Entry kTable[] = {
     {"rectangle.stack.fill", 0xe53b},               // layers
     {"ruler", 0xe41c},                              // straighten
     {"scissors", 0xe14e},                           // content_cut
+    {"scope", 0xe1b3},                              // gps_fixed
     {"scribble", 0xe155},                           // gesture
     {"sparkle", 0xe65f},                            // auto_awesome
     {"sparkles", 0xe65f},                           // auto_awesome

@@ -3,6 +3,7 @@
 #include "design/DS.h"
 #include "studio/StudioModel.h"
 #include "studio/StudioPlayerView.h"
+#include "studio/StudioTimeline.h"
 #include "studio/StudioTransport.h"
 
 #include <QHBoxLayout>
@@ -67,9 +68,8 @@ StudioRootView::StudioRootView(StudioModel& model, const StudioActions& actions,
     column->addWidget(transport_);
     column->addWidget(divider(Qt::Horizontal, this));
 
-    timeline_ = new Fill(DS::Graphite::g850, this);
-    timeline_->setObjectName(QStringLiteral("timeline"));
-    timeline_->setFixedHeight(model.hasCamera() ? kTimelineHeightWithCamera : kTimelineHeight);
+    // 180 points high with a camera lane, 150 without.
+    timeline_ = new StudioTimeline(model, this);
     column->addWidget(timeline_);
 
     row->addLayout(column, 1);

@@ -6,18 +6,17 @@
 
 class StudioModel;
 class StudioPlayerView;
+class StudioTimeline;
 class StudioTransport;
 
 // The content of a Studio window: on the left the editor column (the preview with a 20-point
 // dark margin around the player's picture, the transport bar, a divider and the timeline,
 // 180 points high with a camera recording and 150 without), then a divider and the
-// inspector, 300 points wide; the editor column takes the rest. Until the timeline and the
-// inspector exist, plain panels of their sizes hold their places.
+// inspector, 300 points wide; the editor column takes the rest. Until the inspector exists,
+// a plain panel of its width holds its place.
 class StudioRootView : public QWidget {
 public:
-    // Timeline heights and the inspector's width, in points.
-    static constexpr int kTimelineHeight = 150;
-    static constexpr int kTimelineHeightWithCamera = 180;
+    // The inspector's width, in points.
     static constexpr int kInspectorWidth = 300;
     static constexpr int kPreviewMargin = 20;
 
@@ -28,13 +27,13 @@ public:
     QWidget* preview() const { return preview_; }
     StudioPlayerView* player() const { return player_; }
     StudioTransport* transport() const { return transport_; }
-    QWidget* timeline() const { return timeline_; }
+    StudioTimeline* timeline() const { return timeline_; }
     QWidget* inspector() const { return inspector_; }
 
 private:
     QWidget* preview_;
     StudioPlayerView* player_;
     StudioTransport* transport_;
-    QWidget* timeline_;
+    StudioTimeline* timeline_;
     QWidget* inspector_;
 };

@@ -1,5 +1,6 @@
 #include "studio/StudioWindow.h"
 
+#include "core/ScreenGeometry.h"
 #include "design/MainMenu.h"
 #include "studio/StudioRootView.h"
 
@@ -43,6 +44,20 @@ QSize StudioWindow::sizeFor(QSize visible) {
     };
     return QSize(side(visible.width(), kLargestSize.width(), kMinimumSize.width()),
                  side(visible.height(), kLargestSize.height(), kMinimumSize.height()));
+}
+
+QRect StudioWindow::frameFor(const QList<ScreenArea>& screens, QPoint pointer) {
+    QRect area(0, 0, 1280, 800);
+    if (!screens.isEmpty()) {
+        QList<QRectF> frames;
+        for (const ScreenArea& screen : screens)
+            frames << QRectF(screen.geometry);
+        const std::optional<qsizetype> under = ScreenGeometry::indexContaining(frames, pointer);
+        area = screens[under.value_or(0)].available;
+    }
+    QRect frame(QPoint(0, 0), sizeFor(area.size()));
+    frame.moveCenter(area.center());
+    return frame;
 }
 
 bool StudioWindow::respond(Command command) {

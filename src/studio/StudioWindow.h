@@ -30,8 +30,19 @@ public:
     StudioWindow(StudioRootView* root, Handlers handlers);
 
     // The window's size on a screen whose free area is `visible`: 0.92 of it each way, at
-    // most kLargestSize and at least kMinimumSize.
+    // most kLargestSize and at least kMinimumSize (a window is never shown smaller).
     static QSize sizeFor(QSize visible);
+
+    // A screen as the window's placement sees it: its whole area and the part free of
+    // panels and docks.
+    struct ScreenArea {
+        QRect geometry;
+        QRect available;
+    };
+    // Where a new window goes: sized by sizeFor() and centred on the free area of the screen
+    // under `pointer`, else of the first screen (the primary); without any screen, on a
+    // 1280 × 800 area at the origin.
+    static QRect frameFor(const QList<ScreenArea>& screens, QPoint pointer);
 
     bool respond(Command command) override;
     StudioRootView* root() const { return root_; }

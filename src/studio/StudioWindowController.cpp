@@ -28,6 +28,7 @@
 #include "util/VideoInfo.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -325,13 +326,13 @@ StudioWindowController::StudioWindowController(std::unique_ptr<StudioModel> mode
                                                        actions.saveAs,
                                                        actions.copy,
                                                    });
-    QScreen* screen = ScreenGeometry::screenWithMouse();
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    const QRect visible = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
-    QRect frame(QPoint(0, 0), StudioWindow::sizeFor(visible.size()));
-    frame.moveCenter(visible.center());
-    window_->setGeometry(frame);
+    // On the screen under the pointer, else the primary one.
+    QList<StudioWindow::ScreenArea> screens;
+    if (QScreen* primary = QGuiApplication::primaryScreen())
+        screens.append({primary->geometry(), primary->availableGeometry()});
+    if (QScreen* pointed = ScreenGeometry::screenWithMouse())
+        screens.prepend({pointed->geometry(), pointed->availableGeometry()});
+    window_->setGeometry(StudioWindow::frameFor(screens, QCursor::pos()));
 
     model_->setOnRebuild([self](bool movieChanged) {
         if (self)
@@ -355,13 +356,17 @@ const EditTimeline& StudioWindowController::playingTimeline() const {
 }
 
 void StudioWindowController::observe(double outputSeconds) {
-    if (installing_)
+    if (installing_ || closed_)
         return;
+    // Output time first: views that read both see the source time follow it.
     model_->setOutputTime(outputSeconds);
     model_->setCurrentTime(playingTimeline().source(outputSeconds));
 }
 
 void StudioWindowController::rebuild(bool movieChanged) {
+    // A closed window's requests, still on their way, change nothing.
+    if (closed_)
+        return;
     const uint64_t generation = ++generation_;
     rebuilding_ = true;
     const StudioSettings settings = model_->settings();
@@ -459,13 +464,18 @@ void StudioWindowController::buildFailed(uint64_t generation, const QString& rea
 }
 
 void StudioWindowController::seek(double source) {
+    if (closed_)
+        return;
     const double output = playingTimeline().outputClamped(source);
     player_->seek(output);
     model_->setCurrentTime(source);
     model_->setOutputTime(output);
+    TestLog::record(QStringLiteral("studio-seek"), {{"source", source}});
 }
 
 void StudioWindowController::playPause() {
+    if (closed_)
+        return;
     if (player_->rate() != 0) {
         player_->pause();
         TestLog::record(QStringLiteral("studio-playback"), {{"playing", false}});

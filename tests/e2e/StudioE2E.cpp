@@ -1,9 +1,13 @@
 // The Studio as a new user meets it: a recording of the library opens in the Studio window,
 // plays and pauses with Space, takes a cut and a zoom from the Add menu, and keeps them in
-// its project when the window closes. The window is grabbed with xwd at each step; set
-// STUDIO_SHOTS to a folder to keep the pictures.
+// its project when the window closes; a click on the timeline's ruler moves the playhead
+// there. The window is grabbed with xwd at each step; set STUDIO_SHOTS to a folder to keep
+// the pictures.
 #include "history/HistoryIndexFile.h"
+#include "studio/ClipEdit.h"
+#include "studio/EffectSpan.h"
 #include "studio/StudioSettings.h"
+#include "studio/ZoomSegment.h"
 #include "support/E2ESession.h"
 
 #include <QDir>
@@ -58,40 +62,51 @@ protected:
         session.xdotool({"key", "Return"});
     }
 
+    // A 4 s recording with sound, brought into the library as an imported video is; its
+    // path in the library.
+    QString importRecording() {
+        const QString movie = session.root() + "/talk.mp4";
+        EXPECT_EQ(session
+                      .run("ffmpeg",
+                           {"-v", "error", "-y", "-f", "lavfi", "-i",
+                            "testsrc2=size=1280x720:rate=30:duration=4", "-f", "lavfi", "-i",
+                            "sine=frequency=440:duration=4", "-c:v", "libx264", "-pix_fmt",
+                            "yuv420p", "-c:a", "aac", "-shortest", movie},
+                           60000)
+                      .exitCode,
+                  0);
+        session.sendUrl("vistrel://add-quick-access-overlay?filepath=" +
+                        QString::fromLatin1(QUrl::toPercentEncoding(movie, "/")));
+        EXPECT_TRUE(session.waitForEvent("card-shown", 30000));
+        EXPECT_TRUE(session.waitForEvent("card-closed", 10000));
+        const QList<HistoryItem> items = HistoryIndexFile(library() + "/index.json").read();
+        EXPECT_EQ(items.size(), 1);
+        return items.isEmpty() ? QString() : library() + "/" + items.first().fileName;
+    }
+
+    // Opens the recording in the Studio by its link and waits for its first movie; the
+    // window's id, empty when none opened.
+    QString openStudio(const QString& recording) {
+        session.sendUrl("vistrel://open-studio?filepath=" +
+                        QString::fromLatin1(QUrl::toPercentEncoding(recording, "/")));
+        if (!session.waitForEvent(
+                "window-opened", 20000,
+                [](const QJsonObject& e) { return e.value("window").toString() == "studio"; }) ||
+            !session.waitForEvent("studio-rebuilt", 20000))
+            return {};
+        return QString::fromUtf8(session.xdotool({"search", "--sync", "--name", "^Studio$"})
+                                     .out.trimmed()
+                                     .split('\n')
+                                     .last());
+    }
+
     E2ESession session;
 };
 
 TEST_F(StudioE2E, ARecordingOpensPlaysTakesACutAndAZoomAndKeepsThem) {
-    const QString movie = session.root() + "/talk.mp4";
-    ASSERT_EQ(session
-                  .run("ffmpeg",
-                       {"-v", "error", "-y", "-f", "lavfi", "-i",
-                        "testsrc2=size=1280x720:rate=30:duration=4", "-f", "lavfi", "-i",
-                        "sine=frequency=440:duration=4", "-c:v", "libx264", "-pix_fmt", "yuv420p",
-                        "-c:a", "aac", "-shortest", movie},
-                       60000)
-                  .exitCode,
-              0);
-    // The recording comes into the library as an imported video does.
-    session.sendUrl("vistrel://add-quick-access-overlay?filepath=" +
-                    QString::fromLatin1(QUrl::toPercentEncoding(movie, "/")));
-    ASSERT_TRUE(session.waitForEvent("card-shown", 30000));
-    ASSERT_TRUE(session.waitForEvent("card-closed", 10000));
-    const QList<HistoryItem> items = HistoryIndexFile(library() + "/index.json").read();
-    ASSERT_EQ(items.size(), 1);
-    const QString recording = library() + "/" + items.first().fileName;
-
-    session.sendUrl("vistrel://open-studio?filepath=" +
-                    QString::fromLatin1(QUrl::toPercentEncoding(recording, "/")));
-    ASSERT_TRUE(session.waitForEvent("window-opened", 20000, [](const QJsonObject& e) {
-        return e.value("window").toString() == "studio";
-    }));
-    ASSERT_TRUE(session.waitForEvent("studio-rebuilt", 20000));
-    const QString window =
-        QString::fromUtf8(session.xdotool({"search", "--sync", "--name", "^Studio$"})
-                              .out.trimmed()
-                              .split('\n')
-                              .last());
+    const QString recording = importRecording();
+    ASSERT_FALSE(recording.isEmpty());
+    const QString window = openStudio(recording);
     ASSERT_FALSE(window.isEmpty());
     session.xdotool({"windowactivate", "--sync", window});
     QThread::msleep(500);
@@ -155,6 +170,56 @@ TEST_F(StudioE2E, ARecordingOpensPlaysTakesACutAndAZoomAndKeepsThem) {
     EXPECT_EQ(project.settings.clipEdits().first().kind, ClipEdit::Kind::cut);
     EXPECT_EQ(project.settings.segments().size(), 1);
     EXPECT_TRUE(session.appRunning());
+}
+
+TEST_F(StudioE2E, AClickOnTheRulerSeeksThePlayer) {
+    const QString recording = importRecording();
+    ASSERT_FALSE(recording.isEmpty());
+    // A project with something in every lane, trimmed at both ends.
+    StudioSettings project;
+    ClipEdit cut;
+    cut.start = 1;
+    cut.end = 1.6;
+    ClipEdit speed;
+    speed.kind = ClipEdit::Kind::speed;
+    speed.start = 2.4;
+    speed.end = 3.2;
+    speed.rate = 2;
+    project.setClipEdits({cut, speed});
+    ZoomSegment zoom;
+    zoom.start = 0.4;
+    zoom.end = 2.2;
+    zoom.scale = 2;
+    project.setSegments({zoom});
+    EffectSpan blur;
+    blur.start = 2.6;
+    blur.end = 3.6;
+    blur.width = blur.height = 0.3;
+    project.setEffects({blur});
+    project.setTrimStart(0.3);
+    project.setTrimEnd(3.8);
+    ASSERT_EQ(project.save(recording), std::nullopt);
+
+    const QString window = openStudio(recording);
+    ASSERT_FALSE(window.isEmpty());
+    session.xdotool({"windowactivate", "--sync", window});
+    QThread::msleep(500);
+    shot(window, "studio-timeline");
+    const auto placed = session.events("studio-timeline");
+    ASSERT_FALSE(placed.isEmpty());
+    const QJsonObject axis = placed.last();
+    EXPECT_EQ(axis.value("height").toInt(), 150);
+    EXPECT_DOUBLE_EQ(axis.value("duration").toDouble(), 4);
+    const double x = axis.value("x").toDouble() + 2.0 / 4 * axis.value("width").toDouble();
+    const int seeks = session.events("studio-seek").size();
+    session.xdotool({"mousemove", "--window", window, QString::number(qRound(x)),
+                     QString::number(axis.value("y").toInt() + 16), "click", "1"});
+    const auto seek = session.waitForEvent("studio-seek", 5000, {}, seeks);
+    ASSERT_TRUE(seek);
+    EXPECT_NEAR(seek->value("source").toDouble(), 2, 1.0 / 30);
+    EXPECT_EQ(seek->keys(), (QStringList{"event", "source", "t"}));
+    QThread::msleep(1000);
+    shot(window, "studio-timeline-seek");
 }
 
 } // namespace

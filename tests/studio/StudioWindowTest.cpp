@@ -2,6 +2,7 @@
 // the transport's edits reaching the preview, closing, and what opening reads.
 #include "studio/StudioWindow.h"
 #include "StudioModelFixture.h"
+#include "StudioSampleEdits.h"
 #include "core/StandIn.h"
 #include "design/AppActivation.h"
 #include "media/MediaFixtures.h"
@@ -13,6 +14,7 @@
 #include "studio/StudioPlayerView.h"
 #include "studio/StudioRenderer.h"
 #include "studio/StudioRootView.h"
+#include "studio/StudioTimeline.h"
 #include "studio/StudioTransport.h"
 #include "studio/StudioWindowController.h"
 #include "support/PixelMatch.h"
@@ -54,6 +56,17 @@ const QString& syntheticMovie() {
     static const QString path = [] {
         const QString p = folder.filePath("synthetic.mp4");
         VideoSelfTest::writeSynthetic(p, 4, 30, QSize(960, 540));
+        return p;
+    }();
+    return path;
+}
+
+// A 40 s movie, as long as the sample project's recording, small and quick to write.
+const QString& fortySecondMovie() {
+    static QTemporaryDir folder;
+    static const QString path = [] {
+        const QString p = folder.filePath("forty.mp4");
+        VideoSelfTest::writeSynthetic(p, int(StudioSampleEdits::kDuration), 30, QSize(160, 90));
         return p;
     }();
     return path;
@@ -343,6 +356,85 @@ TEST_F(StudioWindowTest, TheRootViewKeepsItsSizes) {
     }
 }
 
+TEST_F(StudioWindowTest, ThePlayersClockMovesBothPlayheadsThroughThePlayingMovie) {
+    slowBuilds = true;
+    const QString path = dir.filePath("library/sample.mp4");
+    ASSERT_TRUE(QFile::copy(fortySecondMovie(), path));
+    ASSERT_EQ(StudioSampleEdits::project().save(path), std::nullopt);
+    StudioWindowController::open(path);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !StudioWindowController::openControllers().isEmpty(); },
+                                20000));
+    StudioWindowController* c = StudioWindowController::openControllers().first();
+    StudioModel& model = c->model();
+
+    // Before the first movie is built the project's own timeline maps the clock.
+    ASSERT_FALSE(c->built());
+    Q_EMIT c->player().timeChanged(4.8);
+    EXPECT_DOUBLE_EQ(model.outputTime(), 4.8);
+    EXPECT_DOUBLE_EQ(model.currentTime(), 6.0);
+    ASSERT_TRUE(waitSettled(*c));
+
+    // The output time is written first.
+    std::vector<std::pair<double, double>> seen;
+    const auto watch = QObject::connect(&model, &StudioModel::playheadChanged, [&] {
+        seen.emplace_back(model.outputTime(), model.currentTime());
+    });
+    const double before = model.currentTime();
+    Q_EMIT c->player().timeChanged(10.3);
+    QObject::disconnect(watch);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_DOUBLE_EQ(seen[0].first, 10.3);
+    EXPECT_DOUBLE_EQ(seen[0].second, before);
+    EXPECT_DOUBLE_EQ(seen[1].second, 16.0);
+
+    // While a newer movie is built, the one playing keeps mapping the clock.
+    StudioSettings later = model.settings();
+    later.setTrimStart(2.2);
+    model.setSettings(later);
+    EXPECT_DOUBLE_EQ(model.timeline().source(4.8), 7.0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c->rebuilding(); }));
+    Q_EMIT c->player().timeChanged(4.8);
+    EXPECT_DOUBLE_EQ(model.currentTime(), 6.0);
+    ASSERT_TRUE(waitSettled(*c));
+    Q_EMIT c->player().timeChanged(4.8);
+    EXPECT_DOUBLE_EQ(model.currentTime(), 7.0);
+}
+
+TEST_F(StudioWindowTest, AClosedWindowIgnoresSeeksRebuildsActionsAndTheClock) {
+    StudioWindowController* c = openAndWait(movie());
+    ASSERT_TRUE(c);
+    c->seek(1.0);
+    ASSERT_TRUE(c->player().waitForFrame());
+    StudioTransport& bar = transport(*c);
+    c->window().close();
+    // Until the controller goes, requests still on their way find it closed.
+    c->model().seek(3);
+    EXPECT_EQ(c->model().currentTime(), 1.0);
+    EXPECT_DOUBLE_EQ(c->player().currentTime(), 1.0);
+    c->model().setVoice(std::nullopt);
+    EXPECT_FALSE(c->rebuilding());
+    bar.playButton()->click();
+    EXPECT_FALSE(c->player().isPlaying());
+    Q_EMIT c->player().timeChanged(2.0);
+    EXPECT_EQ(c->model().outputTime(), 1.0);
+}
+
+TEST_F(StudioWindowTest, TheTimelineSeeksThePlayer) {
+    StudioWindowController* c = openAndWait(movie());
+    ASSERT_TRUE(c);
+    c->window().resize(1100, 700);
+    QTest::qWait(20);
+    StudioTimeline& timeline = *c->window().root()->timeline();
+    EXPECT_EQ(timeline.width(), 1100 - 1 - 300);
+    const QPoint at(int(std::lround(timeline.axis().x(2))), 16);
+    QTest::mouseClick(&timeline, Qt::LeftButton, {}, at);
+    ASSERT_TRUE(c->player().waitForFrame());
+    EXPECT_NEAR(c->model().currentTime(), 2, 1.0 / 30);
+    EXPECT_NEAR(c->player().currentTime(), 2, 1.0 / 30);
+    const QJsonObject seek = TestLogLines::read("studio-seek").last();
+    EXPECT_EQ(seek.keys(), (QStringList{"event", "source", "t"})) << "the source time only";
+}
+
 TEST_F(StudioWindowTest, TextFieldsKeepSpaceAndBackspace) {
     StudioWindowController* c = openAndWait(movie());
     ASSERT_TRUE(c);
@@ -407,13 +499,25 @@ TEST(StudioOpening, TheWindowTakesMostOfTheScreenWithinItsBounds) {
         QSize visible;
         QSize window;
     } cases[] = {
-        {{1920, 1080}, {1320, 880}},
-        {{1280, 800}, {1177, 736}},
-        {{1024, 700}, {1020, 660}},
+        {{1920, 1080}, {1320, 880}}, {{1600, 1000}, {1320, 880}}, {{1280, 800}, {1177, 736}},
+        {{1200, 800}, {1104, 736}},  {{1024, 700}, {1020, 660}},  {{1000, 700}, {1020, 660}},
         {{800, 600}, {1020, 660}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(StudioWindow::sizeFor(c.visible), c.window) << c.visible.width();
+}
+
+TEST(StudioOpening, TheWindowOpensCentredOnTheScreenUnderThePointer) {
+    // A primary screen with a 40-point panel at its top, and a second screen to its right.
+    const QList<StudioWindow::ScreenArea> screens{
+        {QRect(0, 0, 1600, 1040), QRect(0, 40, 1600, 1000)},
+        {QRect(1600, 0, 1200, 800), QRect(1600, 0, 1200, 800)},
+    };
+    EXPECT_EQ(StudioWindow::frameFor(screens, QPoint(100, 100)), QRect(140, 100, 1320, 880));
+    EXPECT_EQ(StudioWindow::frameFor(screens, QPoint(2000, 300)), QRect(1648, 32, 1104, 736));
+    EXPECT_EQ(StudioWindow::frameFor(screens, QPoint(-50, -50)), QRect(140, 100, 1320, 880))
+        << "off every screen: the primary";
+    EXPECT_EQ(StudioWindow::frameFor({}, QPoint()).size(), QSize(1177, 736));
 }
 
 // Where and how far zoom segments zoom, without their ids.
