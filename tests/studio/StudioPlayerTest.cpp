@@ -158,6 +158,9 @@ TEST_F(StudioPlayerTest, AnItemWhosePicturesAreGoneFails) {
     ASSERT_TRUE(player.waitForFrame());
     EXPECT_EQ(player.status(), StudioPlayer::Status::failed);
     EXPECT_TRUE(player.frame().isNull());
+    // The failure says why: the movie's file is gone.
+    ASSERT_TRUE(player.error());
+    EXPECT_TRUE(player.error()->contains("talk.mp4")) << player.error()->toStdString();
 }
 
 } // namespace
