@@ -1,5 +1,6 @@
 #include "ocr/TextRecognizer.h"
 
+#include "platform/backends/BackendModule.h"
 #include "platform/ocr/BarcodeReader.h"
 
 #include <QtConcurrent>
@@ -55,6 +56,9 @@ void warmUp() {
 }
 
 void shutDown() {
+    // Without the back-end module no recognition ever ran: nothing to stop, nothing to load.
+    if (!BackendModule::isLoaded())
+        return;
     TextEngine::shared().shutDown();
 }
 

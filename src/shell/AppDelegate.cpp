@@ -23,6 +23,7 @@
 #include "ocr/TextRecognizer.h"
 #include "onboarding/OnboardingWindowController.h"
 #include "pin/PinController.h"
+#include "platform/backends/BackendModule.h"
 #include "platform/desktop/FolderReveal.h"
 #include "platform/display/DisplayConnection.h"
 #include "quickaccess/QuickAccessManager.h"
@@ -109,6 +110,9 @@ void AppDelegate::applicationDidFinishLaunching() {
     };
     scrolling.replies = &services_.bridge();
     ScrollCaptureController::shared().setEnvironment(scrolling);
+    // The media and recognition back ends load on a pool thread a moment after launch, so
+    // that the start doesn't map their libraries and the first capture doesn't wait for them.
+    QTimer::singleShot(1000, this, [] { BackendModule::preloadInBackground(); });
     // Text engines load on their own workers, so the first text capture doesn't wait; a
     // moment after launch, so that loading them doesn't compete with the start itself.
     QTimer::singleShot(3000, this, [] { TextRecognizer::warmUp(); });

@@ -1,8 +1,5 @@
 #include "platform/capture/DeviceProbe.h"
 
-#include "platform/capture/X11Connection.h"
-#include "platform/input/RawInputReader.h"
-
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -13,7 +10,6 @@
 #include <optional>
 #include <sys/ioctl.h>
 #include <unistd.h>
-#include <xcb/xtest.h>
 
 extern "C" {
 #include <libavdevice/avdevice.h>
@@ -142,16 +138,6 @@ bool microphoneAvailable() {
 
 bool cameraAvailable() {
     return !cameras().isEmpty();
-}
-
-bool syntheticInputAvailable() {
-    X11Connection* connection = X11Connection::shared();
-    return connection && connection->extensionPresent(&xcb_test_id);
-}
-
-bool keystrokesAvailable() {
-    // The same opening the readers make: XInput 2.2 with raw key presses selected on the root.
-    return RawInputReader::open(RawInputReader::keys) != nullptr;
 }
 
 } // namespace DeviceProbe
