@@ -1,10 +1,16 @@
 #include "selftest/CommandLineMode.h"
 
+#include "core/ScreenImage.h"
+#include "core/UserError.h"
+#include "export/ImageExport.h"
+#include "util/FileUtil.h"
 #include "util/NumberText.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLocale>
 #include <QThread>
 #include <QtConcurrent>
@@ -13,10 +19,41 @@
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 int* gArgc = nullptr;
 char** gArgv = nullptr;
+
+constexpr double kDefaultTimeLimit = 600;
+
+// The mode's running time, from its first spin on.
+QElapsedTimer& modeClock() {
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return clock;
+}
+
+// Spins until `done` gives true or the deadline passes; ends the process when the mode's
+// time limit passes first.
+void spin(const std::function<bool()>& done, QDeadlineTimer until) {
+    const qint64 limit = qint64(CommandLineMode::timeLimit() * 1000);
+    QElapsedTimer& clock = modeClock();
+    while (!done() && !until.hasExpired()) {
+        if (clock.elapsed() > limit) {
+            CommandLineMode::printLine(QStringLiteral("error: timed out"));
+            std::_Exit(1);
+        }
+        QDeadlineTimer slice(50);
+        while (!done() && !slice.hasExpired() && !until.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            if (!done())
+                QThread::msleep(2);
+        }
+    }
+    QCoreApplication::processEvents();
+}
 } // namespace
 
 namespace CommandLineMode {
@@ -72,15 +109,17 @@ void printLine(const QString& line) {
 }
 
 void spinUntil(const std::atomic<bool>& done) {
-    while (!done.load()) {
-        QDeadlineTimer slice(50);
-        while (!done.load() && !slice.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            if (!done.load())
-                QThread::msleep(2);
-        }
-    }
-    QCoreApplication::processEvents();
+    spin([&done] { return done.load(); }, QDeadlineTimer(QDeadlineTimer::Forever));
+}
+
+void spinFor(int ms) {
+    spin([] { return false; }, QDeadlineTimer(ms));
+}
+
+double timeLimit() {
+    const std::optional<double> set =
+        seconds(QString::fromLocal8Bit(qgetenv("VISTREL_MODE_TIMEOUT")));
+    return set && *set > 0 ? *set : kDefaultTimeLimit;
 }
 
 bool runWhileSpinning(const std::function<bool()>& work) {
@@ -111,6 +150,17 @@ bool makeFolder(const QString& path, QString* absolute) {
     if (absolute)
         *absolute = QDir::cleanPath(abs);
     return QDir().mkpath(abs);
+}
+
+void writePNG(const QImage& image, const QString& path) {
+    const std::optional<QByteArray> bytes =
+        ImageExport::data(ScreenImage{image, 1.0}, ImageFormat::png, ImageExport::kQuality);
+    if (!bytes)
+        throw ImageExport::EncodeError();
+    QString why;
+    if (!FileUtil::writeAtomically(path, *bytes, &why))
+        throw UserError(
+            QStringLiteral("Could not write %1: %2").arg(QFileInfo(path).fileName(), why));
 }
 
 QString number(double v) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -35,8 +36,18 @@ void makeOutputUnbuffered();
 // Writes one result line (a newline is added) to standard output.
 void printLine(const QString& line);
 
-// Runs the event loop in slices of 0.05 s until `done` is true.
+// Runs the event loop in slices of 0.05 s until `done` is true. A mode may run for 10
+// minutes (or the seconds in VISTREL_MODE_TIMEOUT), counted from its first spin: past that
+// the work is stuck and cannot be stopped from outside, so "error: timed out" is printed and
+// the process ends with status 1.
 void spinUntil(const std::atomic<bool>& done);
+
+// Runs the event loop for `ms` milliseconds, under the same time limit.
+void spinFor(int ms);
+
+// The time limit of a mode in seconds: VISTREL_MODE_TIMEOUT when it holds a positive number,
+// else 600.
+double timeLimit();
 
 // Runs an asynchronous mode's `work` on a worker thread while the event loop spins, and
 // gives its result.
@@ -51,6 +62,10 @@ bool makeFolder(const QString& path, QString* absolute);
 // made shows later as the first write's error), and gives its absolute path. None when the
 // mode declines.
 std::optional<QString> folderMode(const QStringList& args, const QString& flag);
+
+// Writes `image` as a PNG of scale 1 to `path` atomically. Throws EncodeError ("Could not
+// encode image") or, when the file cannot be written, UserError with the reason.
+void writePNG(const QImage& image, const QString& path);
 
 // Value forms of result lines: numbers as NumberText::shortest writes them ("2.0", "0.35",
 // "1e-05"); sizes "(w, h)" and rects "(x, y, w, h)".

@@ -1,17 +1,13 @@
 #include "selftest/VideoSelfTest.h"
 
-#include "core/UserError.h"
 #include "export/MediaExport.h"
 #include "platform/media/MediaError.h"
 #include "platform/media/MediaReader.h"
 #include "selftest/CommandLineMode.h"
 #include "selftest/SyntheticMovieWriter.h"
-#include "util/FileUtil.h"
 #include "util/VideoInfo.h"
 
-#include <QBuffer>
 #include <QDir>
-#include <QImageWriter>
 #include <cmath>
 #include <numeric>
 
@@ -24,18 +20,6 @@ constexpr int kFps = 30;
 constexpr QSize kSize(640, 360);
 constexpr int kGifWidth = 320;
 constexpr MediaTimeRange kTrim{1.0, 2.0};
-
-void writePNG(const QImage& image, const QString& path) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter encoder(&buffer, "png");
-    if (!encoder.write(image))
-        throw UserError(QStringLiteral("Could not encode image"));
-    QString why;
-    if (!FileUtil::writeAtomically(path, bytes, &why))
-        throw UserError(QStringLiteral("Could not write %1: %2").arg(QDir(path).dirName(), why));
-}
 
 // The run: prints one line per step. Returns false when a step failed or a result is not
 // what the synthetic movie must give.
@@ -92,7 +76,7 @@ private:
         trimmedLine(trimmed);
 
         if (const auto poster = MediaExport::posterBlocking(synthetic, 1600)) {
-            writePNG(*poster, file("poster.png"));
+            CommandLineMode::writePNG(*poster, file("poster.png"));
             CommandLineMode::printLine(
                 QStringLiteral("poster: %1x%2").arg(poster->width()).arg(poster->height()));
             expect(poster->size() == kSize, "poster size");
@@ -101,7 +85,7 @@ private:
         }
 
         if (const auto middle = gifReader->frameAtIndex(gifFrames / 2))
-            writePNG(*middle, file("gif-mid.png"));
+            CommandLineMode::writePNG(*middle, file("gif-mid.png"));
         else
             expect(false, "no middle frame in out.gif");
     }

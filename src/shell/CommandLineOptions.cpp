@@ -1,16 +1,19 @@
 #include "shell/CommandLineOptions.h"
 
+#include <QHash>
 #include <cstdio>
 
 namespace CommandLineOptions {
 
 namespace {
 
-// Flags of the command-line modes (src/selftest); each takes one folder.
-const QStringList& modeFlags() {
-    static const QStringList flags{"--render-test",  "--video-test",    "--stitch-test",
-                                   "--make-icon",    "--studio-test",   "--intel-test",
-                                   "--ui-snapshots", "--dmg-background"};
+// Flags of the command-line modes (src/selftest) and how many arguments each takes: a folder
+// or file, or for the Studio frame a video, a time and an output image.
+const QHash<QString, int>& modeFlags() {
+    static const QHash<QString, int> flags{
+        {"--render-test", 1},  {"--video-test", 1},     {"--stitch-test", 1},
+        {"--make-icon", 1},    {"--studio-test", 1},    {"--intel-test", 1},
+        {"--ui-snapshots", 1}, {"--dmg-background", 1}, {"--studio-frame", 3}};
     return flags;
 }
 
@@ -48,7 +51,7 @@ std::optional<int> runIfRequested(const QStringList& args) {
     for (qsizetype i = 1; i < args.size(); ++i) {
         const QString& arg = args[i];
         if (modeFlags().contains(arg)) {
-            ++i; // the mode's folder, whatever it looks like
+            i += modeFlags().value(arg); // the mode's arguments, whatever they look like
             continue;
         }
         if (arg.startsWith(QStringLiteral("--"))) {

@@ -85,6 +85,8 @@ void StudioModel::runDelayedSave() {
 }
 
 void StudioModel::queueSave(const StudioSettings& settings) {
+    if (!savesProject_)
+        return;
     const QString source = recording_.source;
     Async::run([settings, source] { return settings.save(source); }, &saver_)
         .then(this, [this](const std::optional<QString>& error) {

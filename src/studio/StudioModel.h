@@ -132,6 +132,9 @@ public:
     bool savePending() const { return saveTimer_.isActive(); }
     // Runs a waiting delayed save now and returns once every save has reached the disk.
     void flushSave();
+    // Off: the project is never written beside the recording (a model that only computes
+    // edits, such as the self-check's). On by default.
+    void setSavesProject(bool on) { savesProject_ = on; }
 
     // The renderer of the project as it is (export), and the preview's: while an area effect
     // is selected, the preview shows the whole recording unzoomed with the camera in its
@@ -258,4 +261,5 @@ private:
     QThreadPool saver_;
     // A failed save is told once; the next successful one arms the warning again.
     bool saveFailureShown_ = false;
+    bool savesProject_ = true;
 };

@@ -100,6 +100,7 @@ public:
         int64_t index = -1;
         QImage image;
         bool failed = false;
+        QString error; // why the frame failed, when it says
     };
 
     FramePipeline() {
@@ -159,6 +160,9 @@ public:
         try {
             taken.image = image.result();
             taken.failed = taken.image.isNull();
+        } catch (const std::exception& e) {
+            taken.failed = true;
+            taken.error = QString::fromUtf8(e.what());
         } catch (...) {
             taken.failed = true;
         }
@@ -259,6 +263,7 @@ void StudioPlayer::replaceItem(std::shared_ptr<const StudioFramePlan> plan) {
     shown_ = 0;
     dropped_ = 0;
     shownIndex_ = -1;
+    error_.reset();
     if (wasPlaying)
         Q_EMIT playingChanged();
     setStatus(Status::unknown);
@@ -410,8 +415,11 @@ void StudioPlayer::tick() {
         pipeline_->hint(due);
     if (const std::optional<FramePipeline::Taken> taken = pipeline_->take(due)) {
         if (taken->failed) {
-            if (status_ == Status::unknown)
+            if (status_ == Status::unknown) {
+                if (!taken->error.isEmpty())
+                    error_ = taken->error;
                 setStatus(Status::failed);
+            }
         } else {
             if (playing_ && awaited_ < 0 && shownIndex_ >= 0 && taken->index > shownIndex_ + 1)
                 dropped_ += int(taken->index - shownIndex_ - 1);

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class FramePipeline;
 class PlaybackClock;
@@ -38,6 +39,8 @@ public:
     void replaceLook(std::shared_ptr<const StudioFramePlan> plan);
     const std::shared_ptr<const StudioFramePlan>& item() const { return plan_; }
     Status status() const { return status_; }
+    // Why the item failed, when its failure said; none otherwise.
+    const std::optional<QString>& error() const { return error_; }
 
     void play();
     void pause();
@@ -89,6 +92,7 @@ private:
     std::unique_ptr<PlaybackClock> clock_;
     std::shared_ptr<const StudioFramePlan> plan_;
     Status status_ = Status::unknown;
+    std::optional<QString> error_;
     bool playing_ = false;
     QSize target_;
     QImage frame_;

@@ -106,4 +106,11 @@ bool sameFile(const QString& a, const QString& b) {
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+QString besideFile(const QString& path, const QString& extension) {
+    const QString name = QFileInfo(path).fileName();
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString base = dot > 0 ? path.left(path.size() - (name.size() - dot)) : path;
+    return base + u'.' + extension;
+}
+
 } // namespace FileUtil

@@ -33,4 +33,9 @@ QString numberedName(const QString& base, const QString& ext, int n);
 // True when both paths name the same existing file (same device and inode).
 bool sameFile(const QString& a, const QString& b);
 
+// A file kept beside `path`: the path with the last extension of its file name replaced by
+// `extension` ("a/Rec.final.mp4" and "camera.mp4" give "a/Rec.final.camera.mp4"; a name
+// without an extension gets it appended). The folder part stays as it was written.
+QString besideFile(const QString& path, const QString& extension);
+
 } // namespace FileUtil

@@ -211,6 +211,18 @@ TEST_F(StudioModelTest, PendingEditsAreSavedWhenTheModelGoes) {
     EXPECT_EQ(StudioSettings::fromJson(fileBytes(projectFile())).volume(), 0.3);
 }
 
+TEST_F(StudioModelTest, AModelThatSavesNothingLeavesNoProjectBehind) {
+    make();
+    model->setSavesProject(false);
+    edit([](StudioSettings& s) { s.setVolume(0.3); });
+    model->flushSave();
+    EXPECT_EQ(model->settings().volume(), 0.3);
+    ASSERT_EQ(rebuilds.size(), 1u) << "the delayed save still rebuilds";
+    edit([](StudioSettings& s) { s.setVolume(0.4); });
+    model.reset();
+    EXPECT_FALSE(QFile::exists(projectFile()));
+}
+
 // A folder that takes no files (read-only; for root, who writes anyway, one that went away)
 // cannot take the project: the user is told once, not at every change, and told again after
 // a save that worked.

@@ -158,6 +158,9 @@ TEST_F(StudioPlayerTest, AnItemWhosePicturesAreGoneFails) {
     ASSERT_TRUE(player.waitForFrame());
     EXPECT_EQ(player.status(), StudioPlayer::Status::failed);
     EXPECT_TRUE(player.frame().isNull());
+    // The failure's own text is kept.
+    ASSERT_TRUE(player.error());
+    EXPECT_EQ(*player.error(), "A frame couldn't be rendered.");
 }
 
 } // namespace

@@ -3,8 +3,14 @@
 
 #include <QProcess>
 
-ModeRun ModeRun::of(const QStringList& args, int timeoutMs) {
+ModeRun ModeRun::of(const QStringList& args, int timeoutMs, const QStringList& environment) {
     QProcess process;
+    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+    for (const QString& entry : environment) {
+        const qsizetype eq = entry.indexOf(u'=');
+        variables.insert(entry.left(eq), entry.mid(eq + 1));
+    }
+    process.setProcessEnvironment(variables);
     process.start(TestPaths::binary(), args);
     const bool finished = process.waitForFinished(timeoutMs);
     ModeRun run;

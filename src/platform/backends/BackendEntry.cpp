@@ -13,6 +13,7 @@ extern "C" __attribute__((visibility("default"))) const BackendTable* vistrelBac
         .writeCaf = &SoundFile::writeCaf,
         .renderVoiceFilter = &VoiceFilter::render,
         .openMediaReader = &MediaReader::open,
+        .listTracks = &MediaTracks::list,
         .createMediaWriter = &MediaWriter::create,
         .createSegmentWriter = &SegmentWriter::create,
         .createGifWriter = &GifWriter::create,

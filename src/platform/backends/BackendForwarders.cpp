@@ -55,6 +55,10 @@ std::unique_ptr<MediaReader> MediaReader::open(const QString& path) {
     return backends().openMediaReader(path);
 }
 
+std::vector<MediaTracks::Track> MediaTracks::list(const QString& path) {
+    return backends().listTracks(path);
+}
+
 std::unique_ptr<MediaWriter> MediaWriter::create(const QString& path,
                                                  const MediaWriterSettings& settings) {
     return backends().createMediaWriter(path, settings);

@@ -18,6 +18,7 @@
 #include "platform/media/GifWriter.h"
 #include "platform/media/MediaReader.h"
 #include "platform/media/MediaRemux.h"
+#include "platform/media/MediaTracks.h"
 #include "platform/media/MediaTranscoder.h"
 #include "platform/media/MediaWriter.h"
 #include "platform/media/SegmentWriter.h"
@@ -47,6 +48,7 @@ struct BackendTable {
 
     // Video files.
     decltype(&MediaReader::open) openMediaReader;
+    decltype(&MediaTracks::list) listTracks;
     decltype(&MediaWriter::create) createMediaWriter;
     decltype(&SegmentWriter::create) createSegmentWriter;
     decltype(&GifWriter::create) createGifWriter;
