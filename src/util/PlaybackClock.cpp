@@ -1,12 +1,9 @@
 #include "util/PlaybackClock.h"
 
+#include "platform/media/AudioOutput.h"
 #include "platform/media/AudioStream.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
 #include <QIODevice>
-#include <QMediaDevices>
 #include <QMetaObject>
 #include <QThread>
 #include <QTimer>
@@ -58,23 +55,17 @@ public:
 
     // The members below run on the audio thread.
     void open() {
-        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-        if (device.isNull())
-            return;
         try {
             feed_ = std::make_unique<AudioFeed>(open_());
         } catch (const std::exception&) {
             return; // no readable sound: the monotonic clock runs
         }
-        QAudioFormat format;
-        format.setSampleRate(kRate);
-        format.setChannelCount(kChannels);
-        format.setSampleFormat(QAudioFormat::Int16);
-        if (!device.isFormatSupported(format))
+        // A 0.1 s buffer; without an output device the monotonic clock runs.
+        sink_ = AudioOutput::openDefault(kRate, kChannels,
+                                         kRate * kChannels * int(sizeof(int16_t)) / 10);
+        if (!sink_)
             return;
         feed_->open(QIODevice::ReadOnly);
-        sink_ = std::make_unique<QAudioSink>(device, format);
-        sink_->setBufferSize(kRate * kChannels * int(sizeof(int16_t)) / 10); // 0.1 s
         poll_ = std::make_unique<QTimer>();
         poll_->setInterval(10);
         QObject::connect(poll_.get(), &QTimer::timeout, poll_.get(), [this] { publish(); });
@@ -86,8 +77,7 @@ public:
         feed_->seek(from);
         origin_ = from;
         playedUs_ = 0;
-        sink_->start(feed_.get());
-        if (sink_->error() != QAudio::NoError) {
+        if (!sink_->start(feed_.get())) {
             generation_ = -1;
             return;
         }
@@ -118,12 +108,12 @@ public:
 private:
     void publish() {
         if (sink_)
-            playedUs_ = sink_->processedUSecs();
+            playedUs_ = sink_->playedMicroseconds();
     }
 
     PlaybackClock::SoundOpener open_;
     std::unique_ptr<AudioFeed> feed_;
-    std::unique_ptr<QAudioSink> sink_;
+    std::unique_ptr<AudioOutput> sink_;
     std::unique_ptr<QTimer> poll_;
     std::atomic<int> generation_{-1};
     std::atomic<double> origin_{0};

@@ -26,7 +26,7 @@ TEST(BackendModule, ApplicationLoadsNoBackEndLibraryAtStart) {
     ASSERT_TRUE(libraries.contains(QLatin1String("libQt6Widgets"))) << qPrintable(libraries);
     for (const char* name :
          {"libavcodec", "libavdevice", "libtesseract", "libopencv", "libzbar", "libheif",
-          "libcanberra", "libcurl", "libpocketsphinx", "libvistrel-backends"})
+          "libcanberra", "libcurl", "libpocketsphinx", "libQt6Multimedia", "libvistrel-backends"})
         EXPECT_FALSE(libraries.contains(QLatin1String(name))) << name;
     EXPECT_TRUE(QFileInfo::exists(BackendModule::pathBeside(applicationFile())));
 }

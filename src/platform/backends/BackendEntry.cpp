@@ -9,6 +9,7 @@ extern "C" __attribute__((visibility("default"))) const BackendTable* vistrelBac
         .decodeTrackFloat = &AudioDecoder::decodeTrackFloat,
         .createAudioSource = &AudioSource::create,
         .openAudioStream = &AudioStream::open,
+        .openAudioOutput = &AudioOutput::openDefault,
         .openCompositionAudio = &CompositionAudio::open,
         .writeCaf = &SoundFile::writeCaf,
         .renderVoiceFilter = &VoiceFilter::render,

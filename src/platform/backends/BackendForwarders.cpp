@@ -35,6 +35,11 @@ std::unique_ptr<AudioStream> AudioStream::open(const QString& path, int sampleRa
     return backends().openAudioStream(path, sampleRate, channels);
 }
 
+std::unique_ptr<AudioOutput> AudioOutput::openDefault(int sampleRate, int channels,
+                                                      int bufferBytes) {
+    return backends().openAudioOutput(sampleRate, channels, bufferBytes);
+}
+
 std::unique_ptr<CompositionAudio> CompositionAudio::open(const Composition& composition,
                                                          const CompositionAudioMix* mix,
                                                          int64_t duration, double from) {

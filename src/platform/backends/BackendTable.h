@@ -1,7 +1,8 @@
 #pragma once
 
 // The entry points of the back ends built on the large media and recognition libraries
-// (FFmpeg, Tesseract, OpenCV, ZBar, libheif, libcanberra, libcurl, PocketSphinx). They live in
+// (FFmpeg, Tesseract, OpenCV, ZBar, libheif, libcanberra, libcurl, PocketSphinx, Qt
+// Multimedia). They live in
 // a module of their own, libvistrel-backends.so, so that starting the application maps about
 // 90 shared libraries instead of about 270. The application reaches the module through this
 // table only (BackendModule); the module fills it in (BackendEntry.cpp).
@@ -12,6 +13,7 @@
 #include "platform/heif/Heif.h"
 #include "platform/imaging/ImageFilters.h"
 #include "platform/media/AudioDecoder.h"
+#include "platform/media/AudioOutput.h"
 #include "platform/media/AudioSource.h"
 #include "platform/media/AudioStream.h"
 #include "platform/media/CompositionAudio.h"
@@ -42,6 +44,7 @@ struct BackendTable {
     decltype(&AudioDecoder::decodeTrackFloat) decodeTrackFloat;
     decltype(&AudioSource::create) createAudioSource;
     decltype(&AudioStream::open) openAudioStream;
+    decltype(&AudioOutput::openDefault) openAudioOutput;
     decltype(&CompositionAudio::open) openCompositionAudio;
     decltype(&SoundFile::writeCaf) writeCaf;
     decltype(&VoiceFilter::render) renderVoiceFilter;
