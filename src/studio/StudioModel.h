@@ -145,9 +145,6 @@ public:
     // The project the preview renderer draws.
     StudioSettings previewSettings() const;
 
-    // Asks the window to move the player to source time `t`; nothing without onSeek.
-    void seek(double t);
-
     // --- Span editing. Times are source seconds; d is the recording's duration.
 
     // Sets the selection; selecting an effect that the playhead is outside of seeks 0.3 s
