@@ -5,7 +5,11 @@
 #include "platform/media/MediaWriter.h"
 
 #include <QPainter>
+#include <QThread>
+#include <QtConcurrent>
+#include <algorithm>
 #include <cmath>
+#include <deque>
 #include <optional>
 
 namespace TimelapseWriter {
@@ -47,11 +51,29 @@ QImage letterboxed(const QImage& image, QSize size) {
 int make(const QStringList& frames, int fps, const QString& output) {
     if (fps <= 0)
         throw RecorderError::unsupported(QStringLiteral("Invalid frame rate"));
+    // Decoding the pictures costs more than encoding them: a few are read on the thread pool
+    // ahead of the encoder, which takes them in order. The window bounds the memory held.
+    const int ahead = std::clamp(QThread::idealThreadCount(), 2, 6);
+    std::deque<QFuture<std::optional<ScreenImage>>> reading;
+    int next = 0;
+    const auto readAhead = [&] {
+        while (next < frames.size() && int(reading.size()) < ahead)
+            reading.push_back(QtConcurrent::run([path = frames[next++]] {
+                // In the encoder's own pixel layout, converted here rather than on its thread.
+                std::optional<ScreenImage> frame = ImageExport::load(path);
+                if (frame && !frame->image.isNull() &&
+                    frame->image.format() != QImage::Format_RGB32)
+                    frame->image = frame->image.convertToFormat(QImage::Format_RGB32);
+                return frame;
+            }));
+    };
     std::unique_ptr<MediaWriter> writer;
     QSize size;
     int written = 0;
     for (int i = 0; i < frames.size(); ++i) {
-        const std::optional<ScreenImage> frame = ImageExport::load(frames[i]);
+        readAhead();
+        const std::optional<ScreenImage> frame = reading.front().result();
+        reading.pop_front();
         if (!frame || frame->image.isNull())
             continue; // the picture before stays on screen a frame time longer
         if (!writer) {
