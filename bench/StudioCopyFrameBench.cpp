@@ -10,12 +10,11 @@
 // Offscreen, no display needed. Run by hand:
 //   build/bench/StudioCopyFrameBench
 #include "BenchProcesses.h"
+#include "StudioBenchServices.h"
 #include "platform/media/MediaProbeCache.h"
 #include "studio/StudioComposer.h"
 #include "studio/StudioExport.h"
 #include "studio/StudioExportActions.h"
-#include "studio/StudioFileChooser.h"
-#include "studio/StudioMediaEngine.h"
 #include "studio/StudioModel.h"
 #include "studio/StudioPlayer.h"
 #include "studio/StudioRenderer.h"
@@ -37,21 +36,6 @@ constexpr double kSeconds = 10;
 constexpr double kFrameAt = 5.2;
 constexpr int kRuns = 9;
 constexpr int kWords = 10000;
-
-// The bench asks for no transcription, clean-up or file.
-class NoMedia : public StudioMediaEngine {
-public:
-    QFuture<bool> authorize() override { return QtFuture::makeReadyFuture(false); }
-    QFuture<QList<Captions::Word>> timedWords(const QString&) override {
-        return QtFuture::makeReadyFuture(QList<Captions::Word>());
-    }
-    QFuture<void> cleanUpVoice(const QString&) override { return QtFuture::makeReadyFuture(); }
-};
-class NoChooser : public StudioFileChooser {
-public:
-    std::optional<QString> saveFile(const Request&) override { return std::nullopt; }
-    std::optional<QString> openFile(const Request&) override { return std::nullopt; }
-};
 
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());

@@ -4,8 +4,7 @@
 // The talk is a spoken sentence repeated with silences of known lengths between the
 // repeats, over faint room noise, in AAC as a recording's microphone track would be.
 // Run by hand: build/bench/StudioEditsBench
-#include "studio/StudioFileChooser.h"
-#include "studio/StudioMediaEngine.h"
+#include "StudioBenchServices.h"
 #include "studio/StudioModel.h"
 
 #include <QApplication>
@@ -30,19 +29,6 @@ constexpr double kGaps[] = {0.4, 1.8, 0.8, 2.6, 1.5, 0.6, 3.4, 2.0, 1.0, 4.2};
 
 const QString kSentence = QStringLiteral(
     "Here we open the settings window and choose the folder where recordings are saved.");
-
-class NoMedia : public StudioMediaEngine {
-public:
-    QFuture<bool> authorize() override { return QtFuture::makeReadyFuture(false); }
-    QFuture<QList<Captions::Word>> timedWords(const QString&) override { return {}; }
-    QFuture<void> cleanUpVoice(const QString&) override { return {}; }
-};
-
-class NoChooser : public StudioFileChooser {
-public:
-    std::optional<QString> saveFile(const Request&) override { return std::nullopt; }
-    std::optional<QString> openFile(const Request&) override { return std::nullopt; }
-};
 
 double seconds(const std::function<void()>& work) {
     QElapsedTimer timer;

@@ -4,14 +4,13 @@
 // into the same image; and the area a playhead tick repaints against the whole timeline.
 // Goals: at most 0.5 × the scene's time at every size; a tick repaints under 2 % of the
 // widget.
+#include "StudioBenchServices.h"
 #include "design/DS.h"
 #include "export/MediaExport.h"
 #include "studio/CameraSpan.h"
 #include "studio/CaptionCue.h"
 #include "studio/ClipEdit.h"
 #include "studio/EffectSpan.h"
-#include "studio/StudioFileChooser.h"
-#include "studio/StudioMediaEngine.h"
 #include "studio/StudioModel.h"
 #include "studio/StudioTimeline.h"
 #include "studio/ZoomSegment.h"
@@ -37,21 +36,6 @@ namespace {
 
 constexpr double kHour = 3600;
 constexpr QSize kSize(1280, 180);
-
-class NoMedia : public StudioMediaEngine {
-public:
-    QFuture<bool> authorize() override { return QtFuture::makeReadyFuture(false); }
-    QFuture<QList<Captions::Word>> timedWords(const QString&) override {
-        return QtFuture::makeReadyFuture(QList<Captions::Word>());
-    }
-    QFuture<void> cleanUpVoice(const QString&) override { return QtFuture::makeReadyFuture(); }
-};
-
-class NoChooser : public StudioFileChooser {
-public:
-    std::optional<QString> saveFile(const Request&) override { return std::nullopt; }
-    std::optional<QString> openFile(const Request&) override { return std::nullopt; }
-};
 
 // `n` spans in each lane, evenly over the hour, each half its slot long.
 StudioSettings project(int n) {
