@@ -21,7 +21,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -135,10 +134,7 @@ QString StudioExportActions::elapsedTitle(double seconds) {
 }
 
 QString StudioExportActions::subtitlesFileFor(const QString& output) {
-    const QFileInfo info(output);
-    const QString name = info.fileName();
-    const qsizetype dot = name.lastIndexOf(u'.');
-    return info.dir().filePath((dot > 0 ? name.left(dot) : name) + QStringLiteral(".srt"));
+    return FileUtil::besideFile(output, QStringLiteral("srt"));
 }
 
 void StudioExportActions::exportMovie(bool saveAs, bool copy) {
