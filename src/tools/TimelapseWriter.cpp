@@ -1,12 +1,12 @@
 #include "tools/TimelapseWriter.h"
 
+#include "core/Async.h"
 #include "export/ImageExport.h"
 #include "export/RecorderError.h"
 #include "platform/media/MediaWriter.h"
 
 #include <QPainter>
 #include <QThread>
-#include <QtConcurrent>
 #include <algorithm>
 #include <cmath>
 #include <deque>
@@ -58,7 +58,7 @@ int make(const QStringList& frames, int fps, const QString& output) {
     int next = 0;
     const auto readAhead = [&] {
         while (next < frames.size() && int(reading.size()) < ahead)
-            reading.push_back(QtConcurrent::run([path = frames[next++]] {
+            reading.push_back(Async::run([path = frames[next++]] {
                 // In the encoder's own pixel layout, converted here rather than on its thread.
                 std::optional<ScreenImage> frame = ImageExport::load(path);
                 if (frame && !frame->image.isNull() &&
