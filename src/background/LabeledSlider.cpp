@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 // Slider positions across the range: fine enough to feel continuous.
@@ -21,10 +22,15 @@ QLabel* label(const QString& text, qreal size, const QColor& color, QWidget* par
 
 LabeledSlider::LabeledSlider(const QString& caption, double minimum, double maximum, bool percent,
                              QWidget* parent)
+    : LabeledSlider(caption, minimum, maximum,
+                    Format([percent](double value) { return text(value, percent); }), parent) {}
+
+LabeledSlider::LabeledSlider(const QString& caption, double minimum, double maximum, Format format,
+                             QWidget* parent)
     : QWidget(parent)
     , minimum_(minimum)
     , maximum_(maximum)
-    , percent_(percent) {
+    , format_(std::move(format)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
@@ -32,7 +38,7 @@ LabeledSlider::LabeledSlider(const QString& caption, double minimum, double maxi
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(label(caption, 12, DS::Graphite::g200, this));
     row->addStretch(1);
-    valueLabel_ = label(text(0, percent), 11, DS::Graphite::g300, this);
+    valueLabel_ = label(format_(0), 11, DS::Graphite::g300, this);
     row->addWidget(valueLabel_);
     column->addLayout(row);
 
@@ -66,15 +72,32 @@ void LabeledSlider::setValue(double value) {
 }
 
 QString LabeledSlider::valueText() const {
-    return text(value_, percent_);
+    return format_(value_);
 }
+
+namespace {
+// 2^63: the first double beyond the 64-bit integers.
+constexpr double kIntegerLimit = 9223372036854775808.0;
+
+bool showable(double value) {
+    return std::isfinite(value) && std::abs(value) < kIntegerLimit;
+}
+
+const QString kNoValue = QStringLiteral("\u2013");
+} // namespace
 
 QString LabeledSlider::text(double value, bool percent) {
     const double shown = percent ? value * 100 : value;
-    if (!std::isfinite(shown))
-        return percent ? QStringLiteral("0%") : QStringLiteral("0");
-    const double whole = std::trunc(shown);
-    const QString digits =
-        std::abs(whole) < 1e15 ? QString::number(qint64(whole)) : QString::number(whole, 'f', 0);
+    if (!showable(shown))
+        return kNoValue;
+    const QString digits = QString::number(qint64(std::trunc(shown)));
     return percent ? digits + QLatin1Char('%') : digits;
+}
+
+QString LabeledSlider::formatted(const char* format, double value, double scale) {
+    const double shown = value * scale;
+    if (!showable(shown))
+        return kNoValue;
+    // QString::asprintf always formats numbers in the C locale.
+    return QString::asprintf(format, shown);
 }

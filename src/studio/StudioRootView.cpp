@@ -1,6 +1,7 @@
 #include "studio/StudioRootView.h"
 
 #include "design/DS.h"
+#include "studio/StudioInspector.h"
 #include "studio/StudioModel.h"
 #include "studio/StudioPlayerView.h"
 #include "studio/StudioTimeline.h"
@@ -75,8 +76,6 @@ StudioRootView::StudioRootView(StudioModel& model, const StudioActions& actions,
     row->addLayout(column, 1);
     row->addWidget(divider(Qt::Vertical, this));
 
-    inspector_ = new Fill(DS::Graphite::g850, this);
-    inspector_->setObjectName(QStringLiteral("inspector"));
-    inspector_->setFixedWidth(kInspectorWidth);
+    inspector_ = new StudioInspector(model, actions, this);
     row->addWidget(inspector_);
 }

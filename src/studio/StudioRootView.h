@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class StudioInspector;
 class StudioModel;
 class StudioPlayerView;
 class StudioTimeline;
@@ -12,8 +13,7 @@ class StudioTransport;
 // The content of a Studio window: on the left the editor column (the preview with a 20-point
 // dark margin around the player's picture, the transport bar, a divider and the timeline,
 // 180 points high with a camera recording and 150 without), then a divider and the
-// inspector, 300 points wide; the editor column takes the rest. Until the inspector exists,
-// a plain panel of its width holds its place.
+// inspector, 300 points wide; the editor column takes the rest.
 class StudioRootView : public QWidget {
 public:
     // The inspector's width, in points.
@@ -28,12 +28,12 @@ public:
     StudioPlayerView* player() const { return player_; }
     StudioTransport* transport() const { return transport_; }
     StudioTimeline* timeline() const { return timeline_; }
-    QWidget* inspector() const { return inspector_; }
+    StudioInspector* inspector() const { return inspector_; }
 
 private:
     QWidget* preview_;
     StudioPlayerView* player_;
     StudioTransport* transport_;
     StudioTimeline* timeline_;
-    QWidget* inspector_;
+    StudioInspector* inspector_;
 };

@@ -10,6 +10,7 @@
 #include "selftest/SyntheticMovieWriter.h"
 #include "studio/SmartZoom.h"
 #include "studio/StudioFrameSource.h"
+#include "studio/StudioInspector.h"
 #include "studio/StudioPlayer.h"
 #include "studio/StudioPlayerView.h"
 #include "studio/StudioRenderer.h"

@@ -1,0 +1,14 @@
+#include "studio/StudioAudioSection.h"
+
+#include "studio/InspectorRows.h"
+#include "studio/StudioModel.h"
+
+#include <QVBoxLayout>
+
+StudioAudioSection::StudioAudioSection(StudioModel& model, QWidget* parent)
+    : QWidget(parent)
+    , model_(model) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+}
