@@ -30,7 +30,7 @@ PACKAGES=(
   # run and test environment
   xvfb xauth xdotool openbox trayer pulseaudio pulseaudio-utils xclip wmctrl hsetroot
   xdg-utils desktop-file-utils shared-mime-info ffmpeg x11-utils openssl python3
-  scrot imagemagick tesseract-ocr x11-apps
+  scrot imagemagick tesseract-ocr x11-apps locales
   # speech fixtures of the transcription tests, and the yardstick of its bench
   flite pocketsphinx
 )
@@ -45,7 +45,22 @@ for p in "${PACKAGES[@]}"; do
   fi
 done
 
+# A locale whose decimal separator is a comma: the tests check that value texts stay in the
+# C form ("1.8×") whatever the user's numeric locale.
+generate_test_locale() {
+  if locale -a 2>/dev/null | grep -qix 'de_DE.utf-\?8'; then
+    return 0
+  fi
+  echo "setup: generating the de_DE.UTF-8 locale"
+  local sudo=""
+  if [ "$(id -u)" -ne 0 ]; then
+    sudo="sudo"
+  fi
+  $sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8
+}
+
 if [ ${#missing[@]} -eq 0 ]; then
+  generate_test_locale
   exit 0
 fi
 
@@ -61,3 +76,4 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+generate_test_locale

@@ -62,3 +62,17 @@ QString toString(EffectSpan::Kind kind) {
 std::optional<EffectSpan::Kind> effectSpanKindFromString(const QString& raw) {
     return StudioJson::caseNamed(EffectSpanKinds::allCases(), raw);
 }
+
+QString title(EffectSpan::Kind kind) {
+    switch (kind) {
+    case EffectSpan::Kind::blur:
+        return QStringLiteral("Blur");
+    case EffectSpan::Kind::pixelate:
+        return QStringLiteral("Pixelate");
+    case EffectSpan::Kind::highlight:
+        return QStringLiteral("Highlight");
+    case EffectSpan::Kind::hideCursor:
+        return QStringLiteral("Hide Cursor");
+    }
+    return {};
+}

@@ -37,6 +37,9 @@ namespace EffectSpanKinds {
 const std::array<EffectSpan::Kind, 4>& allCases();
 }
 
+// The kind as the editor names it: "Blur", "Pixelate", "Highlight", "Hide Cursor".
+QString title(EffectSpan::Kind kind);
+
 // Raw values: "blur", "pixelate", "highlight", "hideCursor".
 QString toString(EffectSpan::Kind kind);
 std::optional<EffectSpan::Kind> effectSpanKindFromString(const QString& raw);

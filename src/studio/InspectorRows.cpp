@@ -46,21 +46,31 @@ QLabel* explanation(const QString& text, QWidget* parent) {
     return label;
 }
 
+AccentSwitchStyle* toggle(const QString& label, QWidget* parent) {
+    auto* toggle = new AccentSwitchStyle(label, false, parent);
+    toggle->setFont(DS::systemFont(12.5, QFont::Medium));
+    return toggle;
+}
+
+PillSegmented* picker(const QList<QPair<QVariant, QString>>& options, QWidget* parent) {
+    auto* picker = new PillSegmented(options, QVariant(), 28, parent);
+    // As wide as the column, never wider: titles give up their padding in a narrow one.
+    picker->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    return picker;
+}
+
 void change(StudioModel& model, const std::function<void(StudioSettings&)>& change) {
     StudioSettings copy = model.settings();
     change(copy);
     model.setSettings(copy);
 }
 
-namespace {
-// Calls `show` now and after every change of the model's project, while `control` lives.
 // Showing a value never writes it back: each control's write signal (a slider's valueChanged,
 // a picker's selectionChanged, a switch's clicked) comes from the user only.
 void follow(QObject* control, StudioModel& model, const std::function<void()>& show) {
     show();
     QObject::connect(&model, &StudioModel::settingsChanged, control, show);
 }
-} // namespace
 
 void bind(LabeledSlider* slider, StudioModel& model, Read<double> read, Write<double> write) {
     follow(slider, model, [slider, &model, read] { slider->setValue(read(model.settings())); });

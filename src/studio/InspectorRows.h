@@ -3,6 +3,8 @@
 #include "background/LabeledSlider.h"
 #include "studio/StudioSettings.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -38,12 +40,21 @@ LabeledSlider* sliderD(const QString& label, double minimum, double maximum, con
 // needs.
 QLabel* explanation(const QString& text, QWidget* parent = nullptr);
 
+// A switch of the inspector: its label in the 12.5-point medium system font.
+AccentSwitchStyle* toggle(const QString& label, QWidget* parent = nullptr);
+// A segmented picker of the inspector, 28 points high, with nothing selected yet.
+PillSegmented* picker(const QList<QPair<QVariant, QString>>& options, QWidget* parent = nullptr);
+
 // Readers and writers of one project field.
 template <typename T> using Read = std::function<T(const StudioSettings&)>;
 template <typename T> using Write = std::function<void(StudioSettings&, T)>;
 
 // Writes a copy of the model's project with `change` applied.
 void change(StudioModel& model, const std::function<void(StudioSettings&)>& change);
+
+// Calls `show` now and after every change of the model's project, while `control` lives.
+// `show` only shows: it must not write the project back.
+void follow(QObject* control, StudioModel& model, const std::function<void()>& show);
 
 void bind(LabeledSlider* slider, StudioModel& model, Read<double> read, Write<double> write);
 void bind(AccentSwitchStyle* toggle, StudioModel& model, Read<bool> read, Write<bool> write);

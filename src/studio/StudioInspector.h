@@ -2,11 +2,18 @@
 
 #include "studio/StudioActions.h"
 
+#include <QList>
 #include <QWidget>
+#include <functional>
 
+class FormatTile;
 class QScrollArea;
 class QVBoxLayout;
+class SecondaryButtonStyle;
+class SelectedSpanPanel;
+class StudioExportFooter;
 class StudioModel;
+struct StudioLook;
 
 // The right-hand column of the Studio window, 300 points wide: a scrolling list of sections
 // that show and edit the open project (the selected span's panel, Format, Background, Zoom,
@@ -17,6 +24,9 @@ class StudioModel;
 class StudioInspector : public QWidget {
     Q_OBJECT
 public:
+    // Keeps a look as the default of new projects; true when it was stored.
+    using LookStore = std::function<bool(const StudioLook&)>;
+
     StudioInspector(StudioModel& model, const StudioActions& actions, QWidget* parent = nullptr);
 
     QScrollArea* scrollArea() const { return scroll_; }
@@ -24,18 +34,32 @@ public:
     QList<QWidget*> rows() const;
     // The section titled `title` ("Format", "Cursor", …), or null.
     QWidget* section(const QString& title) const;
-    QWidget* footer() const { return footer_; }
+    SelectedSpanPanel* panel() const { return panel_; }
+    const QList<FormatTile*>& formatTiles() const { return tiles_; }
+    SecondaryButtonStyle* saveLookButton() const { return saveLook_; }
+    StudioExportFooter* footer() const { return footer_; }
+
+    // Where "Save Look as Default" keeps the look: StudioLook::saveAsDefault unless replaced.
+    void setLookStore(LookStore store);
 
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
     void addRow(QWidget* row);
-    QWidget* buildFooter();
+    QWidget* formatSection();
+    QWidget* zoomSection();
+    QWidget* motionSection();
+    SecondaryButtonStyle* saveLookRow();
+    void saveLook();
 
     StudioModel& model_;
     StudioActions actions_;
     QScrollArea* scroll_;
     QVBoxLayout* list_;
-    QWidget* footer_;
+    SelectedSpanPanel* panel_;
+    QList<FormatTile*> tiles_;
+    SecondaryButtonStyle* saveLook_;
+    StudioExportFooter* footer_;
+    LookStore lookStore_;
 };

@@ -1,6 +1,7 @@
 #include "studio/StudioRootView.h"
 
 #include "design/DS.h"
+#include "studio/EffectAreaEditor.h"
 #include "studio/StudioInspector.h"
 #include "studio/StudioModel.h"
 #include "studio/StudioPlayerView.h"
@@ -63,6 +64,8 @@ StudioRootView::StudioRootView(StudioModel& model, const StudioActions& actions,
     auto* inset = new QVBoxLayout(preview_);
     inset->setContentsMargins(kPreviewMargin, kPreviewMargin, kPreviewMargin, kPreviewMargin);
     inset->addWidget(player_);
+    // Over the whole preview, above the player's picture.
+    effectArea_ = new EffectAreaEditor(model, preview_);
     column->addWidget(preview_, 1);
 
     transport_ = new StudioTransport(model, actions, this);

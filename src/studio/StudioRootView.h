@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class EffectAreaEditor;
 class StudioInspector;
 class StudioModel;
 class StudioPlayerView;
@@ -11,9 +12,9 @@ class StudioTimeline;
 class StudioTransport;
 
 // The content of a Studio window: on the left the editor column (the preview with a 20-point
-// dark margin around the player's picture, the transport bar, a divider and the timeline,
-// 180 points high with a camera recording and 150 without), then a divider and the
-// inspector, 300 points wide; the editor column takes the rest.
+// dark margin around the player's picture and the effect-area editor over it, the transport bar, a
+// divider and the timeline, 180 points high with a camera recording and 150 without), then a
+// divider and the inspector, 300 points wide; the editor column takes the rest.
 class StudioRootView : public QWidget {
 public:
     // The inspector's width, in points.
@@ -26,6 +27,7 @@ public:
 
     QWidget* preview() const { return preview_; }
     StudioPlayerView* player() const { return player_; }
+    EffectAreaEditor* effectAreaEditor() const { return effectArea_; }
     StudioTransport* transport() const { return transport_; }
     StudioTimeline* timeline() const { return timeline_; }
     StudioInspector* inspector() const { return inspector_; }
@@ -33,6 +35,7 @@ public:
 private:
     QWidget* preview_;
     StudioPlayerView* player_;
+    EffectAreaEditor* effectArea_;
     StudioTransport* transport_;
     StudioTimeline* timeline_;
     StudioInspector* inspector_;

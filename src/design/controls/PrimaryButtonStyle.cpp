@@ -44,9 +44,54 @@ qreal PrimaryButtonStyle::pressProgress() const {
     return press_->value();
 }
 
+void PrimaryButtonStyle::setLeadingWidget(QWidget* widget) {
+    leading_ = widget;
+    if (widget) {
+        widget->setParent(this);
+        widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    updateGeometry();
+    placeLeadingWidget();
+    update();
+}
+
+QSizeF PrimaryButtonStyle::leadingSize() const {
+    if (leading_ && !leading_->isHidden())
+        return leading_->sizeHint();
+    return dot_ > 0 ? QSizeF(dot_, dot_) : QSizeF();
+}
+
+QRectF PrimaryButtonStyle::leadingRect() const {
+    const QSizeF lead = leadingSize();
+    if (lead.isEmpty())
+        return {};
+    const QRectF r = rect();
+    const qreal textWidth = QFontMetricsF(font()).horizontalAdvance(text());
+    const qreal left = r.center().x() - (lead.width() + kDotGap + textWidth) / 2;
+    return QRectF(QPointF(left, r.center().y() - lead.height() / 2), lead);
+}
+
+QRectF PrimaryButtonStyle::textRect() const {
+    const QRectF lead = leadingRect();
+    if (lead.isNull())
+        return rect();
+    const qreal textWidth = QFontMetricsF(font()).horizontalAdvance(text());
+    return QRectF(lead.right() + kDotGap, 0, textWidth + 1, height());
+}
+
+void PrimaryButtonStyle::placeLeadingWidget() {
+    if (leading_ && !leading_->isHidden())
+        leading_->setGeometry(leadingRect().toAlignedRect());
+}
+
+void PrimaryButtonStyle::resizeEvent(QResizeEvent*) {
+    placeLeadingWidget();
+}
+
 QSize PrimaryButtonStyle::sizeHint() const {
-    const qreal dot = dot_ > 0 ? dot_ + kDotGap : 0;
-    const qreal w = QFontMetricsF(font()).horizontalAdvance(text()) + dot + 2 * kPadding;
+    const QSizeF lead = leadingSize();
+    const qreal gap = lead.isEmpty() ? 0 : lead.width() + kDotGap;
+    const qreal w = QFontMetricsF(font()).horizontalAdvance(text()) + gap + 2 * kPadding;
     return QSize(int(std::ceil(w)), int(std::ceil(height_)));
 }
 
@@ -70,17 +115,21 @@ void PrimaryButtonStyle::paintEvent(QPaintEvent*) {
 
     p.setPen(Qt::white);
     p.setFont(font());
-    if (dot_ <= 0) {
+    const QRectF lead = leadingRect();
+    if (lead.isNull()) {
         p.drawText(r, Qt::AlignCenter, text());
         return;
     }
-    // Dot and text centred together.
-    const qreal textWidth = QFontMetricsF(font()).horizontalAdvance(text());
-    const qreal left = r.center().x() - (dot_ + kDotGap + textWidth) / 2;
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::white);
-    p.drawEllipse(QRectF(left, r.center().y() - dot_ / 2, dot_, dot_));
-    p.setPen(Qt::white);
-    p.drawText(QRectF(left + dot_ + kDotGap, r.top(), textWidth + 1, r.height()),
-               Qt::AlignVCenter | Qt::AlignLeft, text());
+    // The leading dot or widget and the text, centred together. The text may have changed
+    // since the widget was placed.
+    if (leading_ && !leading_->isHidden()) {
+        if (leading_->geometry() != lead.toAlignedRect())
+            leading_->setGeometry(lead.toAlignedRect());
+    } else {
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.drawEllipse(lead);
+        p.setPen(Qt::white);
+    }
+    p.drawText(textRect(), Qt::AlignVCenter | Qt::AlignLeft, text());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QPointer>
 
 class ControlAnimation;
 
@@ -18,6 +19,13 @@ public:
     // A white dot of `diameter` points before the text (0: none), 6 points from it.
     void setLeadingDot(qreal diameter);
     qreal leadingDot() const { return dot_; }
+    // A child widget (a spinner) before the text instead of the dot, 6 points from it, the
+    // two centred together; it takes room only while it is not hidden. The button keeps it
+    // in place.
+    void setLeadingWidget(QWidget* widget);
+    // Where the leading dot or widget goes, and the text.
+    QRectF leadingRect() const;
+    QRectF textRect() const;
     // Current pressed progress, 0 (released) to 1 (pressed).
     qreal pressProgress() const;
 
@@ -26,11 +34,16 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
 
 private:
+    QSizeF leadingSize() const;
+    void placeLeadingWidget();
+
     qreal height_;
     bool record_;
     bool fill_;
     qreal dot_ = 0;
+    QPointer<QWidget> leading_;
     ControlAnimation* press_;
 };
