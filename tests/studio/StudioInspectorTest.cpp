@@ -255,7 +255,10 @@ TEST_F(StudioInspectorTest, WhileExportingOnlyTheButtonsRest) {
     EXPECT_EQ(f.exportTitle(), "Exporting…");
     EXPECT_TRUE(f.spinner()->isVisible());
     EXPECT_TRUE(f.spinner()->isTurning());
-    EXPECT_EQ(f.spinner()->geometry(), f.exportButton()->leadingRect().toAlignedRect());
+    // The button places it as it paints the new text.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return f.spinner()->geometry() == f.exportButton()->leadingRect().toAlignedRect();
+    }));
     EXPECT_LT(f.spinner()->geometry().right(), f.exportButton()->textRect().left())
         << "the spinner before the text";
     for (QAbstractButton* b : {static_cast<QAbstractButton*>(f.copyButton()),
