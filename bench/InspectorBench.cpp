@@ -1,8 +1,11 @@
 // The Studio inspector on an hour-long project with 5,000 caption cues and a 10,000-word
-// transcript: one step of the "Default zoom" slider end to end (the settings copy and
-// comparison, the edit-timeline rebuild, every bound row following the change, and a full
-// paint of the inspector and of the timeline), against rebuilding the whole inspector once
-// and painting it, which is what redrawing the column from scratch on every change costs.
+// transcript: one slider step end to end (the settings copy and comparison, the edit-timeline
+// rebuild, every bound row following the change, and the repaints of the inspector and the
+// timeline that the change asks for, as the event loop runs them), against rebuilding the
+// whole inspector once and painting it, which is what redrawing the column from scratch on
+// every change costs. Two sliders, a point of their track a step: "Default zoom" (a look the
+// timeline does not draw) and the selected zoom's "Amount" (whenever its block's title, "Zoom
+// 1.8×", changes, the timeline repaints its lanes).
 // Goal: a step at most 0.1 × the rebuild.
 #include "StudioBenchServices.h"
 #include "background/LabeledSlider.h"
@@ -10,11 +13,11 @@
 #include "studio/StudioInspector.h"
 #include "studio/StudioModel.h"
 #include "studio/StudioTimeline.h"
+#include "studio/ZoomSegment.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QImage>
 #include <QSlider>
 #include <QTest>
 #include <benchmark/benchmark.h>
@@ -46,6 +49,11 @@ StudioSettings project() {
         words.append({pool[i % pool.size()], t, t + 0.25});
     }
     s.setTranscript(words);
+    s.setBurnCaptions(true); // the timeline draws the cues
+    ZoomSegment zoom;
+    zoom.start = 600;
+    zoom.end = 640;
+    s.setSegments({zoom});
     return s;
 }
 
@@ -55,9 +63,8 @@ struct Fixture {
     std::unique_ptr<StudioModel> model;
     std::unique_ptr<StudioTimeline> timeline;
     std::unique_ptr<StudioInspector> inspector;
-    QSlider* slider = nullptr;
-    QImage inspectorImage{kInspectorSize, QImage::Format_ARGB32_Premultiplied};
-    QImage timelineImage{kTimelineSize, QImage::Format_ARGB32_Premultiplied};
+    QSlider* slider = nullptr; // "Default zoom": the look, which the timeline does not draw
+    QSlider* amount = nullptr; // the selected zoom's: its block's title changes
 
     Fixture() {
         StudioModel::Recording recording;
@@ -72,9 +79,13 @@ struct Fixture {
         inspector->resize(kInspectorSize);
         inspector->show();
         timeline->show();
-        if (!QTest::qWaitForWindowExposed(inspector.get()))
-            std::fprintf(stderr, "the inspector was not shown\n");
+        if (!QTest::qWaitForWindowExposed(inspector.get()) ||
+            !QTest::qWaitForWindowExposed(timeline.get()))
+            std::fprintf(stderr, "the inspector or the timeline was not shown\n");
         slider = inspector->findChild<LabeledSlider*>(QStringLiteral("defaultZoom"))->slider();
+        model->setSelection(StudioModel::Selection{StudioModel::Selection::Kind::zoom,
+                                                   model->settings().segments().first().id});
+        amount = inspector->findChild<LabeledSlider*>(QStringLiteral("amount"))->slider();
     }
 };
 
@@ -89,7 +100,7 @@ Fixture& fixture() {
     return *made();
 }
 
-double stepMs = 0, rebuildMs = 0;
+double lookStepMs = 0, spanStepMs = 0, rebuildMs = 0;
 
 double timed(const std::function<void()>& work) {
     QElapsedTimer timer;
@@ -98,24 +109,40 @@ double timed(const std::function<void()>& work) {
     return timer.nsecsElapsed() / 1e6;
 }
 
-void BM_SliderStep(benchmark::State& state) {
-    Fixture& f = fixture();
+// Handles the posted events, the repaints of what changed among them, as the window's event
+// loop does before the next input event.
+void settle() {
+    QApplication::processEvents();
+    QApplication::sendPostedEvents();
+}
+
+// Steps of `slider`, back and forth across its range; the mean time in `ms`.
+void step(benchmark::State& state, QSlider* slider, double& ms) {
     double total = 0;
     int direction = 1;
     for (auto _ : state) {
-        // Back and forth across the range, one slider position a step.
-        if (f.slider->value() >= f.slider->maximum() - 1 || f.slider->value() <= 1)
+        // One point of the slider's track a step, as a drag moves it.
+        const int pixel = std::max(1, slider->maximum() / std::max(1, slider->width()));
+        if (slider->value() + direction * pixel > slider->maximum() ||
+            slider->value() + direction * pixel < slider->minimum())
             direction = -direction;
-        const int next = f.slider->value() + direction;
-        const double ms = timed([&] {
-            f.slider->setValue(next);
-            f.inspector->render(&f.inspectorImage);
-            f.timeline->render(&f.timelineImage);
+        const int next = slider->value() + direction * pixel;
+        const double one = timed([&] {
+            slider->setValue(next);
+            settle();
         });
-        total += ms;
-        state.SetIterationTime(ms / 1000);
+        total += one;
+        state.SetIterationTime(one / 1000);
     }
-    stepMs = total / double(state.iterations());
+    ms = total / double(state.iterations());
+}
+
+void BM_LookSliderStep(benchmark::State& state) {
+    step(state, fixture().slider, lookStepMs);
+}
+
+void BM_SpanSliderStep(benchmark::State& state) {
+    step(state, fixture().amount, spanStepMs);
 }
 
 void BM_InspectorRebuild(benchmark::State& state) {
@@ -125,15 +152,18 @@ void BM_InspectorRebuild(benchmark::State& state) {
         const double ms = timed([&] {
             StudioInspector rebuilt(*f.model, StudioActions{});
             rebuilt.resize(kInspectorSize);
-            rebuilt.render(&f.inspectorImage);
+            rebuilt.show();
+            settle();
         });
+        settle(); // the closed window's leftovers, untimed
         total += ms;
         state.SetIterationTime(ms / 1000);
     }
     rebuildMs = total / double(state.iterations());
 }
 
-BENCHMARK(BM_SliderStep)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LookSliderStep)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpanSliderStep)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InspectorRebuild)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
@@ -145,7 +175,10 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     made().reset(); // its widgets go before the application
-    std::printf("slider step %.3f ms, whole inspector rebuilt %.3f ms, ratio %.3f (goal <= 0.1)\n",
-                stepMs, rebuildMs, stepMs / std::max(rebuildMs, 1e-9));
+    std::printf("whole inspector rebuilt %.3f ms; a Default zoom step %.3f ms, ratio %.3f; a "
+                "selected zoom's Amount step %.3f ms, ratio %.3f "
+                "(goal <= 0.1)\n",
+                rebuildMs, lookStepMs, lookStepMs / std::max(rebuildMs, 1e-9), spanStepMs,
+                spanStepMs / std::max(rebuildMs, 1e-9));
     return 0;
 }

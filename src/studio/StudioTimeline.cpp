@@ -73,11 +73,9 @@ StudioTimeline::StudioTimeline(StudioModel& model, QWidget* parent)
     setFixedHeight(G::height(model_.hasCamera()));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     refreshBlocks();
+    drawnInputs_ = laneInputs();
     shownPlayhead_ = model_.currentTime();
-    connect(&model_, &StudioModel::settingsChanged, this, [this] {
-        refreshBlocks();
-        repaintLanes();
-    });
+    connect(&model_, &StudioModel::settingsChanged, this, &StudioTimeline::projectChanged);
     connect(&model_, &StudioModel::selectionChanged, this, [this] {
         refreshBlocks();
         repaintLanes();
@@ -111,6 +109,23 @@ QRectF StudioTimeline::trimHandle(bool leading) const {
 
 QRect StudioTimeline::playheadStrip(double t) const {
     return axis().playhead(t).adjusted(-1, -1, 1, 1).toAlignedRect();
+}
+
+StudioTimeline::LaneInputs StudioTimeline::laneInputs() const {
+    const StudioSettings& s = model_.settings();
+    // The cues are drawn only while they are burned in.
+    return {s.trimStart(), s.trimEnd(), s.cameraLayout(), s.burnCaptions(),
+            s.burnCaptions() ? s.captions() : QList<CaptionCue>()};
+}
+
+void StudioTimeline::projectChanged() {
+    const QList<TimelineBlock> before = blocks_;
+    refreshBlocks();
+    LaneInputs inputs = laneInputs();
+    if (blocks_ == before && inputs == drawnInputs_)
+        return;
+    drawnInputs_ = std::move(inputs);
+    repaintLanes();
 }
 
 void StudioTimeline::refreshBlocks() {

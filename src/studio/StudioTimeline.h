@@ -1,5 +1,7 @@
 #pragma once
 
+#include "studio/CameraOptions.h"
+#include "studio/CaptionCue.h"
 #include "studio/TimelineBlock.h"
 #include "studio/TimelineGeometry.h"
 
@@ -80,6 +82,19 @@ private:
         TimelineBlock block;
     };
 
+    // What the lanes draw of the project besides the blocks: a change elsewhere (the look,
+    // the export settings) repaints nothing.
+    struct LaneInputs {
+        double trimStart = 0;
+        std::optional<double> trimEnd;
+        CameraLayout cameraLayout = CameraLayout::overlay;
+        bool burnCaptions = false;
+        QList<CaptionCue> captions;
+        friend bool operator==(const LaneInputs&, const LaneInputs&) = default;
+    };
+    LaneInputs laneInputs() const;
+    void projectChanged();
+
     Hit hitTest(QPointF point) const;
     void refreshBlocks();
     void playheadMoved();
@@ -103,6 +118,7 @@ private:
 
     StudioModel& model_;
     QList<TimelineBlock> blocks_;
+    LaneInputs drawnInputs_;
     std::optional<DragOrigin> dragOrigin_;
     std::optional<double> trimOrigin_;
     // The press being handled: what it hit, where, and whether it became a drag.

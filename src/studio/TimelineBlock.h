@@ -26,6 +26,8 @@ struct TimelineBlock {
     bool selected = false;
     double minLength = 0.3;
 
+    friend bool operator==(const TimelineBlock&, const TimelineBlock&) = default;
+
     // The blocks of every lane: camera spans (only with a camera), clip edits, zoom
     // segments, effects, each lane in list order (a later span lies on top).
     static QList<TimelineBlock> of(const StudioSettings& settings,

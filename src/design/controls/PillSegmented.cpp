@@ -26,6 +26,9 @@ PillSegmented::PillSegmented(const QList<Option>& options, const QVariant& selec
 }
 
 void PillSegmented::setSelection(const QVariant& value) {
+    // Views that follow their model show the same value again on every change of it.
+    if (value == selection_ && value.typeId() == selection_.typeId())
+        return;
     selection_ = value;
     update();
 }
