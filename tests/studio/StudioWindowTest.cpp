@@ -8,6 +8,7 @@
 #include "media/MediaFixtures.h"
 #include "platform/media/MediaProbeCache.h"
 #include "selftest/SyntheticMovieWriter.h"
+#include "studio/EffectAreaEditor.h"
 #include "studio/SmartZoom.h"
 #include "studio/StudioFrameSource.h"
 #include "studio/StudioInspector.h"
@@ -350,10 +351,44 @@ TEST_F(StudioWindowTest, TheRootViewKeepsItsSizes) {
         EXPECT_EQ(root.timeline()->height(), 150) << "no camera";
         EXPECT_EQ(root.transport()->height(), 46);
         EXPECT_EQ(root.player()->geometry(), root.preview()->rect().adjusted(20, 20, -20, -20));
+        EXPECT_EQ(root.effectAreaEditor()->geometry(), root.preview()->rect())
+            << "the effect-area editor covers the preview";
+        EXPECT_FALSE(root.effectAreaEditor()->isVisible()) << "nothing selected";
         int views = 0;
         for (QWidget* child : c->window().findChildren<QWidget*>())
             views += dynamic_cast<StudioPlayerView*>(child) ? 1 : 0;
         EXPECT_EQ(views, 1) << "one player view, the controller's";
+    }
+}
+
+TEST_F(StudioWindowTest, AnAreaEffectIsPlacedOnThePreview) {
+    StudioWindowController* c = openAndWait(movie());
+    ASSERT_TRUE(c);
+    c->window().resize(1200, 800);
+    StudioModel& model = c->model();
+    EffectAreaEditor* editor = c->window().root()->effectAreaEditor();
+    model.addEffect(EffectSpan::Kind::blur, 1); // selected, with the unzoomed preview
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->isVisible(); }, 10000));
+    ASSERT_TRUE(waitSettled(*c));
+    const EffectSpan before = model.settings().effects().first();
+    // The canvas box is where the player shows its picture.
+    const QRect picture = c->window().root()->player()->pictureRect().translated(20, 20);
+    EXPECT_NEAR(editor->canvasBox().left(), picture.left(), 1.0);
+    EXPECT_NEAR(editor->canvasBox().width(), picture.width(), 1.0);
+
+    const QPoint from = editor->effectFrame().center().toPoint();
+    const QPoint to = from + QPoint(30, 20);
+    QTest::mousePress(editor, Qt::LeftButton, {}, from);
+    QTest::mouseMove(editor, from + QPoint(15, 10));
+    QTest::mouseMove(editor, to);
+    QTest::mouseRelease(editor, Qt::LeftButton, {}, to);
+    const EffectSpan after = model.settings().effects().first();
+    EXPECT_GT(after.x, before.x);
+    EXPECT_GT(after.y, before.y);
+    EXPECT_DOUBLE_EQ(after.width, before.width);
+    if (const QString keep = qEnvironmentVariable("STUDIO_SHOTS"); !keep.isEmpty()) {
+        QTest::qWait(300); // the saved change reaches the preview
+        c->window().grab().save(keep + "/studio-window-effect-area.png");
     }
 }
 
@@ -444,7 +479,7 @@ TEST_F(StudioWindowTest, TextFieldsKeepSpaceAndBackspace) {
     c->model().addSegment(1);
     ASSERT_TRUE(c->model().selection());
 
-    // A text field of the window (the inspector's, later) takes both keys.
+    // A text field of the window (as in the inspector) takes both keys.
     auto* field = new QLineEdit(window.root()->inspector());
     field->show();
     field->setFocus();
