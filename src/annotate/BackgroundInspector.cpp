@@ -9,7 +9,6 @@
 #include "background/LabeledSlider.h"
 #include "design/DS.h"
 #include "design/HUD.h"
-#include "design/Symbols.h"
 #include "design/controls/AccentSwitchStyle.h"
 #include "design/controls/PillSegmented.h"
 #include "design/controls/SecondaryButtonStyle.h"
@@ -36,29 +35,6 @@ using Kind = BackgroundStyle::Fill::Kind;
 
 constexpr int gridColumns = 5;
 constexpr int gridSpacing = 8;
-
-// The preset swatch runs its stops from the top-left to the bottom-right corner, whatever
-// the preset's own angle.
-BackgroundSwatch::Content presetContent(const BackgroundPresets::Gradient& preset) {
-    return [preset](QPainter& p, const QRectF& box) {
-        QList<QColor> colors;
-        for (const QString& stop : preset.stops)
-            if (const auto c = ColorHelpers::fromHex(stop))
-                colors.append(*c);
-        QLinearGradient g(box.topLeft(), box.bottomRight());
-        for (qsizetype i = 0; i < colors.size(); ++i)
-            g.setColorAt(colors.size() == 1 ? 0 : double(i) / double(colors.size() - 1), colors[i]);
-        p.fillRect(box, g);
-    };
-}
-
-BackgroundSwatch::Content symbolContent(const QString& symbol, const QColor& color,
-                                        const QColor& ground) {
-    return [=](QPainter& p, const QRectF& box) {
-        p.fillRect(box, ground);
-        Symbols::paint(p, symbol, box, 13, color);
-    };
-}
 
 QLabel* text(const QString& words, qreal size, QFont::Weight weight, const QColor& color) {
     return TextLabel::make(words, DS::systemFont(size, weight), color);
@@ -158,26 +134,29 @@ QWidget* BackgroundInspector::buildFills() {
     QList<QWidget*> items;
     const auto& presets = BackgroundPresets::all();
     for (qsizetype i = 0; i < presets.size(); ++i) {
-        auto* swatch = new BackgroundSwatch(presetContent(presets[i]), presets[i].name);
+        auto* swatch =
+            new BackgroundSwatch(BackgroundSwatch::gradient(presets[i].stops), presets[i].name);
         connect(swatch, &QAbstractButton::clicked, this, [this, i] {
             change([i](BackgroundStyle& s) { s.fill = BackgroundStyle::Fill::preset(i); });
         });
         presets_.append(swatch);
         items.append(swatch);
     }
-    wallpaper_ = new BackgroundSwatch(
-        symbolContent(QStringLiteral("photo"), DS::Graphite::g200, DS::Graphite::g700),
-        QStringLiteral("Desktop wallpaper"));
+    wallpaper_ =
+        new BackgroundSwatch(BackgroundSwatch::symbol(QStringLiteral("photo"), 13,
+                                                      DS::Graphite::g200, DS::Graphite::g700),
+                             QStringLiteral("Desktop wallpaper"));
     connect(wallpaper_, &QAbstractButton::clicked, this, &BackgroundInspector::pickWallpaper);
-    transparent_ = new BackgroundSwatch(
-        symbolContent(QStringLiteral("checkerboard.rectangle"), QColor(Qt::gray), Qt::white),
-        QStringLiteral("Transparent"));
+    transparent_ =
+        new BackgroundSwatch(BackgroundSwatch::symbol(QStringLiteral("checkerboard.rectangle"), 13,
+                                                      QColor(Qt::gray), Qt::white),
+                             QStringLiteral("Transparent"));
     connect(transparent_, &QAbstractButton::clicked, this, [this] {
         change([](BackgroundStyle& s) { s.fill = BackgroundStyle::Fill::transparent(); });
     });
-    image_ = new BackgroundSwatch(
-        symbolContent(QStringLiteral("folder"), DS::Graphite::g200, DS::Graphite::g700),
-        QStringLiteral("Your own image"));
+    image_ = new BackgroundSwatch(BackgroundSwatch::symbol(QStringLiteral("folder"), 13,
+                                                           DS::Graphite::g200, DS::Graphite::g700),
+                                  QStringLiteral("Your own image"));
     connect(image_, &QAbstractButton::clicked, this, &BackgroundInspector::showImagePanel);
     auto* well = new ColorWell;
     well->setToolTip(QStringLiteral("Solid color"));

@@ -6,22 +6,31 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 // The pictures of `image` background fills. A stored style names any path, so a picture is
 // read only from a regular file of bounded size, decoded with a size cap, off the GUI
 // thread, and kept for later draws. Until it is there (or when it cannot be read) callers
-// draw the fallback fill.
+// draw the fallback fill. Pictures are kept by path and the file's modification time, so a
+// file replaced by another picture (or one that appears after a failed read) is read again.
 class BackgroundImageCache : public QObject {
     Q_OBJECT
 public:
     static BackgroundImageCache& shared();
 
-    // The picture if it has been loaded; otherwise none, and the first request of a path
-    // starts a load on the thread pool. A failed load is remembered and not retried.
+    // The picture if it has been loaded; otherwise none, and the first request of a path (at
+    // its current modification time) starts a load on the thread pool. A failed load is
+    // remembered until the file changes.
     std::optional<QImage> image(const QString& path);
     // For worker threads (exports): loads now when needed. Never call on the GUI thread.
     std::optional<QImage> imageNow(const QString& path);
+
+    // Reads and decodes one picture (a null image when it cannot). The cache calls it off
+    // the GUI thread; tests put a counting loader in its place.
+    using Loader = std::function<QImage(const QString& path)>;
+    static QImage load(const QString& path);
+    void setLoader(Loader loader);
 
     static constexpr int capacity = 4; // pictures kept; the oldest goes first
 
@@ -32,8 +41,10 @@ Q_SIGNALS:
 
 private:
     BackgroundImageCache();
-    static QImage load(const QString& path);
-    void store(const QString& path, const QImage& image);
+    // The path with the file's modification time.
+    static QString keyOf(const QString& path);
+    QImage read(const QString& path);
+    void store(const QString& key, const QImage& image);
 
     enum class State { loading, ready, failed };
     struct Entry {
@@ -41,6 +52,7 @@ private:
         QImage image;
     };
     QMutex mutex_;
-    QHash<QString, Entry> entries_;
-    QStringList order_; // oldest first
+    QHash<QString, Entry> entries_; // by keyOf
+    QStringList order_;             // oldest first
+    Loader loader_;
 };

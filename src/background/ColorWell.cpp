@@ -5,7 +5,11 @@
 #include <QPainter>
 
 ColorWell::ColorWell(QWidget* parent)
-    : QAbstractButton(parent) {
+    : ColorWell(QSize(40, 32), parent) {}
+
+ColorWell::ColorWell(QSize size, QWidget* parent)
+    : QAbstractButton(parent)
+    , size_(size) {
     setFixedSize(sizeHint());
     setCursor(Qt::PointingHandCursor);
 }

@@ -125,6 +125,9 @@ public:
     void setOnSeek(std::function<void(double)> callback) { onSeek_ = std::move(callback); }
     // Moves the player to a source time through onSeek; nothing while none is installed.
     void seek(double t);
+    // Calls onRebuild; nothing while none is installed. For views whose change lies outside
+    // the project (a fresh desktop picture): the preview is drawn again with it.
+    void rebuild(bool movieChanged);
 
     // The composition key of the project as it stood at the last delayed save.
     const QString& builtCompositionKey() const { return builtCompositionKey_; }
@@ -224,7 +227,6 @@ private:
     void applyChange();
     void runDelayedSave();
     void queueSave(const StudioSettings& settings);
-    void rebuild(bool movieChanged);
     QFuture<std::shared_ptr<const StudioRenderer>> rendererFor(const StudioSettings& s) const;
 
     void report(int count, const QString& noun, double saved, const QString& nothingFound);

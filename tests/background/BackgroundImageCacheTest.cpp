@@ -1,5 +1,6 @@
 #include "background/BackgroundImageCache.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -47,4 +48,33 @@ TEST(BackgroundImageCache, LoadsPicturesOffTheGuiThreadAndRefusesOtherFiles) {
     for (const QString& bad : {dir.filePath("missing.png"), dir.path(), fifo, text})
         EXPECT_FALSE(loadedImage(bad).has_value()) << bad.toStdString();
     EXPECT_FALSE(BackgroundImageCache::shared().imageNow(fifo).has_value());
+}
+
+TEST(BackgroundImageCache, ReadsAFileAgainOnceItChanges) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("later.png");
+    // Missing: the failure is kept while the file stays as it is.
+    EXPECT_FALSE(loadedImage(path).has_value());
+    EXPECT_FALSE(BackgroundImageCache::shared().image(path).has_value());
+
+    const auto write = [&](QRgb color, int secondsAgo) {
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(color);
+        ASSERT_TRUE(image.save(path));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-secondsAgo),
+                                     QFileDevice::FileModificationTime));
+    };
+    write(qRgb(255, 0, 0), 60);
+    auto loaded = loadedImage(path);
+    ASSERT_TRUE(loaded.has_value());
+    EXPECT_EQ(loaded->pixel(1, 1), qRgb(255, 0, 0));
+
+    // Another picture under the same name, with a new modification time.
+    write(qRgb(0, 0, 255), 0);
+    loaded = loadedImage(path);
+    ASSERT_TRUE(loaded.has_value());
+    EXPECT_EQ(loaded->pixel(1, 1), qRgb(0, 0, 255));
+    EXPECT_EQ(BackgroundImageCache::shared().imageNow(path)->pixel(1, 1), qRgb(0, 0, 255));
 }
