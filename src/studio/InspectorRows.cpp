@@ -49,7 +49,20 @@ QLabel* explanation(const QString& text, QWidget* parent) {
 AccentSwitchStyle* toggle(const QString& label, QWidget* parent) {
     auto* toggle = new AccentSwitchStyle(label, false, parent);
     toggle->setFont(DS::systemFont(12.5, QFont::Medium));
+    toggle->setAccessibleName(label);
     return toggle;
+}
+
+AccentSwitchStyle* toggle(StudioModel& model, const QString& label, const QString& toolTip,
+                          bool (StudioSettings::*read)() const,
+                          void (StudioSettings::*write)(bool)) {
+    AccentSwitchStyle* made = toggle(label);
+    if (!toolTip.isEmpty())
+        made->setToolTip(toolTip);
+    bind(
+        made, model, [read](const StudioSettings& s) { return (s.*read)(); },
+        [write](StudioSettings& s, bool on) { (s.*write)(on); });
+    return made;
 }
 
 PillSegmented* picker(const QList<QPair<QVariant, QString>>& options, QWidget* parent) {

@@ -42,6 +42,11 @@ QLabel* explanation(const QString& text, QWidget* parent = nullptr);
 
 // A switch of the inspector: its label in the 12.5-point medium system font.
 AccentSwitchStyle* toggle(const QString& label, QWidget* parent = nullptr);
+// A switch of the inspector bound to one Bool field of the project (see bind), with an
+// optional tooltip.
+AccentSwitchStyle* toggle(StudioModel& model, const QString& label, const QString& toolTip,
+                          bool (StudioSettings::*read)() const,
+                          void (StudioSettings::*write)(bool));
 // A segmented picker of the inspector, 28 points high, with nothing selected yet.
 PillSegmented* picker(const QList<QPair<QVariant, QString>>& options, QWidget* parent = nullptr);
 

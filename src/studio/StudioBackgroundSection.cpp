@@ -9,7 +9,6 @@
 #include "core/ScreenGeometry.h"
 #include "design/DS.h"
 #include "design/controls/AccentSwitchStyle.h"
-#include "studio/InspectorControls.h"
 #include "studio/InspectorRows.h"
 #include "studio/StudioModel.h"
 #include "util/ColorHelpers.h"
@@ -132,11 +131,10 @@ StudioBackgroundSection::StudioBackgroundSection(StudioModel& model, QWidget* pa
         grid->addWidget(tiles[i], i / kColumns, i % kColumns);
     column->addLayout(grid);
 
-    deviceFrame_ = InspectorControls::toggle(
-        QStringLiteral("Device frame"), QStringLiteral("A phone-style bezel around the recording"));
-    InspectorRows::bind(
-        deviceFrame_, model_, [](const StudioSettings& s) { return s.deviceFrame(); },
-        [](StudioSettings& s, bool on) { s.setDeviceFrame(on); });
+    deviceFrame_ =
+        InspectorRows::toggle(model_, QStringLiteral("Device frame"),
+                              QStringLiteral("A phone-style bezel around the recording"),
+                              &StudioSettings::deviceFrame, &StudioSettings::setDeviceFrame);
     column->addWidget(deviceFrame_);
 
     padding_ = InspectorRows::slider(QStringLiteral("Padding"), 0, 200, false);

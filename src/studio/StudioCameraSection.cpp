@@ -6,7 +6,6 @@
 #include "design/controls/PillSegmented.h"
 #include "design/controls/TextLabel.h"
 #include "studio/CameraCornerButton.h"
-#include "studio/InspectorControls.h"
 #include "studio/InspectorRows.h"
 #include "studio/StudioModel.h"
 
@@ -22,11 +21,10 @@ StudioCameraSection::StudioCameraSection(StudioModel& model, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
 
-    layout_ =
-        InspectorControls::picker({{toString(CameraLayout::overlay), QStringLiteral("Bubble")},
-                                   {toString(CameraLayout::side), QStringLiteral("Side")},
-                                   {toString(CameraLayout::camera), QStringLiteral("Full")},
-                                   {toString(CameraLayout::screen), QStringLiteral("None")}});
+    layout_ = InspectorRows::picker({{toString(CameraLayout::overlay), QStringLiteral("Bubble")},
+                                     {toString(CameraLayout::side), QStringLiteral("Side")},
+                                     {toString(CameraLayout::camera), QStringLiteral("Full")},
+                                     {toString(CameraLayout::screen), QStringLiteral("None")}});
     InspectorRows::bind(
         layout_, model_,
         [](const StudioSettings& s) { return QVariant(toString(s.cameraLayout())); },
@@ -63,9 +61,9 @@ StudioCameraSection::StudioCameraSection(StudioModel& model, QWidget* parent)
         size_, model_, [](const StudioSettings& s) { return s.cameraSize(); },
         [](StudioSettings& s, double v) { s.setCameraSize(v); });
     bubble->addWidget(size_);
-    shape_ = InspectorControls::picker(
-        {{toString(StudioCameraShape::circle), QStringLiteral("Circle")},
-         {toString(StudioCameraShape::rounded), QStringLiteral("Rounded")}});
+    shape_ =
+        InspectorRows::picker({{toString(StudioCameraShape::circle), QStringLiteral("Circle")},
+                               {toString(StudioCameraShape::rounded), QStringLiteral("Rounded")}});
     InspectorRows::bind(
         shape_, model_, [](const StudioSettings& s) { return QVariant(toString(s.cameraShape())); },
         [](StudioSettings& s, const QVariant& value) {
@@ -76,17 +74,17 @@ StudioCameraSection::StudioCameraSection(StudioModel& model, QWidget* parent)
     column->addWidget(bubble_);
 
     mirror_ =
-        InspectorControls::toggle(model_, QStringLiteral("Mirror"), QString(),
-                                  &StudioSettings::cameraMirror, &StudioSettings::setCameraMirror);
+        InspectorRows::toggle(model_, QStringLiteral("Mirror"), QString(),
+                              &StudioSettings::cameraMirror, &StudioSettings::setCameraMirror);
     // The setting is kept for when a cut-out model is there; none is installed here.
-    removeBackground_ = InspectorControls::toggle(
+    removeBackground_ = InspectorRows::toggle(
         model_, QStringLiteral("Remove background"),
         QStringLiteral("Cut yourself out of the camera picture, on this computer. No cut-out "
                        "model is installed on this computer, so the whole picture shows."),
         &StudioSettings::cameraRemoveBackground, &StudioSettings::setCameraRemoveBackground);
-    hideWhenSilent_ = InspectorControls::toggle(model_, QStringLiteral("Hide bubble while silent"),
-                                                QString(), &StudioSettings::hideCameraWhenSilent,
-                                                &StudioSettings::setHideCameraWhenSilent);
+    hideWhenSilent_ = InspectorRows::toggle(model_, QStringLiteral("Hide bubble while silent"),
+                                            QString(), &StudioSettings::hideCameraWhenSilent,
+                                            &StudioSettings::setHideCameraWhenSilent);
     column->addWidget(mirror_);
     column->addWidget(removeBackground_);
     column->addWidget(hideWhenSilent_);

@@ -5,7 +5,6 @@
 #include "design/controls/AccentSwitchStyle.h"
 #include "design/controls/PillSegmented.h"
 #include "design/controls/TextLabel.h"
-#include "studio/InspectorControls.h"
 #include "studio/InspectorRows.h"
 #include "studio/StudioModel.h"
 
@@ -20,8 +19,8 @@ StudioCursorSection::StudioCursorSection(StudioModel& model, QWidget* parent)
     column->setSpacing(10);
 
     drawCursor_ =
-        InspectorControls::toggle(model_, QStringLiteral("Draw cursor"), QString(),
-                                  &StudioSettings::drawCursor, &StudioSettings::setDrawCursor);
+        InspectorRows::toggle(model_, QStringLiteral("Draw cursor"), QString(),
+                              &StudioSettings::drawCursor, &StudioSettings::setDrawCursor);
     column->addWidget(drawCursor_);
 
     warning_ =
@@ -37,7 +36,7 @@ StudioCursorSection::StudioCursorSection(StudioModel& model, QWidget* parent)
           std::pair{StudioCursorStyle::dot, QStringLiteral("Dot")},
           std::pair{StudioCursorStyle::hidden, QStringLiteral("Hidden")}})
         styles.append({toString(style), title});
-    style_ = InspectorControls::picker(styles);
+    style_ = InspectorRows::picker(styles);
     InspectorRows::bind(
         style_, model_, [](const StudioSettings& s) { return QVariant(toString(s.cursorStyle())); },
         [](StudioSettings& s, const QVariant& value) {
@@ -58,16 +57,16 @@ StudioCursorSection::StudioCursorSection(StudioModel& model, QWidget* parent)
     column->addWidget(smoothing_);
 
     clickEffect_ =
-        InspectorControls::toggle(model_, QStringLiteral("Click effect"), QString(),
-                                  &StudioSettings::clickEffect, &StudioSettings::setClickEffect);
-    hideIdle_ = InspectorControls::toggle(
-        model_, QStringLiteral("Hide when idle"),
-        QStringLiteral("Fade the cursor out when it rests for 2 seconds"),
-        &StudioSettings::hideIdleCursor, &StudioSettings::setHideIdleCursor);
+        InspectorRows::toggle(model_, QStringLiteral("Click effect"), QString(),
+                              &StudioSettings::clickEffect, &StudioSettings::setClickEffect);
+    hideIdle_ =
+        InspectorRows::toggle(model_, QStringLiteral("Hide when idle"),
+                              QStringLiteral("Fade the cursor out when it rests for 2 seconds"),
+                              &StudioSettings::hideIdleCursor, &StudioSettings::setHideIdleCursor);
     // The click sounds are part of the movie's audio: switching them builds the movie again.
     clickSound_ =
-        InspectorControls::toggle(model_, QStringLiteral("Click sounds"), QString(),
-                                  &StudioSettings::clickSound, &StudioSettings::setClickSound);
+        InspectorRows::toggle(model_, QStringLiteral("Click sounds"), QString(),
+                              &StudioSettings::clickSound, &StudioSettings::setClickSound);
     column->addWidget(clickEffect_);
     column->addWidget(hideIdle_);
     column->addWidget(clickSound_);

@@ -440,7 +440,7 @@ TEST_F(StudioLookSectionsTest, TheSystemCursorWarningNeedsATrackWithTheCursorAnd
 
 // The inspector dims and disables the whole section, its title included; this runs once the
 // inspector column does so.
-TEST_F(StudioLookSectionsTest, DISABLED_WithoutATrackTheCursorSectionIsDimmedAndInert) {
+TEST_F(StudioLookSectionsTest, WithoutATrackTheCursorSectionIsDimmedAndInert) {
     open({}, false, nullptr);
     QWidget* frame = inspector->section("Cursor");
     ASSERT_TRUE(frame);
