@@ -86,12 +86,12 @@ CardActions idleCardActions() {
 std::unique_ptr<QWidget> card(std::optional<QString> badge, bool isMedia, bool hovering) {
     const QString info = badge ? *badge : QStringLiteral("1280 \u00D7 720");
     auto* model = new CardModel(ScreenImage{sampleImage(), kScale}, badge, isMedia, info);
+    if (hovering)
+        model->setHovering(true);
     auto view = std::make_unique<QuickAccessCardView>(model, kCardSize, idleCardActions());
     model->setParent(view.get());
     // As large as the panel that shows it.
     view->resize(QuickAccessLayout::panelSize(kCardSize));
-    if (hovering)
-        model->setHovering(true);
     return view;
 }
 
