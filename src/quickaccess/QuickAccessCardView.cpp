@@ -41,7 +41,8 @@ QuickAccessCardView::QuickAccessCardView(CardModel* model, QSize cardSize, CardA
     , model_(model)
     , cardSize_(cardSize)
     , actions_(std::move(actions))
-    , hover_(new ControlAnimation(this, DS::spring())) {
+    // A card already under the pointer starts with its veil shown.
+    , hover_(new ControlAnimation(this, DS::spring(), model->hovering() ? 1 : 0)) {
     setMouseTracking(true);
     copy_ = new PrimaryButtonStyle(QStringLiteral("Copy"), 30, false, true, this);
     save_ = new GlassCardButton(QStringLiteral("Save"), this);

@@ -152,9 +152,9 @@ bool makeFolder(const QString& path, QString* absolute) {
     return QDir().mkpath(abs);
 }
 
-void writePNG(const QImage& image, const QString& path) {
+void writePNG(const QImage& image, const QString& path, double scale) {
     const std::optional<QByteArray> bytes =
-        ImageExport::data(ScreenImage{image, 1.0}, ImageFormat::png, ImageExport::kQuality);
+        ImageExport::data(ScreenImage{image, scale}, ImageFormat::png, ImageExport::kQuality);
     if (!bytes)
         throw ImageExport::EncodeError();
     QString why;

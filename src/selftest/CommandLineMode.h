@@ -63,9 +63,10 @@ bool makeFolder(const QString& path, QString* absolute);
 // mode declines.
 std::optional<QString> folderMode(const QStringList& args, const QString& flag);
 
-// Writes `image` as a PNG of scale 1 to `path` atomically. Throws EncodeError ("Could not
-// encode image") or, when the file cannot be written, UserError with the reason.
-void writePNG(const QImage& image, const QString& path);
+// Writes `image` as a PNG of `scale` pixels per point to `path` atomically. Throws
+// EncodeError ("Could not encode image") or, when the file cannot be written, UserError with
+// the reason.
+void writePNG(const QImage& image, const QString& path, double scale = 1.0);
 
 // Value forms of result lines: numbers as NumberText::shortest writes them ("2.0", "0.35",
 // "1e-05"); sizes "(w, h)" and rects "(x, y, w, h)".

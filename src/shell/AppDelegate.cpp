@@ -37,7 +37,7 @@
 #include "settings/SettingsDialogs.h"
 #include "settings/SettingsWindowController.h"
 #include "shell/ActionDispatcher.h"
-#include "shell/Appearance.h"
+#include "design/Appearance.h"
 #include "shell/RecordingStateSource.h"
 #include "shell/Services.h"
 #include "shell/StatusItemController.h"

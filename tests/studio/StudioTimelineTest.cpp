@@ -4,11 +4,11 @@
 #include "studio/StudioTimeline.h"
 #include "StudioModelFixture.h"
 #include "StudioSampleEdits.h"
-#include "StudioSpans.h"
 #include "export/MediaExport.h"
 #include "studio/CameraSpan.h"
 #include "studio/ClipEdit.h"
 #include "studio/EffectSpan.h"
+#include "studio/StudioSpans.h"
 #include "studio/TimelineDrag.h"
 #include "studio/ZoomSegment.h"
 

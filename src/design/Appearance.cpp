@@ -1,4 +1,4 @@
-#include "shell/Appearance.h"
+#include "design/Appearance.h"
 
 #include "design/DS.h"
 #include "design/DarkStyle.h"

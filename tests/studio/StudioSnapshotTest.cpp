@@ -1,0 +1,179 @@
+// The Studio snapshot scene: the sample edits and their timeline, fresh ids per call, the
+// camera seen through the placeholder file in a private folder, the selections, and what
+// the rendered editor shows.
+#include "studio/StudioSnapshot.h"
+#include "selftest/UISnapshotTest.h"
+#include "studio/StudioInspector.h"
+#include "studio/StudioModel.h"
+#include "studio/StudioPlayerView.h"
+#include "studio/StudioRootView.h"
+#include "studio/StudioTimeline.h"
+#include "studio/StudioWindowController.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The project with every id replaced by its position, so two samples compare by value.
+StudioSettings withoutIds(StudioSettings s) {
+    const auto renumber = [](auto list) {
+        for (int i = 0; i < list.size(); ++i)
+            list[i].id = QUuid(uint(i + 1), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+        return list;
+    };
+    s.setSegments(renumber(s.segments()));
+    s.setClipEdits(renumber(s.clipEdits()));
+    s.setEffects(renumber(s.effects()));
+    s.setCaptions(renumber(s.captions()));
+    s.setCameraSpans(renumber(s.cameraSpans()));
+    return s;
+}
+
+TEST(StudioSnapshot, TheSampleTimelineAndPlayheads) {
+    for (const bool speed : {false, true}) {
+        const std::unique_ptr<QWidget> scene = StudioSnapshot::view(speed);
+        StudioModel* model = StudioSnapshot::modelOf(scene.get());
+        ASSERT_NE(model, nullptr);
+        EXPECT_NEAR(model->timeline().outputDuration(), 29.3, 1e-9);
+        EXPECT_DOUBLE_EQ(model->currentTime(), speed ? 16 : 6);
+        EXPECT_NEAR(model->outputTime(), speed ? 10.3 : 4.8, 1e-9);
+        EXPECT_EQ(model->duration(), 40);
+        EXPECT_EQ(model->sourceSize(), QSizeF(1920, 1080));
+        EXPECT_EQ(model->builtCompositionKey(), model->settings().compositionKey());
+        ASSERT_TRUE(model->selection());
+        const StudioSettings& s = model->settings();
+        if (speed)
+            EXPECT_EQ(
+                *model->selection(),
+                (StudioModel::Selection{StudioModel::Selection::Kind::clip, s.clipEdits()[1].id}));
+        else
+            EXPECT_EQ(
+                *model->selection(),
+                (StudioModel::Selection{StudioModel::Selection::Kind::effect, s.effects()[0].id}));
+        EXPECT_EQ(scene->size(), QSize(1280, 820));
+        EXPECT_FALSE(scene->isVisible()) << "no window is shown";
+        EXPECT_FALSE(QFile::exists(model->source())) << "the source itself is never made";
+    }
+}
+
+TEST(StudioSnapshot, TwoCallsGiveNewIdsAndTheSameValues) {
+    const StudioSettings a = StudioSnapshot::sampleProject();
+    const StudioSettings b = StudioSnapshot::sampleProject();
+    EXPECT_NE(a.segments()[0].id, b.segments()[0].id);
+    EXPECT_NE(a.captions()[11].id, b.captions()[11].id);
+    EXPECT_NE(a.effects()[0].id, b.effects()[0].id);
+    EXPECT_FALSE(a == b);
+    EXPECT_TRUE(withoutIds(a) == withoutIds(b));
+    ASSERT_EQ(a.captions().size(), 12);
+    EXPECT_EQ(a.captions()[0].text, "Caption 1");
+    EXPECT_DOUBLE_EQ(a.captions()[11].start, 33.4);
+    EXPECT_DOUBLE_EQ(a.captions()[11].end, 35.6);
+    EXPECT_EQ(a.musicPath(), QStringLiteral("/Music/Upbeat Loop.m4a"));
+
+    const std::unique_ptr<QWidget> first = StudioSnapshot::view(false);
+    const std::unique_ptr<QWidget> second = StudioSnapshot::view(false);
+    const StudioSettings& x = StudioSnapshot::modelOf(first.get())->settings();
+    const StudioSettings& y = StudioSnapshot::modelOf(second.get())->settings();
+    EXPECT_NE(x.clipEdits()[0].id, y.clipEdits()[0].id);
+    EXPECT_TRUE(withoutIds(x) == withoutIds(y));
+}
+
+TEST(StudioSnapshot, BothScenesShowTheCameraThroughAPrivatePlaceholder) {
+    QString folder;
+    for (const bool speed : {false, true}) {
+        for (const bool inspectorOnly : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "speed " << speed << " inspector " << inspectorOnly);
+            std::unique_ptr<QWidget> scene =
+                inspectorOnly ? StudioSnapshot::inspector(speed) : StudioSnapshot::view(speed);
+            StudioModel* model = StudioSnapshot::modelOf(scene.get());
+            ASSERT_NE(model, nullptr);
+            EXPECT_TRUE(model->hasCamera());
+            const QString camera = StudioWindowController::cameraFileFor(model->source());
+            EXPECT_TRUE(QFile::exists(camera));
+            EXPECT_EQ(QFileInfo(camera).size(), 0);
+            folder = QFileInfo(camera).absolutePath();
+            EXPECT_NE(QDir(folder).canonicalPath(), QDir(QDir::tempPath()).canonicalPath())
+                << "a folder of its own, not the shared one";
+            EXPECT_EQ(QFileInfo(folder).permissions() &
+                          (QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                           QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                           QFileDevice::WriteOther | QFileDevice::ExeOther),
+                      QFileDevice::Permissions());
+            if (inspectorOnly) {
+                EXPECT_EQ(scene->width(), 300);
+                EXPECT_NE(scene->findChild<QWidget*>("section:Camera"), nullptr);
+            } else {
+                auto* root = scene->findChild<StudioRootView*>();
+                ASSERT_NE(root, nullptr);
+                EXPECT_NE(root->inspector()->section("Camera"), nullptr);
+                EXPECT_TRUE(root->timeline()->axis().hasCamera);
+            }
+            scene.reset();
+            EXPECT_FALSE(QFileInfo::exists(folder)) << "removed with the scene";
+        }
+    }
+}
+
+TEST(StudioSnapshot, TheRenderedMaskSceneRingsTheSelectedPixelateBlock) {
+    const std::unique_ptr<QWidget> scene = StudioSnapshot::view(false);
+    auto* root = scene->findChild<StudioRootView*>();
+    ASSERT_NE(root, nullptr);
+    const QImage image = UISnapshotTest::render(*scene);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(1336, 876) * 2);
+
+    StudioTimeline* timeline = root->timeline();
+    const StudioModel* model = StudioSnapshot::modelOf(scene.get());
+    const QUuid selected = model->selection()->id;
+    std::optional<QRectF> block;
+    for (const TimelineBlock& b : timeline->blocks())
+        if (b.selected) {
+            EXPECT_EQ(b.id, selected);
+            block = timeline->blockRect(b);
+        }
+    ASSERT_TRUE(block);
+    // The ring: a near-white line 1 to 3 points inside the block's top and bottom edges,
+    // across its middle.
+    const QPointF origin = QPointF(timeline->mapTo(scene.get(), QPoint(0, 0))) + QPointF(28, 28);
+    const auto pixel = [&](double x, double y) {
+        return image.pixelColor(int((origin.x() + x) * 2), int((origin.y() + y) * 2));
+    };
+    int ringPixels = 0;
+    for (double x = block->left() + 8; x < block->right() - 8; x += 4) {
+        const QColor top = pixel(x, block->top() + 1.5);
+        const QColor bottom = pixel(x, block->bottom() - 1.5);
+        ringPixels += top.lightness() > 215 && bottom.lightness() > 215;
+    }
+    EXPECT_GT(ringPixels, int((block->width() - 16) / 4 * 0.8));
+}
+
+// The dashed frame of the effect-area editor over the preview, at the selected pixelate
+// box: the bright dashes' bounding box has the box's proportions on the 16:9 recording.
+TEST(StudioSnapshot, TheRenderedMaskSceneFramesTheEffectAreaOverThePreview) {
+    const std::unique_ptr<QWidget> scene = StudioSnapshot::view(false);
+    auto* root = scene->findChild<StudioRootView*>();
+    ASSERT_NE(root, nullptr);
+    QList<QWidget*> overlays;
+    QWidget* player = root->player();
+    for (QWidget* w : root->preview()->findChildren<QWidget*>())
+        if (w != player && !player->isAncestorOf(w))
+            overlays << w;
+    if (overlays.isEmpty())
+        GTEST_SKIP() << "this build has no effect-area editor over the preview";
+    const QImage image = UISnapshotTest::render(*scene);
+    const QRect preview(root->preview()->mapTo(scene.get(), QPoint(0, 0)) + QPoint(28, 28),
+                        root->preview()->size());
+    QRect bright;
+    for (int y = preview.top() * 2; y < preview.bottom() * 2; ++y)
+        for (int x = preview.left() * 2; x < preview.right() * 2; ++x)
+            if (image.pixelColor(x, y).lightness() > 230)
+                bright = bright.united(QRect(x, y, 1, 1));
+    ASSERT_FALSE(bright.isEmpty());
+    const double aspect = double(bright.width()) / bright.height();
+    EXPECT_NEAR(aspect, (0.3 * 1920) / (0.12 * 1080), 0.5);
+}
+
+} // namespace
