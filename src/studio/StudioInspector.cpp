@@ -107,7 +107,7 @@ void StudioInspector::setLookStore(LookStore store) {
 }
 
 void StudioInspector::addRow(QWidget* row) {
-    row->setParent(scroll_->widget());
+    row->setParent(list_->parentWidget());
     // A row is never squeezed below its natural height: the list scrolls instead.
     QSizePolicy policy = row->sizePolicy();
     policy.setVerticalPolicy(QSizePolicy::Minimum);
@@ -124,8 +124,10 @@ QList<QWidget*> StudioInspector::rows() const {
 }
 
 QWidget* StudioInspector::section(const QString& title) const {
-    return scroll_->widget()->findChild<QWidget*>(QStringLiteral("section:") + title,
-                                                  Qt::FindDirectChildrenOnly);
+    // The list's widget, wherever it is shown (the snapshot scene takes it out of the scroll
+    // area).
+    return list_->parentWidget()->findChild<QWidget*>(QStringLiteral("section:") + title,
+                                                      Qt::FindDirectChildrenOnly);
 }
 
 QWidget* StudioInspector::formatSection() {
