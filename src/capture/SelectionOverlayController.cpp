@@ -4,10 +4,10 @@
 #include "capture/CaptureService.h"
 #include "capture/SelectionView.h"
 #include "capture/SelectionViewPool.h"
-#include "core/Defaults.h"
 #include "core/Prefs.h"
 #include "core/ScreenGeometry.h"
 #include "core/TestLog.h"
+#include "core/settings/CapturePrefs.h"
 #include "design/GlassSurface.h"
 #include "design/HUD.h"
 #include "platform/overlay/InputGrab.h"
@@ -54,8 +54,8 @@ SelectionOverlayController::SelectionOverlayController(const Configuration& conf
     // with the stills, and waited for where it is first needed.
     if (sources_.windows)
         windowsLoading_ = std::async(std::launch::async, sources_.windows);
-    showCrosshair_ = Defaults::shared().boolValue(QStringLiteral("showCrosshair"));
-    showMagnifier_ = Defaults::shared().boolValue(QStringLiteral("showMagnifier"));
+    showCrosshair_ = CapturePrefs::showCrosshair.value();
+    showMagnifier_ = CapturePrefs::showMagnifier.value();
 }
 
 SelectionOverlayController::~SelectionOverlayController() {

@@ -25,7 +25,7 @@ struct LastArea {
 };
 
 // The registered capture, quick-access, library and annotation defaults and their typed
-// readers. Every other part reads the keys by name through Defaults.
+// readers. The keys themselves are declared in core/settings.
 namespace Prefs {
 void registerDefaults();
 

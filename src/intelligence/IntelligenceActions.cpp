@@ -1,6 +1,6 @@
 #include "intelligence/IntelligenceActions.h"
 
-#include "core/Defaults.h"
+#include "core/settings/IntelligencePrefs.h"
 #include "design/HUD.h"
 #include "history/HistoryStore.h"
 #include "intelligence/AIService.h"
@@ -118,7 +118,7 @@ void translateText(const ScreenImage& image) {
                           return {};
                       }
                       const QString code =
-                          Defaults::shared().optionalString("translateTarget").value_or("en");
+                          IntelligencePrefs::translateTarget.value();
                       return AIService::respond(translationInstructions(languageName(code)),
                                                 translationPrompt(result.text))
                           .then(qApp,
@@ -142,7 +142,7 @@ void translateText(const ScreenImage& image) {
 }
 
 QFuture<QString> smartRename(const QString& path, const ScreenImage& image) {
-    if (!Defaults::shared().boolValue("aiSmartFileNames"))
+    if (!IntelligencePrefs::smartFileNames.value())
         return QtFuture::makeReadyFuture(path);
     return AIService::checkAvailability()
         .then(QtFuture::Launch::Sync,

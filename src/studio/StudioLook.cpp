@@ -1,6 +1,6 @@
 #include "studio/StudioLook.h"
 
-#include "core/Defaults.h"
+#include "core/settings/StudioPrefs.h"
 #include "studio/StudioJson.h"
 #include "studio/StudioSettings.h"
 #include "util/OrderedJson.h"
@@ -9,7 +9,6 @@
 
 namespace {
 
-const QString defaultsKey = QStringLiteral("studioDefaultLook");
 
 } // namespace
 
@@ -133,12 +132,12 @@ bool StudioLook::saveAsDefault() const {
     const auto json = toJson();
     if (!json)
         return false;
-    Defaults::shared().setData(defaultsKey, *json);
+    StudioPrefs::defaultLook.set(*json);
     return true;
 }
 
 std::optional<StudioLook> StudioLook::savedDefault() {
-    const auto data = Defaults::shared().data(defaultsKey);
+    const auto data = StudioPrefs::defaultLook.stored();
     if (!data)
         return std::nullopt;
     try {

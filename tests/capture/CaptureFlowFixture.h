@@ -8,7 +8,7 @@
 #include "core/Defaults.h"
 #include "core/Prefs.h"
 #include "core/StandIn.h"
-#include "intelligence/IntelligencePrefs.h"
+#include "core/settings/IntelligencePrefs.h"
 #include "shell/CLIBridge.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 #include "intelligence/Graphemes.h"
 #include "intelligence/ImageContext.h"
 #include "intelligence/IntelligenceActions.h"
-#include "intelligence/IntelligencePrefs.h"
+#include "core/settings/IntelligencePrefs.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
