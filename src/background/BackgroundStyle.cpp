@@ -10,7 +10,6 @@
 
 namespace {
 
-
 constexpr std::array<BackgroundStyle::Fill::Kind, 5> fillKinds = {
     BackgroundStyle::Fill::Kind::preset, BackgroundStyle::Fill::Kind::color,
     BackgroundStyle::Fill::Kind::wallpaper, BackgroundStyle::Fill::Kind::image,

@@ -81,8 +81,9 @@ void CaptureModes::fullscreen(std::shared_ptr<CaptureRun> run) {
         screen = QGuiApplication::primaryScreen();
     if (!screen)
         return run->end();
-    deliverWhenReady(coordinator_.environment().captureDisplay(
-                         ScreenGeometry::displayID(screen), std::nullopt, CapturePrefs::captureCursor.value()),
+    deliverWhenReady(coordinator_.environment().captureDisplay(ScreenGeometry::displayID(screen),
+                                                               std::nullopt,
+                                                               CapturePrefs::captureCursor.value()),
                      CaptureKind::fullscreen, run);
 }
 
@@ -93,7 +94,8 @@ void CaptureModes::previousArea(std::shared_ptr<CaptureRun> run) {
         // Nothing stored, or its display is gone: the user selects an area instead.
         return interactiveCapture(run, SelectionMode::area, CaptureKind::area);
     coordinator_.environment()
-        .captureDisplay(ScreenGeometry::displayID(screen), area->rect, CapturePrefs::captureCursor.value())
+        .captureDisplay(ScreenGeometry::displayID(screen), area->rect,
+                        CapturePrefs::captureCursor.value())
         .then(this, [this, run](QFuture<ScreenImage> done) {
             QString error;
             std::exception_ptr exception;
@@ -131,8 +133,7 @@ void CaptureModes::timedCapture(std::shared_ptr<CaptureRun> run) {
 
 void CaptureModes::countdownThenCapture(std::shared_ptr<CaptureRun> run,
                                         const SelectionResult& selection) {
-    const int seconds =
-        std::max<qint64>(1, CapturePrefs::selfTimerSeconds.value());
+    const int seconds = std::max<qint64>(1, CapturePrefs::selfTimerSeconds.value());
     const bool window = selection.kind == SelectionResult::Kind::window;
     const QRectF around = window ? selection.window->frame : QRectF(selection.rect);
     coordinator_.environment().countdown(

@@ -61,7 +61,7 @@ QFuture<SelectionImage::Result> SelectionImage::image(const SelectionResult& sel
     }
     QScreen* screen = selection.screen;
     const QRectF local = displayLocal(selection.rect, screen);
-    const quint32 storedID = ScreenGeometry::displayID(screen);
+    const DisplayID storedID = ScreenGeometry::displayID(screen);
     if (remember)
         Prefs::setLastArea(LastArea{local, storedID});
     // The setting now, not the overlay's: it may have changed while the overlay was up.

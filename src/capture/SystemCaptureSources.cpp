@@ -16,7 +16,7 @@ namespace {
 constexpr int chimeMilliseconds = 250;
 } // namespace
 
-CaptureSources::Screen SystemCaptureSources::screen(quint32 displayID,
+CaptureSources::Screen SystemCaptureSources::screen(DisplayID displayID,
                                                     const std::optional<QRectF>& rect,
                                                     const QList<quint32>& includeWindowNumbers,
                                                     const RecordingOptions& options) {

@@ -42,9 +42,8 @@ QScreen* screenFor(const QRectF& windowFrame) {
 
 QFuture<ScreenImage> apply(const ScreenImage& image, const QRectF& windowFrame, QObject* context) {
     const WindowBackgroundMode mode = Prefs::windowBackground();
-    const std::optional<BackgroundStyle> chosen =
-        style(mode, CapturePrefs::windowBackgroundPadding.value(),
-              CapturePrefs::windowShadow.value());
+    const std::optional<BackgroundStyle> chosen = style(
+        mode, CapturePrefs::windowBackgroundPadding.value(), CapturePrefs::windowShadow.value());
     if (!chosen)
         return QtFuture::makeReadyFuture(image);
     const auto draw = [image, style = *chosen] {

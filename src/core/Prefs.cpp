@@ -83,22 +83,21 @@ QString saveDirectory() {
 }
 
 void registerDefaults() {
-    using namespace CapturePrefs;
     SettingRegistry::registerAll({
-        {saveDirectory.key(), defaultSaveDirectory()},
-        imageFormat.registration(),
-        afterCaptureShowOverlay.registration(),
-        afterCaptureCopy.registration(),
-        afterCaptureSave.registration(),
-        afterCaptureAnnotate.registration(),
-        playSound.registration(),
-        freezeScreen.registration(),
-        showMagnifier.registration(),
-        showCrosshair.registration(),
-        captureCursor.registration(),
-        windowShadow.registration(),
-        retinaSuffix.registration(),
-        selfTimerSeconds.registration(),
+        {CapturePrefs::saveDirectory.key(), defaultSaveDirectory()},
+        CapturePrefs::imageFormat.registration(),
+        CapturePrefs::afterCaptureShowOverlay.registration(),
+        CapturePrefs::afterCaptureCopy.registration(),
+        CapturePrefs::afterCaptureSave.registration(),
+        CapturePrefs::afterCaptureAnnotate.registration(),
+        CapturePrefs::playSound.registration(),
+        CapturePrefs::freezeScreen.registration(),
+        CapturePrefs::showMagnifier.registration(),
+        CapturePrefs::showCrosshair.registration(),
+        CapturePrefs::captureCursor.registration(),
+        CapturePrefs::windowShadow.registration(),
+        CapturePrefs::retinaSuffix.registration(),
+        CapturePrefs::selfTimerSeconds.registration(),
         QuickAccessPrefs::overlaySide.registration(),
         QuickAccessPrefs::overlayAutoCloseSeconds.registration(),
         QuickAccessPrefs::overlayCloseAfterAction.registration(),
@@ -106,15 +105,14 @@ void registerDefaults() {
         AnnotatePrefs::lineWidth.registration(),
         QuickAccessPrefs::overlayScreen.registration(),
         QuickAccessPrefs::overlaySize.registration(),
-        windowBackground.registration(),
-        windowBackgroundPadding.registration(),
+        CapturePrefs::windowBackground.registration(),
+        CapturePrefs::windowBackgroundPadding.registration(),
         AppPrefs::automaticUpdateChecks.registration(),
     });
 }
 
 ImageFormat imageFormat() {
-    return imageFormatFromString(CapturePrefs::imageFormat.value())
-        .value_or(ImageFormat::png);
+    return imageFormatFromString(CapturePrefs::imageFormat.value()).value_or(ImageFormat::png);
 }
 
 OverlaySide overlaySide() {
@@ -162,7 +160,7 @@ std::optional<LastArea> lastArea() {
     // An id outside 32 bits was not written by us: no last area rather than a wrong screen.
     if (!id || *id < 0 || *id > 0xFFFFFFFFLL)
         return std::nullopt;
-    return LastArea{*rect, static_cast<quint32>(*id)};
+    return LastArea{*rect, DisplayID(static_cast<quint32>(*id))};
 }
 
 void setLastArea(const std::optional<LastArea>& area) {
@@ -171,7 +169,7 @@ void setLastArea(const std::optional<LastArea>& area) {
         return;
     }
     CapturePrefs::lastAreaRect.set(rectToString(area->rect));
-    CapturePrefs::lastAreaDisplayID.set(area->displayID);
+    CapturePrefs::lastAreaDisplayID.set(area->displayID.value());
 }
 
 } // namespace Prefs

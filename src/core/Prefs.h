@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/DisplayID.h"
+
 #include <QRectF>
 #include <QString>
 #include <optional>
@@ -20,7 +22,7 @@ std::optional<OverlaySide> overlaySideFromString(const QString& s);
 // the display's top-left, y down) and that display's id.
 struct LastArea {
     QRectF rect;
-    quint32 displayID = 0;
+    DisplayID displayID;
     bool operator==(const LastArea&) const = default;
 };
 

@@ -133,8 +133,7 @@ EncodedPng pngAsync(const ScreenImage& image) {
 
 QString defaultBaseName(const ScreenImage& image, const QString& prefix, const QDateTime& when) {
     QString base = FileUtil::defaultBaseName(prefix, when);
-    if (CapturePrefs::retinaSuffix.value() && image.scale > 1 &&
-        std::isfinite(image.scale))
+    if (CapturePrefs::retinaSuffix.value() && image.scale > 1 && std::isfinite(image.scale))
         base += QStringLiteral("@%1x").arg(qint64(image.scale));
     return base;
 }

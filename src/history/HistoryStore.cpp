@@ -385,8 +385,7 @@ qsizetype HistoryStore::expiredCount(qint64 days) const {
 }
 
 void HistoryStore::prune() {
-    const QList<HistoryItem> expired =
-        expiredItems(LibraryPrefs::historyRetentionDays.value());
+    const QList<HistoryItem> expired = expiredItems(LibraryPrefs::historyRetentionDays.value());
     if (expired.isEmpty())
         return;
     QSet<QUuid> expiredIds;

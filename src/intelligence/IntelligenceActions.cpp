@@ -117,8 +117,7 @@ void translateText(const ScreenImage& image) {
                           HUD::show(QStringLiteral("No text found"), kWarning, 2.5);
                           return {};
                       }
-                      const QString code =
-                          IntelligencePrefs::translateTarget.value();
+                      const QString code = IntelligencePrefs::translateTarget.value();
                       return AIService::respond(translationInstructions(languageName(code)),
                                                 translationPrompt(result.text))
                           .then(qApp,

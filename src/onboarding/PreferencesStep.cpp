@@ -58,8 +58,7 @@ PreferencesStep::PreferencesStep(const Environment& environment, QWidget* parent
         toggle({}, CapturePrefs::afterCaptureShowOverlay), false);
     row(QStringLiteral("Copy every capture to the clipboard"), {},
         toggle({}, CapturePrefs::afterCaptureCopy), false);
-    row(QStringLiteral("Play the shutter sound"), {}, toggle({}, CapturePrefs::playSound),
-        false);
+    row(QStringLiteral("Play the shutter sound"), {}, toggle({}, CapturePrefs::playSound), false);
 
     // Titles need the on-device model; without it the switch keeps the stored value and
     // the row says why.

@@ -19,8 +19,7 @@ QJsonObject frameFields(const QRect& r) {
 } // namespace
 
 QSize QuickAccessCard::size(QSizeF imagePoints) {
-    const double factor =
-        QuickAccessLayout::sizeFactor(QuickAccessPrefs::overlaySize.value());
+    const double factor = QuickAccessLayout::sizeFactor(QuickAccessPrefs::overlaySize.value());
     return QuickAccessLayout::cardSize(imagePoints, factor);
 }
 

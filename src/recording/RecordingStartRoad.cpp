@@ -237,8 +237,8 @@ void RecordingController::microphoneChecked(const std::shared_ptr<Road>& road) {
 }
 
 void RecordingController::countedDown(const std::shared_ptr<Road>& road) {
-    if (!RecordingPrefs::hideDesktopIcons.value() || !env_.iconsHidden ||
-        !env_.hideIcons || env_.iconsHidden()) {
+    if (!RecordingPrefs::hideDesktopIcons.value() || !env_.iconsHidden || !env_.hideIcons ||
+        env_.iconsHidden()) {
         iconsReady(road);
         return;
     }

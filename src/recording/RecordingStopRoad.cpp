@@ -214,10 +214,9 @@ void RecordingController::finish(const QString& url, bool gif, bool studio) {
         }
         message(QStringLiteral("Creating GIF\u2026"), QString(), QStringLiteral("hourglass"), 120);
         const QString gifFile = companion(url, QStringLiteral("gif"));
-        const int fps =
-            int(std::clamp<qint64>(RecordingPrefs::gifFPS.value(), 5, 1000));
-        const int maxWidth = int(std::clamp<qint64>(
-            RecordingPrefs::gifMaxWidth.value(), -1, 1 << 20));
+        const int fps = int(std::clamp<qint64>(RecordingPrefs::gifFPS.value(), 5, 1000));
+        const int maxWidth =
+            int(std::clamp<qint64>(RecordingPrefs::gifMaxWidth.value(), -1, 1 << 20));
         MediaExport::exportGIF(url, std::nullopt, fps, maxWidth, gifFile)
             .then([gifFile](QFuture<void> exported) -> std::optional<QSize> {
                 // On the export's worker: the GIF's own frame size, or its partial file goes.

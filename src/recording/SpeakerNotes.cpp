@@ -12,7 +12,6 @@
 
 namespace {
 
-
 // The notes' text, inset 10 points left and right and 12 above and below.
 class NotesText : public QPlainTextEdit {
 public:

@@ -50,9 +50,10 @@ CaptureSettings::CaptureSettings(QWidget* parent)
     content->addRow(toggle("Include window shadow", windowShadow));
 
     SettingsSection* window = form->addSection("Window captures");
-    SettingsPicker* background = picker(windowBackground, {{"None", "none"},
-                                                           {"Desktop wallpaper", "wallpaper"},
-                                                           {"Default background style", "savedStyle"}});
+    SettingsPicker* background =
+        picker(windowBackground, {{"None", "none"},
+                                  {"Desktop wallpaper", "wallpaper"},
+                                  {"Default background style", "savedStyle"}});
     window->addRow("Background", background);
     auto* paddingBox = new QWidget();
     auto* paddingLayout = new QHBoxLayout(paddingBox);

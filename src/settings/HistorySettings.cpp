@@ -44,8 +44,8 @@ HistorySettings::HistorySettings(const SettingsEnvironment& environment, QWidget
     retention_->setObjectName(LibraryPrefs::historyRetentionDays.key());
     for (const Choice& choice : retentionChoices())
         retention_->addItem(choice.title, choice.value);
-    retention_->setCurrentIndex(choiceIndex(
-        retentionChoices(), LibraryPrefs::historyRetentionDays.value(), Kind::integer));
+    retention_->setCurrentIndex(
+        choiceIndex(retentionChoices(), LibraryPrefs::historyRetentionDays.value(), Kind::integer));
     connect(retention_, &SettingsPicker::activated, this, &HistorySettings::chooseRetention);
     section->addRow("Keep captures for", retention_);
     count_ = SettingsControls::value({});

@@ -21,9 +21,8 @@ OverlaySettings::OverlaySettings(QWidget* parent)
     SettingsSection* section = form->addSection("Quick Access Overlay");
     section->addRow("Position",
                     picker(overlaySide, {{"Bottom left", "left"}, {"Bottom right", "right"}}));
-    section->addRow("Display",
-                    picker(overlayScreen,
-                           {{"Display with the pointer", "mouse"}, {"Main display", "main"}}));
+    section->addRow("Display", picker(overlayScreen, {{"Display with the pointer", "mouse"},
+                                                      {"Main display", "main"}}));
     // Exact comparison, as read back from the settings file: 1.2 selects nothing.
     size_ = picker(overlaySize, {{"Small", 0.8}, {"Medium", 1.0}, {"Large", 1.3}});
     section->addRow("Size", size_);

@@ -162,31 +162,29 @@ RecordingSettingsView::RecordingSettingsView(const SettingsEnvironment& environm
     devices->addRow("Microphone", microphone_);
     camera_ = devicePicker(RecordingPrefs::cameraID);
     devices->addRow("Camera", camera_);
-    devices->addRow("Camera size",
-                    picker(RecordingPrefs::cameraSize, caseChoices<CameraSize>()));
-    devices->addRow("Camera shape",
-                    picker(RecordingPrefs::cameraShape, {{"Circle", toString(CameraShape::circle)},
-                                               {"Rounded", toString(CameraShape::roundedRect)}}));
+    devices->addRow("Camera size", picker(RecordingPrefs::cameraSize, caseChoices<CameraSize>()));
+    devices->addRow("Camera shape", picker(RecordingPrefs::cameraShape,
+                                           {{"Circle", toString(CameraShape::circle)},
+                                            {"Rounded", toString(CameraShape::roundedRect)}}));
 
     SettingsSection* clicks = form->addSection("Click highlights");
     colorWell_ = new ColorWell();
     colorWell_->setObjectName(RecordingPrefs::clickColor.key());
     // A colour text that is no colour shows as system red and stays stored as it is.
-    colorWell_->setColor(
-        ColorHelpers::fromHex(RecordingPrefs::clickColor.value())
-            .value_or(SystemColors::color(SystemColor::red)));
+    colorWell_->setColor(ColorHelpers::fromHex(RecordingPrefs::clickColor.value())
+                             .value_or(SystemColors::color(SystemColor::red)));
     connect(colorWell_, &QAbstractButton::clicked, this, &RecordingSettingsView::chooseColor);
     clicks->addRow("Color", colorWell_);
     clickSize_ = sizeSlider(RecordingPrefs::clickSize, 24, 90);
     clicks->addRow("Size", clickSize_);
-    clicks->addRow("Style",
-                   picker(RecordingPrefs::clickStyle, caseChoices<ClickStyle>()));
+    clicks->addRow("Style", picker(RecordingPrefs::clickStyle, caseChoices<ClickStyle>()));
 
     SettingsSection* keys = form->addSection("Keystrokes");
     keys->addRow("Show", picker(RecordingPrefs::keystrokeMode,
                                 {{"All keys", toString(KeystrokeMode::all)},
                                  {"Shortcuts only", toString(KeystrokeMode::combos)}}));
-    keys->addRow("Position", picker(RecordingPrefs::keystrokePosition, caseChoices<KeystrokePosition>()));
+    keys->addRow("Position",
+                 picker(RecordingPrefs::keystrokePosition, caseChoices<KeystrokePosition>()));
     keySize_ = sizeSlider(RecordingPrefs::keystrokeSize, 14, 40);
     keys->addRow("Size", keySize_);
     keys->addRow("Style", picker(RecordingPrefs::keystrokeStyle, caseChoices<OverlayTheme>()));
@@ -209,11 +207,9 @@ RecordingSettingsView::RecordingSettingsView(const SettingsEnvironment& environm
     for (int fps : {10, 15, 20, 30})
         rates.append({QString::number(fps) + " fps", fps});
     gif->addRow("Frame rate", picker(RecordingPrefs::gifFPS, rates));
-    gifWidth_ = picker(RecordingPrefs::gifMaxWidth, {{"480 px", 480},
-                                           {"640 px", 640},
-                                           {"800 px", 800},
-                                           {"1024 px", 1024},
-                                           {"Original", 0}});
+    gifWidth_ = picker(
+        RecordingPrefs::gifMaxWidth,
+        {{"480 px", 480}, {"640 px", 640}, {"800 px", 800}, {"1024 px", 1024}, {"Original", 0}});
     gif->addRow("Maximum width", gifWidth_);
 
     SettingsSection* during = form->addSection("While recording");
@@ -261,7 +257,8 @@ void RecordingSettingsView::showDevices() {
     RecordingInputs* inputs = environment_.recordingInputs;
     fillDevices(microphone_, RecordingPrefs::microphoneID,
                 inputs ? inputs->microphones() : QList<MediaDeviceInfo>{});
-    fillDevices(camera_, RecordingPrefs::cameraID, inputs ? inputs->cameras() : QList<MediaDeviceInfo>{});
+    fillDevices(camera_, RecordingPrefs::cameraID,
+                inputs ? inputs->cameras() : QList<MediaDeviceInfo>{});
 }
 
 void RecordingSettingsView::showKeystrokes() {

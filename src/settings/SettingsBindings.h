@@ -22,7 +22,9 @@ enum class Kind { text, integer, number };
 struct Choice {
     QString title;
     QVariant value;
-}AccentSwitchStyle* toggle(const QString& label, const Setting<bool>& setting,
+};
+
+AccentSwitchStyle* toggle(const QString& label, const Setting<bool>& setting,
                           QWidget* parent = nullptr);
 // The launch-at-login switch: shows whether the autostart entry is on and, on a change by
 // the user, turns it on or off and then shows the entry's real state (a refused change

@@ -7,10 +7,7 @@
 
 #include <cmath>
 
-namespace {
-
-
-} // namespace
+namespace {} // namespace
 
 StudioLook::StudioLook(const StudioSettings& project)
     : format(project.format())

@@ -66,8 +66,8 @@ TEST(SettingKeys, OnlyCoreSettingsNameAKey) {
     // A setting declared outside its area's header.
     static const QRegularExpression declaration(QStringLiteral("\\bSetting<[^>]+>\\s+\\w+\\{\""));
     for (const Line& line : lines) {
-        const QString where = QStringLiteral("src/%1:%2: ").arg(line.file).arg(line.number) +
-                              line.text.trimmed();
+        const QString where =
+            QStringLiteral("src/%1:%2: ").arg(line.file).arg(line.number) + line.text.trimmed();
         EXPECT_FALSE(literalKey.match(line.text).hasMatch())
             << where.toStdString() << "\n  names a key: use its Setting from core/settings";
         EXPECT_FALSE(declaration.match(line.text).hasMatch())

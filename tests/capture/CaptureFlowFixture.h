@@ -67,12 +67,12 @@ protected:
         CaptureEnvironment env;
         env.screenAccess = [this] { return access; };
         env.showPermissionPrompt = [this] { ++prompts; };
-        env.captureDisplay = [this](quint32, std::optional<QRectF> rect, bool cursor) {
+        env.captureDisplay = [this](DisplayID, std::optional<QRectF> rect, bool cursor) {
             displayRequests.append({rect, cursor});
             return nextCapture();
         };
         env.captureWindow = [this](quint32, bool) { return nextCapture(); };
-        env.captureWallpaper = [](quint32) {
+        env.captureWallpaper = [](DisplayID) {
             return QtFuture::makeReadyFuture(std::optional<ScreenImage>());
         };
         env.select = [this](const SelectionOverlayController::Configuration& configuration) {

@@ -2,9 +2,12 @@
 // with a test pattern): the stored transcript, summary and title, the Transcript window,
 // and every road that ends early with its message.
 #include "intelligence/Transcription.h"
+#include "core/Defaults.h"
+#include "core/FailureMessage.h"
 #include "core/settings/IntelligencePrefs.h"
 #include "design/AppActivation.h"
-#include "core/Defaults.h"
+#include "design/HUD.h"
+#include "design/HUDView.h"
 #include "history/HistoryFixture.h"
 #include "intelligence/AIError.h"
 #include "intelligence/AIService.h"
@@ -13,9 +16,6 @@
 #include "intelligence/TranscriptWindowController.h"
 #include "support/SpeechFixtures.h"
 #include "support/TestLogLines.h"
-#include "core/FailureMessage.h"
-#include "design/HUD.h"
-#include "design/HUDView.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
