@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     qputenv("DISPLAY", display.toLatin1());
     // A picture with content, so nothing is trivially compressible on the way.
     BenchProcesses::run("hsetroot", {"-add", "#ff0000", "-add", "#0000ff", "-gradient", "30"});
-    const quint32 id = ScreenSource::shared()->displays().front().id;
+    const DisplayID id = ScreenSource::shared()->displays().front().id;
     QTemporaryDir dir;
     const int runs = 15;
     double ourTotal = 0, importTotal = 0, ffmpegTotal = 0;

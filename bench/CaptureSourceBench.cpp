@@ -70,7 +70,7 @@ Figures ours(int fps, double seconds) {
     SystemCaptureSources sources;
     RecordingOptions options;
     options.fps = fps;
-    const quint32 display = ScreenGeometry::displayID(QGuiApplication::primaryScreen());
+    const DisplayID display = ScreenGeometry::displayID(QGuiApplication::primaryScreen());
     const auto screen = sources.screen(display, std::nullopt, {}, options);
     auto source = sources.frameSource(screen.settings);
     std::atomic<int> frames{0};

@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen"); // the grabs go through the back end's own connection
     QGuiApplication app(argc, argv);
     BenchProcesses::run("hsetroot", {"-add", "#ff0000", "-add", "#0000ff", "-gradient", "30"});
-    const quint32 id = ScreenSource::shared()->displays().front().id;
+    const DisplayID id = ScreenSource::shared()->displays().front().id;
     QTemporaryDir dir;
     const int runs = 15;
     double ourTotal = 0, ffmpegTotal = 0, worstPass = 0;

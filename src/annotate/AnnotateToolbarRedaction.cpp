@@ -1,8 +1,8 @@
 #include "annotate/AnnotateToolbarRedaction.h"
 
 #include "annotate/AnnotateDocument.h"
-#include "core/Defaults.h"
 #include "core/UserError.h"
+#include "core/settings/IntelligencePrefs.h"
 #include "design/DS.h"
 #include "design/HUD.h"
 #include "design/Symbols.h"
@@ -76,7 +76,7 @@ void AnnotateToolbarRedaction::useAsDefault() {
     for (SensitiveDetector::Kind kind : SensitiveDetector::allKinds())
         if (kinds_.contains(kind))
             raw << SensitiveDetector::toString(kind);
-    Defaults::shared().setStringList(QStringLiteral("redactKinds"), raw);
+    IntelligencePrefs::redactKinds.set(raw);
 }
 
 void AnnotateToolbarRedaction::updateLabel() {

@@ -9,7 +9,6 @@
 #include "annotate/AnnotateWindowGeometry.h"
 #include "annotate/AnnotateWindowWriteBack.h"
 #include "annotate/ProjectFile.h"
-#include "core/Defaults.h"
 #include "core/FailureMessage.h"
 #include "core/Prefs.h"
 #include "core/ScreenGeometry.h"

@@ -1,6 +1,6 @@
 #include "background/BackgroundStyle.h"
 
-#include "core/Defaults.h"
+#include "core/settings/AnnotatePrefs.h"
 #include "util/DecodingError.h"
 #include "util/JsonFields.h"
 #include "util/OrderedJson.h"
@@ -9,8 +9,6 @@
 #include <cmath>
 
 namespace {
-
-const QString defaultsKey = QStringLiteral("backgroundDefaultStyle");
 
 constexpr std::array<BackgroundStyle::Fill::Kind, 5> fillKinds = {
     BackgroundStyle::Fill::Kind::preset, BackgroundStyle::Fill::Kind::color,
@@ -147,7 +145,7 @@ BackgroundStyle BackgroundStyle::fromJson(const QByteArray& bytes) {
 }
 
 BackgroundStyle BackgroundStyle::savedDefault() {
-    const auto data = Defaults::shared().data(defaultsKey);
+    const auto data = AnnotatePrefs::backgroundDefaultStyle.stored();
     if (!data || data->isEmpty())
         return {};
     try {
@@ -167,8 +165,8 @@ bool BackgroundStyle::setSavedDefault(const BackgroundStyle& style) {
     } catch (const DecodingError&) {
         return false;
     }
-    Defaults::shared().setData(defaultsKey, json);
-    return Defaults::shared().data(defaultsKey) == json;
+    AnnotatePrefs::backgroundDefaultStyle.set(json);
+    return AnnotatePrefs::backgroundDefaultStyle.stored() == json;
 }
 
 namespace BackgroundAspects {

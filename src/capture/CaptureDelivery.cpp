@@ -3,15 +3,10 @@
 #include "capture/CaptureCoordinator.h"
 #include "capture/CaptureRun.h"
 #include "capture/Sound.h"
-#include "core/Defaults.h"
+#include "core/settings/CapturePrefs.h"
+#include "core/settings/IntelligencePrefs.h"
 
 #include <QFileInfo>
-
-namespace {
-bool setting(const char* key) {
-    return Defaults::shared().boolValue(QString::fromLatin1(key));
-}
-} // namespace
 
 CaptureDelivery::CaptureDelivery(CaptureCoordinator& coordinator)
     : QObject(&coordinator)
@@ -19,7 +14,7 @@ CaptureDelivery::CaptureDelivery(CaptureCoordinator& coordinator)
 
 void CaptureDelivery::deliver(const ScreenImage& image, CaptureKind kind, RequestToken token) {
     Sound::playShutter(); // plays only while "playSound" is on
-    if (!setting("autoRedactNewCaptures"))
+    if (!IntelligencePrefs::autoRedactNewCaptures.value())
         return deliverNow(image, kind, token);
     // The library, the clipboard, the file and the card all get the redacted image; the
     // request waits for it too.
@@ -51,9 +46,9 @@ void CaptureDelivery::deliverNow(const ScreenImage& image, CaptureKind kind, Req
     env.bridge().complete(image, token);
     coordinator_.lastCapture = CaptureCoordinator::LastCapture{image, item.id};
 
-    if (setting("afterCaptureCopy"))
+    if (CapturePrefs::afterCaptureCopy.value())
         env.copyImage(image, png);
-    if (!setting("afterCaptureSave")) {
+    if (!CapturePrefs::afterCaptureSave.value()) {
         finish(image, item.id, std::nullopt, false);
         return;
     }
@@ -69,7 +64,7 @@ void CaptureDelivery::deliverNow(const ScreenImage& image, CaptureKind kind, Req
                                                    CaptureMessages::warningSeconds);
             finish(image, id, path, !path);
             // Started once the card or message is out, so a new name is the last word.
-            if (path && setting("aiSmartFileNames"))
+            if (path && IntelligencePrefs::smartFileNames.value())
                 coordinator_.environment()
                     .smartRename(*path, image)
                     .then(this, [this, saved = *path](const QString& renamed) {
@@ -87,11 +82,11 @@ void CaptureDelivery::deliverNow(const ScreenImage& image, CaptureKind kind, Req
 
 void CaptureDelivery::finish(const ScreenImage& image, const QUuid& historyID,
                              const std::optional<QString>& savedPath, bool saveFailed) {
-    if (setting("afterCaptureAnnotate")) {
+    if (CapturePrefs::afterCaptureAnnotate.value()) {
         coordinator_.environment().openEditor(image, historyID);
         return;
     }
-    if (setting("afterCaptureShowOverlay")) {
+    if (CapturePrefs::afterCaptureShowOverlay.value()) {
         coordinator_.environment().presentCard(image, historyID, savedPath);
         return;
     }
@@ -101,7 +96,7 @@ void CaptureDelivery::finish(const ScreenImage& image, const QUuid& historyID,
     if (savedPath)
         env.message(QStringLiteral("Saved"), QFileInfo(*savedPath).fileName(),
                     CaptureMessages::done, CaptureMessages::doneSeconds);
-    else if (setting("afterCaptureCopy"))
+    else if (CapturePrefs::afterCaptureCopy.value())
         env.message(QStringLiteral("Copied to clipboard"), QString(), CaptureMessages::done,
                     CaptureMessages::doneSeconds);
     else

@@ -2,6 +2,7 @@
 
 #include "capture/SelectionOverlayController.h"
 #include "capture/SelectionResult.h"
+#include "core/DisplayID.h"
 #include "core/Replies.h"
 #include "core/ScreenImage.h"
 #include "history/CaptureKind.h"
@@ -27,18 +28,18 @@ struct CaptureEnvironment {
     std::function<void()> showPermissionPrompt;
 
     // Still captures (CaptureService): display-local points, or a whole window.
-    std::function<QFuture<ScreenImage>(quint32 displayID, std::optional<QRectF> rect,
+    std::function<QFuture<ScreenImage>(DisplayID displayID, std::optional<QRectF> rect,
                                        bool showsCursor)>
         captureDisplay;
     std::function<QFuture<ScreenImage>(quint32 windowID, bool includeShadow)> captureWindow;
     // The desktop picture behind a display, none when there is none.
-    std::function<QFuture<std::optional<ScreenImage>>(quint32 displayID)> captureWallpaper;
+    std::function<QFuture<std::optional<ScreenImage>>(DisplayID displayID)> captureWallpaper;
 
     // One run of the selection overlay: the user's choice and the frozen snapshots it took
     // (by ScreenGeometry display id; empty when the screen was not frozen).
     struct Selection {
         SelectionResult result;
-        QHash<quint32, ScreenImage> snapshots;
+        QHash<DisplayID, ScreenImage> snapshots;
     };
     std::function<QFuture<Selection>(const SelectionOverlayController::Configuration&)> select;
     // The self-timer countdown around a global rectangle; `done(false)` after Esc.

@@ -5,19 +5,15 @@
 #include "capture/CaptureRun.h"
 #include "capture/CaptureService.h"
 #include "capture/TextCapture.h"
-#include "core/Defaults.h"
 #include "core/Prefs.h"
 #include "core/ScreenGeometry.h"
+#include "core/settings/CapturePrefs.h"
 #include "recording/RecordingController.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 
 namespace {
-bool setting(const char* key) {
-    return Defaults::shared().boolValue(QString::fromLatin1(key));
-}
-
 bool isDisplayGone(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
@@ -45,7 +41,7 @@ SelectionOverlayController::Configuration CaptureModes::overlayConfiguration(Sel
     SelectionOverlayController::Configuration configuration;
     configuration.mode = mode;
     configuration.allowModeSwitch = true;
-    configuration.frozen = setting("freezeScreen");
+    configuration.frozen = CapturePrefs::freezeScreen.value();
     configuration.clickSelectsScreen = false;
     configuration.allInOne = allInOne;
     if (allInOne)
@@ -85,8 +81,9 @@ void CaptureModes::fullscreen(std::shared_ptr<CaptureRun> run) {
         screen = QGuiApplication::primaryScreen();
     if (!screen)
         return run->end();
-    deliverWhenReady(coordinator_.environment().captureDisplay(
-                         ScreenGeometry::displayID(screen), std::nullopt, setting("captureCursor")),
+    deliverWhenReady(coordinator_.environment().captureDisplay(ScreenGeometry::displayID(screen),
+                                                               std::nullopt,
+                                                               CapturePrefs::captureCursor.value()),
                      CaptureKind::fullscreen, run);
 }
 
@@ -97,7 +94,8 @@ void CaptureModes::previousArea(std::shared_ptr<CaptureRun> run) {
         // Nothing stored, or its display is gone: the user selects an area instead.
         return interactiveCapture(run, SelectionMode::area, CaptureKind::area);
     coordinator_.environment()
-        .captureDisplay(ScreenGeometry::displayID(screen), area->rect, setting("captureCursor"))
+        .captureDisplay(ScreenGeometry::displayID(screen), area->rect,
+                        CapturePrefs::captureCursor.value())
         .then(this, [this, run](QFuture<ScreenImage> done) {
             QString error;
             std::exception_ptr exception;
@@ -135,8 +133,7 @@ void CaptureModes::timedCapture(std::shared_ptr<CaptureRun> run) {
 
 void CaptureModes::countdownThenCapture(std::shared_ptr<CaptureRun> run,
                                         const SelectionResult& selection) {
-    const int seconds =
-        std::max<qint64>(1, Defaults::shared().integer(QStringLiteral("selfTimerSeconds")));
+    const int seconds = std::max<qint64>(1, CapturePrefs::selfTimerSeconds.value());
     const bool window = selection.kind == SelectionResult::Kind::window;
     const QRectF around = window ? selection.window->frame : QRectF(selection.rect);
     coordinator_.environment().countdown(

@@ -30,7 +30,7 @@ ScreenSource* requireSource() {
     return source;
 }
 
-std::optional<DisplayInfo> findDisplay(ScreenSource* source, quint32 id) {
+std::optional<DisplayInfo> findDisplay(ScreenSource* source, DisplayID id) {
     for (const DisplayInfo& display : source->displays())
         if (display.id == id)
             return display;
@@ -67,7 +67,7 @@ QRect deviceArea(const std::optional<QRectF>& rect, const QRect& display, double
     return QRect(display.x() + x, display.y() + y, width, height);
 }
 
-QFuture<ScreenImage> captureDisplay(quint32 displayID, std::optional<QRectF> rect,
+QFuture<ScreenImage> captureDisplay(DisplayID displayID, std::optional<QRectF> rect,
                                     bool showsCursor) {
     try {
         ScreenSource* source = requireSource();
@@ -113,7 +113,7 @@ QFuture<ScreenImage> captureWindow(quint32 windowID, bool includeShadow) {
     }
 }
 
-QFuture<std::optional<ScreenImage>> captureWallpaper(quint32 displayID) {
+QFuture<std::optional<ScreenImage>> captureWallpaper(DisplayID displayID) {
     try {
         ScreenSource* source = requireSource();
         const std::optional<DisplayInfo> display = findDisplay(source, displayID);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DisplayID.h"
 #include "core/ScreenImage.h"
 
 #include <QFuture>
@@ -23,7 +24,7 @@ namespace CaptureService {
 
 // A display, or `rect` of it (points in the display's own coordinates, origin top-left),
 // at device pixels; the pointer drawn when `showsCursor`.
-QFuture<ScreenImage> captureDisplay(quint32 displayID, std::optional<QRectF> rect,
+QFuture<ScreenImage> captureDisplay(DisplayID displayID, std::optional<QRectF> rect,
                                     bool showsCursor);
 
 // One window alone (WindowInfo::id). Never shows the pointer. `includeShadow`: X11 windows
@@ -31,7 +32,7 @@ QFuture<ScreenImage> captureDisplay(quint32 displayID, std::optional<QRectF> rec
 QFuture<ScreenImage> captureWindow(quint32 windowID, bool includeShadow);
 
 // The desktop picture behind a display: no value when the display or picture is missing.
-QFuture<std::optional<ScreenImage>> captureWallpaper(quint32 displayID);
+QFuture<std::optional<ScreenImage>> captureWallpaper(DisplayID displayID);
 
 // Our own windows that may appear in display captures (e.g. the desktop-icon covers).
 // Read on every display capture, on the GUI thread.

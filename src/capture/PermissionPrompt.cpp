@@ -1,7 +1,7 @@
 #include "capture/PermissionPrompt.h"
 
 #include "capture/CaptureService.h"
-#include "core/Defaults.h"
+#include "core/settings/CapturePrefs.h"
 #include "platform/session/Processes.h"
 
 #include <QApplication>
@@ -13,21 +13,19 @@
 namespace PermissionPrompt {
 
 namespace {
-const QString requestedForKey = QStringLiteral("screenCaptureRequestedFor");
-const QString earlierMarkerKey = QStringLiteral("requestedScreenCapture");
 const QString openSettingsTitle = QStringLiteral("Open System Settings");
 const QString reopenTitle = QStringLiteral("Reopen App");
 const QString laterTitle = QStringLiteral("Later");
 } // namespace
 
 bool request() {
-    Defaults& defaults = Defaults::shared();
+    using CapturePrefs::screenCaptureRequestedFor;
     const QString identity = CaptureService::codeIdentity();
-    if (defaults.string(requestedForKey).isEmpty() && defaults.boolValue(earlierMarkerKey))
-        defaults.setString(requestedForKey, identity);
-    const QString stored = defaults.string(requestedForKey);
+    if (screenCaptureRequestedFor.value().isEmpty() && CapturePrefs::requestedScreenCapture.value())
+        screenCaptureRequestedFor.set(identity);
+    const QString stored = screenCaptureRequestedFor.value();
     const bool first = stored.isEmpty() || stored != identity;
-    defaults.setString(requestedForKey, identity);
+    screenCaptureRequestedFor.set(identity);
     return first;
 }
 

@@ -15,7 +15,7 @@ int even(double value) {
 }
 } // namespace
 
-RecordingArea RecordingArea::resolve(const QList<DisplayInfo>& displays, quint32 displayID,
+RecordingArea RecordingArea::resolve(const QList<DisplayInfo>& displays, DisplayID displayID,
                                      const std::optional<QRectF>& rect, double scale, bool retina) {
     const DisplayInfo* display = nullptr;
     for (const DisplayInfo& candidate : displays)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/DisplayID.h"
+
 #include <QList>
 #include <QRect>
 #include <QRectF>
@@ -20,6 +22,6 @@ struct RecordingArea {
     // device pixels (`scale` of the display); the frames are the area at `scale` with
     // `retina` on, else one pixel per point; each size rounded with halves away from zero,
     // then made even by clearing its lowest bit.
-    static RecordingArea resolve(const QList<DisplayInfo>& displays, quint32 displayID,
+    static RecordingArea resolve(const QList<DisplayInfo>& displays, DisplayID displayID,
                                  const std::optional<QRectF>& rect, double scale, bool retina);
 };

@@ -3,9 +3,9 @@
 #include "capture/CaptureCoordinator.h"
 #include "capture/CaptureService.h"
 #include "capture/WindowBackground.h"
-#include "core/Defaults.h"
 #include "core/Prefs.h"
 #include "core/ScreenGeometry.h"
+#include "core/settings/CapturePrefs.h"
 
 #include <QScreen>
 #include <cmath>
@@ -35,14 +35,13 @@ QFuture<SelectionImage::Result> SelectionImage::image(const SelectionResult& sel
                                                       const Snapshots& snapshots, CaptureKind kind,
                                                       bool remember, bool windowBackground) {
     const CaptureEnvironment& env = coordinator_.environment();
-    const Defaults& settings = Defaults::shared();
     switch (selection.kind) {
     case SelectionResult::Kind::cancelled:
         return QtFuture::makeReadyFuture(Result());
     case SelectionResult::Kind::window: {
         const WindowInfo window = *selection.window;
         QFuture<ScreenImage> captured =
-            env.captureWindow(window.id, settings.boolValue(QStringLiteral("windowShadow")));
+            env.captureWindow(window.id, CapturePrefs::windowShadow.value());
         if (!windowBackground)
             return captured.then(this, [](ScreenImage image) {
                 return Result(std::pair(image, CaptureKind::window));
@@ -62,15 +61,15 @@ QFuture<SelectionImage::Result> SelectionImage::image(const SelectionResult& sel
     }
     QScreen* screen = selection.screen;
     const QRectF local = displayLocal(selection.rect, screen);
-    const quint32 storedID = ScreenGeometry::displayID(screen);
+    const DisplayID storedID = ScreenGeometry::displayID(screen);
     if (remember)
         Prefs::setLastArea(LastArea{local, storedID});
     // The setting now, not the overlay's: it may have changed while the overlay was up.
-    if (settings.boolValue(QStringLiteral("freezeScreen")) && snapshots.contains(storedID))
+    if (CapturePrefs::freezeScreen.value() && snapshots.contains(storedID))
         if (auto cropped = crop(snapshots.value(storedID), local))
             return QtFuture::makeReadyFuture(Result(std::pair(*cropped, kind)));
     return env
         .captureDisplay(ScreenGeometry::displayID(screen), local,
-                        settings.boolValue(QStringLiteral("captureCursor")))
+                        CapturePrefs::captureCursor.value())
         .then(this, [kind](ScreenImage image) { return Result(std::pair(image, kind)); });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/SelectionResult.h"
+#include "core/DisplayID.h"
 #include "core/ScreenImage.h"
 #include "history/CaptureKind.h"
 
@@ -19,7 +20,7 @@ class QScreen;
 class SelectionImage : public QObject {
     Q_OBJECT
 public:
-    using Snapshots = QHash<quint32, ScreenImage>; // by ScreenGeometry display id
+    using Snapshots = QHash<DisplayID, ScreenImage>;
     using Result = std::optional<std::pair<ScreenImage, CaptureKind>>;
 
     explicit SelectionImage(CaptureCoordinator& coordinator);

@@ -4,10 +4,10 @@
 #include "capture/CaptureService.h"
 #include "capture/SelectionView.h"
 #include "capture/SelectionViewPool.h"
-#include "core/Defaults.h"
 #include "core/Prefs.h"
 #include "core/ScreenGeometry.h"
 #include "core/TestLog.h"
+#include "core/settings/CapturePrefs.h"
 #include "design/GlassSurface.h"
 #include "design/HUD.h"
 #include "platform/overlay/InputGrab.h"
@@ -54,8 +54,8 @@ SelectionOverlayController::SelectionOverlayController(const Configuration& conf
     // with the stills, and waited for where it is first needed.
     if (sources_.windows)
         windowsLoading_ = std::async(std::launch::async, sources_.windows);
-    showCrosshair_ = Defaults::shared().boolValue(QStringLiteral("showCrosshair"));
-    showMagnifier_ = Defaults::shared().boolValue(QStringLiteral("showMagnifier"));
+    showCrosshair_ = CapturePrefs::showCrosshair.value();
+    showMagnifier_ = CapturePrefs::showMagnifier.value();
 }
 
 SelectionOverlayController::~SelectionOverlayController() {
@@ -117,7 +117,7 @@ QFuture<void> SelectionOverlayController::loadSnapshots() {
     };
     // All screens at once, each grab on a worker.
     for (QScreen* screen : screens) {
-        const quint32 id = sources_.displayID ? sources_.displayID(screen) : 0;
+        const DisplayID id = sources_.displayID ? sources_.displayID(screen) : DisplayID();
         sources_.still(screen)
             .then(this,
                   [this, id, done](ScreenImage still) {
@@ -133,7 +133,7 @@ QFuture<void> SelectionOverlayController::loadSnapshots() {
     return promise->future();
 }
 
-void SelectionOverlayController::dimInBackground(quint32 id) {
+void SelectionOverlayController::dimInBackground(DisplayID id) {
     // The dimmed copy only speeds up full repaints once there is a selection; until it
     // arrives the veil is laid over the still as it is painted, with the same pixels. It
     // is made after the overlay is up so that it does not compete with the first paint.
@@ -151,7 +151,7 @@ void SelectionOverlayController::dimInBackground(quint32 id) {
     });
 }
 
-void SelectionOverlayController::forEachViewOf(quint32 id,
+void SelectionOverlayController::forEachViewOf(DisplayID id,
                                                const std::function<void(SelectionView*)>& f) {
     if (!sources_.displayID)
         return;
@@ -161,7 +161,8 @@ void SelectionOverlayController::forEachViewOf(quint32 id,
 }
 
 void SelectionOverlayController::giveSnapshot(SelectionView* view) {
-    const quint32 id = sources_.displayID ? sources_.displayID(view->input().screen()) : 0;
+    const DisplayID id =
+        sources_.displayID ? sources_.displayID(view->input().screen()) : DisplayID();
     if (snapshots_.contains(id)) {
         view->setSnapshot(snapshots_.value(id));
         view->setDimmedSnapshot(dimmedSnapshots_.value(id));

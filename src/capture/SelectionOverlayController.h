@@ -2,6 +2,7 @@
 
 #include "capture/SelectionHost.h"
 #include "capture/SelectionResult.h"
+#include "core/DisplayID.h"
 #include "core/ScreenImage.h"
 
 #include <QFuture>
@@ -46,7 +47,7 @@ public:
     struct Sources {
         std::function<QFuture<ScreenImage>(QScreen*)> still;
         std::function<QList<WindowInfo>()> windows;
-        std::function<quint32(QScreen*)> displayID; // as the last area stores it
+        std::function<DisplayID(QScreen*)> displayID; // as the last area stores it
         static Sources system();
     };
 
@@ -106,7 +107,7 @@ public:
     SelectionView* activeView() const;
     QList<SelectionView*> views() const { return views_; }
     AllInOneBar* bar() const { return bar_.get(); }
-    QHash<quint32, ScreenImage> snapshots() const { return snapshots_; }
+    QHash<DisplayID, ScreenImage> snapshots() const { return snapshots_; }
 
     // A view reports the pointer entering it: it takes the keyboard, the others forget the
     // pointer.
@@ -128,8 +129,8 @@ private:
     void prepareViews();
     SelectionView* takePreparedView(QScreen* screen);
     const QList<WindowInfo>& windowInfos();
-    void dimInBackground(quint32 id);
-    void forEachViewOf(quint32 id, const std::function<void(SelectionView*)>& f);
+    void dimInBackground(DisplayID id);
+    void forEachViewOf(DisplayID id, const std::function<void(SelectionView*)>& f);
 
     Configuration config_;
     Sources sources_;
@@ -138,8 +139,8 @@ private:
     QPointer<SelectionView> activeView_;
     std::unique_ptr<AllInOneBar> bar_;
     bool showingRestoredArea_ = false;
-    QHash<quint32, ScreenImage> snapshots_;
-    QHash<quint32, QImage> dimmedSnapshots_;
+    QHash<DisplayID, ScreenImage> snapshots_;
+    QHash<DisplayID, QImage> dimmedSnapshots_;
     QList<SelectionView*> views_;
     QList<SelectionView*> preparedViews_; // made while the stills are taken, not yet shown
     std::shared_ptr<QPromise<SelectionResult>> promise_;

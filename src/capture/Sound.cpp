@@ -1,7 +1,7 @@
 #include "capture/Sound.h"
 
 #include "core/AppPaths.h"
-#include "core/Defaults.h"
+#include "core/settings/CapturePrefs.h"
 #include "platform/sound/SoundPlayer.h"
 
 #include <QFile>
@@ -15,7 +15,7 @@ static void initSoundResources() {
 
 namespace {
 bool enabled() {
-    return Defaults::shared().boolValue("playSound");
+    return CapturePrefs::playSound.value();
 }
 
 // The sound service plays files by path: copy a bundled sound into the private runtime

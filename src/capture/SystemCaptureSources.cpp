@@ -4,8 +4,8 @@
 #include "capture/CaptureService.h"
 #include "capture/RecordingArea.h"
 #include "capture/Sound.h"
-#include "core/Defaults.h"
 #include "core/UserError.h"
+#include "core/settings/CapturePrefs.h"
 #include "platform/capture/ScreenSource.h"
 #include "platform/display/DisplayConnection.h"
 
@@ -16,7 +16,7 @@ namespace {
 constexpr int chimeMilliseconds = 250;
 } // namespace
 
-CaptureSources::Screen SystemCaptureSources::screen(quint32 displayID,
+CaptureSources::Screen SystemCaptureSources::screen(DisplayID displayID,
                                                     const std::optional<QRectF>& rect,
                                                     const QList<quint32>& includeWindowNumbers,
                                                     const RecordingOptions& options) {
@@ -65,7 +65,7 @@ std::exception_ptr SystemCaptureSources::frameSourceError(FrameSourceFailure fai
 
 void SystemCaptureSources::playStart() {
     Sound::playStart();
-    if (Defaults::shared().boolValue("playSound"))
+    if (CapturePrefs::playSound.value())
         QThread::msleep(chimeMilliseconds);
 }
 

@@ -6,7 +6,7 @@
 // application's chimes; displays and scales from the capture service.
 class SystemCaptureSources final : public CaptureSources {
 public:
-    Screen screen(quint32 displayID, const std::optional<QRectF>& rect,
+    Screen screen(DisplayID displayID, const std::optional<QRectF>& rect,
                   const QList<quint32>& includeWindowNumbers,
                   const RecordingOptions& options) override;
     std::unique_ptr<ScreenFrameSource> frameSource(const ScreenFrameSettings& settings) override;

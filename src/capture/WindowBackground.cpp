@@ -1,8 +1,8 @@
 #include "capture/WindowBackground.h"
 
 #include "background/BackgroundRenderer.h"
-#include "core/Defaults.h"
 #include "core/ScreenGeometry.h"
+#include "core/settings/CapturePrefs.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -42,9 +42,8 @@ QScreen* screenFor(const QRectF& windowFrame) {
 
 QFuture<ScreenImage> apply(const ScreenImage& image, const QRectF& windowFrame, QObject* context) {
     const WindowBackgroundMode mode = Prefs::windowBackground();
-    const std::optional<BackgroundStyle> chosen =
-        style(mode, Defaults::shared().doubleValue(QStringLiteral("windowBackgroundPadding")),
-              Defaults::shared().boolValue(QStringLiteral("windowShadow")));
+    const std::optional<BackgroundStyle> chosen = style(
+        mode, CapturePrefs::windowBackgroundPadding.value(), CapturePrefs::windowShadow.value());
     if (!chosen)
         return QtFuture::makeReadyFuture(image);
     const auto draw = [image, style = *chosen] {

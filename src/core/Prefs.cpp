@@ -1,6 +1,10 @@
 #include "core/Prefs.h"
 
-#include "core/Defaults.h"
+#include "core/settings/AnnotatePrefs.h"
+#include "core/settings/AppPrefs.h"
+#include "core/settings/CapturePrefs.h"
+#include "core/settings/LibraryPrefs.h"
+#include "core/settings/QuickAccessPrefs.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -69,8 +73,7 @@ QString defaultSaveDirectory() {
 }
 
 QString saveDirectory() {
-    QString stored =
-        Defaults::shared().optionalString(QStringLiteral("saveDirectory")).value_or(QString());
+    QString stored = CapturePrefs::saveDirectory.value();
     if (stored == u'~')
         stored = QDir::homePath();
     else if (stored.startsWith(QStringLiteral("~/")))
@@ -80,47 +83,45 @@ QString saveDirectory() {
 }
 
 void registerDefaults() {
-    Defaults::shared().registerDefaults({
-        {"saveDirectory", defaultSaveDirectory()},
-        {"imageFormat", "png"},
-        {"afterCaptureShowOverlay", true},
-        {"afterCaptureCopy", false},
-        {"afterCaptureSave", false},
-        {"afterCaptureAnnotate", false},
-        {"playSound", true},
-        {"freezeScreen", false},
-        {"showMagnifier", true},
-        {"showCrosshair", true},
-        {"captureCursor", false},
-        {"windowShadow", true},
-        {"retinaSuffix", false},
-        {"selfTimerSeconds", 5},
-        {"overlaySide", "left"},
-        {"overlayAutoCloseSeconds", 0},
-        {"overlayCloseAfterAction", true},
-        {"historyRetentionDays", 30},
-        {"annotateLineWidth", 4.0},
-        {"overlayScreen", "mouse"},
-        {"overlaySize", 1.0},
-        {"windowBackground", "none"},
-        {"windowBackgroundPadding", 48.0},
-        // Whether a configured build checks for updates by itself.
-        {"automaticUpdateChecks", true},
+    SettingRegistry::registerAll({
+        {CapturePrefs::saveDirectory.key(), defaultSaveDirectory()},
+        CapturePrefs::imageFormat.registration(),
+        CapturePrefs::afterCaptureShowOverlay.registration(),
+        CapturePrefs::afterCaptureCopy.registration(),
+        CapturePrefs::afterCaptureSave.registration(),
+        CapturePrefs::afterCaptureAnnotate.registration(),
+        CapturePrefs::playSound.registration(),
+        CapturePrefs::freezeScreen.registration(),
+        CapturePrefs::showMagnifier.registration(),
+        CapturePrefs::showCrosshair.registration(),
+        CapturePrefs::captureCursor.registration(),
+        CapturePrefs::windowShadow.registration(),
+        CapturePrefs::retinaSuffix.registration(),
+        CapturePrefs::selfTimerSeconds.registration(),
+        QuickAccessPrefs::overlaySide.registration(),
+        QuickAccessPrefs::overlayAutoCloseSeconds.registration(),
+        QuickAccessPrefs::overlayCloseAfterAction.registration(),
+        LibraryPrefs::historyRetentionDays.registration(),
+        AnnotatePrefs::lineWidth.registration(),
+        QuickAccessPrefs::overlayScreen.registration(),
+        QuickAccessPrefs::overlaySize.registration(),
+        CapturePrefs::windowBackground.registration(),
+        CapturePrefs::windowBackgroundPadding.registration(),
+        AppPrefs::automaticUpdateChecks.registration(),
     });
 }
 
 ImageFormat imageFormat() {
-    return imageFormatFromString(Defaults::shared().string("imageFormat"))
-        .value_or(ImageFormat::png);
+    return imageFormatFromString(CapturePrefs::imageFormat.value()).value_or(ImageFormat::png);
 }
 
 OverlaySide overlaySide() {
-    return Defaults::shared().string("overlaySide") == "right" ? OverlaySide::right
-                                                               : OverlaySide::left;
+    return QuickAccessPrefs::overlaySide.value() == "right" ? OverlaySide::right
+                                                            : OverlaySide::left;
 }
 
 WindowBackgroundMode windowBackground() {
-    return windowBackgroundModeFromString(Defaults::shared().string("windowBackground"))
+    return windowBackgroundModeFromString(CapturePrefs::windowBackground.value())
         .value_or(WindowBackgroundMode::none);
 }
 
@@ -147,30 +148,28 @@ std::optional<QRectF> rectFromString(const QString& s) {
 }
 
 std::optional<LastArea> lastArea() {
-    auto& d = Defaults::shared();
-    const auto text = d.optionalString("lastAreaRect");
+    const auto text = CapturePrefs::lastAreaRect.stored();
     if (!text)
         return std::nullopt;
-    if (!d.contains("lastAreaDisplayID"))
+    if (!CapturePrefs::lastAreaDisplayID.isStored())
         return std::nullopt;
     const auto rect = rectFromString(*text);
     if (!rect || !(rect->width() > 0) || !(rect->height() > 0))
         return std::nullopt;
-    const auto id = d.optionalInteger("lastAreaDisplayID");
+    const auto id = CapturePrefs::lastAreaDisplayID.stored();
     // An id outside 32 bits was not written by us: no last area rather than a wrong screen.
     if (!id || *id < 0 || *id > 0xFFFFFFFFLL)
         return std::nullopt;
-    return LastArea{*rect, static_cast<quint32>(*id)};
+    return LastArea{*rect, DisplayID(static_cast<quint32>(*id))};
 }
 
 void setLastArea(const std::optional<LastArea>& area) {
-    auto& d = Defaults::shared();
     if (!area) {
-        d.remove("lastAreaRect");
+        CapturePrefs::lastAreaRect.reset();
         return;
     }
-    d.setString("lastAreaRect", rectToString(area->rect));
-    d.setInteger("lastAreaDisplayID", area->displayID);
+    CapturePrefs::lastAreaRect.set(rectToString(area->rect));
+    CapturePrefs::lastAreaDisplayID.set(area->displayID.value());
 }
 
 } // namespace Prefs

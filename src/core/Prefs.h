@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/DisplayID.h"
+
 #include <QRectF>
 #include <QString>
 #include <optional>
@@ -20,12 +22,12 @@ std::optional<OverlaySide> overlaySideFromString(const QString& s);
 // the display's top-left, y down) and that display's id.
 struct LastArea {
     QRectF rect;
-    quint32 displayID = 0;
+    DisplayID displayID;
     bool operator==(const LastArea&) const = default;
 };
 
 // The registered capture, quick-access, library and annotation defaults and their typed
-// readers. Every other part reads the keys by name through Defaults.
+// readers. The keys themselves are declared in core/settings.
 namespace Prefs {
 void registerDefaults();
 

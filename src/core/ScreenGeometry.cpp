@@ -25,24 +25,24 @@ QScreen* screenWithMouse() {
     return index ? screens[*index] : nullptr;
 }
 
-quint32 displayID(const QString& outputName) {
+DisplayID displayID(const QString& outputName) {
     quint32 hash = 2166136261u;
     for (const char c : outputName.toUtf8()) {
         hash ^= static_cast<quint8>(c);
         hash *= 16777619u;
     }
-    return hash;
+    return DisplayID(hash);
 }
 
-quint32 displayID(const QScreen* screen) {
+DisplayID displayID(const QScreen* screen) {
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     if (!screen)
-        return 0;
+        return DisplayID();
     return displayID(screen->name());
 }
 
-QScreen* screen(quint32 id) {
+QScreen* screen(DisplayID id) {
     for (QScreen* s : QGuiApplication::screens())
         if (displayID(s) == id)
             return s;

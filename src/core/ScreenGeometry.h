@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/DisplayID.h"
+
 #include <QList>
 #include <QPointF>
 #include <QRect>
@@ -25,10 +27,10 @@ QScreen* screenWithMouse();
 
 // The display id of an output name. The capture back end reports its displays under the
 // same ids, so this is the one meaning of a display id in the whole application.
-quint32 displayID(const QString& outputName);
+DisplayID displayID(const QString& outputName);
 // The display id of a screen; the primary screen's id for none.
-quint32 displayID(const QScreen* screen);
+DisplayID displayID(const QScreen* screen);
 // The screen with that display id, or none.
-QScreen* screen(quint32 displayID);
+QScreen* screen(DisplayID displayID);
 
 } // namespace ScreenGeometry

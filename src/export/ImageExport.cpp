@@ -1,8 +1,8 @@
 #include "export/ImageExport.h"
 
 #include "core/AppPaths.h"
-#include "core/Defaults.h"
 #include "core/Prefs.h"
+#include "core/settings/CapturePrefs.h"
 #include "platform/heif/Heif.h"
 #include "platform/imaging/PngEncoder.h"
 #include "util/FileUtil.h"
@@ -133,8 +133,7 @@ EncodedPng pngAsync(const ScreenImage& image) {
 
 QString defaultBaseName(const ScreenImage& image, const QString& prefix, const QDateTime& when) {
     QString base = FileUtil::defaultBaseName(prefix, when);
-    if (Defaults::shared().boolValue(QStringLiteral("retinaSuffix")) && image.scale > 1 &&
-        std::isfinite(image.scale))
+    if (CapturePrefs::retinaSuffix.value() && image.scale > 1 && std::isfinite(image.scale))
         base += QStringLiteral("@%1x").arg(qint64(image.scale));
     return base;
 }

@@ -1,7 +1,7 @@
 #include "history/HistoryStore.h"
 
 #include "core/AppPaths.h"
-#include "core/Defaults.h"
+#include "core/settings/LibraryPrefs.h"
 #include "export/ImageExport.h"
 #include "history/HistoryItemFiles.h"
 #include "util/BoundedImage.h"
@@ -385,8 +385,7 @@ qsizetype HistoryStore::expiredCount(qint64 days) const {
 }
 
 void HistoryStore::prune() {
-    const QList<HistoryItem> expired =
-        expiredItems(Defaults::shared().integer("historyRetentionDays"));
+    const QList<HistoryItem> expired = expiredItems(LibraryPrefs::historyRetentionDays.value());
     if (expired.isEmpty())
         return;
     QSet<QUuid> expiredIds;

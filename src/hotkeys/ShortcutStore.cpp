@@ -1,7 +1,7 @@
 #include "hotkeys/ShortcutStore.h"
 
-#include "core/Defaults.h"
 #include "core/TestLog.h"
+#include "core/settings/AppPrefs.h"
 #include "hotkeys/HotKeyCenter.h"
 #include "hotkeys/SystemScreenshotShortcuts.h"
 
@@ -9,10 +9,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
-
-namespace {
-const QString kKey = QString::fromLatin1(ShortcutStore::defaultsKey);
-}
 
 ShortcutStore& ShortcutStore::shared() {
     static ShortcutStore* instance =
@@ -52,7 +48,7 @@ bool ShortcutStore::usesClassicKeys() const {
 
 void ShortcutStore::load() {
     const QMap<AppAction, Shortcut> factory = factoryAssignment();
-    const std::optional<QByteArray> data = Defaults::shared().data(kKey);
+    const std::optional<QByteArray> data = AppPrefs::shortcuts.stored();
     const QJsonDocument document = data ? QJsonDocument::fromJson(*data) : QJsonDocument();
     if (!document.isObject()) {
         shortcuts_ = factory;
@@ -86,7 +82,7 @@ void ShortcutStore::save() {
         const std::optional<Shortcut> s = shortcut(action);
         object.insert(AppActions::rawValue(action), s ? QJsonValue(s->toJson()) : QJsonValue());
     }
-    Defaults::shared().setData(kKey, QJsonDocument(object).toJson(QJsonDocument::Compact));
+    AppPrefs::shortcuts.set(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
 void ShortcutStore::takeFromOthers(const Shortcut& shortcut, AppAction keeper) {

@@ -22,9 +22,6 @@ class ShortcutStore : public QObject {
 public:
     using SystemShortcuts = std::function<QList<Shortcut>()>;
 
-    // The user default that holds the table.
-    static constexpr const char* defaultsKey = "shortcuts";
-
     static ShortcutStore& shared();
     // Loads at once; registers nothing until registerAll().
     ShortcutStore(HotKeyCenter& center, SystemShortcuts systemShortcuts);

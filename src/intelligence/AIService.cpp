@@ -1,6 +1,6 @@
 #include "intelligence/AIService.h"
 
-#include "core/Defaults.h"
+#include "core/settings/IntelligencePrefs.h"
 #include "intelligence/AIError.h"
 #include "intelligence/Graphemes.h"
 #include "platform/ai/LanguageModel.h"
@@ -12,7 +12,7 @@ namespace {
 constexpr int kMaxTitleLength = 60;
 
 QString server() {
-    return Defaults::shared().string(QString::fromLatin1(kServerKey));
+    return IntelligencePrefs::modelServer.value();
 }
 
 QString textOf(const ModelStatus& status) {

@@ -13,9 +13,6 @@
 // unavailable and every request fails with AIError::unavailable and the status text.
 namespace AIService {
 
-// The settings key of the local model server's address.
-inline constexpr const char* kServerKey = "aiModelServer";
-
 // One line on the model's state, for the settings page, onboarding and messages. Cheap.
 QString statusText();
 // Whether requests may run now, as last checked.

@@ -1,6 +1,6 @@
 #include "intelligence/IntelligenceActions.h"
 
-#include "core/Defaults.h"
+#include "core/settings/IntelligencePrefs.h"
 #include "design/HUD.h"
 #include "history/HistoryStore.h"
 #include "intelligence/AIService.h"
@@ -117,8 +117,7 @@ void translateText(const ScreenImage& image) {
                           HUD::show(QStringLiteral("No text found"), kWarning, 2.5);
                           return {};
                       }
-                      const QString code =
-                          Defaults::shared().optionalString("translateTarget").value_or("en");
+                      const QString code = IntelligencePrefs::translateTarget.value();
                       return AIService::respond(translationInstructions(languageName(code)),
                                                 translationPrompt(result.text))
                           .then(qApp,
@@ -142,7 +141,7 @@ void translateText(const ScreenImage& image) {
 }
 
 QFuture<QString> smartRename(const QString& path, const ScreenImage& image) {
-    if (!Defaults::shared().boolValue("aiSmartFileNames"))
+    if (!IntelligencePrefs::smartFileNames.value())
         return QtFuture::makeReadyFuture(path);
     return AIService::checkAvailability()
         .then(QtFuture::Launch::Sync,

@@ -1,6 +1,6 @@
 #include "intelligence/SensitiveDetector.h"
 
-#include "core/Defaults.h"
+#include "core/settings/IntelligencePrefs.h"
 
 #include <QStringList>
 
@@ -57,7 +57,7 @@ QString label(Kind kind) {
 
 QSet<Kind> enabledKinds() {
     QSet<Kind> kinds;
-    const std::optional<QStringList> stored = Defaults::shared().stringList("redactKinds");
+    const std::optional<QStringList> stored = IntelligencePrefs::redactKinds.stored();
     if (!stored) {
         for (Kind kind : allKinds())
             kinds.insert(kind);

@@ -1,6 +1,6 @@
 #include "onboarding/OnboardingWindow.h"
 
-#include "core/Defaults.h"
+#include "core/settings/AppPrefs.h"
 #include "design/DS.h"
 #include "onboarding/OnboardingView.h"
 
@@ -31,12 +31,12 @@ OnboardingWindow::~OnboardingWindow() = default;
 
 void OnboardingWindow::finish() {
     // Stored before the window goes, so that nothing can close it unmarked.
-    Defaults::shared().setBool(completedKey, true);
+    AppPrefs::onboardingCompleted.set(true);
     close();
 }
 
 void OnboardingWindow::closeEvent(QCloseEvent* event) {
-    Defaults::shared().setBool(completedKey, true);
+    AppPrefs::onboardingCompleted.set(true);
     QWidget::closeEvent(event);
     if (onClose) {
         auto closed = std::move(onClose);

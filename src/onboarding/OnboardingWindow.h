@@ -13,8 +13,6 @@ class OnboardingView;
 class OnboardingWindow : public QWidget {
     Q_OBJECT
 public:
-    static constexpr const char* completedKey = "onboardingCompleted";
-
     explicit OnboardingWindow(const OnboardingEnvironment& environment, QWidget* parent = nullptr);
     ~OnboardingWindow() override;
 

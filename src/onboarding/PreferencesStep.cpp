@@ -1,5 +1,7 @@
 #include "onboarding/PreferencesStep.h"
 
+#include "core/settings/CapturePrefs.h"
+#include "core/settings/IntelligencePrefs.h"
 #include "design/DS.h"
 #include "design/controls/AccentSwitchStyle.h"
 #include "design/controls/ControlPainting.h"
@@ -53,11 +55,10 @@ PreferencesStep::PreferencesStep(const Environment& environment, QWidget* parent
     using SettingsBindings::toggle;
     row(QStringLiteral("Show the Quick Access thumbnail"),
         QStringLiteral("Copy, save, annotate, or drag from the corner"),
-        toggle({}, QStringLiteral("afterCaptureShowOverlay"), true), false);
+        toggle({}, CapturePrefs::afterCaptureShowOverlay), false);
     row(QStringLiteral("Copy every capture to the clipboard"), {},
-        toggle({}, QStringLiteral("afterCaptureCopy"), false), false);
-    row(QStringLiteral("Play the shutter sound"), {}, toggle({}, QStringLiteral("playSound"), true),
-        false);
+        toggle({}, CapturePrefs::afterCaptureCopy), false);
+    row(QStringLiteral("Play the shutter sound"), {}, toggle({}, CapturePrefs::playSound), false);
 
     // Titles need the on-device model; without it the switch keeps the stored value and
     // the row says why.
@@ -66,7 +67,7 @@ PreferencesStep::PreferencesStep(const Environment& environment, QWidget* parent
                                                "leaves it")
                     : environment.intelligenceStatus ? environment.intelligenceStatus()
                                                      : QString();
-    AccentSwitchStyle* titles = toggle({}, QStringLiteral("aiAutoTitles"), true);
+    AccentSwitchStyle* titles = toggle({}, IntelligencePrefs::autoTitles);
     titles->setEnabled(available);
     row(QStringLiteral("Title captures on-device for search"), titlesDetail_, titles, false);
 

@@ -1,7 +1,7 @@
 #include "quickaccess/QuickAccessCard.h"
 
-#include "core/Defaults.h"
 #include "core/TestLog.h"
+#include "core/settings/QuickAccessPrefs.h"
 #include "quickaccess/CardModel.h"
 #include "quickaccess/QuickAccessCardView.h"
 #include "quickaccess/QuickAccessLayout.h"
@@ -19,8 +19,7 @@ QJsonObject frameFields(const QRect& r) {
 } // namespace
 
 QSize QuickAccessCard::size(QSizeF imagePoints) {
-    const double factor =
-        QuickAccessLayout::sizeFactor(Defaults::shared().doubleValue("overlaySize"));
+    const double factor = QuickAccessLayout::sizeFactor(QuickAccessPrefs::overlaySize.value());
     return QuickAccessLayout::cardSize(imagePoints, factor);
 }
 
@@ -157,14 +156,14 @@ void QuickAccessCard::animateOut(int direction) {
 
 void QuickAccessCard::scheduleAutoClose() {
     autoClose_.stop();
-    const qint64 seconds = Defaults::shared().integer("overlayAutoCloseSeconds");
+    const qint64 seconds = QuickAccessPrefs::overlayAutoCloseSeconds.value();
     if (seconds <= 0 || leaving_)
         return;
     autoClose_.start(int(std::min<qint64>(seconds, 24 * 3600) * 1000));
 }
 
 void QuickAccessCard::finishAction() {
-    if (Defaults::shared().boolValue("overlayCloseAfterAction"))
+    if (QuickAccessPrefs::overlayCloseAfterAction.value())
         close();
 }
 

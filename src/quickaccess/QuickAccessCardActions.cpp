@@ -1,6 +1,6 @@
 // The actions of a quick-access card's buttons.
-#include "core/Defaults.h"
 #include "core/FailureMessage.h"
+#include "core/settings/IntelligencePrefs.h"
 #include "design/HUD.h"
 #include "design/Navigator.h"
 #include "export/ImageExport.h"
@@ -106,7 +106,7 @@ void QuickAccessCard::save(bool withPanel) {
             if (!path)
                 return failed(error);
             saved(*path, folderTitle(*path));
-            if (Defaults::shared().boolValue("aiSmartFileNames") && manager_ &&
+            if (IntelligencePrefs::smartFileNames.value() && manager_ &&
                 manager_->services.smartRename) {
                 QPointer<QuickAccessManager> manager = manager_;
                 manager_->services.smartRename(*path, image)

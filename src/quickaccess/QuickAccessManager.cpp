@@ -1,8 +1,8 @@
 #include "quickaccess/QuickAccessManager.h"
 
-#include "core/Defaults.h"
 #include "core/Prefs.h"
 #include "core/ScreenGeometry.h"
+#include "core/settings/QuickAccessPrefs.h"
 #include "design/HUD.h"
 #include "intelligence/IntelligenceActions.h"
 #include "quickaccess/QuickAccessCard.h"
@@ -68,8 +68,7 @@ QScreen* QuickAccessManager::targetScreen() {
     const QList<QScreen*> screens = QGuiApplication::screens();
     if (screens.isEmpty())
         return nullptr;
-    const std::optional<QString> choice = Defaults::shared().optionalString("overlayScreen");
-    if (choice.value_or("mouse") == "main")
+    if (QuickAccessPrefs::overlayScreen.value() == "main")
         return screens.first();
     if (QScreen* screen = ScreenGeometry::screenWithMouse())
         return screen;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DisplayID.h"
 #include "platform/capture/ScreenFrameSource.h"
 #include "platform/media/AudioSource.h"
 #include "recording/RecordingOptions.h"
@@ -27,7 +28,7 @@ public:
     };
     // Call on the GUI thread (it reads the screens and our window list). Throws
     // CaptureError (displayNotFound, emptySelection) or UserError (no display).
-    virtual Screen screen(quint32 displayID, const std::optional<QRectF>& rect,
+    virtual Screen screen(DisplayID displayID, const std::optional<QRectF>& rect,
                           const QList<quint32>& includeWindowNumbers,
                           const RecordingOptions& options) = 0;
 

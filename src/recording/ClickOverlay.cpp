@@ -1,6 +1,6 @@
 #include "recording/ClickOverlay.h"
 
-#include "core/Defaults.h"
+#include "core/settings/RecordingPrefs.h"
 #include "design/PassThroughPanel.h"
 #include "platform/input/RawInputReader.h"
 #include "recording/CursorTracker.h"
@@ -143,7 +143,7 @@ int ClickOverlay::rippleCount() const {
 }
 
 double ClickOverlay::diameter() {
-    return std::max(16.0, Defaults::shared().doubleValue(QStringLiteral("recClickSize")));
+    return std::max(16.0, RecordingPrefs::clickSize.value());
 }
 
 bool ClickOverlay::ripples(int button) {

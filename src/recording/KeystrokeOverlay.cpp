@@ -1,6 +1,6 @@
 #include "recording/KeystrokeOverlay.h"
 
-#include "core/Defaults.h"
+#include "core/settings/RecordingPrefs.h"
 #include "platform/clock/HostClock.h"
 #include "platform/input/TypedKeyReader.h"
 #include "recording/KeystrokeView.h"
@@ -52,7 +52,7 @@ quint32 KeystrokeOverlay::windowNumber() const {
 }
 
 double KeystrokeOverlay::fontSize() {
-    return std::max(12.0, Defaults::shared().doubleValue(QStringLiteral("recKeystrokeSize")));
+    return std::max(12.0, RecordingPrefs::keystrokeSize.value());
 }
 
 QRectF KeystrokeOverlay::strip(const QRectF& region, double fontSize, KeystrokePosition position) {

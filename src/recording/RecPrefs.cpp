@@ -1,83 +1,83 @@
 #include "recording/RecPrefs.h"
 
-#include "core/Defaults.h"
+#include "core/settings/RecordingPrefs.h"
 #include "util/ColorHelpers.h"
 #include "util/SystemColors.h"
 
 namespace RecPrefs {
 namespace {
 
-// The case stored under `key`, else `fallback`.
-template <typename E> E option(const char* key, E fallback) {
-    return fromString<E>(Defaults::shared().string(key)).value_or(fallback);
+// The case stored under the setting, else `fallback`.
+template <typename E> E option(const Setting<QString>& setting, E fallback) {
+    return fromString<E>(setting.value()).value_or(fallback);
 }
 
-std::optional<QString> nonEmpty(const char* key) {
-    const QString value = Defaults::shared().string(key);
+std::optional<QString> nonEmpty(const Setting<QString>& setting) {
+    const QString value = setting.value();
     return value.isEmpty() ? std::nullopt : std::optional<QString>(value);
 }
 
 } // namespace
 
 void registerDefaults() {
-    Defaults::shared().registerDefaults({
-        {"recFormatGIF", false},
-        {"recCodec", "h264"},
-        {"recFPS", 30},
-        {"recRetina", true},
-        {"recShowCursor", true},
-        {"recMicrophone", false},
-        {"recSystemAudio", false},
-        {"recCamera", false},
-        {"recCameraSize", "medium"},
-        {"recCameraShape", "circle"},
-        {"recClicks", true},
-        {"recClickColor", "#FF3B30"},
-        {"recClickSize", 44.0},
-        {"recClickStyle", "filled"},
-        {"recKeystrokes", false},
-        {"recKeystrokeMode", "all"},
-        {"recKeystrokePosition", "bottom"},
-        {"recKeystrokeSize", 22.0},
-        {"recKeystrokeStyle", "dark"},
-        {"recCountdown", 3},
-        {"recHideDesktopIcons", false},
-        {"gifFPS", 15},
-        {"gifMaxWidth", 800},
-        {"recStudio", false},
+    SettingRegistry::registerAll({
+        RecordingPrefs::formatGIF.registration(),
+        RecordingPrefs::codec.registration(),
+        RecordingPrefs::fps.registration(),
+        RecordingPrefs::retina.registration(),
+        RecordingPrefs::showCursor.registration(),
+        RecordingPrefs::microphone.registration(),
+        RecordingPrefs::systemAudio.registration(),
+        RecordingPrefs::camera.registration(),
+        RecordingPrefs::cameraSize.registration(),
+        RecordingPrefs::cameraShape.registration(),
+        RecordingPrefs::clicks.registration(),
+        RecordingPrefs::clickColor.registration(),
+        RecordingPrefs::clickSize.registration(),
+        RecordingPrefs::clickStyle.registration(),
+        RecordingPrefs::keystrokes.registration(),
+        RecordingPrefs::keystrokeMode.registration(),
+        RecordingPrefs::keystrokePosition.registration(),
+        RecordingPrefs::keystrokeSize.registration(),
+        RecordingPrefs::keystrokeStyle.registration(),
+        RecordingPrefs::countdown.registration(),
+        RecordingPrefs::hideDesktopIcons.registration(),
+        RecordingPrefs::gifFPS.registration(),
+        RecordingPrefs::gifMaxWidth.registration(),
+        RecordingPrefs::studio.registration(),
     });
 }
 
 VideoCodec codec() {
-    return option("recCodec", VideoCodec::h264);
+    return option(RecordingPrefs::codec, VideoCodec::h264);
 }
 CameraSize cameraSize() {
-    return option("recCameraSize", CameraSize::medium);
+    return option(RecordingPrefs::cameraSize, CameraSize::medium);
 }
 CameraShape cameraShape() {
-    return option("recCameraShape", CameraShape::circle);
+    return option(RecordingPrefs::cameraShape, CameraShape::circle);
 }
 ClickStyle clickStyle() {
-    return option("recClickStyle", ClickStyle::filled);
+    return option(RecordingPrefs::clickStyle, ClickStyle::filled);
 }
 KeystrokeMode keystrokeMode() {
-    return option("recKeystrokeMode", KeystrokeMode::all);
+    return option(RecordingPrefs::keystrokeMode, KeystrokeMode::all);
 }
 KeystrokePosition keystrokePosition() {
-    return option("recKeystrokePosition", KeystrokePosition::bottom);
+    return option(RecordingPrefs::keystrokePosition, KeystrokePosition::bottom);
 }
 OverlayTheme keystrokeStyle() {
-    return option("recKeystrokeStyle", OverlayTheme::dark);
+    return option(RecordingPrefs::keystrokeStyle, OverlayTheme::dark);
 }
 std::optional<QString> cameraID() {
-    return nonEmpty("recCameraID");
+    return nonEmpty(RecordingPrefs::cameraID);
 }
 std::optional<QString> microphoneID() {
-    return nonEmpty("recMicrophoneID");
+    return nonEmpty(RecordingPrefs::microphoneID);
 }
 
 QColor clickColor() {
-    return ColorHelpers::fromHex(Defaults::shared().string("recClickColor"))
+    return ColorHelpers::fromHex(RecordingPrefs::clickColor.value())
         .value_or(SystemColors::color(SystemColor::red));
 }
 

@@ -6,7 +6,8 @@
 #include <QString>
 #include <optional>
 
-// The recording defaults (keys "rec…" and two "gif…") and typed readers of the option keys.
+// The registered recording defaults and typed readers of the recording choices (their keys are
+// declared in core/settings/RecordingPrefs.h).
 // Every reader looks at the settings each time; a missing or unknown value gives the
 // fallback and nothing is written back.
 namespace RecPrefs {

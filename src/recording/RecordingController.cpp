@@ -1,8 +1,8 @@
 #include "recording/RecordingController.h"
 
-#include "core/Defaults.h"
 #include "core/FailureMessage.h"
 #include "core/TestLog.h"
+#include "core/settings/RecordingPrefs.h"
 #include "design/HUD.h"
 #include "design/RegionBorder.h"
 #include "history/HistoryStore.h"
@@ -234,7 +234,7 @@ void RecordingController::cleanUp() {
     }
     if (ranStartShortcut_ || state_ == State::finishing) {
         ranStartShortcut_ = false;
-        const QString name = Defaults::shared().string(QStringLiteral("recStopShortcutName"));
+        const QString name = RecordingPrefs::stopShortcutName.value();
         // Not waited for: the session ends without it.
         if (env_.runShortcut)
             env_.runShortcut(name);

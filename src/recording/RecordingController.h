@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DisplayID.h"
 #include "recording/RecordingChoices.h"
 
 #include <QDateTime>
@@ -66,7 +67,7 @@ public:
                            std::function<void(bool completed)> done)>
             countdown;
         // The display id of a screen (ScreenGeometry::displayID).
-        std::function<quint32(QScreen*)> displayID;
+        std::function<DisplayID(QScreen*)> displayID;
         // The screen, sounds and chimes the recorder records from.
         std::function<CaptureSources&()> sources;
         // True when the default microphone opens.

@@ -1,6 +1,6 @@
 #include "recording/RecordingOptions.h"
 
-#include "core/Defaults.h"
+#include "core/settings/RecordingPrefs.h"
 #include "recording/RecPrefs.h"
 
 #include <algorithm>
@@ -44,16 +44,15 @@ QString toString(OverlayTheme v) {
 
 RecordingOptions RecordingOptions::fromSettings(bool gif, bool showCursor, bool systemAudio,
                                                 bool microphone) {
-    const Defaults& d = Defaults::shared();
     RecordingOptions o;
     // Clamped before narrowing, so that a huge stored number cannot wrap.
-    const qint64 fps = d.integer(gif ? "gifFPS" : "recFPS");
+    const qint64 fps = (gif ? RecordingPrefs::gifFPS : RecordingPrefs::fps).value();
     o.fps = static_cast<int>(std::clamp<qint64>(fps, 5, std::numeric_limits<int>::max()));
     o.showCursor = showCursor;
     o.systemAudio = systemAudio;
     o.microphone = microphone;
     o.microphoneID = RecPrefs::microphoneID();
     o.codec = RecPrefs::codec();
-    o.retina = !gif && d.boolValue("recRetina");
+    o.retina = !gif && RecordingPrefs::retina.value();
     return o;
 }

@@ -1,38 +1,41 @@
 #include "recording/RecordingSetupModel.h"
 
-#include "core/Defaults.h"
+#include "core/settings/RecordingPrefs.h"
 
 RecordingSetupModel::RecordingSetupModel(bool gif, QSizeF size, QObject* parent)
     : QObject(parent)
     , sizeText_(sizeText(size)) {
-    const Defaults& defaults = Defaults::shared();
     for (int i = 0; i < 9; ++i)
-        values_[i] = defaults.boolValue(key(Toggle(i)));
+        values_[i] = setting(Toggle(i)).value();
     values_[int(Toggle::gif)] = gif;
 }
 
-QString RecordingSetupModel::key(Toggle toggle) {
+const Setting<bool>& RecordingSetupModel::setting(Toggle toggle) {
     switch (toggle) {
     case Toggle::gif:
-        return QStringLiteral("recFormatGIF");
+        return RecordingPrefs::formatGIF;
     case Toggle::microphone:
-        return QStringLiteral("recMicrophone");
+        return RecordingPrefs::microphone;
     case Toggle::systemAudio:
-        return QStringLiteral("recSystemAudio");
+        return RecordingPrefs::systemAudio;
     case Toggle::camera:
-        return QStringLiteral("recCamera");
+        return RecordingPrefs::camera;
     case Toggle::cursor:
-        return QStringLiteral("recShowCursor");
+        return RecordingPrefs::showCursor;
     case Toggle::clicks:
-        return QStringLiteral("recClicks");
+        return RecordingPrefs::clicks;
     case Toggle::keystrokes:
-        return QStringLiteral("recKeystrokes");
+        return RecordingPrefs::keystrokes;
     case Toggle::studio:
-        return QStringLiteral("recStudio");
+        return RecordingPrefs::studio;
     case Toggle::notes:
-        return QStringLiteral("recSpeakerNotes");
+        break;
     }
-    return {};
+    return RecordingPrefs::speakerNotes;
+}
+
+QString RecordingSetupModel::key(Toggle toggle) {
+    return setting(toggle).key();
 }
 
 bool RecordingSetupModel::value(Toggle toggle) const {
@@ -43,7 +46,7 @@ void RecordingSetupModel::set(Toggle toggle, bool on) {
     if (values_[int(toggle)] == on)
         return;
     values_[int(toggle)] = on;
-    Defaults::shared().setBool(key(toggle), on);
+    setting(toggle).set(on);
     if (toggle == Toggle::camera && onCameraChange)
         onCameraChange(on);
     if (toggle == Toggle::notes && onNotesChange)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/settings/Setting.h"
 #include "recording/RecordingChoices.h"
 
 #include <QObject>
@@ -33,7 +34,8 @@ public:
     // Stores the value and, when it changed, writes its default and calls the camera or
     // notes callback with it.
     void set(Toggle toggle, bool on);
-    // The user default a toggle writes ("recFormatGIF", "recMicrophone", ...).
+    // The user default a toggle writes, and its key.
+    static const Setting<bool>& setting(Toggle toggle);
     static QString key(Toggle toggle);
 
     bool gif() const { return value(Toggle::gif); }

@@ -2,9 +2,10 @@
 #include "recording/RecordingController.h"
 
 #include "core/Async.h"
-#include "core/Defaults.h"
 #include "core/FailureMessage.h"
 #include "core/UserError.h"
+#include "core/settings/CapturePrefs.h"
+#include "core/settings/RecordingPrefs.h"
 #include "design/RegionBorder.h"
 #include "history/HistoryStore.h"
 #include "recording/CameraRecorder.h"
@@ -91,7 +92,7 @@ void RecordingController::begin(bool gif,
         endRoad(road);
         return;
     }
-    env_.select(selectionHint(), Defaults::shared().boolValue(QStringLiteral("freezeScreen")))
+    env_.select(selectionHint(), CapturePrefs::freezeScreen.value())
         .then(this, [this, road](QFuture<Selection> answer) {
             Selection selection;
             try {
@@ -221,7 +222,7 @@ void RecordingController::setupAnswered(const std::shared_ptr<Road>& road,
 void RecordingController::microphoneChecked(const std::shared_ptr<Road>& road) {
     if (!road->choices.camera && bubble_)
         bubble_->hide();
-    const qint64 seconds = Defaults::shared().integer(QStringLiteral("recCountdown"));
+    const qint64 seconds = RecordingPrefs::countdown.value();
     if (seconds < 1 || !env_.countdown) {
         countedDown(road);
         return;
@@ -236,8 +237,8 @@ void RecordingController::microphoneChecked(const std::shared_ptr<Road>& road) {
 }
 
 void RecordingController::countedDown(const std::shared_ptr<Road>& road) {
-    if (!Defaults::shared().boolValue(QStringLiteral("recHideDesktopIcons")) || !env_.iconsHidden ||
-        !env_.hideIcons || env_.iconsHidden()) {
+    if (!RecordingPrefs::hideDesktopIcons.value() || !env_.iconsHidden || !env_.hideIcons ||
+        env_.iconsHidden()) {
         iconsReady(road);
         return;
     }
@@ -247,7 +248,7 @@ void RecordingController::countedDown(const std::shared_ptr<Road>& road) {
 }
 
 void RecordingController::iconsReady(const std::shared_ptr<Road>& road) {
-    const QString name = Defaults::shared().string(QStringLiteral("recStartShortcutName"));
+    const QString name = RecordingPrefs::startShortcutName.value();
     QFuture<void> ran = env_.runShortcut ? env_.runShortcut(name) : QtFuture::makeReadyFuture();
     ran.then(this, [this, road, name](QFuture<void>) {
         ranStartShortcut_ = !name.isEmpty();

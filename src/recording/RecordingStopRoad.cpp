@@ -3,9 +3,10 @@
 #include "recording/RecordingController.h"
 
 #include "core/Async.h"
-#include "core/Defaults.h"
 #include "core/FailureMessage.h"
 #include "core/ScreenImage.h"
+#include "core/settings/CapturePrefs.h"
+#include "core/settings/RecordingPrefs.h"
 #include "export/MediaExport.h"
 #include "history/HistoryStore.h"
 #include "platform/clock/HostClock.h"
@@ -213,10 +214,9 @@ void RecordingController::finish(const QString& url, bool gif, bool studio) {
         }
         message(QStringLiteral("Creating GIF\u2026"), QString(), QStringLiteral("hourglass"), 120);
         const QString gifFile = companion(url, QStringLiteral("gif"));
-        const int fps =
-            int(std::clamp<qint64>(Defaults::shared().integer(QStringLiteral("gifFPS")), 5, 1000));
-        const int maxWidth = int(std::clamp<qint64>(
-            Defaults::shared().integer(QStringLiteral("gifMaxWidth")), -1, 1 << 20));
+        const int fps = int(std::clamp<qint64>(RecordingPrefs::gifFPS.value(), 5, 1000));
+        const int maxWidth =
+            int(std::clamp<qint64>(RecordingPrefs::gifMaxWidth.value(), -1, 1 << 20));
         MediaExport::exportGIF(url, std::nullopt, fps, maxWidth, gifFile)
             .then([gifFile](QFuture<void> exported) -> std::optional<QSize> {
                 // On the export's worker: the GIF's own frame size, or its partial file goes.
@@ -268,8 +268,8 @@ void RecordingController::delivered(const QString& url, const QString& file, dou
             HistoryStore& store = env_.store ? env_.store() : HistoryStore::shared();
             store.insert(item);
 
-            const bool save = Defaults::shared().boolValue(QStringLiteral("afterCaptureSave"));
-            const bool copy = Defaults::shared().boolValue(QStringLiteral("afterCaptureCopy"));
+            const bool save = CapturePrefs::afterCaptureSave.value();
+            const bool copy = CapturePrefs::afterCaptureCopy.value();
             QFuture<std::optional<QString>> savedCopy =
                 save ? Async::run([file]() -> std::optional<QString> {
                     try {

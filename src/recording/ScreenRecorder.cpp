@@ -58,7 +58,7 @@ template <typename T, typename Work> QFuture<T> ScreenRecorder::runOperation(Wor
     return Async::run(std::move(work), &operations_);
 }
 
-QFuture<void> ScreenRecorder::start(quint32 displayID, const std::optional<QRectF>& rect,
+QFuture<void> ScreenRecorder::start(DisplayID displayID, const std::optional<QRectF>& rect,
                                     const QList<quint32>& includeWindowNumbers,
                                     const RecordingOptions& options, const QString& output) {
     {

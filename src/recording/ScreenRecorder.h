@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DisplayID.h"
 #include "platform/media/SegmentWriter.h"
 #include "recording/CaptureSources.h"
 #include "recording/RecordingOptions.h"
@@ -52,7 +53,7 @@ public:
     // must show (overlays, the camera bubble); `output`: the final .mp4. Fails with RecorderError
     // alreadyRunning when started before, CaptureError displayNotFound or emptySelection, or the
     // error of a source or writer.
-    QFuture<void> start(quint32 displayID, const std::optional<QRectF>& rect,
+    QFuture<void> start(DisplayID displayID, const std::optional<QRectF>& rect,
                         const QList<quint32>& includeWindowNumbers, const RecordingOptions& options,
                         const QString& output);
     // Ends the current segment. Does nothing unless recording (also while a resume waits).

@@ -1,7 +1,7 @@
 #include "recording/SpeakerNotes.h"
 
-#include "core/Defaults.h"
 #include "core/TestLog.h"
+#include "core/settings/RecordingPrefs.h"
 #include "design/DS.h"
 #include "platform/window/FloatingWindow.h"
 
@@ -11,8 +11,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QString kTextKey = QStringLiteral("speakerNotesText");
 
 // The notes' text, inset 10 points left and right and 12 above and below.
 class NotesText : public QPlainTextEdit {
@@ -38,9 +36,8 @@ QString SpeakerNotes::defaultText() {
 }
 
 double SpeakerNotes::fontSize() {
-    const std::optional<double> size =
-        Defaults::shared().optionalDouble(QStringLiteral("speakerNotesFontSize"));
-    return size && *size > 0 ? *size : 18;
+    const double size = RecordingPrefs::speakerNotesFontSize.value();
+    return size > 0 ? size : RecordingPrefs::speakerNotesFontSize.fallback();
 }
 
 QRectF SpeakerNotes::placement(const QRectF& region, const QRectF& visible) {
@@ -82,11 +79,11 @@ void SpeakerNotes::build() {
     text_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; color: white;"
                                         " selection-background-color: rgba(124,140,255,110); }"));
     text_->document()->setDocumentMargin(0);
-    text_->setPlainText(Defaults::shared().optionalString(kTextKey).value_or(defaultText()));
+    text_->setPlainText(RecordingPrefs::speakerNotesText.stored().value_or(defaultText()));
     // Focus only when clicked; then the panel takes the keyboard for itself.
     text_->setFocusPolicy(Qt::ClickFocus);
     connect(text_, &QPlainTextEdit::textChanged, this,
-            [this] { Defaults::shared().setString(kTextKey, text_->toPlainText()); });
+            [this] { RecordingPrefs::speakerNotesText.set(text_->toPlainText()); });
 
     auto* layout = new QVBoxLayout(panel_);
     layout->setContentsMargins(0, 0, 0, 0);

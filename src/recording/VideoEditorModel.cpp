@@ -1,6 +1,7 @@
 #include "recording/VideoEditorModel.h"
 
 #include "core/Defaults.h"
+#include "core/settings/RecordingPrefs.h"
 
 #include <algorithm>
 #include <limits>
@@ -14,8 +15,8 @@ int clampedInt(qint64 value) {
 VideoEditorModel::VideoEditorModel(bool gif, const Defaults& defaults, QObject* parent)
     : QObject(parent)
     , gif_(gif)
-    , gifFPS_(std::max(5, clampedInt(defaults.integer(QStringLiteral("gifFPS")))))
-    , gifWidth_(clampedInt(defaults.integer(QStringLiteral("gifMaxWidth")))) {}
+    , gifFPS_(std::max(5, clampedInt(RecordingPrefs::gifFPS.value(defaults))))
+    , gifWidth_(clampedInt(RecordingPrefs::gifMaxWidth.value(defaults))) {}
 
 template <typename T> void VideoEditorModel::set(T& field, const T& value) {
     if (field == value)

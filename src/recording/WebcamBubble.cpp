@@ -1,7 +1,7 @@
 #include "recording/WebcamBubble.h"
 
 #include "core/Async.h"
-#include "core/Defaults.h"
+#include "core/settings/RecordingPrefs.h"
 #include "design/HUD.h"
 #include "platform/capture/CameraSession.h"
 #include "platform/window/FloatingWindow.h"
@@ -250,7 +250,7 @@ void WebcamBubble::showPicture(const QImage& picture) {
 }
 
 void WebcamBubble::setSize(CameraSize size) {
-    Defaults::shared().setString(QStringLiteral("recCameraSize"), toString(size));
+    RecordingPrefs::cameraSize.set(toString(size));
     if (!view_ || isExpanded_)
         return;
     bubbleFrame_ = resized(view_->geometry(), size);
@@ -258,7 +258,7 @@ void WebcamBubble::setSize(CameraSize size) {
 }
 
 void WebcamBubble::setShape(CameraShape shape) {
-    Defaults::shared().setString(QStringLiteral("recCameraShape"), toString(shape));
+    RecordingPrefs::cameraShape.set(toString(shape));
     if (view_)
         applyFrame(view_->geometry(), false);
 }

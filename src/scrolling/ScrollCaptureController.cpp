@@ -2,10 +2,10 @@
 
 #include "capture/CaptureCoordinator.h"
 #include "capture/CaptureService.h"
-#include "core/Defaults.h"
 #include "core/Replies.h"
 #include "core/ScreenGeometry.h"
 #include "core/TestLog.h"
+#include "core/settings/CapturePrefs.h"
 #include "design/HUD.h"
 #include "design/KeyPanel.h"
 #include "design/RegionBorder.h"
@@ -93,7 +93,7 @@ void ScrollCaptureController::start(std::optional<QRectF> region, QScreen* scree
     SelectionOverlayController::Configuration configuration;
     configuration.mode = SelectionMode::area;
     configuration.allowModeSwitch = true;
-    configuration.frozen = Defaults::shared().boolValue(QStringLiteral("freezeScreen"));
+    configuration.frozen = CapturePrefs::freezeScreen.value();
     configuration.clickSelectsScreen = false;
     configuration.allInOne = false;
     configuration.hint = QStringLiteral("Select the area that scrolls  \u00B7  Space for a window");

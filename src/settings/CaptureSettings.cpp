@@ -1,6 +1,6 @@
 #include "settings/CaptureSettings.h"
 
-#include "core/Defaults.h"
+#include "core/settings/CapturePrefs.h"
 #include "design/DS.h"
 #include "design/controls/AccentSwitchStyle.h"
 #include "settings/SettingsBindings.h"
@@ -12,23 +12,12 @@
 #include <cmath>
 
 namespace {
-// The user defaults of this page.
-namespace Keys {
-const QString freeze = "freezeScreen";
-const QString magnifier = "showMagnifier";
-const QString crosshair = "showCrosshair";
-const QString cursor = "captureCursor";
-const QString shadow = "windowShadow";
-const QString timer = "selfTimerSeconds";
-const QString windowBackground = "windowBackground";
-const QString windowPadding = "windowBackgroundPadding";
-} // namespace Keys
-
 // The slider works in tenths of a point, so it stores fractional values.
 constexpr int kSliderScale = 10;
 } // namespace
 
 using namespace SettingsBindings;
+using namespace CapturePrefs;
 
 QString CaptureSettings::paddingLabel(double padding) {
     // Not a number (not stored that way, but a hand-edited file may say so): shown as 0.
@@ -49,29 +38,28 @@ CaptureSettings::CaptureSettings(QWidget* parent)
     outer->addWidget(form);
 
     SettingsSection* area = form->addSection("Area selection");
-    area->addRow(toggle("Freeze screen while selecting", Keys::freeze, false));
-    area->addRow(toggle("Show magnifier", Keys::magnifier, true));
-    area->addRow(toggle("Show crosshair guides", Keys::crosshair, true));
+    area->addRow(toggle("Freeze screen while selecting", freezeScreen));
+    area->addRow(toggle("Show magnifier", showMagnifier));
+    area->addRow(toggle("Show crosshair guides", showCrosshair));
     area->addHelp("Space toggles area and window mode. While dragging, hold Space to move the "
                   "selection, Shift for a square, Alt to grow from the center. Arrow keys nudge "
                   "the pointer.");
 
     SettingsSection* content = form->addSection("Content");
-    content->addRow(toggle("Include mouse pointer", Keys::cursor, false));
-    content->addRow(toggle("Include window shadow", Keys::shadow, true));
+    content->addRow(toggle("Include mouse pointer", captureCursor));
+    content->addRow(toggle("Include window shadow", windowShadow));
 
     SettingsSection* window = form->addSection("Window captures");
-    SettingsPicker* background = picker(Keys::windowBackground, Kind::text,
-                                        {{"None", "none"},
-                                         {"Desktop wallpaper", "wallpaper"},
-                                         {"Default background style", "savedStyle"}},
-                                        "none");
+    SettingsPicker* background =
+        picker(windowBackground, {{"None", "none"},
+                                  {"Desktop wallpaper", "wallpaper"},
+                                  {"Default background style", "savedStyle"}});
     window->addRow("Background", background);
     auto* paddingBox = new QWidget();
     auto* paddingLayout = new QHBoxLayout(paddingBox);
     paddingLayout->setContentsMargins(0, 0, 0, 0);
     paddingLayout->setSpacing(12);
-    const double padding = storedValue(Keys::windowPadding, Kind::number, 48.0).toDouble();
+    const double padding = windowBackgroundPadding.value();
     paddingText_ = SettingsControls::label(paddingLabel(padding));
     paddingText_->setMinimumWidth(110);
     padding_ = new QSlider(Qt::Horizontal);
@@ -85,14 +73,14 @@ CaptureSettings::CaptureSettings(QWidget* parent)
     // Connected once the stored value is shown: only the user's changes are stored.
     connect(padding_, &QSlider::valueChanged, this, [this](int value) {
         const double points = double(value) / kSliderScale;
-        Defaults::shared().setDouble(Keys::windowPadding, points);
+        windowBackgroundPadding.set(points);
         paddingText_->setText(paddingLabel(points));
     });
     connect(background, &SettingsPicker::activated, this, &CaptureSettings::followBackground);
     followBackground();
 
     SettingsSection* timer = form->addSection("Self-timer");
-    const qint64 seconds = storedValue(Keys::timer, Kind::integer, 5).toLongLong();
+    const qint64 seconds = selfTimerSeconds.value();
     auto* delayBox = new QWidget();
     auto* delayLayout = new QHBoxLayout(delayBox);
     delayLayout->setContentsMargins(0, 0, 0, 0);
@@ -106,7 +94,7 @@ CaptureSettings::CaptureSettings(QWidget* parent)
     delayLayout->addWidget(delay_);
     timer->addRow(delayBox);
     connect(delay_, &QSpinBox::valueChanged, this, [this](int value) {
-        Defaults::shared().setInteger(Keys::timer, value);
+        selfTimerSeconds.set(value);
         delayText_->setText(delayLabel(value));
     });
     form->finish();
@@ -114,6 +102,5 @@ CaptureSettings::CaptureSettings(QWidget* parent)
 
 // The padding matters for every background but exactly "none".
 void CaptureSettings::followBackground() {
-    paddingRow_->setVisible(storedValue(Keys::windowBackground, Kind::text, "none").toString() !=
-                            "none");
+    paddingRow_->setVisible(windowBackground.value() != "none");
 }

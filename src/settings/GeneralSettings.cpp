@@ -1,7 +1,7 @@
 #include "settings/GeneralSettings.h"
 
-#include "core/Defaults.h"
 #include "core/Prefs.h"
+#include "core/settings/CapturePrefs.h"
 #include "design/HUD.h"
 #include "design/controls/AccentSwitchStyle.h"
 #include "design/controls/SecondaryButtonStyle.h"
@@ -19,18 +19,6 @@
 #include <QVBoxLayout>
 
 namespace {
-// The user defaults of this page.
-namespace Keys {
-const QString saveDirectory = "saveDirectory";
-const QString imageFormat = "imageFormat";
-const QString retinaSuffix = "retinaSuffix";
-const QString showOverlay = "afterCaptureShowOverlay";
-const QString copy = "afterCaptureCopy";
-const QString save = "afterCaptureSave";
-const QString annotate = "afterCaptureAnnotate";
-const QString playSound = "playSound";
-} // namespace Keys
-
 QWidget* buttonRow(QAbstractButton* button) {
     auto* box = new QWidget();
     auto* layout = new QHBoxLayout(box);
@@ -41,6 +29,7 @@ QWidget* buttonRow(QAbstractButton* button) {
 } // namespace
 
 using namespace SettingsBindings;
+using namespace CapturePrefs;
 
 QString GeneralSettings::abbreviatedPath(const QString& path, const QString& home) {
     if (home.isEmpty() || home == "/")
@@ -62,11 +51,11 @@ GeneralSettings::GeneralSettings(const SettingsEnvironment& environment, QWidget
     outer->addWidget(form);
 
     SettingsSection* after = form->addSection("After capture");
-    after->addRow(toggle("Show Quick Access Overlay", Keys::showOverlay, true));
-    after->addRow(toggle("Copy to clipboard", Keys::copy, false));
-    after->addRow(toggle("Save to folder", Keys::save, false));
-    after->addRow(toggle("Open in Annotate", Keys::annotate, false));
-    after->addRow(toggle("Play shutter sound", Keys::playSound, true));
+    after->addRow(toggle("Show Quick Access Overlay", afterCaptureShowOverlay));
+    after->addRow(toggle("Copy to clipboard", afterCaptureCopy));
+    after->addRow(toggle("Save to folder", afterCaptureSave));
+    after->addRow(toggle("Open in Annotate", afterCaptureAnnotate));
+    after->addRow(toggle("Play shutter sound", playSound));
 
     SettingsSection* saving = form->addSection("Saving");
     auto* folderBox = new QWidget();
@@ -81,10 +70,9 @@ GeneralSettings::GeneralSettings(const SettingsEnvironment& environment, QWidget
     saving->addRow("Save to", folderBox);
     showFolder();
     connect(choose_, &QAbstractButton::clicked, this, &GeneralSettings::chooseFolder);
-    format_ = picker(Keys::imageFormat, Kind::text,
-                     {{"PNG", "png"}, {"JPEG", "jpeg"}, {"HEIC", "heic"}}, "png");
+    format_ = picker(imageFormat, {{"PNG", "png"}, {"JPEG", "jpeg"}, {"HEIC", "heic"}});
     saving->addRow("Format", format_);
-    saving->addRow(toggle("Add @2x to Retina file names", Keys::retinaSuffix, false));
+    saving->addRow(toggle("Add @2x to Retina file names", retinaSuffix));
 
     SettingsSection* updates = form->addSection("Updates");
     Updater* updater = environment_.updater;
@@ -142,7 +130,7 @@ void GeneralSettings::chooseFolder() {
     const QString chosen = environment_.chooseFolder(current, window());
     if (chosen.isEmpty())
         return;
-    Defaults::shared().setString(Keys::saveDirectory, QDir::cleanPath(chosen));
+    saveDirectory.set(QDir::cleanPath(chosen));
     showFolder();
 }
 

@@ -1,6 +1,6 @@
 #include "settings/HistorySettings.h"
 
-#include "core/Defaults.h"
+#include "core/settings/LibraryPrefs.h"
 #include "design/controls/PrimaryButtonStyle.h"
 #include "design/controls/SecondaryButtonStyle.h"
 #include "history/HistoryStore.h"
@@ -16,11 +16,6 @@
 #include <QVBoxLayout>
 
 namespace {
-// The user default of this page.
-namespace Keys {
-const QString retention = "historyRetentionDays";
-} // namespace Keys
-
 const QList<SettingsBindings::Choice>& retentionChoices() {
     static const QList<SettingsBindings::Choice> choices{
         {"1 day", 1}, {"1 week", 7}, {"1 month", 30}, {"3 months", 90}, {"Forever", 0}};
@@ -46,11 +41,11 @@ HistorySettings::HistorySettings(const SettingsEnvironment& environment, QWidget
     SettingsSection* section = form->addSection("Library");
     // Not bound directly: a choice is stored only after its deletions are agreed to.
     retention_ = new SettingsPicker();
-    retention_->setObjectName(Keys::retention);
+    retention_->setObjectName(LibraryPrefs::historyRetentionDays.key());
     for (const Choice& choice : retentionChoices())
         retention_->addItem(choice.title, choice.value);
-    retention_->setCurrentIndex(choiceIndex(
-        retentionChoices(), storedValue(Keys::retention, Kind::integer, 30), Kind::integer));
+    retention_->setCurrentIndex(
+        choiceIndex(retentionChoices(), LibraryPrefs::historyRetentionDays.value(), Kind::integer));
     connect(retention_, &SettingsPicker::activated, this, &HistorySettings::chooseRetention);
     section->addRow("Keep captures for", retention_);
     count_ = SettingsControls::value({});
@@ -103,13 +98,12 @@ void HistorySettings::chooseRetention(int index) {
             "Captures that are favourites or have tags are kept. This can't be undone.", "Delete"};
         if (!environment_.confirm || !environment_.confirm(question, window())) {
             // Cancel: the previous choice (or none) stays, and so does every capture.
-            retention_->setCurrentIndex(choiceIndex(retentionChoices(),
-                                                    storedValue(Keys::retention, Kind::integer, 30),
-                                                    Kind::integer));
+            retention_->setCurrentIndex(choiceIndex(
+                retentionChoices(), LibraryPrefs::historyRetentionDays.value(), Kind::integer));
             return;
         }
     }
-    store(Keys::retention, Kind::integer, days);
+    LibraryPrefs::historyRetentionDays.set(days);
     if (history)
         history->prune();
 }

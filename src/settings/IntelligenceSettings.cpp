@@ -1,6 +1,6 @@
 #include "settings/IntelligenceSettings.h"
 
-#include "core/Defaults.h"
+#include "core/settings/IntelligencePrefs.h"
 #include "design/DS.h"
 #include "design/controls/AccentSwitchStyle.h"
 #include "design/controls/ChoiceChip.h"
@@ -17,19 +17,8 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-namespace {
-// The user defaults of this page.
-namespace Keys {
-const QString titles = "aiAutoTitles";
-const QString smartNames = "aiSmartFileNames";
-const QString autoRedact = "autoRedactNewCaptures";
-const QString target = "translateTarget";
-const QString kinds = "redactKinds";
-const QString server = QString::fromLatin1(AIService::kServerKey);
-} // namespace Keys
-} // namespace
-
 using namespace SettingsBindings;
+using namespace IntelligencePrefs;
 
 const QStringList& IntelligenceSettings::languages() {
     static const QStringList codes{"en", "es", "fr", "de", "it", "pt", "nl", "sv", "pl",
@@ -80,8 +69,8 @@ IntelligenceSettings::IntelligenceSettings(const SettingsEnvironment& environmen
     outer->addWidget(form);
 
     SettingsSection* ai = form->addSection("On-device AI");
-    server_ = new QLineEdit(Defaults::shared().string(Keys::server));
-    server_->setObjectName(Keys::server);
+    server_ = new QLineEdit(modelServer.value());
+    server_->setObjectName(modelServer.key());
     server_->setPlaceholderText("http://127.0.0.1:8080");
     server_->setFont(DS::systemFont(13));
     server_->setMinimumWidth(240);
@@ -91,22 +80,22 @@ IntelligenceSettings::IntelligenceSettings(const SettingsEnvironment& environmen
     QPalette problemPalette = serverProblem_->palette();
     problemPalette.setColor(QPalette::WindowText, SystemColors::color(SystemColor::red));
     serverProblem_->setPalette(problemPalette);
-    titles_ = toggle("Give captures descriptive titles for search", Keys::titles, true);
+    titles_ = toggle("Give captures descriptive titles for search", autoTitles);
     ai->addRow(titles_);
-    smartNames_ = toggle("Name saved files with a descriptive title", Keys::smartNames, false);
+    smartNames_ = toggle("Name saved files with a descriptive title", smartFileNames);
     ai->addRow(smartNames_);
     QList<Choice> languageChoices;
     for (const QString& code : languages())
         languageChoices.append({languageName(code), code});
     // A stored code outside the list (a locale's own language) selects nothing and stays.
-    language_ = picker(Keys::target, Kind::text, languageChoices, "en");
+    language_ = picker(translateTarget, languageChoices);
     ai->addRow("Translate into", language_);
     ai->setFooter(SettingsControls::help(
         "Uses a model server running on this computer. Screenshots, text, and recordings "
         "never leave it."));
 
     SettingsSection* redaction = form->addSection("Redaction");
-    autoRedact_ = toggle("Automatically redact new screenshots", Keys::autoRedact, false);
+    autoRedact_ = toggle("Automatically redact new screenshots", autoRedactNewCaptures);
     redaction->addRow(autoRedact_);
     auto* chipBox = new QWidget();
     auto* flow = new FlowLayout(8, chipBox);
@@ -146,7 +135,7 @@ void IntelligenceSettings::setKind(SensitiveDetector::Kind kind, bool on) {
     for (SensitiveDetector::Kind k : SensitiveDetector::allKinds())
         if (kinds_.contains(k))
             raw << SensitiveDetector::toString(k);
-    Defaults::shared().setStringList(Keys::kinds, raw);
+    redactKinds.set(raw);
     const int index = int(SensitiveDetector::allKinds().indexOf(kind));
     if (index >= 0 && chips_[index]->isChecked() != on)
         chips_[index]->setChecked(on);
@@ -155,9 +144,9 @@ void IntelligenceSettings::setKind(SensitiveDetector::Kind kind, bool on) {
 void IntelligenceSettings::serverEdited(const QString& text) {
     // Stored as typed (no text: no server), checked once typing pauses.
     if (text.trimmed().isEmpty())
-        Defaults::shared().remove(Keys::server);
+        modelServer.reset();
     else
-        Defaults::shared().setString(Keys::server, text);
+        modelServer.set(text);
     serverProblem_->setVisible(!acceptsServer(text));
     checkTimer_.start();
 }

@@ -2,7 +2,7 @@
 
 #include "background/ColorWell.h"
 #include "core/AppPaths.h"
-#include "core/Defaults.h"
+#include "core/settings/RecordingPrefs.h"
 #include "design/DS.h"
 #include "design/Symbols.h"
 #include "design/controls/AccentSwitchStyle.h"
@@ -27,30 +27,6 @@
 #include <cmath>
 
 namespace {
-// The user defaults of this page.
-namespace Keys {
-const QString codec = "recCodec";
-const QString fps = "recFPS";
-const QString retina = "recRetina";
-const QString countdown = "recCountdown";
-const QString microphone = "recMicrophoneID";
-const QString camera = "recCameraID";
-const QString cameraSize = "recCameraSize";
-const QString cameraShape = "recCameraShape";
-const QString clickColor = "recClickColor";
-const QString clickSize = "recClickSize";
-const QString clickStyle = "recClickStyle";
-const QString keyMode = "recKeystrokeMode";
-const QString keyPosition = "recKeystrokePosition";
-const QString keySize = "recKeystrokeSize";
-const QString keyStyle = "recKeystrokeStyle";
-const QString gifFPS = "gifFPS";
-const QString gifWidth = "gifMaxWidth";
-const QString hideIcons = "recHideDesktopIcons";
-const QString startScript = "recStartShortcutName";
-const QString stopScript = "recStopShortcutName";
-} // namespace Keys
-
 using namespace SettingsBindings;
 
 // The raw value with its first letter in upper case ("roundedRect" aside, which has its own).
@@ -68,53 +44,53 @@ template <typename E> QList<Choice> caseChoices() {
 
 // A slider over [low, high] points in tenths, showing the stored size clamped to the range;
 // only the user's moves are stored.
-QSlider* sizeSlider(const QString& key, double low, double high, double pageDefault) {
+QSlider* sizeSlider(const Setting<double>& setting, double low, double high) {
     constexpr int scale = RecordingSettingsView::kSliderScale;
     auto* slider = new QSlider(Qt::Horizontal);
-    slider->setObjectName(key);
+    slider->setObjectName(setting.key());
     slider->setRange(int(low * scale), int(high * scale));
     slider->setMinimumWidth(220);
-    const double stored = storedValue(key, Kind::number, pageDefault).toDouble();
-    slider->setValue(int(
-        std::lround(std::clamp(std::isfinite(stored) ? stored : pageDefault, low, high) * scale)));
-    QObject::connect(slider, &QSlider::valueChanged, slider, [key](int value) {
-        Defaults::shared().setDouble(key, double(value) / scale);
-    });
+    const double stored = setting.value();
+    slider->setValue(int(std::lround(
+        std::clamp(std::isfinite(stored) ? stored : setting.fallback(), low, high) * scale)));
+    QObject::connect(slider, &QSlider::valueChanged, slider,
+                     [setting](int value) { setting.set(double(value) / scale); });
     return slider;
 }
 
 // A text field that stores exactly what is typed, on every keystroke.
-QLineEdit* scriptField(const QString& key) {
-    auto* field = new QLineEdit(Defaults::shared().string(key));
-    field->setObjectName(key);
+QLineEdit* scriptField(const Setting<QString>& setting) {
+    auto* field = new QLineEdit(setting.value());
+    field->setObjectName(setting.key());
     field->setPlaceholderText("Script name");
     field->setFont(DS::systemFont(13));
     field->setMinimumWidth(200);
     QObject::connect(field, &QLineEdit::textEdited, field,
-                     [key](const QString& text) { Defaults::shared().setString(key, text); });
+                     [setting](const QString& text) { setting.set(text); });
     return field;
 }
 
 // Fills a device picker: "System default" (stored as empty text), then every device by
 // name, its id stored; the stored id selects its row, an unknown one none.
-void fillDevices(SettingsPicker* picker, const QString& key, const QList<MediaDeviceInfo>& list) {
+void fillDevices(SettingsPicker* picker, const Setting<QString>& setting,
+                 const QList<MediaDeviceInfo>& list) {
     picker->clear();
     picker->addItem("System default", QString());
     for (const MediaDeviceInfo& device : list)
         picker->addItem(device.name, device.id);
-    picker->setCurrentIndex(picker->findData(storedValue(key, Kind::text, QString()).toString()));
+    picker->setCurrentIndex(picker->findData(setting.value()));
 }
 
-SettingsPicker* devicePicker(const QString& key) {
+SettingsPicker* devicePicker(const Setting<QString>& setting) {
     auto* picker = new SettingsPicker();
-    picker->setObjectName(key);
+    picker->setObjectName(setting.key());
     picker->setMaximumWidth(320);
     // Rows are filled again as lists arrive; only the user's choice is stored.
-    QObject::connect(picker, &SettingsPicker::activated, picker, [picker, key](int index) {
+    QObject::connect(picker, &SettingsPicker::activated, picker, [picker, setting](int index) {
         if (index >= 0)
-            Defaults::shared().setString(key, picker->itemData(index).toString());
+            setting.set(picker->itemData(index).toString());
     });
-    fillDevices(picker, key, {});
+    fillDevices(picker, setting, {});
     return picker;
 }
 
@@ -148,23 +124,21 @@ RecordingSettingsView::RecordingSettingsView(const SettingsEnvironment& environm
     outer->addWidget(form);
 
     SettingsSection* video = form->addSection("Video");
-    video->addRow("Format", picker(Keys::codec, Kind::text,
+    video->addRow("Format", picker(RecordingPrefs::codec,
                                    {{"H.264 (most compatible)", toString(VideoCodec::h264)},
-                                    {"HEVC (smaller files)", toString(VideoCodec::hevc)}},
-                                   "h264"));
-    video->addRow("Frame rate", picker(Keys::fps, Kind::integer,
-                                       {{"24 fps", 24}, {"30 fps", 30}, {"60 fps", 60}}, 30));
-    video->addRow(toggle("Record at Retina resolution", Keys::retina, true));
+                                    {"HEVC (smaller files)", toString(VideoCodec::hevc)}}));
+    video->addRow("Frame rate",
+                  picker(RecordingPrefs::fps, {{"24 fps", 24}, {"30 fps", 30}, {"60 fps", 60}}));
+    video->addRow(toggle("Record at Retina resolution", RecordingPrefs::retina));
     auto* countdownBox = new QWidget();
     auto* countdownLayout = new QHBoxLayout(countdownBox);
     countdownLayout->setContentsMargins(0, 0, 0, 0);
     // An edited file may hold any number: it shows within the stepper's range and is
     // written only when the user steps.
-    const qint64 seconds =
-        std::clamp<qint64>(storedValue(Keys::countdown, Kind::integer, 3).toLongLong(), 0, 10);
+    const qint64 seconds = std::clamp<qint64>(RecordingPrefs::countdown.value(), 0, 10);
     countdownText_ = SettingsControls::label(countdownLabel(seconds));
     countdown_ = new QSpinBox();
-    countdown_->setObjectName(Keys::countdown);
+    countdown_->setObjectName(RecordingPrefs::countdown.key());
     countdown_->setRange(0, 10);
     countdown_->setValue(int(seconds));
     countdown_->setFont(DS::systemFont(13));
@@ -173,7 +147,7 @@ RecordingSettingsView::RecordingSettingsView(const SettingsEnvironment& environm
     countdownLayout->addWidget(countdown_);
     video->addRow(countdownBox);
     connect(countdown_, &QSpinBox::valueChanged, this, [this](int value) {
-        Defaults::shared().setInteger(Keys::countdown, value);
+        RecordingPrefs::countdown.set(value);
         countdownText_->setText(countdownLabel(value));
     });
     videoFooter_ = SettingsControls::help({});
@@ -184,41 +158,36 @@ RecordingSettingsView::RecordingSettingsView(const SettingsEnvironment& environm
                 &RecordingSettingsView::showVideoFooter);
 
     SettingsSection* devices = form->addSection("Audio and camera");
-    microphone_ = devicePicker(Keys::microphone);
+    microphone_ = devicePicker(RecordingPrefs::microphoneID);
     devices->addRow("Microphone", microphone_);
-    camera_ = devicePicker(Keys::camera);
+    camera_ = devicePicker(RecordingPrefs::cameraID);
     devices->addRow("Camera", camera_);
-    devices->addRow("Camera size",
-                    picker(Keys::cameraSize, Kind::text, caseChoices<CameraSize>(), "medium"));
-    devices->addRow("Camera shape", picker(Keys::cameraShape, Kind::text,
+    devices->addRow("Camera size", picker(RecordingPrefs::cameraSize, caseChoices<CameraSize>()));
+    devices->addRow("Camera shape", picker(RecordingPrefs::cameraShape,
                                            {{"Circle", toString(CameraShape::circle)},
-                                            {"Rounded", toString(CameraShape::roundedRect)}},
-                                           "circle"));
+                                            {"Rounded", toString(CameraShape::roundedRect)}}));
 
     SettingsSection* clicks = form->addSection("Click highlights");
     colorWell_ = new ColorWell();
-    colorWell_->setObjectName(Keys::clickColor);
+    colorWell_->setObjectName(RecordingPrefs::clickColor.key());
     // A colour text that is no colour shows as system red and stays stored as it is.
-    colorWell_->setColor(
-        ColorHelpers::fromHex(storedValue(Keys::clickColor, Kind::text, "#FF3B30").toString())
-            .value_or(SystemColors::color(SystemColor::red)));
+    colorWell_->setColor(ColorHelpers::fromHex(RecordingPrefs::clickColor.value())
+                             .value_or(SystemColors::color(SystemColor::red)));
     connect(colorWell_, &QAbstractButton::clicked, this, &RecordingSettingsView::chooseColor);
     clicks->addRow("Color", colorWell_);
-    clickSize_ = sizeSlider(Keys::clickSize, 24, 90, 44);
+    clickSize_ = sizeSlider(RecordingPrefs::clickSize, 24, 90);
     clicks->addRow("Size", clickSize_);
-    clicks->addRow("Style",
-                   picker(Keys::clickStyle, Kind::text, caseChoices<ClickStyle>(), "filled"));
+    clicks->addRow("Style", picker(RecordingPrefs::clickStyle, caseChoices<ClickStyle>()));
 
     SettingsSection* keys = form->addSection("Keystrokes");
-    keys->addRow("Show", picker(Keys::keyMode, Kind::text,
+    keys->addRow("Show", picker(RecordingPrefs::keystrokeMode,
                                 {{"All keys", toString(KeystrokeMode::all)},
-                                 {"Shortcuts only", toString(KeystrokeMode::combos)}},
-                                "all"));
+                                 {"Shortcuts only", toString(KeystrokeMode::combos)}}));
     keys->addRow("Position",
-                 picker(Keys::keyPosition, Kind::text, caseChoices<KeystrokePosition>(), "bottom"));
-    keySize_ = sizeSlider(Keys::keySize, 14, 40, 22);
+                 picker(RecordingPrefs::keystrokePosition, caseChoices<KeystrokePosition>()));
+    keySize_ = sizeSlider(RecordingPrefs::keystrokeSize, 14, 40);
     keys->addRow("Size", keySize_);
-    keys->addRow("Style", picker(Keys::keyStyle, Kind::text, caseChoices<OverlayTheme>(), "dark"));
+    keys->addRow("Style", picker(RecordingPrefs::keystrokeStyle, caseChoices<OverlayTheme>()));
     auto* access = new QWidget();
     auto* accessLayout = new QHBoxLayout(access);
     accessLayout->setContentsMargins(0, 0, 0, 0);
@@ -237,18 +206,17 @@ RecordingSettingsView::RecordingSettingsView(const SettingsEnvironment& environm
     QList<Choice> rates;
     for (int fps : {10, 15, 20, 30})
         rates.append({QString::number(fps) + " fps", fps});
-    gif->addRow("Frame rate", picker(Keys::gifFPS, Kind::integer, rates, 15));
+    gif->addRow("Frame rate", picker(RecordingPrefs::gifFPS, rates));
     gifWidth_ = picker(
-        Keys::gifWidth, Kind::integer,
-        {{"480 px", 480}, {"640 px", 640}, {"800 px", 800}, {"1024 px", 1024}, {"Original", 0}},
-        800);
+        RecordingPrefs::gifMaxWidth,
+        {{"480 px", 480}, {"640 px", 640}, {"800 px", 800}, {"1024 px", 1024}, {"Original", 0}});
     gif->addRow("Maximum width", gifWidth_);
 
     SettingsSection* during = form->addSection("While recording");
-    during->addRow(toggle("Hide desktop icons while recording", Keys::hideIcons, false));
-    startScript_ = scriptField(Keys::startScript);
+    during->addRow(toggle("Hide desktop icons while recording", RecordingPrefs::hideDesktopIcons));
+    startScript_ = scriptField(RecordingPrefs::startShortcutName);
     during->addRow("Run script when recording starts", startScript_);
-    stopScript_ = scriptField(Keys::stopScript);
+    stopScript_ = scriptField(RecordingPrefs::stopShortcutName);
     during->addRow("Run script when recording stops", stopScript_);
     during->setFooter(SettingsControls::help(
         "Vistrel runs the program of that name in " +
@@ -287,9 +255,10 @@ void RecordingSettingsView::showVideoFooter() {
 
 void RecordingSettingsView::showDevices() {
     RecordingInputs* inputs = environment_.recordingInputs;
-    fillDevices(microphone_, Keys::microphone,
+    fillDevices(microphone_, RecordingPrefs::microphoneID,
                 inputs ? inputs->microphones() : QList<MediaDeviceInfo>{});
-    fillDevices(camera_, Keys::camera, inputs ? inputs->cameras() : QList<MediaDeviceInfo>{});
+    fillDevices(camera_, RecordingPrefs::cameraID,
+                inputs ? inputs->cameras() : QList<MediaDeviceInfo>{});
 }
 
 void RecordingSettingsView::showKeystrokes() {
@@ -311,7 +280,7 @@ void RecordingSettingsView::showKeystrokes() {
 
 void RecordingSettingsView::pickColor(const QColor& color) {
     const QString hex = ColorHelpers::hexString(color);
-    Defaults::shared().setString(Keys::clickColor, hex);
+    RecordingPrefs::clickColor.set(hex);
     colorWell_->setColor(ColorHelpers::fromHex(hex).value_or(color));
 }
 

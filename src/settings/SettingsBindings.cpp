@@ -1,45 +1,10 @@
 #include "settings/SettingsBindings.h"
 
-#include "core/Defaults.h"
 #include "design/controls/AccentSwitchStyle.h"
 #include "platform/session/Autostart.h"
 #include "settings/SettingsForm.h"
 
 namespace SettingsBindings {
-
-QVariant storedValue(const QString& key, Kind kind, const QVariant& pageDefault) {
-    Defaults& defaults = Defaults::shared();
-    switch (kind) {
-    case Kind::text:
-        if (const auto v = defaults.optionalString(key))
-            return *v;
-        break;
-    case Kind::integer:
-        if (const auto v = defaults.optionalInteger(key))
-            return *v;
-        break;
-    case Kind::number:
-        if (const auto v = defaults.optionalDouble(key))
-            return *v;
-        break;
-    }
-    return pageDefault;
-}
-
-void store(const QString& key, Kind kind, const QVariant& value) {
-    Defaults& defaults = Defaults::shared();
-    switch (kind) {
-    case Kind::text:
-        defaults.setString(key, value.toString());
-        break;
-    case Kind::integer:
-        defaults.setInteger(key, value.toLongLong());
-        break;
-    case Kind::number:
-        defaults.setDouble(key, value.toDouble());
-        break;
-    }
-}
 
 int choiceIndex(const QList<Choice>& choices, const QVariant& stored, Kind kind) {
     for (int i = 0; i < choices.size(); ++i) {
@@ -53,15 +18,13 @@ int choiceIndex(const QList<Choice>& choices, const QVariant& stored, Kind kind)
     return -1;
 }
 
-AccentSwitchStyle* toggle(const QString& label, const QString& key, bool pageDefault,
-                          QWidget* parent) {
-    const bool on = Defaults::shared().optionalBool(key).value_or(pageDefault);
-    auto* toggle = new AccentSwitchStyle(label, on, parent);
-    toggle->setObjectName(key);
+AccentSwitchStyle* toggle(const QString& label, const Setting<bool>& setting, QWidget* parent) {
+    auto* toggle = new AccentSwitchStyle(label, setting.value(), parent);
+    toggle->setObjectName(setting.key());
     toggle->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     // Clicks only: setting the switch from code stores nothing.
     QObject::connect(toggle, &AccentSwitchStyle::clicked, toggle,
-                     [key](bool checked) { Defaults::shared().setBool(key, checked); });
+                     [setting](bool checked) { setting.set(checked); });
     return toggle;
 }
 
@@ -77,18 +40,39 @@ AccentSwitchStyle* launchAtLogin(const QString& label, Autostart* autostart, QWi
     return toggle;
 }
 
-SettingsPicker* picker(const QString& key, Kind kind, const QList<Choice>& choices,
-                       const QVariant& pageDefault, QWidget* parent) {
+namespace {
+
+// A picker over `choices` showing the setting's value; a choice the user makes is stored.
+template <typename T>
+SettingsPicker* boundPicker(const Setting<T>& setting, Kind kind, const QList<Choice>& choices,
+                            QWidget* parent) {
     auto* picker = new SettingsPicker(parent);
-    picker->setObjectName(key);
+    picker->setObjectName(setting.key());
     for (const Choice& choice : choices)
         picker->addItem(choice.title, choice.value);
-    picker->setCurrentIndex(choiceIndex(choices, storedValue(key, kind, pageDefault), kind));
-    QObject::connect(picker, &SettingsPicker::activated, picker, [key, kind, choices](int index) {
+    picker->setCurrentIndex(choiceIndex(choices, QVariant::fromValue(setting.value()), kind));
+    QObject::connect(picker, &SettingsPicker::activated, picker, [setting, choices](int index) {
         if (index >= 0 && index < choices.size())
-            store(key, kind, choices[index].value);
+            setting.set(choices[index].value.value<T>());
     });
     return picker;
+}
+
+} // namespace
+
+SettingsPicker* picker(const Setting<QString>& setting, const QList<Choice>& choices,
+                       QWidget* parent) {
+    return boundPicker(setting, Kind::text, choices, parent);
+}
+
+SettingsPicker* picker(const Setting<qint64>& setting, const QList<Choice>& choices,
+                       QWidget* parent) {
+    return boundPicker(setting, Kind::integer, choices, parent);
+}
+
+SettingsPicker* picker(const Setting<double>& setting, const QList<Choice>& choices,
+                       QWidget* parent) {
+    return boundPicker(setting, Kind::number, choices, parent);
 }
 
 } // namespace SettingsBindings

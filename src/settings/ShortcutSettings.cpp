@@ -1,7 +1,7 @@
 #include "settings/ShortcutSettings.h"
 
-#include "core/Defaults.h"
 #include "core/TestLog.h"
+#include "core/settings/AppPrefs.h"
 #include "design/DS.h"
 #include "design/Symbols.h"
 #include "design/controls/PrimaryButtonStyle.h"
@@ -288,7 +288,7 @@ void ShortcutSettings::refresh() {
 }
 
 void ShortcutSettings::restoreDefaults() {
-    Defaults::shared().remove(ShortcutStore::defaultsKey);
+    AppPrefs::shortcuts.reset();
     store_.load();
     store_.registerAll();
 }

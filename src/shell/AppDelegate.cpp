@@ -6,6 +6,8 @@
 #include "core/Defaults.h"
 #include "core/Prefs.h"
 #include "core/TestLog.h"
+#include "core/settings/AppPrefs.h"
+#include "core/settings/IntelligencePrefs.h"
 #include "design/BrandMark.h"
 #include "design/HUD.h"
 #include "design/MainMenu.h"
@@ -18,7 +20,6 @@
 #include "hotkeys/ShortcutStore.h"
 #include "hotkeys/SystemScreenshotShortcuts.h"
 #include "intelligence/AIService.h"
-#include "intelligence/IntelligencePrefs.h"
 #include "library/HistoryWindowController.h"
 #include "ocr/TextRecognizer.h"
 #include "onboarding/OnboardingWindowController.h"
@@ -144,7 +145,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     };
 
     // 13. First run, or a missing screen-capture access.
-    if (!Defaults::shared().boolValue("onboardingCompleted"))
+    if (!AppPrefs::onboardingCompleted.value())
         OnboardingWindowController::show();
     else if (!screenCaptureAccessGranted())
         showPermissionPrompt();

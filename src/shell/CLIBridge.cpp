@@ -1,7 +1,6 @@
 #include "shell/CLIBridge.h"
 
 #include "core/AppPaths.h"
-#include "core/Defaults.h"
 #include "core/Prefs.h"
 #include "export/ImageExport.h"
 #include "shell/URLOutput.h"

@@ -1,6 +1,6 @@
 #include "shell/LibraryIndexerSources.h"
 
-#include "core/Defaults.h"
+#include "core/settings/IntelligencePrefs.h"
 #include "export/MediaExport.h"
 #include "intelligence/AIService.h"
 #include "ocr/TextRecognizer.h"
@@ -28,7 +28,7 @@ LibraryIndexer::Sources LibraryIndexerSources::application() {
             QtFuture::Launch::Sync, [](const RecognitionResult& result) { return result.text; });
     };
     s.titlesEnabled = [] {
-        return Defaults::shared().boolValue("aiAutoTitles") && AIService::isAvailable();
+        return IntelligencePrefs::autoTitles.value() && AIService::isAvailable();
     };
     s.title = [](const QImage& image, const QString& text) {
         return ImageContext::make(image, text)

@@ -1,6 +1,6 @@
 #include "shell/StatusMenuBuilder.h"
 
-#include "core/Defaults.h"
+#include "core/settings/CapturePrefs.h"
 #include "design/Symbols.h"
 #include "desktop/DesktopIconsHider.h"
 #include "hotkeys/ShortcutStore.h"
@@ -36,7 +36,7 @@ QAction* addItem(QMenu& menu, const QString& title, const QString& symbol,
 
 State State::current(const std::function<bool()>& screenAccess, const QuickAccessManager& cards) {
     State state;
-    state.selfTimerSeconds = Defaults::shared().integer("selfTimerSeconds");
+    state.selfTimerSeconds = CapturePrefs::selfTimerSeconds.value();
     state.shortcutFor = [](AppAction action) { return ShortcutStore::shared().shortcut(action); };
     state.translationAvailable = AIService::isAvailable();
     state.anyPinLocked = PinController::anyLocked();

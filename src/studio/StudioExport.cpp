@@ -2,6 +2,7 @@
 
 #include "core/AppPaths.h"
 #include "core/Defaults.h"
+#include "core/settings/RecordingPrefs.h"
 #include "export/MediaExport.h"
 #include "export/RecorderError.h"
 #include "platform/media/MediaProbeCache.h"
@@ -43,10 +44,8 @@ QString resolved(const QString& path) {
     return QDir(folder.isEmpty() ? info.absolutePath() : folder).filePath(info.fileName());
 }
 
-int clampedInt(std::optional<qint64> value, int fallback) {
-    if (!value)
-        return fallback;
-    return int(std::clamp<qint64>(*value, 0, std::numeric_limits<int>::max()));
+int clampedInt(qint64 value) {
+    return int(std::clamp<qint64>(value, 0, std::numeric_limits<int>::max()));
 }
 
 // Thrown from the GIF writer's progress callback to stop it.
@@ -71,8 +70,8 @@ StudioFramePlan composition(std::shared_ptr<const StudioComposer::Result> result
 
 GifOptions gifOptions(const Defaults& defaults) {
     GifOptions options;
-    options.fps = std::max(5, clampedInt(defaults.optionalInteger(QStringLiteral("gifFPS")), 15));
-    options.maxWidth = clampedInt(defaults.optionalInteger(QStringLiteral("gifMaxWidth")), 800);
+    options.fps = std::max(5, clampedInt(RecordingPrefs::gifFPS.value(defaults)));
+    options.maxWidth = clampedInt(RecordingPrefs::gifMaxWidth.value(defaults));
     return options;
 }
 

@@ -1,17 +1,13 @@
 #include "studio/StudioLook.h"
 
-#include "core/Defaults.h"
+#include "core/settings/StudioPrefs.h"
 #include "studio/StudioJson.h"
 #include "studio/StudioSettings.h"
 #include "util/OrderedJson.h"
 
 #include <cmath>
 
-namespace {
-
-const QString defaultsKey = QStringLiteral("studioDefaultLook");
-
-} // namespace
+namespace {} // namespace
 
 StudioLook::StudioLook(const StudioSettings& project)
     : format(project.format())
@@ -133,12 +129,12 @@ bool StudioLook::saveAsDefault() const {
     const auto json = toJson();
     if (!json)
         return false;
-    Defaults::shared().setData(defaultsKey, *json);
+    StudioPrefs::defaultLook.set(*json);
     return true;
 }
 
 std::optional<StudioLook> StudioLook::savedDefault() {
-    const auto data = Defaults::shared().data(defaultsKey);
+    const auto data = StudioPrefs::defaultLook.stored();
     if (!data)
         return std::nullopt;
     try {

@@ -1,6 +1,6 @@
 #include "tools/ColorFormat.h"
 
-#include "core/Defaults.h"
+#include "core/settings/ToolPrefs.h"
 #include "util/ColorHelpers.h"
 
 #include <algorithm>
@@ -44,7 +44,7 @@ std::optional<ColorFormat> fromString(const QString& raw) {
 }
 
 ColorFormat current() {
-    const auto stored = Defaults::shared().optionalString(QStringLiteral("colorPickerFormat"));
+    const auto stored = ToolPrefs::colorPickerFormat.stored();
     return stored ? fromString(*stored).value_or(ColorFormat::hex) : ColorFormat::hex;
 }
 

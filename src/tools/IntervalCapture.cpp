@@ -2,12 +2,12 @@
 
 #include "capture/CaptureService.h"
 #include "core/Async.h"
-#include "core/Defaults.h"
 #include "core/FailureMessage.h"
 #include "core/Prefs.h"
 #include "core/ScreenGeometry.h"
 #include "core/TestLog.h"
 #include "core/UserError.h"
+#include "core/settings/CapturePrefs.h"
 #include "design/HUD.h"
 #include "export/ImageExport.h"
 #include "export/MediaExport.h"
@@ -111,7 +111,7 @@ void IntervalCapture::start() {
     SelectionOverlayController::Configuration configuration;
     configuration.mode = SelectionMode::area;
     configuration.allowModeSwitch = true;
-    configuration.frozen = Defaults::shared().boolValue(QStringLiteral("freezeScreen"));
+    configuration.frozen = CapturePrefs::freezeScreen.value();
     configuration.clickSelectsScreen = true;
     configuration.hint = QStringLiteral("Select what to capture repeatedly  \u00B7  Click for full "
                                         "screen  \u00B7  Space for a window");

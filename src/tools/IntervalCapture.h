@@ -2,6 +2,7 @@
 
 #include "capture/SelectionOverlayController.h"
 #include "capture/SelectionResult.h"
+#include "core/DisplayID.h"
 #include "core/ScreenImage.h"
 #include "tools/IntervalOptionsDialog.h"
 
@@ -35,8 +36,8 @@ public:
         std::function<QFuture<SelectionResult>(const SelectionOverlayController::Configuration&)>
             select;
         std::function<std::optional<IntervalOptions>()> askOptions;
-        std::function<quint32(QScreen*)> displayID;
-        std::function<QFuture<ScreenImage>(quint32 displayID, std::optional<QRectF> rect,
+        std::function<DisplayID(QScreen*)> displayID;
+        std::function<QFuture<ScreenImage>(DisplayID displayID, std::optional<QRectF> rect,
                                            bool showsCursor)>
             captureDisplay;
         std::function<QFuture<ScreenImage>(quint32 windowID, bool includeShadow)> captureWindow;

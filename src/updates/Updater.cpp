@@ -1,7 +1,7 @@
 #include "updates/Updater.h"
 
-#include "core/Defaults.h"
 #include "core/TestLog.h"
+#include "core/settings/AppPrefs.h"
 #include "design/HUD.h"
 #include "platform/updates/FeedFetcher.h"
 #include "updates/UpdateWindow.h"
@@ -34,11 +34,11 @@ void Updater::startController() {
 }
 
 bool Updater::automaticChecks() const {
-    return Defaults::shared().optionalBool(automaticChecksKey).value_or(true);
+    return AppPrefs::automaticUpdateChecks.value();
 }
 
 void Updater::setAutomaticChecks(bool on) {
-    Defaults::shared().setBool(automaticChecksKey, on);
+    AppPrefs::automaticUpdateChecks.set(on);
     if (on) {
         startController();
     } else {

@@ -35,8 +35,6 @@ public:
     // Fixed at creation: the feed address and the (trimmed) key are both non-empty.
     bool isConfigured() const { return configuration_.isConfigured(); }
     bool hasController() const { return started_; }
-    // The user default that turns automatic checks on and off (registered on).
-    static constexpr const char* automaticChecksKey = "automaticUpdateChecks";
     // Starts automatic checks: shortly after launch, then once a day. Only in a configured
     // build, and only while automatic checks are on.
     void startController();

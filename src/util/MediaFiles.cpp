@@ -1,7 +1,6 @@
 #include "util/MediaFiles.h"
 
 #include "core/AppPaths.h"
-#include "core/Defaults.h"
 #include "core/Prefs.h"
 #include "core/UserError.h"
 #include "platform/files/ExclusiveFiles.h"

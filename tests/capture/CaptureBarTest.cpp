@@ -86,7 +86,7 @@ protected:
         Prefs::registerDefaults();
         Prefs::setLastArea(std::nullopt);
         SelectionOverlayController::Sources sources;
-        sources.displayID = [](QScreen*) { return 1u; };
+        sources.displayID = [](QScreen*) { return DisplayID(1); };
         sources.still = [](QScreen* screen) {
             QImage image(screen->geometry().size(), QImage::Format_RGB32);
             image.fill(Qt::darkGray);

@@ -8,7 +8,7 @@
 #include "core/Defaults.h"
 #include "core/Prefs.h"
 #include "core/StandIn.h"
-#include "intelligence/IntelligencePrefs.h"
+#include "core/settings/IntelligencePrefs.h"
 #include "shell/CLIBridge.h"
 
 #include <QCoreApplication>
@@ -67,12 +67,12 @@ protected:
         CaptureEnvironment env;
         env.screenAccess = [this] { return access; };
         env.showPermissionPrompt = [this] { ++prompts; };
-        env.captureDisplay = [this](quint32, std::optional<QRectF> rect, bool cursor) {
+        env.captureDisplay = [this](DisplayID, std::optional<QRectF> rect, bool cursor) {
             displayRequests.append({rect, cursor});
             return nextCapture();
         };
         env.captureWindow = [this](quint32, bool) { return nextCapture(); };
-        env.captureWallpaper = [](quint32) {
+        env.captureWallpaper = [](DisplayID) {
             return QtFuture::makeReadyFuture(std::optional<ScreenImage>());
         };
         env.select = [this](const SelectionOverlayController::Configuration& configuration) {

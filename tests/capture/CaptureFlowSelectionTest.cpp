@@ -26,7 +26,7 @@ protected:
         screen = QGuiApplication::primaryScreen();
         ASSERT_TRUE(screen);
     }
-    void choose(const SelectionResult& result, QHash<quint32, ScreenImage> snapshots = {}) {
+    void choose(const SelectionResult& result, QHash<DisplayID, ScreenImage> snapshots = {}) {
         selections.append({result, snapshots});
     }
     SelectionResult areaAt(const QRect& local) const {
@@ -147,7 +147,7 @@ TEST_F(CaptureFlowSelectionTest, SelfTimerCountsDownThenCaptures) {
 
 TEST_F(CaptureFlowSelectionTest, AllInOneActions) {
     const QRect whole = screen->geometry();
-    const LastArea kept{QRectF(1, 1, 9, 9), 99};
+    const LastArea kept{QRectF(1, 1, 9, 9), DisplayID(99)};
     Prefs::setLastArea(kept);
     choose(SelectionResult::allInOneAction(AllInOneAction::screenshot, whole, screen));
     coordinator->allInOne();
@@ -211,7 +211,7 @@ TEST_F(CaptureFlowSelectionTest, AllInOneActions) {
 // window bare even when window captures get a background.
 TEST_F(CaptureFlowSelectionTest, TextCaptureReadsTheSelectionOnly) {
     Defaults::shared().setString("windowBackground", "savedStyle");
-    const LastArea kept{QRectF(1, 2, 30, 40), 7};
+    const LastArea kept{QRectF(1, 2, 30, 40), DisplayID(7)};
     Prefs::setLastArea(kept);
     recognition = {"HELLO 123", {}};
     QImage recognised;

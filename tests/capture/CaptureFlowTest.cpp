@@ -92,7 +92,7 @@ TEST_F(CaptureFlowTest, PreviousAreaCapturesTheStoredRectangleWithoutStoringIt) 
 TEST_F(CaptureFlowTest, ARequestWhoseFlowDeliversNothingIsCancelled) {
     // A display that is gone turns previous area into an area selection; here the user
     // gives none, so the caller hears "cancelled".
-    Prefs::setLastArea(LastArea{QRectF(0, 0, 50, 50), 0xDEADBEEF});
+    Prefs::setLastArea(LastArea{QRectF(0, 0, 50, 50), DisplayID(0xDEADBEEF)});
     const CLIBridge::Token token = bridge->begin(QString("cancelled-1"), std::nullopt);
     coordinator->capturePreviousArea(token);
     settle();

@@ -11,10 +11,10 @@
 
 namespace {
 
-quint32 onlyDisplay() {
+DisplayID onlyDisplay() {
     const QList<DisplayInfo> displays = ScreenSource::shared()->displays();
     EXPECT_EQ(displays.size(), 1);
-    return displays.isEmpty() ? 0 : displays.front().id;
+    return displays.isEmpty() ? DisplayID() : displays.front().id;
 }
 
 // A white window of its own with a solid 16×16 black cursor, the pointer on its centre: the
@@ -96,7 +96,7 @@ TEST(CaptureDeviceArea, NothingLeftAfterClippingIsAnEmptySelection) {
 
 TEST(CaptureDisplay, TakesWholeDisplaysAndRectanglesAtDevicePixels) {
     REQUIRE_X_SERVER();
-    const quint32 display = onlyDisplay();
+    const DisplayID display = onlyDisplay();
     const ScreenImage whole = awaitResult(CaptureService::captureDisplay(display, {}, false));
     EXPECT_EQ(whole.image.size(), QSize(1280, 800));
     EXPECT_EQ(whole.scale, 1.0);
@@ -109,7 +109,7 @@ TEST(CaptureDisplay, TakesWholeDisplaysAndRectanglesAtDevicePixels) {
 
 TEST(CaptureDisplay, KeptStillsKeepTheirPixelsWhileLaterGrabsRun) {
     REQUIRE_X_SERVER();
-    const quint32 display = onlyDisplay();
+    const DisplayID display = onlyDisplay();
     // Whole-display grabs hand the server's shared memory to the image: a still that is
     // kept must not be overwritten by the next grab, and a dropped one's memory is reused.
     const auto wholeScreenIn = [display](const char* color) {
@@ -133,13 +133,13 @@ TEST(CaptureDisplay, KeptStillsKeepTheirPixelsWhileLaterGrabsRun) {
 
 TEST(CaptureDisplay, ReportsMissingDisplaysAndEmptySelections) {
     REQUIRE_X_SERVER();
-    const quint32 display = onlyDisplay();
+    const DisplayID display = onlyDisplay();
     EXPECT_EQ(errorOf(CaptureService::captureDisplay(display, QRectF(1300, 900, 40, 40), false)),
               "Nothing was selected.");
-    EXPECT_EQ(errorOf(CaptureService::captureDisplay(display + 7777, {}, false)),
+    EXPECT_EQ(errorOf(CaptureService::captureDisplay(DisplayID(display.value() + 7777), {}, false)),
               "That display is no longer available.");
     try {
-        awaitResult(CaptureService::captureDisplay(display + 7777, {}, false));
+        awaitResult(CaptureService::captureDisplay(DisplayID(display.value() + 7777), {}, false));
     } catch (const CaptureError& e) {
         EXPECT_EQ(e.code(), CaptureError::Code::displayNotFound);
     }
@@ -147,7 +147,7 @@ TEST(CaptureDisplay, ReportsMissingDisplaysAndEmptySelections) {
 
 TEST(CaptureDisplay, DrawsThePointerOnlyWhenAsked) {
     REQUIRE_X_SERVER();
-    const quint32 display = onlyDisplay();
+    const DisplayID display = onlyDisplay();
     const PointerOverSquareCursor pointer(QRect(500, 500, 200, 200));
     const QRectF around(560, 560, 80, 80);
     const QImage without =
@@ -190,14 +190,15 @@ TEST(CaptureAccess, RootGrabWorksAndIdentityIsTheExecutablesHash) {
 
 TEST(CaptureWallpaper, CropsTheRootPictureToTheDisplay) {
     REQUIRE_X_SERVER();
-    const quint32 display = onlyDisplay();
+    const DisplayID display = onlyDisplay();
     ASSERT_EQ(QProcess::execute("hsetroot", {"-solid", "#123456"}), 0);
     const std::optional<ScreenImage> picture =
         awaitResult(CaptureService::captureWallpaper(display));
     ASSERT_TRUE(picture.has_value());
     EXPECT_EQ(picture->image.size(), QSize(1280, 800));
     EXPECT_EQ(countPixels(picture->image, qRgb(0x12, 0x34, 0x56)), 1280 * 800);
-    EXPECT_FALSE(awaitResult(CaptureService::captureWallpaper(display + 7777)).has_value());
+    EXPECT_FALSE(awaitResult(CaptureService::captureWallpaper(DisplayID(display.value() + 7777)))
+                     .has_value());
 }
 
 TEST(CaptureWindow, TakesCoveredPartsFromTheCompositedPixmap) {

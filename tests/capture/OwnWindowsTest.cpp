@@ -62,7 +62,7 @@ TEST(OwnWindows, StayOutOfDisplayCapturesUnlessIncluded) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(cover.get()));
     QTest::qWait(200);
 
-    const quint32 display = ScreenSource::shared()->displays().front().id;
+    const DisplayID display = ScreenSource::shared()->displays().front().id;
     const quint32 coverId = quint32(cover->winId());
     CaptureService::setIncludedOwnWindowNumbers([coverId] { return QList<quint32>{coverId}; });
     const QImage shot = awaitResult(CaptureService::captureDisplay(display, {}, false)).image;
@@ -109,7 +109,7 @@ TEST(OwnWindowsUnderWindowManager, ComeBackManagedAndStillOnTop) {
     const QString id = "0x" + QString::number(pin->winId(), 16);
     ASSERT_TRUE(xprop({"-id", id, "_NET_WM_STATE"}).contains("_NET_WM_STATE_ABOVE"));
 
-    const quint32 display = ScreenSource::shared()->displays().front().id;
+    const DisplayID display = ScreenSource::shared()->displays().front().id;
     const QImage shot = awaitResult(CaptureService::captureDisplay(display, {}, false)).image;
     EXPECT_EQ(countPixels(shot, magenta.rgb()), 0);
 

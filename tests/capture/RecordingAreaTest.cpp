@@ -8,12 +8,12 @@
 
 namespace {
 
-const QList<DisplayInfo> displays{{7, "HD", QRect(0, 0, 1920, 1080)},
-                                  {8, "UHD", QRect(1920, 0, 3840, 2160)}};
+const QList<DisplayInfo> displays{{DisplayID(7), "HD", QRect(0, 0, 1920, 1080)},
+                                  {DisplayID(8), "UHD", QRect(1920, 0, 3840, 2160)}};
 
 struct AreaCase {
     const char* name;
-    quint32 display;
+    DisplayID display;
     std::optional<QRectF> rect;
     double scale;
     bool retina;
@@ -25,17 +25,18 @@ struct AreaCase {
 
 TEST(RecordingArea, ResolvesGrabAndFrameSize) {
     const AreaCase cases[] = {
-        {"odd sizes go down to even", 7, QRectF(100, 100, 641, 481), 1, true,
+        {"odd sizes go down to even", DisplayID(7), QRectF(100, 100, 641, 481), 1, true,
          QRect(100, 100, 640, 480), QSize(640, 480)},
-        {"sticking out is clipped", 7, QRectF(1900, 1000, 100, 100), 1, true,
+        {"sticking out is clipped", DisplayID(7), QRectF(1900, 1000, 100, 100), 1, true,
          QRect(1900, 1000, 20, 80), QSize(20, 80)},
-        {"fractions become whole points", 7, QRectF(10.5, 10.5, 100.2, 50), 1, true,
+        {"fractions become whole points", DisplayID(7), QRectF(10.5, 10.5, 100.2, 50), 1, true,
          QRect(10, 10, 100, 50), QSize(100, 50)},
-        {"2x with Retina", 8, QRectF(0, 0, 301, 200), 2, true, QRect(1920, 0, 602, 400),
+        {"2x with Retina", DisplayID(8), QRectF(0, 0, 301, 200), 2, true, QRect(1920, 0, 602, 400),
          QSize(602, 400)},
-        {"2x without Retina", 8, QRectF(0, 0, 301, 200), 2, false, QRect(1920, 0, 602, 400),
-         QSize(300, 200)},
-        {"whole display", 8, std::nullopt, 2, true, QRect(1920, 0, 3840, 2160), QSize(3840, 2160)},
+        {"2x without Retina", DisplayID(8), QRectF(0, 0, 301, 200), 2, false,
+         QRect(1920, 0, 602, 400), QSize(300, 200)},
+        {"whole display", DisplayID(8), std::nullopt, 2, true, QRect(1920, 0, 3840, 2160),
+         QSize(3840, 2160)},
     };
     for (const AreaCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -47,7 +48,7 @@ TEST(RecordingArea, ResolvesGrabAndFrameSize) {
 }
 
 TEST(RecordingArea, RefusesTinyAreasAndUnknownDisplays) {
-    const auto code = [](quint32 display, QRectF rect) {
+    const auto code = [](DisplayID display, QRectF rect) {
         try {
             RecordingArea::resolve(displays, display, rect, 1, true);
         } catch (const CaptureError& error) {
@@ -56,9 +57,9 @@ TEST(RecordingArea, RefusesTinyAreasAndUnknownDisplays) {
         return std::optional<CaptureError::Code>();
     };
     // 15 points wide once clipped to the display.
-    EXPECT_EQ(code(7, QRectF(1905, 0, 100, 100)), CaptureError::Code::emptySelection);
-    EXPECT_EQ(code(7, QRectF(0, 0, 100, 15)), CaptureError::Code::emptySelection);
-    EXPECT_EQ(code(7, QRectF(5000, 0, 100, 100)), CaptureError::Code::emptySelection);
-    EXPECT_EQ(code(7, QRectF(0, 0, 16, 16)), std::nullopt);
-    EXPECT_EQ(code(99, QRectF(0, 0, 100, 100)), CaptureError::Code::displayNotFound);
+    EXPECT_EQ(code(DisplayID(7), QRectF(1905, 0, 100, 100)), CaptureError::Code::emptySelection);
+    EXPECT_EQ(code(DisplayID(7), QRectF(0, 0, 100, 15)), CaptureError::Code::emptySelection);
+    EXPECT_EQ(code(DisplayID(7), QRectF(5000, 0, 100, 100)), CaptureError::Code::emptySelection);
+    EXPECT_EQ(code(DisplayID(7), QRectF(0, 0, 16, 16)), std::nullopt);
+    EXPECT_EQ(code(DisplayID(99), QRectF(0, 0, 100, 100)), CaptureError::Code::displayNotFound);
 }

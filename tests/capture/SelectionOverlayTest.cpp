@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr quint32 displayOfScreen = 7;
+constexpr DisplayID displayOfScreen(7);
 
 class SelectionOverlayTest : public ::testing::Test {
 protected:
@@ -181,7 +181,7 @@ TEST_F(SelectionOverlayTest, LastAreaIsRestoredOnlyOnItsDisplayAndWhenLargeEnoug
     };
     const Case cases[] = {
         {"3 points wide", {QRectF(10, 10, 3, 100), displayOfScreen}, std::nullopt},
-        {"another display", {QRectF(10, 10, 300, 100), displayOfScreen + 1}, std::nullopt},
+        {"another display", {QRectF(10, 10, 300, 100), DisplayID(8)}, std::nullopt},
         {"partly off screen is cut",
          {QRectF(-50, 10, 100.5, 100), displayOfScreen},
          QRectF(0, 10, 51, 100)},

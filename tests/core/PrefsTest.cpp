@@ -126,7 +126,7 @@ TEST_F(PrefsTest, EverySaveUsesOneSaveFolderRule) {
 
 TEST_F(PrefsTest, LastAreaTextForm) {
     EXPECT_FALSE(Prefs::lastArea().has_value());
-    const LastArea area{QRectF(10.5, 20, 300, 200.25), 4};
+    const LastArea area{QRectF(10.5, 20, 300, 200.25), DisplayID(4)};
     Prefs::setLastArea(area);
     EXPECT_EQ(Defaults::shared().string("lastAreaRect"), "{{10.5, 20}, {300, 200.25}}");
     ASSERT_TRUE(Prefs::lastArea().has_value());

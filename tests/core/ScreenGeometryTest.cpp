@@ -28,8 +28,8 @@ TEST(ScreenGeometry, LeftAndTopEdgesAreInsideRightAndBottomAreNot) {
 TEST(ScreenGeometry, DisplayIdFindsItsScreenAgain) {
     QScreen* primary = QGuiApplication::primaryScreen();
     ASSERT_NE(primary, nullptr);
-    const quint32 id = ScreenGeometry::displayID(primary);
+    const DisplayID id = ScreenGeometry::displayID(primary);
     EXPECT_EQ(ScreenGeometry::displayID(nullptr), id);
     EXPECT_EQ(ScreenGeometry::screen(id), primary);
-    EXPECT_EQ(ScreenGeometry::screen(id + 1), nullptr);
+    EXPECT_EQ(ScreenGeometry::screen(DisplayID(id.value() + 1)), nullptr);
 }

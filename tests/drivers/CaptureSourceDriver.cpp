@@ -55,7 +55,7 @@ void say(const QString& line) {
 }
 
 // A display id given on the command line, else the primary screen's.
-std::optional<quint32> displayOverride;
+std::optional<DisplayID> displayOverride;
 
 void spin(int milliseconds) {
     QEventLoop loop;
@@ -78,7 +78,7 @@ Run record(const QRectF& area, int fps, double seconds, bool cursor,
     RecordingOptions options;
     options.fps = fps;
     options.showCursor = cursor;
-    const quint32 display =
+    const DisplayID display =
         displayOverride.value_or(ScreenGeometry::displayID(QGuiApplication::primaryScreen()));
     const CaptureSources::Screen screen = sources.screen(display, area, included, options);
     say(QStringLiteral("size %1x%2").arg(screen.pixelSize.width()).arg(screen.pixelSize.height()));
@@ -344,7 +344,7 @@ int main(int argc, char** argv) {
         if (mode == "frames") {
             const bool cursor = !args.contains("--no-cursor");
             if (const qsizetype at = args.indexOf("--output"); at > 0)
-                displayOverride = args.value(at + 1).toUInt();
+                displayOverride = DisplayID(args.value(at + 1).toUInt());
             const Run run =
                 record(rectFrom(args, 1), args.value(5).toInt(), args.value(6).toDouble(), cursor);
             say(QStringLiteral("complete %1").arg(run.complete));

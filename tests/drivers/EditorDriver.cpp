@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
     Prefs::registerDefaults();
     const QString exportPath = QString::fromLocal8Bit(argv[2]);
     Services services;
-    const quint32 display = ScreenGeometry::displayID(QGuiApplication::primaryScreen());
+    const DisplayID display = ScreenGeometry::displayID(QGuiApplication::primaryScreen());
     CaptureService::captureDisplay(display, QRectF(100, 80, 900, 560), false)
         .then(qApp,
               [&services, exportPath](const ScreenImage& capture) {

@@ -75,7 +75,7 @@ int script(const QStringList& args) {
     SystemCaptureSources sources;
     ScreenRecorder recorder(sources);
     recorder.onUnexpectedStop = [](std::exception_ptr) { say("unexpected stop"); };
-    const quint32 display = ScreenGeometry::displayID(QGuiApplication::primaryScreen());
+    const DisplayID display = ScreenGeometry::displayID(QGuiApplication::primaryScreen());
     // The overlays of a session: the border from the start, rings and captions in the picture.
     std::unique_ptr<RegionBorder> border;
     std::unique_ptr<ClickOverlay> clicks;
@@ -184,7 +184,7 @@ int random(const QStringList& args) {
             options.microphone = random.bounded(2) == 1;
             // As in a session, pause and stop come once the start has finished.
             try {
-                await(recorder.start(0, std::nullopt, {}, options, output));
+                await(recorder.start(DisplayID(), std::nullopt, {}, options, output));
             } catch (const UserError& error) {
                 why = "start failed: " + error.message();
             }

@@ -1,8 +1,8 @@
 #include "intelligence/AIService.h"
+#include "core/settings/IntelligencePrefs.h"
 #include "intelligence/Graphemes.h"
 #include "intelligence/ImageContext.h"
 #include "intelligence/IntelligenceActions.h"
-#include "intelligence/IntelligencePrefs.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>

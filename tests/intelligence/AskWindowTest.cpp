@@ -2,6 +2,7 @@
 // told the model is unavailable), the suggested questions, answers and failed answers, one
 // question at a time, closing with a question pending, and windows kept apart.
 #include "core/Defaults.h"
+#include "core/settings/IntelligencePrefs.h"
 #include "design/AppActivation.h"
 #include "intelligence/AIService.h"
 #include "intelligence/AskModel.h"
@@ -25,19 +26,19 @@ namespace {
 
 class AskWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override { Defaults::shared().remove(AIService::kServerKey); }
+    void SetUp() override { Defaults::shared().remove(IntelligencePrefs::modelServer.key()); }
     void TearDown() override {
         // A copy: each close takes its window out of the list.
         const QList<AskWindowController*> open = AskWindowController::openControllers();
         for (AskWindowController* c : open)
             c->view().close();
-        Defaults::shared().remove(AIService::kServerKey);
+        Defaults::shared().remove(IntelligencePrefs::modelServer.key());
     }
 
     // Starts the canned server and makes it the configured, checked model.
     void useServer(const FakeModelServer& server) {
         ASSERT_TRUE(server.started());
-        Defaults::shared().setString(AIService::kServerKey, server.address());
+        Defaults::shared().setString(IntelligencePrefs::modelServer.key(), server.address());
         QFuture<bool> available = AIService::checkAvailability();
         ASSERT_TRUE(QTest::qWaitFor([&] { return available.isFinished(); }, 15000));
         ASSERT_TRUE(available.result());
@@ -155,14 +156,14 @@ TEST_F(AskWindowTest, AFailedAnswerSaysWhyAndTheWindowStaysUsable) {
     AskWindowController* c = openThroughCommand(planPicture());
     ASSERT_NE(c, nullptr);
     // The model goes away after the window opened.
-    Defaults::shared().remove(AIService::kServerKey);
+    Defaults::shared().remove(IntelligencePrefs::modelServer.key());
     c->view().suggestionButtons()[0]->click();
     ASSERT_TRUE(waitForAnswer(c));
     EXPECT_EQ(c->model().turns()[0].answer,
               std::optional<QString>("Couldn't answer: No on-device model is set up"));
     EXPECT_FALSE(c->view().noteShown());
 
-    Defaults::shared().setString(AIService::kServerKey, server.address());
+    Defaults::shared().setString(IntelligencePrefs::modelServer.key(), server.address());
     typeAndReturn(c, "How many seats?");
     ASSERT_TRUE(waitForAnswer(c));
     EXPECT_EQ(c->model().turns()[1].answer, std::optional<QString>("The plan has 12 seats."));

@@ -1,4 +1,5 @@
 #include "core/Defaults.h"
+#include "core/settings/IntelligencePrefs.h"
 #include "intelligence/AIError.h"
 #include "intelligence/AIService.h"
 #include "intelligence/FakeModelServer.h"
@@ -37,10 +38,10 @@ QString failureOf(QFuture<QString> future) {
 
 class ModelServer : public ::testing::Test {
 protected:
-    void SetUp() override { Defaults::shared().remove(AIService::kServerKey); }
-    void TearDown() override { Defaults::shared().remove(AIService::kServerKey); }
+    void SetUp() override { Defaults::shared().remove(IntelligencePrefs::modelServer.key()); }
+    void TearDown() override { Defaults::shared().remove(IntelligencePrefs::modelServer.key()); }
     void useServer(const QString& address) {
-        Defaults::shared().setString(AIService::kServerKey, address);
+        Defaults::shared().setString(IntelligencePrefs::modelServer.key(), address);
     }
 };
 

@@ -2,8 +2,12 @@
 // with a test pattern): the stored transcript, summary and title, the Transcript window,
 // and every road that ends early with its message.
 #include "intelligence/Transcription.h"
-#include "design/AppActivation.h"
 #include "core/Defaults.h"
+#include "core/FailureMessage.h"
+#include "core/settings/IntelligencePrefs.h"
+#include "design/AppActivation.h"
+#include "design/HUD.h"
+#include "design/HUDView.h"
 #include "history/HistoryFixture.h"
 #include "intelligence/AIError.h"
 #include "intelligence/AIService.h"
@@ -12,9 +16,6 @@
 #include "intelligence/TranscriptWindowController.h"
 #include "support/SpeechFixtures.h"
 #include "support/TestLogLines.h"
-#include "core/FailureMessage.h"
-#include "design/HUD.h"
-#include "design/HUDView.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
@@ -68,7 +69,7 @@ protected:
 
     void SetUp() override {
         HistoryFixture::SetUp();
-        Defaults::shared().remove(AIService::kServerKey);
+        Defaults::shared().remove(IntelligencePrefs::modelServer.key());
         open();
         ASSERT_TRUE(QFile::exists(fixtures->filePath("speech.mp4"))) << "fixtures not made";
     }
@@ -79,7 +80,7 @@ protected:
         for (TranscriptWindowController* c : windows)
             c->view().close();
         QLocale::setDefault(localeBefore);
-        Defaults::shared().remove(AIService::kServerKey);
+        Defaults::shared().remove(IntelligencePrefs::modelServer.key());
     }
 
     // Copies fixture files into the library folder and inserts a recording item for the
@@ -129,7 +130,7 @@ protected:
     // Starts the canned server and makes it the configured, checked model.
     void useServer(const FakeModelServer& server) {
         ASSERT_TRUE(server.started());
-        Defaults::shared().setString(AIService::kServerKey, server.address());
+        Defaults::shared().setString(IntelligencePrefs::modelServer.key(), server.address());
         QFuture<bool> available = AIService::checkAvailability();
         ASSERT_TRUE(QTest::qWaitFor([&] { return available.isFinished(); }, 15000));
         ASSERT_TRUE(available.result());

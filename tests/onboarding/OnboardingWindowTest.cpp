@@ -4,6 +4,7 @@
 #include "onboarding/OnboardingWindow.h"
 #include "core/AppPaths.h"
 #include "core/Defaults.h"
+#include "core/settings/AppPrefs.h"
 #include "design/AppActivation.h"
 #include "design/controls/AccentSwitchStyle.h"
 #include "design/controls/GhostButtonStyle.h"
@@ -141,7 +142,7 @@ protected:
 };
 
 bool completed() {
-    return Defaults::shared().boolValue(OnboardingWindow::completedKey);
+    return Defaults::shared().boolValue(AppPrefs::onboardingCompleted.key());
 }
 
 } // namespace

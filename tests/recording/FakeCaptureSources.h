@@ -32,7 +32,7 @@ public:
         failNow_ = true;
     }
 
-    Screen screen(quint32, const std::optional<QRectF>&, const QList<quint32>&,
+    Screen screen(DisplayID, const std::optional<QRectF>&, const QList<quint32>&,
                   const RecordingOptions& options) override {
         Screen screen;
         screen.settings.area = QRect(QPoint(0, 0), size);

@@ -39,7 +39,7 @@ struct Message {
 // Capture sources whose screen cannot be recorded: the area is too small.
 class TooSmallSources final : public CaptureSources {
 public:
-    Screen screen(quint32, const std::optional<QRectF>&, const QList<quint32>&,
+    Screen screen(DisplayID, const std::optional<QRectF>&, const QList<quint32>&,
                   const RecordingOptions&) override {
         throw CaptureError(CaptureError::Code::emptySelection);
     }
@@ -105,7 +105,7 @@ protected:
             countdowns << seconds;
             done(countdownCompletes);
         };
-        env.displayID = [](QScreen*) { return quint32(1); };
+        env.displayID = [](QScreen*) { return DisplayID(1); };
         env.sources = [this]() -> CaptureSources& {
             if (tooSmall)
                 return small;

@@ -91,7 +91,7 @@ TEST(ScreenRecorder, PausesResumesAndJoinsIntoOneFile) {
     FakeCaptureSources sources;
     ScreenRecorder recorder(sources);
     const QString output = dir.filePath("R.mp4");
-    ASSERT_TRUE(waitFor(recorder.start(1, std::nullopt, {}, withAudio(), output)));
+    ASSERT_TRUE(waitFor(recorder.start(DisplayID(1), std::nullopt, {}, withAudio(), output)));
     EXPECT_EQ(sources.startChimes, 1);
     EXPECT_EQ(sources.audioSourcesRunning, 2);
     spin(400);
@@ -127,7 +127,7 @@ TEST(ScreenRecorder, PausesResumesAndJoinsIntoOneFile) {
     EXPECT_TRUE(QFileInfo::exists(output));
     EXPECT_TRUE(leftovers(dir).isEmpty());
     // One recorder records once.
-    EXPECT_EQ(errorOf(recorder.start(1, std::nullopt, {}, {}, output)),
+    EXPECT_EQ(errorOf(recorder.start(DisplayID(1), std::nullopt, {}, {}, output)),
               RecorderError::alreadyRunning().message());
 }
 
@@ -136,7 +136,7 @@ TEST(ScreenRecorder, RefusesWhileAResumeWaitsAndStopEndsTheWaitingSegment) {
     FakeCaptureSources sources;
     ScreenRecorder recorder(sources);
     const QString output = dir.filePath("W.mp4");
-    ASSERT_TRUE(waitFor(recorder.start(1, std::nullopt, {}, {}, output)));
+    ASSERT_TRUE(waitFor(recorder.start(DisplayID(1), std::nullopt, {}, {}, output)));
     spin(300);
     ASSERT_TRUE(waitFor(recorder.pause()));
     sources.withholdFrames = true;
@@ -175,7 +175,7 @@ TEST(ScreenRecorder, StartGoesOnAfterThreeSecondsWithoutAFrame) {
     ScreenRecorder recorder(sources);
     QElapsedTimer clock;
     clock.start();
-    ASSERT_TRUE(waitFor(recorder.start(1, std::nullopt, {}, {}, dir.filePath("T.mp4"))));
+    ASSERT_TRUE(waitFor(recorder.start(DisplayID(1), std::nullopt, {}, {}, dir.filePath("T.mp4"))));
     EXPECT_GE(clock.elapsed(), 2900);
     EXPECT_FALSE(recorder.firstFrame());
     // The frame that comes later still starts the recording and its first segment.
@@ -201,7 +201,7 @@ TEST(ScreenRecorder, ReportsAnUnexpectedStopOnceAndNeverAfterStop) {
                 reported << e.message();
             }
         };
-        ASSERT_TRUE(waitFor(recorder.start(1, std::nullopt, {}, {}, dir.filePath("U.mp4"))));
+        ASSERT_TRUE(waitFor(recorder.start(DisplayID(1), std::nullopt, {}, {}, dir.filePath("U.mp4"))));
         spin(200);
         QFuture<QString> stopped;
         if (afterStop)

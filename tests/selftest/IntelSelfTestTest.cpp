@@ -1,4 +1,5 @@
 #include "core/Defaults.h"
+#include "core/settings/IntelligencePrefs.h"
 #include "intelligence/AIService.h"
 #include "intelligence/FakeModelServer.h"
 #include "support/ModeRun.h"
@@ -24,9 +25,9 @@ void storeSettings(std::optional<QStringList> redactKinds, std::optional<QString
     else
         defaults.remove("redactKinds");
     if (server)
-        defaults.setString(AIService::kServerKey, *server);
+        defaults.setString(IntelligencePrefs::modelServer.key(), *server);
     else
-        defaults.remove(AIService::kServerKey);
+        defaults.remove(IntelligencePrefs::modelServer.key());
     defaults.sync();
 }
 

@@ -1,10 +1,10 @@
 #include "settings/IntelligenceSettings.h"
 #include "SettingsFixture.h"
+#include "core/settings/IntelligencePrefs.h"
 #include "design/controls/AccentSwitchStyle.h"
 #include "design/controls/ChoiceChip.h"
 #include "intelligence/AIService.h"
 #include "intelligence/FakeModelServer.h"
-#include "intelligence/IntelligencePrefs.h"
 #include "settings/SettingsForm.h"
 
 #include <QLabel>
@@ -117,13 +117,14 @@ TEST_F(IntelligenceSettingsTest, TheServerFieldAcceptsOnlyHttpAddresses) {
     EXPECT_FALSE(page.serverProblem()->isVisible());
     QTest::keyClicks(page.serverField(), "ftp://x");
     EXPECT_TRUE(page.serverProblem()->isVisible());
-    EXPECT_EQ(defaults.optionalString(AIService::kServerKey), "ftp://x") << "stored as typed";
+    EXPECT_EQ(defaults.optionalString(IntelligencePrefs::modelServer.key()), "ftp://x")
+        << "stored as typed";
     page.serverField()->clear();
     QTest::keyClicks(page.serverField(), "http://127.0.0.1:8080");
     EXPECT_FALSE(page.serverProblem()->isVisible());
     page.serverField()->selectAll();
     QTest::keyClick(page.serverField(), Qt::Key_Delete);
-    EXPECT_FALSE(defaults.contains(AIService::kServerKey)) << "no text: no server";
+    EXPECT_FALSE(defaults.contains(IntelligencePrefs::modelServer.key())) << "no text: no server";
 }
 
 TEST_F(IntelligenceSettingsTest, TheAIRowsEnableOnceTheModelServerAnswers) {

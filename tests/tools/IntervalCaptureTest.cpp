@@ -44,9 +44,9 @@ protected:
                 duringDialog();
             return options;
         };
-        env.displayID = [](QScreen*) { return quint32(7); };
-        env.captureDisplay = [this](quint32 id, std::optional<QRectF> rect, bool cursor) {
-            EXPECT_EQ(id, 7u);
+        env.displayID = [](QScreen*) { return DisplayID(7); };
+        env.captureDisplay = [this](DisplayID id, std::optional<QRectF> rect, bool cursor) {
+            EXPECT_EQ(id, DisplayID(7));
             EXPECT_FALSE(cursor);
             rects.append(rect);
             QImage image(100, 80, QImage::Format_RGB32);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/DisplayID.h"
+
 #include <QImage>
 #include <QList>
 #include <QRect>
@@ -9,8 +11,8 @@
 
 // What a screen recording captures: one area of one display, `fps` times a second.
 struct ScreenFrameSettings {
-    quint32 displayID = 0; // ScreenSource::displays() id of the display (its RandR output)
-    QRect area;            // device pixels of the virtual screen, even width and height
+    DisplayID displayID; // ScreenSource::displays() id of the display
+    QRect area;          // device pixels of the virtual screen, even width and height
     int fps = 30;
     bool showCursor = true;
     // Our own windows that stay in the picture; all our other windows are left out.

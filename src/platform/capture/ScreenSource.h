@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/DisplayID.h"
+
 #include <QImage>
 #include <QList>
 #include <QRect>
@@ -9,7 +11,7 @@
 // One monitor of the desktop: its id (ScreenGeometry::displayID of its output name, so the
 // same across launches), output name and rectangle in device pixels of the virtual screen.
 struct DisplayInfo {
-    quint32 id = 0;
+    DisplayID id;
     QString name;
     QRect geometry;
 };

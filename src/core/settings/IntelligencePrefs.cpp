@@ -1,6 +1,4 @@
-#include "intelligence/IntelligencePrefs.h"
-
-#include "core/Defaults.h"
+#include "core/settings/IntelligencePrefs.h"
 
 #include <QLocale>
 
@@ -15,11 +13,11 @@ QString localeLanguageCode(const QLocale& locale) {
 }
 
 void registerDefaults() {
-    Defaults::shared().registerDefaults({
-        {"aiAutoTitles", true},
-        {"aiSmartFileNames", false},
-        {"autoRedactNewCaptures", false},
-        {"translateTarget", localeLanguageCode(QLocale::system())},
+    SettingRegistry::registerAll({
+        autoTitles.registration(),
+        smartFileNames.registration(),
+        autoRedactNewCaptures.registration(),
+        {translateTarget.key(), localeLanguageCode(QLocale::system())},
     });
 }
 
