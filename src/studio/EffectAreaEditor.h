@@ -22,6 +22,7 @@ struct EffectSpan;
 // video: a moved rectangle stops at the edges, a resized one is at least 0.02 a side and
 // never leaves 0…1.
 class EffectAreaEditor : public QWidget {
+    Q_OBJECT
 public:
     // The corners, by handle number.
     enum Handle { topLeft = 0, topRight = 1, bottomLeft = 2, bottomRight = 3 };

@@ -3,9 +3,9 @@
 #include "design/DS.h"
 #include "design/Symbols.h"
 #include "design/controls/AccentSwitchStyle.h"
+#include "design/controls/ProgressSpinner.h"
 #include "design/controls/SecondaryButtonStyle.h"
 #include "design/controls/TextLabel.h"
-#include "studio/BusySpinner.h"
 #include "studio/InspectorRows.h"
 #include "studio/StudioModel.h"
 
@@ -54,11 +54,10 @@ StudioAudioSection::StudioAudioSection(StudioModel& model, QWidget* parent)
     column->addWidget(volume_);
 
     // The switch shows the project's flag; turning it on asks the model to clean up first.
-    cleanVoice_ = new AccentSwitchStyle(QStringLiteral("Clean up voice"), false, this);
-    cleanVoice_->setFont(DS::systemFont(12.5, QFont::Medium));
+    cleanVoice_ = InspectorRows::toggle(QStringLiteral("Clean up voice"), this);
     cleanVoice_->setToolTip(QStringLiteral(
         "Removes rumble and turns down background noise between words, on this computer"));
-    spinner_ = new BusySpinner(kMiniSpinner, DS::Graphite::g200, cleanVoice_);
+    spinner_ = new ProgressSpinner(DS::Graphite::g200, kMiniSpinner, cleanVoice_);
     spinner_->hide();
     cleanVoice_->installEventFilter(this);
     connect(cleanVoice_, &AccentSwitchStyle::clicked, this, [this](bool on) {

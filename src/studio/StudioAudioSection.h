@@ -3,7 +3,7 @@
 #include <QWidget>
 
 class AccentSwitchStyle;
-class BusySpinner;
+class ProgressSpinner;
 class LabeledSlider;
 class QAbstractButton;
 class QLabel;
@@ -25,7 +25,7 @@ public:
 
     LabeledSlider* volumeSlider() const { return volume_; }
     AccentSwitchStyle* cleanVoiceSwitch() const { return cleanVoice_; }
-    BusySpinner* cleanVoiceSpinner() const { return spinner_; }
+    ProgressSpinner* cleanVoiceSpinner() const { return spinner_; }
     QWidget* musicRow() const { return musicRow_; }
     // The name as shown, shortened in the middle when it does not fit.
     QLabel* musicLabel() const { return musicName_; }
@@ -44,7 +44,7 @@ private:
     StudioModel& model_;
     LabeledSlider* volume_;
     AccentSwitchStyle* cleanVoice_;
-    BusySpinner* spinner_;
+    ProgressSpinner* spinner_;
     QWidget* musicRow_;
     QLabel* musicName_;
     QAbstractButton* removeMusic_;

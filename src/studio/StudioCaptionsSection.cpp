@@ -3,9 +3,9 @@
 #include "design/DS.h"
 #include "design/controls/AccentSwitchStyle.h"
 #include "design/controls/PillSegmented.h"
+#include "design/controls/ProgressSpinner.h"
 #include "design/controls/SecondaryButtonStyle.h"
 #include "design/controls/TextLabel.h"
-#include "studio/BusySpinner.h"
 #include "studio/CaptionEditor.h"
 #include "studio/Captions.h"
 #include "studio/InspectorRows.h"
@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr int kPickerHeight = 28;
 constexpr int kSpinnerSide = 16;
 // The symbol box and gap of a SecondaryButtonStyle, for placing the spinner beside its label.
 constexpr qreal kSymbolBox = 12 * 1.25;
@@ -45,12 +44,6 @@ SecondaryButtonStyle* fullWidth(SecondaryButtonStyle* b) {
     b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     b->setMinimumWidth(0);
     return b;
-}
-
-AccentSwitchStyle* toggle(const QString& label, QWidget* parent) {
-    auto* t = new AccentSwitchStyle(label, false, parent);
-    t->setFont(DS::systemFont(12.5, QFont::Medium));
-    return t;
 }
 
 // The two cue lists compared by times and texts: every cue gets a new id when grouped.
@@ -100,7 +93,7 @@ QWidget* StudioCaptionsSection::buildWithoutCues() {
 
     generate_ = fullWidth(button(kGenerate, QStringLiteral("captions.bubble"), 30, box));
     connect(generate_, &QAbstractButton::clicked, this, &StudioCaptionsSection::generate);
-    generateSpinner_ = new BusySpinner(kSpinnerSide, Qt::white, generate_);
+    generateSpinner_ = new ProgressSpinner(Qt::white, kSpinnerSide, generate_);
     generateSpinner_->hide();
     generate_->installEventFilter(this);
     column->addWidget(generate_);
@@ -125,27 +118,27 @@ QWidget* StudioCaptionsSection::buildWithCues() {
         [](StudioSettings& s, bool on) { s.setBurnCaptions(on); });
     column->addWidget(burn_);
 
-    style_ = new PillSegmented(options<CaptionStyle>({{CaptionStyle::box, "Box"},
-                                                      {CaptionStyle::outline, "Bold"},
-                                                      {CaptionStyle::minimal, "Minimal"}}),
-                               {}, kPickerHeight, box);
+    style_ = picker(options<CaptionStyle>({{CaptionStyle::box, "Box"},
+                                           {CaptionStyle::outline, "Bold"},
+                                           {CaptionStyle::minimal, "Minimal"}}),
+                    box);
     bind(
         style_, model_, [](const StudioSettings& s) { return QVariant(int(s.captionStyle())); },
         [](StudioSettings& s, const QVariant& v) { s.setCaptionStyle(CaptionStyle(v.toInt())); });
     column->addWidget(style_);
 
-    size_ = new PillSegmented(options<CaptionSize>({{CaptionSize::small, "Small"},
-                                                    {CaptionSize::medium, "Medium"},
-                                                    {CaptionSize::large, "Large"}}),
-                              {}, kPickerHeight, box);
+    size_ = picker(options<CaptionSize>({{CaptionSize::small, "Small"},
+                                         {CaptionSize::medium, "Medium"},
+                                         {CaptionSize::large, "Large"}}),
+                   box);
     bind(
         size_, model_, [](const StudioSettings& s) { return QVariant(int(s.captionSize())); },
         [](StudioSettings& s, const QVariant& v) { s.setCaptionSize(CaptionSize(v.toInt())); });
     column->addWidget(size_);
 
-    position_ = new PillSegmented(options<CaptionPosition>({{CaptionPosition::bottom, "Bottom"},
-                                                            {CaptionPosition::top, "Top"}}),
-                                  {}, kPickerHeight, box);
+    position_ = picker(options<CaptionPosition>(
+                           {{CaptionPosition::bottom, "Bottom"}, {CaptionPosition::top, "Top"}}),
+                       box);
     bind(
         position_, model_,
         [](const StudioSettings& s) { return QVariant(int(s.captionPosition())); },

@@ -4,7 +4,7 @@
 #include <QWidget>
 
 class AccentSwitchStyle;
-class BusySpinner;
+class ProgressSpinner;
 class PillSegmented;
 class QLabel;
 class QMessageBox;
@@ -34,7 +34,7 @@ public:
     bool showsCues() const;
 
     SecondaryButtonStyle* generateButton() const { return generate_; }
-    BusySpinner* generateSpinner() const { return generateSpinner_; }
+    ProgressSpinner* generateSpinner() const { return generateSpinner_; }
     QLabel* privacyNote() const { return note_; }
     AccentSwitchStyle* showCaptionsSwitch() const { return burn_; }
     PillSegmented* stylePicker() const { return style_; }
@@ -72,7 +72,7 @@ private:
     QWidget* withoutCues_ = nullptr;
     QWidget* withCues_ = nullptr;
     SecondaryButtonStyle* generate_ = nullptr;
-    BusySpinner* generateSpinner_ = nullptr;
+    ProgressSpinner* generateSpinner_ = nullptr;
     QLabel* note_ = nullptr;
     AccentSwitchStyle* burn_ = nullptr;
     PillSegmented* style_ = nullptr;

@@ -16,6 +16,7 @@ class StudioTransport;
 // divider and the timeline, 180 points high with a camera recording and 150 without), then a
 // divider and the inspector, 300 points wide; the editor column takes the rest.
 class StudioRootView : public QWidget {
+    Q_OBJECT
 public:
     // The inspector's width, in points.
     static constexpr int kInspectorWidth = 300;

@@ -4,8 +4,8 @@
 #include "StudioModelFixture.h"
 #include "background/LabeledSlider.h"
 #include "design/controls/AccentSwitchStyle.h"
+#include "design/controls/ProgressSpinner.h"
 #include "design/controls/SecondaryButtonStyle.h"
-#include "studio/BusySpinner.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

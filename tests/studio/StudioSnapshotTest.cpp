@@ -3,6 +3,7 @@
 // the rendered editor shows.
 #include "studio/StudioSnapshot.h"
 #include "selftest/UISnapshotTest.h"
+#include "studio/EffectAreaEditor.h"
 #include "studio/StudioInspector.h"
 #include "studio/StudioModel.h"
 #include "studio/StudioPlayerView.h"
@@ -151,29 +152,37 @@ TEST(StudioSnapshot, TheRenderedMaskSceneRingsTheSelectedPixelateBlock) {
 }
 
 // The dashed frame of the effect-area editor over the preview, at the selected pixelate
-// box: the bright dashes' bounding box has the box's proportions on the 16:9 recording.
+// box: the frame has the box's proportions on the 16:9 recording, and the picture's bright
+// pixels outside the kind label are the frame and its handles, where the editor says.
 TEST(StudioSnapshot, TheRenderedMaskSceneFramesTheEffectAreaOverThePreview) {
     const std::unique_ptr<QWidget> scene = StudioSnapshot::view(false);
     auto* root = scene->findChild<StudioRootView*>();
     ASSERT_NE(root, nullptr);
-    QList<QWidget*> overlays;
-    QWidget* player = root->player();
-    for (QWidget* w : root->preview()->findChildren<QWidget*>())
-        if (w != player && !player->isAncestorOf(w))
-            overlays << w;
-    if (overlays.isEmpty())
-        GTEST_SKIP() << "this build has no effect-area editor over the preview";
+    EffectAreaEditor* editor = root->effectAreaEditor();
+    // Rendering lays the scene out; the editor's geometry is known from then on.
     const QImage image = UISnapshotTest::render(*scene);
-    const QRect preview(root->preview()->mapTo(scene.get(), QPoint(0, 0)) + QPoint(28, 28),
-                        root->preview()->size());
+    const QRectF frame = editor->effectFrame();
+    ASSERT_FALSE(frame.isEmpty()) << "the editor shows over the preview";
+    EXPECT_NEAR(frame.width() / frame.height(), (0.3 * 1920) / (0.12 * 1080), 0.1);
+
+    const QPoint offset = editor->mapTo(scene.get(), QPoint(0, 0)) + QPoint(28, 28);
+    const QRectF label = editor->labelRect().translated(offset).adjusted(-1, -1, 1, 1);
+    const QRect area = QRect(offset, editor->size());
     QRect bright;
-    for (int y = preview.top() * 2; y < preview.bottom() * 2; ++y)
-        for (int x = preview.left() * 2; x < preview.right() * 2; ++x)
-            if (image.pixelColor(x, y).lightness() > 230)
+    for (int y = area.top() * 2; y < area.bottom() * 2; ++y)
+        for (int x = area.left() * 2; x < area.right() * 2; ++x)
+            if (!label.contains(QPointF(x / 2.0, y / 2.0)) &&
+                image.pixelColor(x, y).lightness() > 230)
                 bright = bright.united(QRect(x, y, 1, 1));
     ASSERT_FALSE(bright.isEmpty());
-    const double aspect = double(bright.width()) / bright.height();
-    EXPECT_NEAR(aspect, (0.3 * 1920) / (0.12 * 1080), 0.5);
+    // The handles (11 points across) stick out half their size beyond the frame's corners.
+    const QRectF expected = frame.translated(offset).adjusted(-5.5, -5.5, 5.5, 5.5);
+    const QRectF drawn(bright.x() / 2.0, bright.y() / 2.0, bright.width() / 2.0,
+                       bright.height() / 2.0);
+    EXPECT_NEAR(drawn.left(), expected.left(), 2);
+    EXPECT_NEAR(drawn.top(), expected.top(), 2);
+    EXPECT_NEAR(drawn.right(), expected.right(), 2);
+    EXPECT_NEAR(drawn.bottom(), expected.bottom(), 2);
 }
 
 } // namespace
