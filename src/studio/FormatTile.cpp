@@ -18,24 +18,10 @@ QFont captionFont() {
 FormatTile::FormatTile(StudioFormat format, QWidget* parent)
     : QAbstractButton(parent)
     , format_(format) {
-    setAccessibleName(title(format));
-    setToolTip(title(format));
+    setAccessibleName(StudioFormats::title(format));
+    setToolTip(StudioFormats::title(format));
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-}
-
-QString FormatTile::title(StudioFormat format) {
-    switch (format) {
-    case StudioFormat::landscape:
-        return QStringLiteral("Landscape 16:9");
-    case StudioFormat::square:
-        return QStringLiteral("Square 1:1");
-    case StudioFormat::vertical:
-        return QStringLiteral("Vertical 9:16");
-    case StudioFormat::original:
-        return QStringLiteral("Original");
-    }
-    return {};
 }
 
 QString FormatTile::caption(StudioFormat format) {

@@ -15,8 +15,8 @@ public:
     bool isSelected() const { return selected_; }
     void setSelected(bool selected);
 
-    // The format's title ("Landscape 16:9", …), its caption and the outline's size in points.
-    static QString title(StudioFormat format);
+    // The format's caption and the outline's size in points (its title is
+    // StudioFormats::title).
     static QString caption(StudioFormat format);
     static QSizeF drawingSize(StudioFormat format);
 

@@ -109,22 +109,8 @@ QString StudioExportActions::baseName(bool gif, const QDateTime& when) {
         gif ? QStringLiteral("Studio GIF") : QStringLiteral("Studio Recording"), when);
 }
 
-QString StudioExportActions::formatLabel(StudioFormat format) {
-    switch (format) {
-    case StudioFormat::landscape:
-        return QStringLiteral("Landscape 16:9");
-    case StudioFormat::square:
-        return QStringLiteral("Square 1:1");
-    case StudioFormat::vertical:
-        return QStringLiteral("Vertical 9:16");
-    case StudioFormat::original:
-        break;
-    }
-    return QStringLiteral("Original");
-}
-
 QString StudioExportActions::progressDetail(StudioFormat format, qint64 resolution) {
-    return formatLabel(format) + kSeparator + QString::number(resolution) + u'p';
+    return StudioFormats::title(format) + kSeparator + QString::number(resolution) + u'p';
 }
 
 QString StudioExportActions::elapsedTitle(double seconds) {

@@ -48,8 +48,6 @@ public:
     // "Studio Recording <date> at <time>" for a movie, "Studio GIF …" for a GIF (C locale,
     // local time), without extension.
     static QString baseName(bool gif, const QDateTime& when);
-    // "Landscape 16:9", "Square 1:1", "Vertical 9:16", "Original".
-    static QString formatLabel(StudioFormat format);
     // The progress message's detail: "Landscape 16:9  ·  1080p".
     static QString progressDetail(StudioFormat format, qint64 resolution);
     // "Exported in 3s": the seconds rounded to the nearest whole, halves away from zero.

@@ -32,6 +32,20 @@ QSizeF canvasSize(StudioFormat format, QSizeF source, qint64 resolution) {
     return {r, r};
 }
 
+QString title(StudioFormat format) {
+    switch (format) {
+    case StudioFormat::landscape:
+        return QStringLiteral("Landscape 16:9");
+    case StudioFormat::square:
+        return QStringLiteral("Square 1:1");
+    case StudioFormat::vertical:
+        return QStringLiteral("Vertical 9:16");
+    case StudioFormat::original:
+        return QStringLiteral("Original");
+    }
+    return {};
+}
+
 } // namespace StudioFormats
 
 QString toString(StudioFormat format) {

@@ -19,6 +19,10 @@ const std::array<StudioFormat, 4>& allCases();
 // shorter side becomes r and rounds both sides to even numbers (a 0 × 0 source stays 0 × 0).
 QSizeF canvasSize(StudioFormat format, QSizeF source, qint64 resolution);
 
+// The format's name as the Studio shows it: "Landscape 16:9", "Square 1:1", "Vertical 9:16",
+// "Original".
+QString title(StudioFormat format);
+
 } // namespace StudioFormats
 
 // Raw values are the case names: "landscape", "square", "vertical", "original".

@@ -1,6 +1,8 @@
 // Blur, pixelate and highlight areas on raw recorded frames.
 #include "studio/AreaEffects.h"
 
+#include "studio/StudioSpans.h"
+
 #include <gtest/gtest.h>
 
 #include <QPainter>
@@ -10,16 +12,7 @@ namespace {
 
 EffectSpan span(EffectSpan::Kind kind, double start, double end, QRectF area = {0, 0, 1, 1},
                 double strength = 0.6) {
-    EffectSpan e;
-    e.kind = kind;
-    e.start = start;
-    e.end = end;
-    e.x = area.x();
-    e.y = area.y();
-    e.width = area.width();
-    e.height = area.height();
-    e.strength = strength;
-    return e;
+    return StudioSpans::effect(start, end, kind, area, strength);
 }
 
 // Black and white squares of `cell` pixels: any blur or averaging shows.

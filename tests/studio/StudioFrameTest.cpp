@@ -4,6 +4,7 @@
 #include "studio/SmartZoom.h"
 #include "studio/StudioRenderer.h"
 #include "studio/StudioRendererCache.h"
+#include "studio/StudioSpans.h"
 
 #include <gtest/gtest.h>
 
@@ -66,16 +67,7 @@ ZoomSegment zoom(double start, double end, double scale, QPointF focus = {0.5, 0
 }
 
 EffectSpan effect(EffectSpan::Kind kind, double start, double end, QRectF area = {0, 0, 1, 1}) {
-    EffectSpan e;
-    e.kind = kind;
-    e.start = start;
-    e.end = end;
-    e.x = area.x();
-    e.y = area.y();
-    e.width = area.width();
-    e.height = area.height();
-    e.strength = 0.6;
-    return e;
+    return StudioSpans::effect(start, end, kind, area);
 }
 
 CameraSpan cameraSpan(double start, double end, CameraLayout layout) {
