@@ -4,7 +4,8 @@
 //    longest stall of the GUI thread against ffmpeg's time per frame;
 //  - 300 frames of 1920×1080 joined into a timelapse against
 //    `ffmpeg -framerate 12 -i frame-%04d.png -c:v libx264 -pix_fmt yuv420p`: time and size.
-// Run by hand: build/bench/IntervalCaptureBench [frames] (default 60).
+// Run by hand: build/bench/IntervalCaptureBench [frames] [timelapse|capture] (default 60 frames,
+// both parts).
 #include "core/Defaults.h"
 #include "support/E2ESession.h"
 #include "tools/IntervalCapture.h"
@@ -145,14 +146,22 @@ void compareTimelapse() {
         image.save(frames.last());
     }
     const QString ours = dir.filePath("ours.mp4"), cli = dir.filePath("cli.mp4");
+    // CPU time beside the wall time: on a busy machine the wall time follows the share of the
+    // processors each gets, the CPU time what the work costs.
+    double cpuOurs = cpuSeconds(RUSAGE_SELF);
     const double tOurs = seconds([&] { TimelapseWriter::make(frames, 12, ours); });
+    cpuOurs = cpuSeconds(RUSAGE_SELF) - cpuOurs;
+    double cpuCli = cpuSeconds(RUSAGE_CHILDREN);
     const double tCli = seconds([&] {
         run("ffmpeg",
             {"-v", "error", "-y", "-framerate", "12", "-i", dir.filePath("frame-%04d.png"), "-c:v",
              "libx264", "-pix_fmt", "yuv420p", cli});
     });
+    cpuCli = cpuSeconds(RUSAGE_CHILDREN) - cpuCli;
     const double size = double(QFileInfo(ours).size()) / QFileInfo(cli).size();
-    std::printf("timelapse of 300 1920x1080 frames: ours %.2f s, ffmpeg %.2f s\n", tOurs, tCli);
+    std::printf("timelapse of 300 1920x1080 frames: ours %.2f s (CPU %.2f s), ffmpeg %.2f s (CPU "
+                "%.2f s)\n",
+                tOurs, cpuOurs, tCli, cpuCli);
     std::printf("ratio timelapse: time %.2f, size %.2f\n", tOurs / tCli, size);
 }
 
@@ -162,12 +171,17 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsSet("VISTREL_BENCH_CHILD"))
         return captureChild(qEnvironmentVariableIntValue("VISTREL_BENCH_CHILD"));
     const int frames = argc > 1 ? std::max(2, atoi(argv[1])) : 60;
-    {
+    const QByteArray part = argc > 2 ? QByteArray(argv[2]) : QByteArray();
+    if (part != "capture") {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QApplication app(argc, argv);
         compareTimelapse();
+        std::fflush(stdout);
     }
-    compareCapture(argv[0], {1920, 1080}, frames);
-    compareCapture(argv[0], {3840, 2160}, frames);
+    if (part != "timelapse") {
+        compareCapture(argv[0], {1920, 1080}, frames);
+        std::fflush(stdout);
+        compareCapture(argv[0], {3840, 2160}, frames);
+    }
     return 0;
 }
