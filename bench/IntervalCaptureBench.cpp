@@ -3,7 +3,8 @@
 //    against `ffmpeg -f x11grab -framerate 1 … frame-%04d.png`: CPU time per frame, and the
 //    longest stall of the GUI thread against ffmpeg's time per frame;
 //  - 300 frames of 1920×1080 joined into a timelapse against
-//    `ffmpeg -framerate 12 -i frame-%04d.png -c:v libx264 -pix_fmt yuv420p`: time and size.
+//    `ffmpeg -framerate 12 -i frame-%04d.png -c:v libx264 -pix_fmt yuv420p`: time (the best
+//    of three rounds each) and size.
 // Run by hand: build/bench/IntervalCaptureBench [frames] [timelapse|capture] (default 60 frames,
 // both parts).
 #include "core/Defaults.h"
@@ -146,23 +147,32 @@ void compareTimelapse() {
         image.save(frames.last());
     }
     const QString ours = dir.filePath("ours.mp4"), cli = dir.filePath("cli.mp4");
-    // CPU time beside the wall time: on a busy machine the wall time follows the share of the
-    // processors each gets, the CPU time what the work costs.
-    double cpuOurs = cpuSeconds(RUSAGE_SELF);
-    const double tOurs = seconds([&] { TimelapseWriter::make(frames, 12, ours); });
-    cpuOurs = cpuSeconds(RUSAGE_SELF) - cpuOurs;
-    double cpuCli = cpuSeconds(RUSAGE_CHILDREN);
-    const double tCli = seconds([&] {
-        run("ffmpeg",
-            {"-v", "error", "-y", "-framerate", "12", "-i", dir.filePath("frame-%04d.png"), "-c:v",
-             "libx264", "-pix_fmt", "yuv420p", cli});
-    });
-    cpuCli = cpuSeconds(RUSAGE_CHILDREN) - cpuCli;
+    // Three rounds, ours and ffmpeg in turn, and the best of each: on a machine that other
+    // work shares, one run says more about the neighbours than about the writer. CPU time
+    // beside the wall time: what the work costs whatever share of the processors it gets.
+    struct Run {
+        double seconds = 1e9, cpu = 0;
+    } bestOurs, bestCli;
+    for (int round = 0; round < 3; ++round) {
+        double cpu = cpuSeconds(RUSAGE_SELF);
+        const double tOurs = seconds([&] { TimelapseWriter::make(frames, 12, ours); });
+        if (tOurs < bestOurs.seconds)
+            bestOurs = {tOurs, cpuSeconds(RUSAGE_SELF) - cpu};
+        cpu = cpuSeconds(RUSAGE_CHILDREN);
+        const double tCli = seconds([&] {
+            run("ffmpeg",
+                {"-v", "error", "-y", "-framerate", "12", "-i", dir.filePath("frame-%04d.png"),
+                 "-c:v", "libx264", "-pix_fmt", "yuv420p", cli});
+        });
+        if (tCli < bestCli.seconds)
+            bestCli = {tCli, cpuSeconds(RUSAGE_CHILDREN) - cpu};
+    }
     const double size = double(QFileInfo(ours).size()) / QFileInfo(cli).size();
-    std::printf("timelapse of 300 1920x1080 frames: ours %.2f s (CPU %.2f s), ffmpeg %.2f s (CPU "
-                "%.2f s)\n",
-                tOurs, cpuOurs, tCli, cpuCli);
-    std::printf("ratio timelapse: time %.2f, size %.2f\n", tOurs / tCli, size);
+    std::printf("timelapse of 300 1920x1080 frames, best of 3: ours %.2f s (CPU %.2f s), ffmpeg "
+                "%.2f s (CPU %.2f s)\n",
+                bestOurs.seconds, bestOurs.cpu, bestCli.seconds, bestCli.cpu);
+    std::printf("ratio timelapse: time %.2f, size %.2f\n", bestOurs.seconds / bestCli.seconds,
+                size);
 }
 
 } // namespace
