@@ -15,12 +15,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QPainter>
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QTimer>
 #include <cstdio>
 #include <sys/resource.h>
@@ -87,8 +87,14 @@ int captureChild(int frames) {
     });
     tick.start(5);
     const double cpu = cpuSeconds(RUSAGE_SELF);
+    // A plain event loop: QTest::qWaitFor sleeps up to 10 ms between its rounds, which the
+    // beat would count as stalls of the run.
+    QEventLoop loop;
+    QObject::connect(&capture, &IntervalCapture::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(frames * 3000, &loop, &QEventLoop::quit);
     capture.start();
-    QTest::qWaitFor([&] { return !capture.busy(); }, frames * 3000);
+    if (capture.busy())
+        loop.exec();
     std::printf("%f %f %f\n", (cpuSeconds(RUSAGE_SELF) - cpu) / frames, stall / 1000.0,
                 setupStall / 1000.0);
     return 0;
