@@ -158,22 +158,33 @@ void compareTimelapse() {
     // beside the wall time: what the work costs whatever share of the processors it gets.
     struct Run {
         double seconds = 1e9, cpu = 0;
-    } bestOurs, bestCli;
+    } bestOurs, bestCli, firstOurs, firstCli;
     for (int round = 0; round < 3; ++round) {
         double cpu = cpuSeconds(RUSAGE_SELF);
         const double tOurs = seconds([&] { TimelapseWriter::make(frames, 12, ours); });
+        const Run oursRun{tOurs, cpuSeconds(RUSAGE_SELF) - cpu};
+        if (round == 0)
+            firstOurs = oursRun;
         if (tOurs < bestOurs.seconds)
-            bestOurs = {tOurs, cpuSeconds(RUSAGE_SELF) - cpu};
+            bestOurs = oursRun;
         cpu = cpuSeconds(RUSAGE_CHILDREN);
         const double tCli = seconds([&] {
             run("ffmpeg",
                 {"-v", "error", "-y", "-framerate", "12", "-i", dir.filePath("frame-%04d.png"),
                  "-c:v", "libx264", "-pix_fmt", "yuv420p", cli});
         });
+        const Run cliRun{tCli, cpuSeconds(RUSAGE_CHILDREN) - cpu};
+        if (round == 0)
+            firstCli = cliRun;
         if (tCli < bestCli.seconds)
-            bestCli = {tCli, cpuSeconds(RUSAGE_CHILDREN) - cpu};
+            bestCli = cliRun;
     }
     const double size = double(QFileInfo(ours).size()) / QFileInfo(cli).size();
+    // The first round apart: the process's first large pictures cost it fresh memory.
+    std::printf("timelapse, first round: ours %.2f s (CPU %.2f s), ffmpeg %.2f s (CPU %.2f s), "
+                "ratio %.2f\n",
+                firstOurs.seconds, firstOurs.cpu, firstCli.seconds, firstCli.cpu,
+                firstOurs.seconds / firstCli.seconds);
     std::printf("timelapse of 300 1920x1080 frames, best of 3: ours %.2f s (CPU %.2f s), ffmpeg "
                 "%.2f s (CPU %.2f s)\n",
                 bestOurs.seconds, bestOurs.cpu, bestCli.seconds, bestCli.cpu);
