@@ -3,8 +3,10 @@
 //    against `ffmpeg -f x11grab -framerate 1 … frame-%04d.png`: CPU time per frame, and the
 //    longest stall of the GUI thread against ffmpeg's time per frame;
 //  - 300 frames of 1920×1080 joined into a timelapse against
-//    `ffmpeg -framerate 12 -i frame-%04d.png -c:v libx264 -pix_fmt yuv420p`: time and size.
-// Run by hand: build/bench/IntervalCaptureBench [frames] (default 60).
+//    `ffmpeg -framerate 12 -i frame-%04d.png -c:v libx264 -pix_fmt yuv420p`: time (the best
+//    of three rounds each) and size.
+// Run by hand: build/bench/IntervalCaptureBench [frames] [timelapse|capture] (default 60 frames,
+// both parts).
 #include "core/Defaults.h"
 #include "support/E2ESession.h"
 #include "tools/IntervalCapture.h"
@@ -13,12 +15,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QPainter>
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QTimer>
 #include <cstdio>
 #include <sys/resource.h>
@@ -85,8 +87,14 @@ int captureChild(int frames) {
     });
     tick.start(5);
     const double cpu = cpuSeconds(RUSAGE_SELF);
+    // A plain event loop: QTest::qWaitFor sleeps up to 10 ms between its rounds, which the
+    // beat would count as stalls of the run.
+    QEventLoop loop;
+    QObject::connect(&capture, &IntervalCapture::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(frames * 3000, &loop, &QEventLoop::quit);
     capture.start();
-    QTest::qWaitFor([&] { return !capture.busy(); }, frames * 3000);
+    if (capture.busy())
+        loop.exec();
     std::printf("%f %f %f\n", (cpuSeconds(RUSAGE_SELF) - cpu) / frames, stall / 1000.0,
                 setupStall / 1000.0);
     return 0;
@@ -145,15 +153,43 @@ void compareTimelapse() {
         image.save(frames.last());
     }
     const QString ours = dir.filePath("ours.mp4"), cli = dir.filePath("cli.mp4");
-    const double tOurs = seconds([&] { TimelapseWriter::make(frames, 12, ours); });
-    const double tCli = seconds([&] {
-        run("ffmpeg",
-            {"-v", "error", "-y", "-framerate", "12", "-i", dir.filePath("frame-%04d.png"), "-c:v",
-             "libx264", "-pix_fmt", "yuv420p", cli});
-    });
+    // Three rounds, ours and ffmpeg in turn, and the best of each: on a machine that other
+    // work shares, one run says more about the neighbours than about the writer. CPU time
+    // beside the wall time: what the work costs whatever share of the processors it gets.
+    struct Run {
+        double seconds = 1e9, cpu = 0;
+    } bestOurs, bestCli, firstOurs, firstCli;
+    for (int round = 0; round < 3; ++round) {
+        double cpu = cpuSeconds(RUSAGE_SELF);
+        const double tOurs = seconds([&] { TimelapseWriter::make(frames, 12, ours); });
+        const Run oursRun{tOurs, cpuSeconds(RUSAGE_SELF) - cpu};
+        if (round == 0)
+            firstOurs = oursRun;
+        if (tOurs < bestOurs.seconds)
+            bestOurs = oursRun;
+        cpu = cpuSeconds(RUSAGE_CHILDREN);
+        const double tCli = seconds([&] {
+            run("ffmpeg",
+                {"-v", "error", "-y", "-framerate", "12", "-i", dir.filePath("frame-%04d.png"),
+                 "-c:v", "libx264", "-pix_fmt", "yuv420p", cli});
+        });
+        const Run cliRun{tCli, cpuSeconds(RUSAGE_CHILDREN) - cpu};
+        if (round == 0)
+            firstCli = cliRun;
+        if (tCli < bestCli.seconds)
+            bestCli = cliRun;
+    }
     const double size = double(QFileInfo(ours).size()) / QFileInfo(cli).size();
-    std::printf("timelapse of 300 1920x1080 frames: ours %.2f s, ffmpeg %.2f s\n", tOurs, tCli);
-    std::printf("ratio timelapse: time %.2f, size %.2f\n", tOurs / tCli, size);
+    // The first round apart: the process's first large pictures cost it fresh memory.
+    std::printf("timelapse, first round: ours %.2f s (CPU %.2f s), ffmpeg %.2f s (CPU %.2f s), "
+                "ratio %.2f\n",
+                firstOurs.seconds, firstOurs.cpu, firstCli.seconds, firstCli.cpu,
+                firstOurs.seconds / firstCli.seconds);
+    std::printf("timelapse of 300 1920x1080 frames, best of 3: ours %.2f s (CPU %.2f s), ffmpeg "
+                "%.2f s (CPU %.2f s)\n",
+                bestOurs.seconds, bestOurs.cpu, bestCli.seconds, bestCli.cpu);
+    std::printf("ratio timelapse: time %.2f, size %.2f\n", bestOurs.seconds / bestCli.seconds,
+                size);
 }
 
 } // namespace
@@ -162,12 +198,17 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsSet("VISTREL_BENCH_CHILD"))
         return captureChild(qEnvironmentVariableIntValue("VISTREL_BENCH_CHILD"));
     const int frames = argc > 1 ? std::max(2, atoi(argv[1])) : 60;
-    {
+    const QByteArray part = argc > 2 ? QByteArray(argv[2]) : QByteArray();
+    if (part != "capture") {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QApplication app(argc, argv);
         compareTimelapse();
+        std::fflush(stdout);
     }
-    compareCapture(argv[0], {1920, 1080}, frames);
-    compareCapture(argv[0], {3840, 2160}, frames);
+    if (part != "timelapse") {
+        compareCapture(argv[0], {1920, 1080}, frames);
+        std::fflush(stdout);
+        compareCapture(argv[0], {3840, 2160}, frames);
+    }
     return 0;
 }

@@ -109,6 +109,10 @@ double scaleForDpi(double dpi);
 // None when unreadable or beyond the decoding limits. Only a regular file is read (opened
 // without blocking); a drawing (SVG) is rasterised at no more than 4096 pixels a side.
 std::optional<ScreenImage> load(const QString& path);
+// The same, decoding into the memory of `spare` when it has the picture's size and pixel
+// format and nothing else shares it: a reader of many frames of one size hands back the
+// pictures it is done with instead of taking (and faulting in) fresh memory for each.
+std::optional<ScreenImage> load(const QString& path, QImage spare);
 // load() on a worker; at most two such loads run at once, the rest queue. Every image that
 // comes from outside (a URL, an opened file, an import) is read through this.
 QFuture<std::optional<ScreenImage>> loadAsync(const QString& path);

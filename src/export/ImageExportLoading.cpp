@@ -78,7 +78,7 @@ bool prepare(QImageReader& reader) {
     return !size.isValid() || withinLimits(size);
 }
 
-std::optional<ScreenImage> read(const QByteArray& bytes) {
+std::optional<ScreenImage> read(const QByteArray& bytes, QImage image = QImage()) {
     if (Heif::looksLikeHeif(bytes.left(64))) {
         if (bytes.size() > kMaxEncodedBytes)
             return std::nullopt;
@@ -93,7 +93,7 @@ std::optional<ScreenImage> read(const QByteArray& bytes) {
     QImageReader reader(&buffer);
     if (!prepare(reader))
         return std::nullopt;
-    QImage image;
+    // The reader decodes into the image's own memory when size and format match.
     if (!reader.read(&image) || !withinLimits(image.size()))
         return std::nullopt;
     const double scale = scaleForDpi(image.dotsPerMeterX() * 0.0254);
@@ -123,12 +123,16 @@ double scaleForDpi(double dpi) {
 }
 
 std::optional<ScreenImage> load(const QString& path) {
+    return load(path, QImage());
+}
+
+std::optional<ScreenImage> load(const QString& path, QImage spare) {
     // Opened without blocking and read only when it is a regular file of bounded size: a
     // FIFO, a device or a pipe named through /proc must never hang the worker.
     const auto bytes = BoundedImage::readRegularFile(path);
     if (!bytes)
         return std::nullopt;
-    return read(*bytes);
+    return read(*bytes, std::move(spare));
 }
 
 std::optional<ScreenImage> load(const QByteArray& bytes) {

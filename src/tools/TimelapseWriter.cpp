@@ -10,7 +10,10 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <vector>
 
 namespace TimelapseWriter {
 
@@ -46,6 +49,33 @@ QImage letterboxed(const QImage& image, QSize size) {
     return picture;
 }
 
+// Decoded pictures handed back by the encoder for the readers to decode into. Shared with
+// the reading tasks, which may outlive make() when it throws.
+class SparePictures {
+public:
+    QImage take() {
+        const std::lock_guard lock(mutex_);
+        if (pictures_.empty())
+            return {};
+        QImage picture = std::move(pictures_.back());
+        pictures_.pop_back();
+        return picture;
+    }
+    // Kept only when nothing else holds the picture (else decoding into it would copy it
+    // first), and no more than `most`.
+    void give(QImage picture, int most) {
+        if (picture.isNull() || !picture.isDetached())
+            return;
+        const std::lock_guard lock(mutex_);
+        if (int(pictures_.size()) < most)
+            pictures_.push_back(std::move(picture));
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<QImage> pictures_;
+};
+
 } // namespace
 
 int make(const QStringList& frames, int fps, const QString& output) {
@@ -55,12 +85,15 @@ int make(const QStringList& frames, int fps, const QString& output) {
     // ahead of the encoder, which takes them in order. The window bounds the memory held.
     const int ahead = std::clamp(QThread::idealThreadCount(), 2, 6);
     std::deque<QFuture<std::optional<ScreenImage>>> reading;
+    // Pictures the encoder is done with, decoded into again: fresh memory for every frame
+    // costs more in page faults than the copy into it.
+    const auto spares = std::make_shared<SparePictures>();
     int next = 0;
     const auto readAhead = [&] {
         while (next < frames.size() && int(reading.size()) < ahead)
-            reading.push_back(Async::run([path = frames[next++]] {
+            reading.push_back(Async::run([path = frames[next++], spares] {
+                std::optional<ScreenImage> frame = ImageExport::load(path, spares->take());
                 // In the encoder's own pixel layout, converted here rather than on its thread.
-                std::optional<ScreenImage> frame = ImageExport::load(path);
                 if (frame && !frame->image.isNull() &&
                     frame->image.format() != QImage::Format_RGB32)
                     frame->image = frame->image.convertToFormat(QImage::Format_RGB32);
@@ -72,7 +105,7 @@ int make(const QStringList& frames, int fps, const QString& output) {
     int written = 0;
     for (int i = 0; i < frames.size(); ++i) {
         readAhead();
-        const std::optional<ScreenImage> frame = reading.front().result();
+        std::optional<ScreenImage> frame = reading.front().takeResult();
         reading.pop_front();
         if (!frame || frame->image.isNull())
             continue; // the picture before stays on screen a frame time longer
@@ -88,6 +121,7 @@ int make(const QStringList& frames, int fps, const QString& output) {
         writer->appendVideo(
             frame->image.size() == size ? frame->image : letterboxed(frame->image, size), i);
         ++written;
+        spares->give(std::move(frame->image), ahead);
     }
     if (!writer)
         throw RecorderError::unsupported(QStringLiteral("Unreadable frame"));

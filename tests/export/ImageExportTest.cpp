@@ -159,6 +159,35 @@ TEST(ImageExport, OutsideImagesAreDecodedWithinLimits) {
     EXPECT_TRUE(ImageExport::thumbnail("/no/such/file.png", 100).isNull());
 }
 
+TEST(ImageExport, LoadingIntoASparePictureReusesItsMemory) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("frame.png");
+    const QImage drawn = sample(64, 48, 1).image;
+    ASSERT_TRUE(drawn.save(path));
+    // Same size and format, held by nothing else: decoded in place, pixels of the file.
+    QImage spare(64, 48, QImage::Format_RGB32);
+    spare.fill(Qt::red);
+    const uchar* memory = spare.constBits();
+    const auto reused = ImageExport::load(path, std::move(spare));
+    ASSERT_TRUE(reused.has_value());
+    EXPECT_EQ(reused->image.constBits(), memory);
+    EXPECT_EQ(reused->image, drawn);
+    EXPECT_EQ(reused->scale, 1);
+    // Another size, or a picture still shared, is left alone and the file still reads.
+    const QImage small(8, 8, QImage::Format_RGB32);
+    QImage shared(64, 48, QImage::Format_RGB32);
+    shared.fill(Qt::blue);
+    const QImage holder = shared;
+    for (const QImage& other : {small, shared}) {
+        const auto loaded = ImageExport::load(path, other);
+        ASSERT_TRUE(loaded.has_value());
+        EXPECT_EQ(loaded->image, drawn);
+    }
+    EXPECT_EQ(holder.pixelColor(0, 0), QColor(Qt::blue));
+    EXPECT_FALSE(ImageExport::load(dir.filePath("none.png"), QImage(64, 48, QImage::Format_RGB32))
+                     .has_value());
+}
+
 TEST(ImageExport, ExtensionsChooseTheFormat) {
     const struct {
         const char* path;

@@ -14,7 +14,6 @@ MP4Output::MP4Output(const QString& destination)
     , packet_(makePacket()) {}
 
 MP4Output::~MP4Output() {
-    sws_freeContext(sws_);
     swr_free(&swr_);
     if (fifo_)
         av_audio_fifo_free(fifo_);
@@ -70,6 +69,7 @@ void MP4Output::addVideo(const VideoEncoding& encoding) {
     yuv_->width = video_->width;
     yuv_->height = video_->height;
     check(av_frame_get_buffer(yuv_.get(), 0), "Out of memory");
+    converter_ = std::make_unique<PictureConverter>(encoding.size);
 }
 
 void MP4Output::addAudio(int sampleRate, int channels) {
@@ -111,18 +111,8 @@ void MP4Output::begin() {
 }
 
 void MP4Output::writeVideo(const AVFrame* frame, int64_t pts) {
-    const auto format = static_cast<AVPixelFormat>(frame->format);
-    sws_ = sws_getCachedContext(sws_, frame->width, frame->height, format, video_->width,
-                                video_->height, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr,
-                                nullptr);
-    if (!sws_)
-        throw MediaError(QStringLiteral("Unsupported video frame format"));
-    const int* source =
-        sws_getCoefficients(frame->colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_DEFAULT);
-    sws_setColorspaceDetails(sws_, source, frame->color_range == AVCOL_RANGE_JPEG,
-                             sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
     check(av_frame_make_writable(yuv_.get()), "Out of memory");
-    sws_scale(sws_, frame->data, frame->linesize, 0, frame->height, yuv_->data, yuv_->linesize);
+    converter_->convert(frame, yuv_.get());
     yuv_->pts = pts;
     encode(video_.get(), videoStream_, yuv_.get());
 }

@@ -4,16 +4,17 @@
 // temporary file that replaces the destination on finish(). Shared by the movie writer
 // and the transcoder; only src/platform/media includes this header.
 
+#include "platform/media/FFmpegPictureConverter.h"
 #include "platform/media/FFmpegSupport.h"
 #include "platform/media/OutputFile.h"
 
 extern "C" {
 #include <libavutil/audio_fifo.h>
 #include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
 }
 
 #include <QSize>
+#include <memory>
 #include <optional>
 
 namespace FFmpeg {
@@ -59,7 +60,7 @@ private:
     CodecPtr video_, audio_;
     AVStream* videoStream_ = nullptr;
     AVStream* audioStream_ = nullptr;
-    SwsContext* sws_ = nullptr;
+    std::unique_ptr<PictureConverter> converter_;
     SwrContext* swr_ = nullptr;
     AVAudioFifo* fifo_ = nullptr;
     FramePtr yuv_;
