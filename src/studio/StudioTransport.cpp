@@ -195,17 +195,16 @@ void StudioTransport::fillAddMenu() {
     menu_->addSeparator();
     const struct {
         EffectSpan::Kind kind;
-        const char* title;
         const char* symbol;
     } effects[] = {
-        {EffectSpan::Kind::blur, "Blur", "drop.halffull"},
-        {EffectSpan::Kind::pixelate, "Pixelate", "square.grid.3x3.fill"},
-        {EffectSpan::Kind::highlight, "Highlight", "rectangle.dashed.badge.record"},
-        {EffectSpan::Kind::hideCursor, "Hide Cursor", "cursorarrow.slash"},
+        {EffectSpan::Kind::blur, "drop.halffull"},
+        {EffectSpan::Kind::pixelate, "square.grid.3x3.fill"},
+        {EffectSpan::Kind::highlight, "rectangle.dashed.badge.record"},
+        {EffectSpan::Kind::hideCursor, "cursorarrow.slash"},
     };
     for (const auto& e : effects) {
         const EffectSpan::Kind kind = e.kind;
-        item(QString::fromUtf8(e.title), QString::fromUtf8(e.symbol),
+        item(title(kind), QString::fromUtf8(e.symbol),
              [&m, kind](double t) { m.addEffect(kind, t); });
     }
     if (model_.hasCamera()) {

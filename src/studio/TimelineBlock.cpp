@@ -67,25 +67,22 @@ TimelineBlock effectBlock(const EffectSpan& effect) {
     switch (effect.kind) {
     case EffectSpan::Kind::blur:
         colour = QColor(47, 185, 168);
-        b.title = QStringLiteral("Blur");
         b.symbol = QStringLiteral("drop.halffull");
         break;
     case EffectSpan::Kind::pixelate:
         colour = QColor(47, 185, 168);
-        b.title = QStringLiteral("Pixelate");
         b.symbol = QStringLiteral("square.grid.3x3.fill");
         break;
     case EffectSpan::Kind::highlight:
         colour = QColor(231, 197, 72);
-        b.title = QStringLiteral("Highlight");
         b.symbol = QStringLiteral("rectangle.dashed.badge.record");
         break;
     case EffectSpan::Kind::hideCursor:
         colour = QColor(122, 129, 148);
-        b.title = QStringLiteral("Hide Cursor");
         b.symbol = QStringLiteral("cursorarrow.slash");
         break;
     }
+    b.title = title(effect.kind);
     b.leading = b.trailing = withOpacity(colour, 0.85);
     return b;
 }
