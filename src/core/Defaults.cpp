@@ -18,13 +18,35 @@ Defaults::Defaults() {
     reloadForTesting();
 }
 
-void Defaults::reloadForTesting() {
+Defaults::Defaults(const QString& filePath) {
+    open(filePath);
+}
+
+Defaults::Defaults(InMemory) {}
+
+std::unique_ptr<Defaults> Defaults::inMemory() {
+    return std::unique_ptr<Defaults>(new Defaults(InMemory{}));
+}
+
+void Defaults::open(const QString& filePath) {
     QMutexLocker lock(&mutex_);
     // The settings may name private folders and choices: the folder is the user's alone
     // (0700) and the file too (0600, after every write).
-    AppPaths::ensurePrivateFolder(QFileInfo(AppPaths::settingsFile()).absolutePath());
-    settings_ = std::make_unique<QSettings>(AppPaths::settingsFile(), QSettings::IniFormat);
+    AppPaths::ensurePrivateFolder(QFileInfo(filePath).absolutePath());
+    settings_ = std::make_unique<QSettings>(filePath, QSettings::IniFormat);
     registered_.clear();
+}
+
+void Defaults::reloadForTesting() {
+    open(AppPaths::settingsFile());
+}
+
+void Defaults::reload() {
+    QMutexLocker lock(&mutex_);
+    if (settings_)
+        open(settings_->fileName());
+    else
+        registered_.clear();
 }
 
 namespace {
@@ -37,12 +59,13 @@ void syncPrivately(QSettings& settings) {
 
 QString Defaults::fileName() const {
     QMutexLocker lock(&mutex_);
-    return settings_->fileName();
+    return settings_ ? settings_->fileName() : QString();
 }
 
 void Defaults::sync() {
     QMutexLocker lock(&mutex_);
-    syncPrivately(*settings_);
+    if (settings_)
+        syncPrivately(*settings_);
 }
 
 void Defaults::registerDefaults(const QVariantMap& values) {
@@ -53,7 +76,7 @@ void Defaults::registerDefaults(const QVariantMap& values) {
 
 bool Defaults::contains(const QString& key) const {
     QMutexLocker lock(&mutex_);
-    return settings_->contains(key);
+    return settings_ ? settings_->contains(key) : memory_.contains(key);
 }
 
 bool Defaults::hasValue(const QString& key) const {
@@ -63,16 +86,20 @@ bool Defaults::hasValue(const QString& key) const {
 void Defaults::remove(const QString& key) {
     {
         QMutexLocker lock(&mutex_);
-        settings_->remove(key);
-        syncPrivately(*settings_);
+        if (settings_) {
+            settings_->remove(key);
+            syncPrivately(*settings_);
+        } else {
+            memory_.remove(key);
+        }
     }
     Q_EMIT changed(key);
 }
 
 std::optional<QVariant> Defaults::raw(const QString& key) const {
     QMutexLocker lock(&mutex_);
-    if (settings_->contains(key))
-        return settings_->value(key);
+    if (contains(key))
+        return settings_ ? settings_->value(key) : memory_.value(key);
     return registeredValue(key);
 }
 
@@ -87,8 +114,12 @@ std::optional<QVariant> Defaults::registeredValue(const QString& key) const {
 void Defaults::store(const QString& key, const QVariant& value) {
     {
         QMutexLocker lock(&mutex_);
-        settings_->setValue(key, value);
-        syncPrivately(*settings_);
+        if (settings_) {
+            settings_->setValue(key, value);
+            syncPrivately(*settings_);
+        } else {
+            memory_.insert(key, value);
+        }
     }
     Q_EMIT changed(key);
 }

@@ -14,10 +14,19 @@
 // wins over a registered one. INI files lose types, so every value is written and read
 // with an explicit type, and an absent key is told apart from an empty one.
 // Thread-safe: workers may read settings.
+//
+// The shell wires the one shared instance over the user's file; tests build their own, over
+// a file of their choosing or held in memory only, and hand it to what they test.
 class Defaults : public QObject {
     Q_OBJECT
 public:
+    // The user's defaults, for the shell's wiring.
     static Defaults& shared();
+
+    // Defaults stored in the INI file at `filePath` (its folder is made private).
+    explicit Defaults(const QString& filePath);
+    // Defaults held in memory only: nothing is read from or written to disk.
+    static std::unique_ptr<Defaults> inMemory();
 
     // Registered fallbacks; merged with earlier registrations, never written to disk.
     void registerDefaults(const QVariantMap& values);
@@ -45,23 +54,29 @@ public:
     void setStringList(const QString& key, const QStringList& value);
     void setData(const QString& key, const QByteArray& value);
 
-    QString fileName() const;
+    QString fileName() const; // empty when held in memory
     void sync();
 
     // Tests: reopen the settings file after the environment changed.
     void reloadForTesting();
+    // Drops what is held (file contents stay) and rereads the file, as a new process would.
+    void reload();
 
 Q_SIGNALS:
     void changed(const QString& key);
 
 private:
     Defaults();
+    struct InMemory {};
+    explicit Defaults(InMemory);
+    void open(const QString& filePath);
     std::optional<QVariant> raw(const QString& key) const;
     // The value registered for `key`, whatever the settings file holds.
     std::optional<QVariant> registeredValue(const QString& key) const;
     void store(const QString& key, const QVariant& value);
 
     mutable QRecursiveMutex mutex_;
-    std::unique_ptr<QSettings> settings_;
+    std::unique_ptr<QSettings> settings_; // none when held in memory
+    QVariantMap memory_;                  // the stored values when held in memory
     QVariantMap registered_;
 };

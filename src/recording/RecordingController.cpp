@@ -1,4 +1,5 @@
 #include "recording/RecordingController.h"
+#include "core/Defaults.h"
 
 #include "core/FailureMessage.h"
 #include "core/TestLog.h"
@@ -59,6 +60,7 @@ RecordingController::Environment RecordingController::Environment::defaults() {
     env.message = [](const QString& title, const QString& detail, const QString& symbol,
                      double seconds) { HUD::show(title, detail, symbol, seconds); };
     env.now = HostClock::now;
+    env.settings = &Defaults::shared();
     return env;
 }
 
@@ -128,7 +130,8 @@ WebcamBubble& RecordingController::bubble() {
 
 SpeakerNotes& RecordingController::notes() {
     if (!notes_)
-        notes_ = std::make_unique<SpeakerNotes>();
+        notes_ =
+            std::make_unique<SpeakerNotes>(env_.settings ? *env_.settings : Defaults::shared());
     return *notes_;
 }
 

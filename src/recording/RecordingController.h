@@ -22,6 +22,7 @@ class CameraRecorder;
 class CaptureSources;
 class ClickOverlay;
 class CursorTracker;
+class Defaults;
 class HistoryStore;
 class KeystrokeOverlay;
 class MediaImport;
@@ -98,6 +99,8 @@ public:
             message;
         // Seconds on a monotonic clock, for the elapsed time.
         std::function<double()> now;
+        // The user defaults the session's own panels keep their state in.
+        Defaults* settings = nullptr;
 
         static Environment defaults();
     };

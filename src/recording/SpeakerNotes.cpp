@@ -23,8 +23,9 @@ public:
 
 } // namespace
 
-SpeakerNotes::SpeakerNotes(QObject* parent)
-    : QObject(parent) {}
+SpeakerNotes::SpeakerNotes(Defaults& defaults, QObject* parent)
+    : QObject(parent)
+    , defaults_(defaults) {}
 
 SpeakerNotes::~SpeakerNotes() {
     delete panel_;
@@ -35,8 +36,8 @@ QString SpeakerNotes::defaultText() {
                           "appears in the recording.");
 }
 
-double SpeakerNotes::fontSize() {
-    const double size = RecordingPrefs::speakerNotesFontSize.value();
+double SpeakerNotes::fontSize(const Defaults& defaults) {
+    const double size = RecordingPrefs::speakerNotesFontSize.value(defaults);
     return size > 0 ? size : RecordingPrefs::speakerNotesFontSize.fallback();
 }
 
@@ -75,15 +76,15 @@ void SpeakerNotes::build() {
     text_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     text_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     text_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    text_->setFont(DS::systemFont(fontSize(), QFont::Medium));
+    text_->setFont(DS::systemFont(fontSize(defaults_), QFont::Medium));
     text_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; color: white;"
                                         " selection-background-color: rgba(124,140,255,110); }"));
     text_->document()->setDocumentMargin(0);
-    text_->setPlainText(RecordingPrefs::speakerNotesText.stored().value_or(defaultText()));
+    text_->setPlainText(RecordingPrefs::speakerNotesText.stored(defaults_).value_or(defaultText()));
     // Focus only when clicked; then the panel takes the keyboard for itself.
     text_->setFocusPolicy(Qt::ClickFocus);
     connect(text_, &QPlainTextEdit::textChanged, this,
-            [this] { RecordingPrefs::speakerNotesText.set(text_->toPlainText()); });
+            [this] { RecordingPrefs::speakerNotesText.set(text_->toPlainText(), defaults_); });
 
     auto* layout = new QVBoxLayout(panel_);
     layout->setContentsMargins(0, 0, 0, 0);

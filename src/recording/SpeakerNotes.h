@@ -4,6 +4,7 @@
 #include <QRectF>
 #include <QString>
 
+class Defaults;
 class QPlainTextEdit;
 class QScreen;
 class QWidget;
@@ -17,7 +18,8 @@ class SpeakerNotes : public QObject {
 public:
     static constexpr double kWidth = 340;
 
-    explicit SpeakerNotes(QObject* parent = nullptr);
+    // Reads and keeps its text and size in `defaults`.
+    explicit SpeakerNotes(Defaults& defaults, QObject* parent = nullptr);
     ~SpeakerNotes() override;
 
     // Builds the panel on first use; when it is not visible, places it beside `region`
@@ -39,11 +41,12 @@ public:
     // part's bottom, then top.
     static QRectF placement(const QRectF& region, const QRectF& visible);
     // "speakerNotesFontSize", or 18 when missing or not positive.
-    static double fontSize();
+    static double fontSize(const Defaults& defaults);
 
 private:
     void build();
 
+    Defaults& defaults_;
     QWidget* panel_ = nullptr;
     QPlainTextEdit* text_ = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "shell/Application.h"
 
+#include "core/Defaults.h"
 #include "ocr/TextRecognizer.h"
 #include "platform/display/DisplayConnection.h"
 #include "platform/session/SingleInstance.h"
@@ -82,7 +83,7 @@ int runApplication(int& argc, char** argv, const QStringList& args) {
     // Recognition still running is stopped and joined while everything it uses exists.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { TextRecognizer::shutDown(); });
 
-    Services services;
+    Services services(Defaults::shared());
     AppDelegate delegate(services);
     QString error;
     if (!instance.listen(&error))

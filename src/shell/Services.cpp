@@ -25,8 +25,9 @@
 #include <QGuiApplication>
 #include <QTimer>
 
-Services::Services(const QString& cliFolder)
-    : bridge_(cliFolder)
+Services::Services(Defaults& defaults, const QString& cliFolder)
+    : defaults_(defaults)
+    , bridge_(cliFolder)
     , indexer_(std::make_unique<LibraryIndexer>(HistoryStore::shared(),
                                                 LibraryIndexerSources::application()))
     // The environment's destinations reach the navigator and the cards only once a capture
@@ -104,6 +105,7 @@ CaptureEnvironment Services::captureEnvironment() {
 
 RecordingController::Environment Services::recordingEnvironment() {
     RecordingController::Environment env = RecordingController::Environment::defaults();
+    env.settings = &defaults_;
     const CaptureEnvironment capture = captureEnvironment();
     env.screenAccess = capture.screenAccess;
     env.showPermissionPrompt = capture.showPermissionPrompt;

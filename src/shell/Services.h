@@ -7,6 +7,7 @@
 
 class AppNavigator;
 class CaptureCoordinator;
+class Defaults;
 class LibraryIndexer;
 class Navigator;
 class QuickAccessManager;
@@ -20,11 +21,13 @@ struct CaptureEnvironment;
 class Services {
 public:
     // `cliFolder` is where command-line answers go; the default is the bridge's own.
-    explicit Services(const QString& cliFolder = {});
+    // `defaults` are the user defaults handed to the features that keep settings.
+    explicit Services(Defaults& defaults, const QString& cliFolder = {});
     ~Services();
     Services(const Services&) = delete;
     Services& operator=(const Services&) = delete;
 
+    Defaults& defaults() { return defaults_; }
     CLIBridge& bridge() { return bridge_; }
     LibraryIndexer& indexer() { return *indexer_; }
     CaptureCoordinator& capture() { return *capture_; }
@@ -39,6 +42,7 @@ private:
     // The capture flows' reach into the rest of the application.
     CaptureEnvironment captureEnvironment();
 
+    Defaults& defaults_;
     CLIBridge bridge_;
     std::unique_ptr<LibraryIndexer> indexer_;
     std::unique_ptr<CaptureCoordinator> capture_;

@@ -132,7 +132,7 @@ protected:
     }
 
     // What the application hands the editor: the navigator its Pin and Copy Text go through.
-    Services services;
+    Services services{Defaults::shared()};
     Navigator& navigator = services.navigator();
     QTemporaryDir dir;
     qsizetype logStart = 0;

@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
     if (argc < 2)
         return 2;
     Prefs::registerDefaults();
-    Services built;
+    Services built{Defaults::shared()};
     services = &built;
     Defaults::shared().setString("overlaySide", "right");
     Defaults::shared().setDouble("overlaySize", 1.0);

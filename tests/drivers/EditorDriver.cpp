@@ -9,6 +9,7 @@
 #include "annotate/AnnotateWindow.h"
 #include "annotate/AnnotateWindowController.h"
 #include "capture/CaptureService.h"
+#include "core/Defaults.h"
 #include "core/Prefs.h"
 #include "core/ScreenGeometry.h"
 #include "shell/Services.h"
@@ -76,7 +77,7 @@ int main(int argc, char** argv) {
         return 2;
     Prefs::registerDefaults();
     const QString exportPath = QString::fromLocal8Bit(argv[2]);
-    Services services;
+    Services services{Defaults::shared()};
     const DisplayID display = ScreenGeometry::displayID(QGuiApplication::primaryScreen());
     CaptureService::captureDisplay(display, QRectF(100, 80, 900, 560), false)
         .then(qApp,

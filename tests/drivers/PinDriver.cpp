@@ -5,6 +5,7 @@
 //          (its centre) and "ready", "below <x> <y>" for every click the window gets and
 //          "locked" / "unlocked" when the pin changes
 // Both keep running until stopped.
+#include "core/Defaults.h"
 #include "core/Prefs.h"
 #include "pin/PinController.h"
 #include "pin/PinPanel.h"
@@ -64,7 +65,7 @@ int main(int argc, char** argv) {
     if (argc < 2)
         return 2;
     Prefs::registerDefaults();
-    Services services;
+    Services services{Defaults::shared()};
     const QString mode = argv[1];
     if (mode == "fit") {
         PinController* pin = PinController::pin(services.navigator(), image(4000, 3000, 2));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Defaults.h"
 #include "core/StandIn.h"
 #include "history/HistoryFixture.h"
 #include "shell/Services.h"
@@ -43,6 +44,6 @@ protected:
     }
 
     // What the application hands the Library: the navigator its items open through.
-    Services services;
+    Services services{Defaults::shared()};
     Navigator& navigator = services.navigator();
 };

@@ -30,7 +30,7 @@ protected:
     }
 
     // What the application hands a pin: the navigator its Annotate goes through.
-    Services services;
+    Services services{Defaults::shared()};
     Navigator& navigator = services.navigator();
 
     static ScreenImage image(int w, int h, double scale = 1) {

@@ -88,7 +88,7 @@ protected:
     }
 
     // The application's services: the cards and the navigator their buttons open windows with.
-    Services services;
+    Services services{Defaults::shared()};
     QTemporaryDir dir;
     qsizetype logStart = 0;
     QuickAccessManager::Services savedServices;

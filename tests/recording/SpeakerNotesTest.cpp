@@ -3,7 +3,6 @@
 #include "core/Defaults.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -13,10 +12,7 @@ namespace {
 
 class SpeakerNotesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        QFile::remove(Defaults::shared().fileName());
-        Defaults::shared().reloadForTesting();
-    }
+    std::unique_ptr<Defaults> defaults = Defaults::inMemory();
 };
 
 TEST_F(SpeakerNotesTest, PlacesThePanelBesideTheRegion) {
@@ -61,24 +57,24 @@ TEST_F(SpeakerNotesTest, FontSizeAndTextComeFromTheSettings) {
     } sizes[] = {{std::nullopt, 18}, {0, 18}, {-3, 18}, {24, 24}};
     for (const auto& row : sizes) {
         if (row.stored)
-            Defaults::shared().setDouble("speakerNotesFontSize", *row.stored);
+            defaults->setDouble("speakerNotesFontSize", *row.stored);
         else
-            Defaults::shared().remove("speakerNotesFontSize");
-        EXPECT_EQ(SpeakerNotes::fontSize(), row.size);
+            defaults->remove("speakerNotesFontSize");
+        EXPECT_EQ(SpeakerNotes::fontSize(*defaults), row.size);
     }
 
     QScreen* screen = QGuiApplication::primaryScreen();
     const QRectF region(50, 50, 200, 150);
     {
-        SpeakerNotes notes;
+        SpeakerNotes notes(*defaults);
         notes.show(region, screen);
         ASSERT_NE(notes.textView(), nullptr);
         EXPECT_EQ(notes.textView()->toPlainText(), SpeakerNotes::defaultText());
         EXPECT_EQ(notes.panel()->windowTitle(),
                   QStringLiteral("Speaker Notes \u00B7 not recorded"));
-        EXPECT_FALSE(Defaults::shared().contains("speakerNotesText")) << "nothing saved unasked";
+        EXPECT_FALSE(defaults->contains("speakerNotesText")) << "nothing saved unasked";
         notes.textView()->setPlainText("Intro\nDemo");
-        EXPECT_EQ(Defaults::shared().string("speakerNotesText"), "Intro\nDemo");
+        EXPECT_EQ(defaults->string("speakerNotesText"), "Intro\nDemo");
 
         // Shown again while visible: stays where the user put it.
         notes.panel()->move(notes.panel()->pos() + QPoint(30, 40));
@@ -92,7 +88,7 @@ TEST_F(SpeakerNotesTest, FontSizeAndTextComeFromTheSettings) {
         notes.textView()->clear();
     }
     // An emptied text stays empty next time, rather than the default text.
-    SpeakerNotes next;
+    SpeakerNotes next(*defaults);
     next.show(region, screen);
     EXPECT_EQ(next.textView()->toPlainText(), QString());
     next.hide();

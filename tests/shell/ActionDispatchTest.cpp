@@ -1,6 +1,7 @@
 // perform(): each action reaches its subsystem's entry point, and the guards of the tools
 // that read the screen run in their order (already running first, then access).
 #include "capture/CaptureCoordinator.h"
+#include "core/Defaults.h"
 #include "core/StandIn.h"
 #include "design/HUD.h"
 #include "desktop/DesktopIconsHider.h"
@@ -64,7 +65,7 @@ protected:
     std::unique_ptr<QPromise<SelectionResult>> selection;
     int selections = 0;
 
-    Services services;
+    Services services{Defaults::shared()};
     ActionDispatcher dispatcher{services, {[this] { return access; }, [this] { ++prompts; }}};
     bool access = true;
     int prompts = 0;

@@ -1,5 +1,6 @@
 // The status menu as it is rebuilt before every opening: rows, titles, conditional rows,
 // the hot key shown beside each action, and the deferred dispatch of its action rows.
+#include "core/Defaults.h"
 #include "core/StandIn.h"
 #include "hotkeys/FakeHotKeyGrabber.h"
 #include "hotkeys/HotKeyCenter.h"
@@ -164,7 +165,7 @@ TEST_F(StatusMenuTest, RowsReachTheirTargetsAndActionRowsRunAfterTheMenuCloses) 
     QStringList called;
     targets.pinLast = [&] { called << "pinLast"; };
     targets.checkForUpdates = [&] { called << "checkForUpdates"; };
-    Services services;
+    Services services{Defaults::shared()};
     ActionDispatcher dispatcher(services, {[] { return true; }, [] {}});
     targets.menuAction = [&](const QVariant& raw) { dispatcher.menuAction(raw); };
     build();
@@ -184,7 +185,7 @@ TEST_F(StatusMenuTest, RowsReachTheirTargetsAndActionRowsRunAfterTheMenuCloses) 
 }
 
 TEST(StatusMenuAction, DataThatNamesNoActionDoesNothing) {
-    Services services;
+    Services services{Defaults::shared()};
     ActionDispatcher dispatcher(services, {[] { return true; }, [] {}});
     EXPECT_FALSE(dispatcher.menuAction(QVariant()));
     EXPECT_FALSE(dispatcher.menuAction(QVariant(3)));

@@ -1,6 +1,7 @@
 // Reading vistrel:// URLs and routing them: commands, their "filepath" condition, the
 // fall-back to the action table, and what is ignored.
 #include "shell/URLCommand.h"
+#include "core/Defaults.h"
 #include "core/StandIn.h"
 #include "desktop/DesktopIconsHider.h"
 #include "recording/VideoEditorWindow.h"
@@ -93,7 +94,7 @@ protected:
         return done + StandIn::calls();
     }
 
-    Services services;
+    Services services{Defaults::shared()};
     // Media files the commands are handed, and a FIFO beside them.
     static void SetUpTestSuite() {
         files = new QTemporaryDir;
