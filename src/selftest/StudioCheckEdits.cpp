@@ -10,6 +10,7 @@
 #include "studio/EditTimeline.h"
 #include "studio/StudioComposer.h"
 #include "studio/StudioRenderer.h"
+#include "studio/StudioSpans.h"
 
 #include <cmath>
 
@@ -28,28 +29,6 @@ QString typeText(CompositionTrack::Kind kind) {
     return MediaTracks::typeText(kind == CompositionTrack::Kind::video
                                      ? MediaTracks::Track::Kind::video
                                      : MediaTracks::Track::Kind::audio);
-}
-
-ClipEdit clipEdit(ClipEdit::Kind kind, double start, double end, double rate) {
-    ClipEdit edit;
-    edit.kind = kind;
-    edit.start = start;
-    edit.end = end;
-    edit.rate = rate;
-    return edit;
-}
-
-EffectSpan effect(EffectSpan::Kind kind, double start, double end, QRectF area) {
-    EffectSpan span;
-    span.kind = kind;
-    span.start = start;
-    span.end = end;
-    span.x = area.x();
-    span.y = area.y();
-    span.width = area.width();
-    span.height = area.height();
-    span.strength = 0.6;
-    return span;
 }
 
 CaptionCue cue(double start, double end, const QString& text) {
@@ -90,8 +69,8 @@ void StudioCheckRun::legacyProject() {
 void StudioCheckRun::editTimeline() {
     edited_ = project_;
     edited_.setTrimStart(0.2);
-    edited_.setClipEdits({clipEdit(ClipEdit::Kind::cut, 1.8, 2.3, 2.0),
-                          clipEdit(ClipEdit::Kind::speed, 2.6, 3.6, 2.0)});
+    edited_.setClipEdits({StudioSpans::clip(1.8, 2.3, ClipEdit::Kind::cut, 2.0),
+                          StudioSpans::clip(2.6, 3.6, ClipEdit::Kind::speed, 2.0)});
     const EditTimeline timeline(edited_, kSourceSeconds);
     const std::optional<double> cut = timeline.output(2.0);
     const std::optional<double> sped = timeline.output(3.0);
@@ -105,9 +84,9 @@ void StudioCheckRun::editTimeline() {
 // Effects, captions, music, click sounds and idle hiding added; frames at source times.
 void StudioCheckRun::editedFrames() {
     edited_.setEffects({
-        effect(EffectSpan::Kind::blur, 0.3, 1.5, QRectF(0.05, 0.08, 0.35, 0.3)),
-        effect(EffectSpan::Kind::highlight, 2.4, 3.9, QRectF(0.5, 0.35, 0.35, 0.35)),
-        effect(EffectSpan::Kind::hideCursor, 3.0, 3.5, QRectF(0.3, 0.35, 0.4, 0.3)),
+        StudioSpans::effect(0.3, 1.5, EffectSpan::Kind::blur, QRectF(0.05, 0.08, 0.35, 0.3)),
+        StudioSpans::effect(2.4, 3.9, EffectSpan::Kind::highlight, QRectF(0.5, 0.35, 0.35, 0.35)),
+        StudioSpans::effect(3.0, 3.5, EffectSpan::Kind::hideCursor, QRectF(0.3, 0.35, 0.4, 0.3)),
     });
     edited_.setCaptions({
         cue(0.3, 1.6, QStringLiteral("Captions are drawn on the finished frame")),

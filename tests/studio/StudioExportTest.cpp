@@ -3,8 +3,8 @@
 #include "studio/StudioExport.h"
 #include "core/AppPaths.h"
 #include "core/Defaults.h"
-#include "media/MediaFixtures.h"
 #include "export/RecorderError.h"
+#include "media/MediaFixtures.h"
 #include "platform/media/MediaError.h"
 #include "platform/media/MediaProbeCache.h"
 #include "platform/media/MediaReader.h"
@@ -15,6 +15,7 @@
 #include "studio/StudioMovieWriter.h"
 #include "studio/StudioRenderer.h"
 #include "studio/StudioSettings.h"
+#include "studio/StudioSpans.h"
 #include "support/MovieProbe.h"
 #include "util/VideoInfo.h"
 
@@ -134,21 +135,10 @@ TEST_F(StudioExportTest, EditedProjectExportsItsCutAndSpeedUp) {
     speed.end = 3.6;
     speed.rate = 2;
     e.setClipEdits({cut, speed});
-    const auto effect = [](EffectSpan::Kind kind, double start, double end, QRectF area) {
-        EffectSpan span;
-        span.kind = kind;
-        span.start = start;
-        span.end = end;
-        span.x = area.x();
-        span.y = area.y();
-        span.width = area.width();
-        span.height = area.height();
-        span.strength = 0.6;
-        return span;
-    };
-    e.setEffects({effect(EffectSpan::Kind::blur, 0.3, 1.5, {0.05, 0.08, 0.35, 0.3}),
-                  effect(EffectSpan::Kind::highlight, 2.4, 3.9, {0.5, 0.35, 0.35, 0.35}),
-                  effect(EffectSpan::Kind::hideCursor, 3.0, 3.5, {0.3, 0.35, 0.4, 0.3})});
+    e.setEffects(
+        {StudioSpans::effect(0.3, 1.5, EffectSpan::Kind::blur, {0.05, 0.08, 0.35, 0.3}),
+         StudioSpans::effect(2.4, 3.9, EffectSpan::Kind::highlight, {0.5, 0.35, 0.35, 0.35}),
+         StudioSpans::effect(3.0, 3.5, EffectSpan::Kind::hideCursor, {0.3, 0.35, 0.4, 0.3})});
     CaptionCue first, second;
     first.start = 0.3;
     first.end = 1.6;
