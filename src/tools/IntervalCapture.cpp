@@ -153,7 +153,10 @@ void IntervalCapture::selected(const SelectionResult& result) {
         if (!pill_)
             pill_ = new StopIntervalPill([this] { stop(); });
         pill_->setProgress(QString());
-        pill_->showBeside(areaOnScreen());
+        // Room for the last count, or four digits for a run without an end.
+        pill_->showBeside(areaOnScreen(), options_.count >= 1
+                                              ? progressText(options_.count, options_.count)
+                                              : QStringLiteral("9999"));
     }
     captureNext();
 }

@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <algorithm>
 
 namespace {
 constexpr int kMargin = 16;
@@ -28,16 +29,34 @@ StopIntervalPill::StopIntervalPill(std::function<void()> onClick)
     setCursor(Qt::PointingHandCursor);
 }
 
+QString StopIntervalPill::text() const {
+    return progress_.isEmpty() ? kTitle : kTitle + QStringLiteral("  ") + progress_;
+}
+
 QSize StopIntervalPill::sizeHint() const {
     const QFontMetrics metrics(DS::systemFont(12, QFont::Medium));
-    const QString text = progress_.isEmpty() ? kTitle : kTitle + QStringLiteral("  ") + progress_;
-    return {metrics.horizontalAdvance(text) + 28 + 16 + 8, kHeight};
+    const int reserved =
+        widestProgress_.isEmpty()
+            ? 0
+            : metrics.horizontalAdvance(kTitle + QStringLiteral("  ") + widestProgress_);
+    return {std::max(metrics.horizontalAdvance(text()), reserved) + 28 + 16 + 8, kHeight};
 }
 
 void StopIntervalPill::setProgress(const QString& text) {
     progress_ = text;
-    resize(sizeHint());
+    // Only a count wider than the reserved one moves the window (a run without an end).
+    if (isVisible() && sizeHint().width() > width())
+        place();
     update();
+}
+
+void StopIntervalPill::place() {
+    QScreen* screen = QGuiApplication::screenAt(area_.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    resize(sizeHint());
+    if (screen)
+        setGeometry(placement(screen->geometry(), size(), area_));
 }
 
 QRect StopIntervalPill::placement(const QRect& screen, const QSize& size, const QRect& area) {
@@ -54,13 +73,10 @@ QRect StopIntervalPill::placement(const QRect& screen, const QSize& size, const 
     return corners[0];
 }
 
-void StopIntervalPill::showBeside(const QRect& area) {
-    QScreen* screen = QGuiApplication::screenAt(area.center());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    resize(sizeHint());
-    if (screen)
-        setGeometry(placement(screen->geometry(), size(), area));
+void StopIntervalPill::showBeside(const QRect& area, const QString& widestProgress) {
+    area_ = area;
+    widestProgress_ = widestProgress;
+    place();
     FloatingWindow::prepare(this);
     show();
     TestLog::record(QStringLiteral("interval-pill"),
@@ -78,8 +94,7 @@ void StopIntervalPill::paintEvent(QPaintEvent*) {
     Symbols::paint(p, QStringLiteral("timer"), QRectF(10, 0, 20, height()), 14, orange);
     p.setFont(DS::systemFont(12, QFont::Medium));
     p.setPen(DS::Graphite::g100);
-    const QString text = progress_.isEmpty() ? kTitle : kTitle + QStringLiteral("  ") + progress_;
-    p.drawText(QRectF(34, 0, width() - 42, height()), Qt::AlignVCenter | Qt::AlignLeft, text);
+    p.drawText(QRectF(34, 0, width() - 42, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
 }
 
 void StopIntervalPill::mouseReleaseEvent(QMouseEvent* event) {

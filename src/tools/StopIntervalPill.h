@@ -11,8 +11,10 @@ class StopIntervalPill : public QWidget {
 public:
     explicit StopIntervalPill(std::function<void()> onClick);
 
-    // Shows the pill on the screen of `area` (global points), outside it where a corner allows.
-    void showBeside(const QRect& area);
+    // Shows the pill on the screen of `area` (global points), outside it where a corner allows,
+    // wide enough for `widestProgress`: the count then changes without moving or resizing
+    // the window. A longer count than that widens it and places it again.
+    void showBeside(const QRect& area, const QString& widestProgress);
     void setProgress(const QString& text);
 
     // The corner of `screen` for a pill of `size` that keeps out of `area`; the bottom right
@@ -26,6 +28,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent*) override;
 
 private:
+    QString text() const;
+    void place();
+
     std::function<void()> onClick_;
     QString progress_;
+    QString widestProgress_;
+    QRect area_;
 };

@@ -5,7 +5,9 @@
 #include "platform/capture/X11Wallpaper.h"
 #include "platform/capture/X11WindowHider.h"
 
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
 #include <xcb/composite.h>
 #include <xcb/randr.h>
 #include <xcb/xfixes.h>
@@ -35,9 +37,44 @@ X11ScreenSource::X11ScreenSource(X11Connection* connection)
             nullptr));
         xfixes_ = version && version->major_version >= 1;
     }
+    watchScreens();
+}
+
+void X11ScreenSource::watchScreens() {
+    if (!qGuiApp)
+        return;
+    screenWatch_ = std::make_unique<QObject>();
+    // The signals come on the GUI thread; the source may be made on a worker.
+    screenWatch_->moveToThread(qGuiApp->thread());
+    QObject* context = screenWatch_.get();
+    const auto watch = [this, context](QScreen* screen) {
+        QObject::connect(screen, &QScreen::geometryChanged, context, [this] { forgetDisplays(); });
+    };
+    for (QScreen* screen : QGuiApplication::screens())
+        watch(screen);
+    QObject::connect(qGuiApp, &QGuiApplication::screenAdded, context, [this, watch](QScreen* s) {
+        watch(s);
+        forgetDisplays();
+    });
+    QObject::connect(qGuiApp, &QGuiApplication::screenRemoved, context,
+                     [this] { forgetDisplays(); });
+}
+
+void X11ScreenSource::forgetDisplays() {
+    QMutexLocker lock(&displaysMutex_);
+    displays_.reset();
 }
 
 QList<DisplayInfo> X11ScreenSource::displays() {
+    if (!screenWatch_)
+        return queryDisplays();
+    QMutexLocker lock(&displaysMutex_);
+    if (!displays_)
+        displays_ = queryDisplays();
+    return *displays_;
+}
+
+QList<DisplayInfo> X11ScreenSource::queryDisplays() {
     xcb_connection_t* c = connection_->get();
     QList<DisplayInfo> result;
     if (connection_->extensionPresent(&xcb_randr_id)) {

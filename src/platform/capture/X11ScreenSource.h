@@ -3,13 +3,18 @@
 #include "platform/capture/ScreenSource.h"
 #include "platform/capture/X11ImageGrabber.h"
 
+#include <QMutex>
+#include <QObject>
 #include <memory>
+#include <optional>
 
 class X11Connection;
 
 // ScreenSource over xcb: monitors from RandR, pixels through X11ImageGrabber (MIT-SHM or
 // GetImage), the pointer from XFixes, covered windows from Composite when a compositing
-// manager redirects them.
+// manager redirects them. The list of monitors is kept between calls (a capture run asks
+// for it every frame) and dropped whenever the toolkit reports a screen added, removed or
+// moved, so it changes exactly when the application's own screens do.
 class X11ScreenSource : public ScreenSource {
 public:
     explicit X11ScreenSource(X11Connection* connection);
@@ -22,10 +27,18 @@ public:
     bool canReadScreen() override;
 
 private:
+    QList<DisplayInfo> queryDisplays();
+    void watchScreens();
+    void forgetDisplays();
     void drawCursor(QImage& image, const QPoint& origin);
     bool compositingManagerRunning();
 
     X11Connection* connection_;
     X11ImageGrabber grabber_;
     bool xfixes_ = false;
+    QMutex displaysMutex_;
+    std::optional<QList<DisplayInfo>> displays_; // none until asked, or after a change
+    // Receives the toolkit's screen signals on the GUI thread; none without an application,
+    // and then every call asks the server.
+    std::unique_ptr<QObject> screenWatch_;
 };
