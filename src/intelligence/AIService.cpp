@@ -11,8 +11,8 @@ namespace {
 
 constexpr int kMaxTitleLength = 60;
 
-QString server() {
-    return IntelligencePrefs::modelServer.value();
+QString server(const Model& model) {
+    return IntelligencePrefs::modelServer.value(model.defaults);
 }
 
 QString textOf(const ModelStatus& status) {
@@ -61,35 +61,60 @@ bool isLineBreak(QChar c) {
 
 } // namespace
 
+Model Model::process() {
+    return Model{LanguageModel::shared(), Defaults::shared()};
+}
+
+QString statusText(const Model& model) {
+    return textOf(model.client.status(server(model)));
+}
+
 QString statusText() {
-    return textOf(LanguageModel::shared().status(server()));
+    return statusText(Model::process());
+}
+
+bool isAvailable(const Model& model) {
+    return model.client.status(server(model)).isReady();
 }
 
 bool isAvailable() {
-    return LanguageModel::shared().status(server()).isReady();
+    return isAvailable(Model::process());
 }
 
-bool seesImages() {
-    const ModelStatus status = LanguageModel::shared().status(server());
+bool seesImages(const Model& model) {
+    const ModelStatus status = model.client.status(server(model));
     return status.isReady() && status.seesImages;
 }
 
+bool seesImages() {
+    return seesImages(Model::process());
+}
+
+QFuture<bool> checkAvailability(const Model& model) {
+    return model.client.currentStatus(server(model))
+        .then(QtFuture::Launch::Sync, [](const ModelStatus& status) { return status.isReady(); });
+}
+
 QFuture<bool> checkAvailability() {
-    return LanguageModel::shared().currentStatus(server()).then(
-        QtFuture::Launch::Sync, [](const ModelStatus& status) { return status.isReady(); });
+    return checkAvailability(Model::process());
+}
+
+QFuture<QString> respond(const Model& model, const QString& instructions, const QString& prompt,
+                         const QImage& image) {
+    const ModelRequest request{instructions, prompt, image};
+    LanguageModel* client = &model.client;
+    return client->currentStatus(server(model))
+        .then(QtFuture::Launch::Sync,
+              [client, request](const ModelStatus& status) {
+                  if (!status.isReady())
+                      throw AIError::unavailable(textOf(status));
+                  return client->respond(status, request);
+              })
+        .unwrap();
 }
 
 QFuture<QString> respond(const QString& instructions, const QString& prompt, const QImage& image) {
-    const ModelRequest request{instructions, prompt, image};
-    return LanguageModel::shared()
-        .currentStatus(server())
-        .then(QtFuture::Launch::Sync,
-              [request](const ModelStatus& status) {
-                  if (!status.isReady())
-                      throw AIError::unavailable(textOf(status));
-                  return LanguageModel::shared().respond(status, request);
-              })
-        .unwrap();
+    return respond(Model::process(), instructions, prompt, image);
 }
 
 QString titleInstructions() {
@@ -106,7 +131,11 @@ QString askInstructions() {
 }
 
 QFuture<std::optional<QString>> title(const ImageContext& context) {
-    return respond(titleInstructions(), context.promptText() + QStringLiteral("\nTitle:"),
+    return title(Model::process(), context);
+}
+
+QFuture<std::optional<QString>> title(const Model& model, const ImageContext& context) {
+    return respond(model, titleInstructions(), context.promptText() + QStringLiteral("\nTitle:"),
                    context.image)
         .then(QtFuture::Launch::Sync,
               [](const QString& reply) -> std::optional<QString> {
@@ -131,9 +160,13 @@ QString sanitizeTitle(const QString& reply) {
     return trimmedBy(title, isSpaceOrTab);
 }
 
-QFuture<QString> ask(const QString& question, const ImageContext& context) {
-    return respond(askInstructions(),
+QFuture<QString> ask(const Model& model, const QString& question, const ImageContext& context) {
+    return respond(model, askInstructions(),
                    context.promptText() + QStringLiteral("\nQuestion: ") + question, context.image);
+}
+
+QFuture<QString> ask(const QString& question, const ImageContext& context) {
+    return ask(Model::process(), question, context);
 }
 
 } // namespace AIService

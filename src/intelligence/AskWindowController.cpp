@@ -38,16 +38,19 @@ QStringList AskWindowController::suggestions() {
             QStringLiteral("What should I click next?")};
 }
 
-AskWindowController::AskWindowController(const ScreenImage& image)
+AskWindowController::AskWindowController(const ScreenImage& image,
+                                         const IntelligenceActions::Tools& tools)
     : image_(image)
+    , tools_(tools)
     , model_(std::make_unique<AskModel>()) {
     // The view's questions reach this controller only while it lives.
     QPointer<AskWindowController> self(this);
-    view_ = std::make_unique<AskView>(*model_, image_.image, image_.scale, suggestions(),
-                                      AIService::seesImages(), [self](const QString& text) {
-                                          if (self)
-                                              self->ask(text);
-                                      });
+    view_ =
+        std::make_unique<AskView>(*model_, image_.image, image_.scale, suggestions(),
+                                  AIService::seesImages(tools_.ai), [self](const QString& text) {
+                                      if (self)
+                                          self->ask(text);
+                                  });
     view_->setWindowTitle(QStringLiteral("Ask About Screenshot"));
     view_->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::WindowMaximizeButtonHint);
@@ -69,7 +72,12 @@ AskWindowController::~AskWindowController() {
 }
 
 AskWindowController* AskWindowController::open(const ScreenImage& image) {
-    auto* controller = new AskWindowController(image);
+    return open(image, IntelligenceActions::Tools::process());
+}
+
+AskWindowController* AskWindowController::open(const ScreenImage& image,
+                                               const IntelligenceActions::Tools& tools) {
+    auto* controller = new AskWindowController(image, tools);
     controllers().append(controller);
     controller->view_->show();
     controller->view_->raise();
@@ -86,7 +94,7 @@ QFuture<ImageContext> AskWindowController::prepareContext() {
     // Recognition runs off the GUI thread; the latest context made replaces any earlier one
     // (both describe the same picture).
     ++running_;
-    return ImageContext::make(image_.image, std::nullopt)
+    return ImageContext::make(image_.image, std::nullopt, tools_.text, tools_.codes)
         .then(this, [this](const ImageContext& context) {
             context_ = context;
             taskFinished();
@@ -107,7 +115,9 @@ void AskWindowController::ask(const QString& text) {
         context_ ? QtFuture::makeReadyFuture(*context_) : prepareContext();
     context
         .then(this,
-              [question](const ImageContext& context) { return AIService::ask(question, context); })
+              [ai = tools_.ai, question](const ImageContext& context) {
+                  return AIService::ask(ai, question, context);
+              })
         .unwrap()
         .then(this, [this, turn](QFuture<QString> reply) {
             const QString error = errorMessage(reply);

@@ -8,6 +8,7 @@
 #include "intelligence/Graphemes.h"
 #include "ocr/TextRecognizer.h"
 #include "platform/files/ExclusiveFiles.h"
+#include "platform/ocr/BarcodeReader.h"
 #include "util/FileUtil.h"
 
 #include <QClipboard>
@@ -32,8 +33,12 @@ QString messageOf(const std::exception& e) {
     return QString::fromUtf8(e.what());
 }
 
+void showUnavailable(const AIService::Model& ai) {
+    HUD::show(QStringLiteral("On-device AI unavailable"), AIService::statusText(ai), kWarning, 2.5);
+}
+
 void showUnavailable() {
-    HUD::show(QStringLiteral("On-device AI unavailable"), AIService::statusText(), kWarning, 2.5);
+    showUnavailable(AIService::Model::process());
 }
 
 void copy(const QString& text) {
@@ -44,6 +49,10 @@ using ExclusiveFiles::Move;
 using ExclusiveFiles::moveWithoutReplacing;
 
 } // namespace
+
+Tools Tools::process() {
+    return Tools{AIService::Model::process(), TextEngine::shared(), BarcodeReader::shared()};
+}
 
 QString altTextInstructions() {
     return QStringLiteral("Write alt text for a screenshot: one or two plain sentences describing "
@@ -98,27 +107,35 @@ void describe(const ScreenImage& image, std::optional<QUuid> historyID) {
 }
 
 void ask(const ScreenImage& image) {
-    AIService::checkAvailability().then(qApp, [image](bool available) {
+    ask(Tools::process(), image);
+}
+
+void ask(const Tools& tools, const ScreenImage& image) {
+    AIService::checkAvailability(tools.ai).then(qApp, [tools, image](bool available) {
         if (!available)
-            return showUnavailable();
-        AskWindowController::open(image);
+            return showUnavailable(tools.ai);
+        AskWindowController::open(image, tools);
     });
 }
 
 void translateText(const ScreenImage& image) {
-    AIService::checkAvailability().then(qApp, [image](bool available) {
+    translateText(Tools::process(), image);
+}
+
+void translateText(const Tools& tools, const ScreenImage& image) {
+    AIService::checkAvailability(tools.ai).then(qApp, [tools, image](bool available) {
         if (!available)
-            return showUnavailable();
+            return showUnavailable(tools.ai);
         HUD::show(QStringLiteral("Translating…"), kBubble, 30);
-        TextRecognizer::recognize(image.image)
+        TextRecognizer::recognize(image.image, tools.text, tools.codes)
             .then(qApp,
-                  [](const RecognitionResult& result) -> QFuture<QString> {
+                  [ai = tools.ai](const RecognitionResult& result) -> QFuture<QString> {
                       if (result.text.isEmpty()) {
                           HUD::show(QStringLiteral("No text found"), kWarning, 2.5);
                           return {};
                       }
-                      const QString code = IntelligencePrefs::translateTarget.value();
-                      return AIService::respond(translationInstructions(languageName(code)),
+                      const QString code = IntelligencePrefs::translateTarget.value(ai.defaults);
+                      return AIService::respond(ai, translationInstructions(languageName(code)),
                                                 translationPrompt(result.text))
                           .then(qApp,
                                 [](const QString& reply) {
@@ -141,16 +158,22 @@ void translateText(const ScreenImage& image) {
 }
 
 QFuture<QString> smartRename(const QString& path, const ScreenImage& image) {
-    if (!IntelligencePrefs::smartFileNames.value())
+    return smartRename(Tools::process(), path, image);
+}
+
+QFuture<QString> smartRename(const Tools& tools, const QString& path, const ScreenImage& image) {
+    if (!IntelligencePrefs::smartFileNames.value(tools.ai.defaults))
         return QtFuture::makeReadyFuture(path);
-    return AIService::checkAvailability()
+    return AIService::checkAvailability(tools.ai)
         .then(QtFuture::Launch::Sync,
-              [image](bool available) -> QFuture<std::optional<QString>> {
+              [tools, image](bool available) -> QFuture<std::optional<QString>> {
                   if (!available)
                       return QtFuture::makeReadyFuture(std::optional<QString>());
-                  return ImageContext::make(image.image, std::nullopt)
+                  return ImageContext::make(image.image, std::nullopt, tools.text, tools.codes)
                       .then(QtFuture::Launch::Sync,
-                            [](const ImageContext& context) { return AIService::title(context); })
+                            [ai = tools.ai](const ImageContext& context) {
+                                return AIService::title(ai, context);
+                            })
                       .unwrap();
               })
         .unwrap()

@@ -202,9 +202,13 @@ void AppDelegate::createSettingsWindowController() {
     environment.shortcuts = &ShortcutStore::shared();
     environment.hotKeys = &HotKeyCenter::shared();
     environment.versionText = Updater::versionString();
-    environment.checkIntelligence = [] { return AIService::checkAvailability(); };
-    environment.intelligenceStatus = [] { return AIService::statusText(); };
-    environment.intelligenceAvailable = [] { return AIService::isAvailable(); };
+    environment.checkIntelligence = [this] {
+        return AIService::checkAvailability(services_.aiModel());
+    };
+    environment.intelligenceStatus = [this] { return AIService::statusText(services_.aiModel()); };
+    environment.intelligenceAvailable = [this] {
+        return AIService::isAvailable(services_.aiModel());
+    };
     recordingInputs_ = std::make_unique<RecordingInputs>(RecordingInputs::Sources::system());
     environment.recordingInputs = recordingInputs_.get();
     environment.hasKeyboardSettings = SystemScreenshotShortcuts::hasKeyboardSettings;
