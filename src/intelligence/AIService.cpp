@@ -65,56 +65,74 @@ Model Model::process() {
     return Model{LanguageModel::shared(), Defaults::shared()};
 }
 
-QString statusText(const Model& model) {
-    return textOf(model.client.status(server(model)));
+QString Model::statusText() const {
+    return textOf(client.status(server(*this)));
 }
 
-QString statusText() {
-    return statusText(Model::process());
+bool Model::isAvailable() const {
+    return client.status(server(*this)).isReady();
 }
 
-bool isAvailable(const Model& model) {
-    return model.client.status(server(model)).isReady();
-}
-
-bool isAvailable() {
-    return isAvailable(Model::process());
-}
-
-bool seesImages(const Model& model) {
-    const ModelStatus status = model.client.status(server(model));
+bool Model::seesImages() const {
+    const ModelStatus status = client.status(server(*this));
     return status.isReady() && status.seesImages;
 }
 
-bool seesImages() {
-    return seesImages(Model::process());
-}
-
-QFuture<bool> checkAvailability(const Model& model) {
-    return model.client.currentStatus(server(model))
+QFuture<bool> Model::checkAvailability() const {
+    return client.currentStatus(server(*this))
         .then(QtFuture::Launch::Sync, [](const ModelStatus& status) { return status.isReady(); });
 }
 
-QFuture<bool> checkAvailability() {
-    return checkAvailability(Model::process());
-}
-
-QFuture<QString> respond(const Model& model, const QString& instructions, const QString& prompt,
-                         const QImage& image) {
+QFuture<QString> Model::respond(const QString& instructions, const QString& prompt,
+                                const QImage& image) const {
     const ModelRequest request{instructions, prompt, image};
-    LanguageModel* client = &model.client;
-    return client->currentStatus(server(model))
+    LanguageModel* model = &client;
+    return model->currentStatus(server(*this))
         .then(QtFuture::Launch::Sync,
-              [client, request](const ModelStatus& status) {
+              [model, request](const ModelStatus& status) {
                   if (!status.isReady())
                       throw AIError::unavailable(textOf(status));
-                  return client->respond(status, request);
+                  return model->respond(status, request);
               })
         .unwrap();
 }
 
+QFuture<std::optional<QString>> Model::title(const ImageContext& context) const {
+    return respond(titleInstructions(), context.promptText() + QStringLiteral("\nTitle:"),
+                   context.image)
+        .then(QtFuture::Launch::Sync,
+              [](const QString& reply) -> std::optional<QString> {
+                  const QString title = sanitizeTitle(reply);
+                  if (title.isEmpty())
+                      return std::nullopt;
+                  return title;
+              })
+        .onFailed([] { return std::optional<QString>(); });
+}
+
+QFuture<QString> Model::ask(const QString& question, const ImageContext& context) const {
+    return respond(askInstructions(),
+                   context.promptText() + QStringLiteral("\nQuestion: ") + question, context.image);
+}
+
+QString statusText() {
+    return Model::process().statusText();
+}
+
+bool isAvailable() {
+    return Model::process().isAvailable();
+}
+
+bool seesImages() {
+    return Model::process().seesImages();
+}
+
+QFuture<bool> checkAvailability() {
+    return Model::process().checkAvailability();
+}
+
 QFuture<QString> respond(const QString& instructions, const QString& prompt, const QImage& image) {
-    return respond(Model::process(), instructions, prompt, image);
+    return Model::process().respond(instructions, prompt, image);
 }
 
 QString titleInstructions() {
@@ -131,20 +149,7 @@ QString askInstructions() {
 }
 
 QFuture<std::optional<QString>> title(const ImageContext& context) {
-    return title(Model::process(), context);
-}
-
-QFuture<std::optional<QString>> title(const Model& model, const ImageContext& context) {
-    return respond(model, titleInstructions(), context.promptText() + QStringLiteral("\nTitle:"),
-                   context.image)
-        .then(QtFuture::Launch::Sync,
-              [](const QString& reply) -> std::optional<QString> {
-                  const QString title = sanitizeTitle(reply);
-                  if (title.isEmpty())
-                      return std::nullopt;
-                  return title;
-              })
-        .onFailed([] { return std::optional<QString>(); });
+    return Model::process().title(context);
 }
 
 QString sanitizeTitle(const QString& reply) {
@@ -160,13 +165,8 @@ QString sanitizeTitle(const QString& reply) {
     return trimmedBy(title, isSpaceOrTab);
 }
 
-QFuture<QString> ask(const Model& model, const QString& question, const ImageContext& context) {
-    return respond(model, askInstructions(),
-                   context.promptText() + QStringLiteral("\nQuestion: ") + question, context.image);
-}
-
 QFuture<QString> ask(const QString& question, const ImageContext& context) {
-    return ask(Model::process(), question, context);
+    return Model::process().ask(question, context);
 }
 
 } // namespace AIService

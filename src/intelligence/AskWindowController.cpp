@@ -45,12 +45,11 @@ AskWindowController::AskWindowController(const ScreenImage& image,
     , model_(std::make_unique<AskModel>()) {
     // The view's questions reach this controller only while it lives.
     QPointer<AskWindowController> self(this);
-    view_ =
-        std::make_unique<AskView>(*model_, image_.image, image_.scale, suggestions(),
-                                  AIService::seesImages(tools_.ai), [self](const QString& text) {
-                                      if (self)
-                                          self->ask(text);
-                                  });
+    view_ = std::make_unique<AskView>(*model_, image_.image, image_.scale, suggestions(),
+                                      tools_.ai.seesImages(), [self](const QString& text) {
+                                          if (self)
+                                              self->ask(text);
+                                      });
     view_->setWindowTitle(QStringLiteral("Ask About Screenshot"));
     view_->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::WindowMaximizeButtonHint);
@@ -114,10 +113,8 @@ void AskWindowController::ask(const QString& text) {
     QFuture<ImageContext> context =
         context_ ? QtFuture::makeReadyFuture(*context_) : prepareContext();
     context
-        .then(this,
-              [ai = tools_.ai, question](const ImageContext& context) {
-                  return AIService::ask(ai, question, context);
-              })
+        .then(this, [ai = tools_.ai,
+                     question](const ImageContext& context) { return ai.ask(question, context); })
         .unwrap()
         .then(this, [this, turn](QFuture<QString> reply) {
             const QString error = errorMessage(reply);

@@ -34,7 +34,7 @@ QString messageOf(const std::exception& e) {
 }
 
 void showUnavailable(const AIService::Model& ai) {
-    HUD::show(QStringLiteral("On-device AI unavailable"), AIService::statusText(ai), kWarning, 2.5);
+    HUD::show(QStringLiteral("On-device AI unavailable"), ai.statusText(), kWarning, 2.5);
 }
 
 void showUnavailable() {
@@ -107,11 +107,11 @@ void describe(const ScreenImage& image, std::optional<QUuid> historyID) {
 }
 
 void ask(const ScreenImage& image) {
-    ask(Tools::process(), image);
+    Tools::process().ask(image);
 }
 
-void ask(const Tools& tools, const ScreenImage& image) {
-    AIService::checkAvailability(tools.ai).then(qApp, [tools, image](bool available) {
+void Tools::ask(const ScreenImage& image) const {
+    ai.checkAvailability().then(qApp, [tools = *this, image](bool available) {
         if (!available)
             return showUnavailable(tools.ai);
         AskWindowController::open(image, tools);
@@ -119,11 +119,11 @@ void ask(const Tools& tools, const ScreenImage& image) {
 }
 
 void translateText(const ScreenImage& image) {
-    translateText(Tools::process(), image);
+    Tools::process().translateText(image);
 }
 
-void translateText(const Tools& tools, const ScreenImage& image) {
-    AIService::checkAvailability(tools.ai).then(qApp, [tools, image](bool available) {
+void Tools::translateText(const ScreenImage& image) const {
+    ai.checkAvailability().then(qApp, [tools = *this, image](bool available) {
         if (!available)
             return showUnavailable(tools.ai);
         HUD::show(QStringLiteral("Translating…"), kBubble, 30);
@@ -135,8 +135,9 @@ void translateText(const Tools& tools, const ScreenImage& image) {
                           return {};
                       }
                       const QString code = IntelligencePrefs::translateTarget.value(ai.defaults);
-                      return AIService::respond(ai, translationInstructions(languageName(code)),
-                                                translationPrompt(result.text))
+                      return ai
+                          .respond(translationInstructions(languageName(code)),
+                                   translationPrompt(result.text))
                           .then(qApp,
                                 [](const QString& reply) {
                                     copy(reply);
@@ -158,21 +159,21 @@ void translateText(const Tools& tools, const ScreenImage& image) {
 }
 
 QFuture<QString> smartRename(const QString& path, const ScreenImage& image) {
-    return smartRename(Tools::process(), path, image);
+    return Tools::process().smartRename(path, image);
 }
 
-QFuture<QString> smartRename(const Tools& tools, const QString& path, const ScreenImage& image) {
-    if (!IntelligencePrefs::smartFileNames.value(tools.ai.defaults))
+QFuture<QString> Tools::smartRename(const QString& path, const ScreenImage& image) const {
+    if (!IntelligencePrefs::smartFileNames.value(ai.defaults))
         return QtFuture::makeReadyFuture(path);
-    return AIService::checkAvailability(tools.ai)
+    return ai.checkAvailability()
         .then(QtFuture::Launch::Sync,
-              [tools, image](bool available) -> QFuture<std::optional<QString>> {
+              [tools = *this, image](bool available) -> QFuture<std::optional<QString>> {
                   if (!available)
                       return QtFuture::makeReadyFuture(std::optional<QString>());
                   return ImageContext::make(image.image, std::nullopt, tools.text, tools.codes)
                       .then(QtFuture::Launch::Sync,
                             [ai = tools.ai](const ImageContext& context) {
-                                return AIService::title(ai, context);
+                                return ai.title(context);
                             })
                       .unwrap();
               })

@@ -63,7 +63,7 @@ void storeSummary(HistoryStore* store, const QUuid& id, const QString& summary) 
 
 void summarize(const AIService::Model& model, QPointer<HistoryStore> store, const QUuid& id,
                const QString& transcript) {
-    AIService::checkAvailability(model).then(
+    model.checkAvailability().then(
         application(), [model, store, id, transcript](QFuture<bool> available) {
             bool usable = false;
             try {
@@ -73,7 +73,7 @@ void summarize(const AIService::Model& model, QPointer<HistoryStore> store, cons
             if (!usable)
                 return showTranscript(transcript, std::nullopt);
             HUD::show(QStringLiteral("Summarizing…"), kStars, kSummarizingSeconds);
-            AIService::respond(model, summaryInstructions(), summaryPrompt(transcript))
+            model.respond(summaryInstructions(), summaryPrompt(transcript))
                 .then(application(), [store, id, transcript](QFuture<QString> reply) {
                     // A failed summary is dropped: the transcript alone is shown.
                     std::optional<QString> summary;

@@ -103,14 +103,12 @@ CaptureEnvironment Services::captureEnvironment() {
         });
     };
     env.smartRename = [this](const QString& path, const ScreenImage& image) {
-        return IntelligenceActions::smartRename(intelligenceTools(), path, image);
+        return intelligenceTools().smartRename(path, image);
     };
     env.savedFileRenamed = [this](const QString& from, const QString& to) {
         cards_->savedFileRenamed(from, to);
     };
-    env.translate = [this](const ScreenImage& image) {
-        IntelligenceActions::translateText(intelligenceTools(), image);
-    };
+    env.translate = [this](const ScreenImage& image) { intelligenceTools().translateText(image); };
     env.message = [](const QString& title, const QString& detail, const QString& symbol,
                      double seconds) { HUD::show(title, detail, symbol, seconds); };
     return env;

@@ -40,7 +40,7 @@ protected:
     void useServer(const FakeModelServer& server) {
         ASSERT_TRUE(server.started());
         settings->setString(IntelligencePrefs::modelServer.key(), server.address());
-        QFuture<bool> available = AIService::checkAvailability(tools().ai);
+        QFuture<bool> available = tools().ai.checkAvailability();
         ASSERT_TRUE(QTest::qWaitFor([&] { return available.isFinished(); }, 15000));
         ASSERT_TRUE(available.result());
     }
@@ -54,7 +54,7 @@ protected:
     // Opens a window through the command, as the editor and the library do.
     AskWindowController* openThroughCommand(const ScreenImage& image) {
         const qsizetype before = AskWindowController::openControllers().size();
-        IntelligenceActions::ask(tools(), image);
+        tools().ask(image);
         if (!QTest::qWaitFor([&] { return AskWindowController::openControllers().size() > before; },
                              15000))
             return nullptr;
@@ -83,7 +83,7 @@ protected:
 
 TEST_F(AskWindowTest, WithoutTheModelNoWindowOpens) {
     const qsizetype logStart = TestLogLines::read().size();
-    IntelligenceActions::ask(tools(), planPicture());
+    tools().ask(planPicture());
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return TestLogLines::hudTitles(logStart).contains("On-device AI unavailable"); },
         15000));

@@ -115,11 +115,10 @@ TEST(ChatCompletion, RequestAndReplyBodies) {
 }
 
 TEST_F(ModelServer, WithoutAServerEveryRequestIsUnavailable) {
-    EXPECT_EQ(AIService::statusText(model()), "No on-device model is set up");
-    EXPECT_FALSE(AIService::isAvailable(model()));
-    EXPECT_EQ(failureOf(AIService::respond(model(), "I", "P")),
-              "AIError: No on-device model is set up");
-    const auto title = AIService::title(model(), ImageContext{});
+    EXPECT_EQ(model().statusText(), "No on-device model is set up");
+    EXPECT_FALSE(model().isAvailable());
+    EXPECT_EQ(failureOf(model().respond("I", "P")), "AIError: No on-device model is set up");
+    const auto title = model().title(ImageContext{});
     settle(title);
     EXPECT_EQ(title.result(), std::nullopt);
 }
@@ -131,7 +130,7 @@ TEST_F(ModelServer, AddressesOutsideThisComputerAreRefused) {
         const auto status = client->currentStatus(outside);
         settle(status);
         EXPECT_EQ(status.result().state, ModelStatus::State::refused) << outside;
-        EXPECT_EQ(failureOf(AIService::respond(model(), "I", "P")),
+        EXPECT_EQ(failureOf(model().respond("I", "P")),
                   "AIError: The model server must run on this computer")
             << outside;
     }
@@ -144,27 +143,27 @@ TEST_F(ModelServer, NoAnswerIsUnavailableRightNow) {
     const QString address = QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort());
     probe.close();
     useServer(address);
-    EXPECT_EQ(failureOf(AIService::respond(model(), "I", "P")), "AIError: Unavailable right now");
-    EXPECT_EQ(AIService::statusText(model()), "Unavailable right now");
+    EXPECT_EQ(failureOf(model().respond("I", "P")), "AIError: Unavailable right now");
+    EXPECT_EQ(model().statusText(), "Unavailable right now");
 }
 
 TEST_F(ModelServer, ALocalServerAnswersTitlesAndQuestions) {
     FakeModelServer server;
     ASSERT_TRUE(server.started());
     useServer(server.address());
-    const auto available = AIService::checkAvailability(model());
+    const auto available = model().checkAvailability();
     settle(available);
     EXPECT_TRUE(available.result());
-    EXPECT_EQ(AIService::statusText(model()), "Ready. Reads the recognized text.");
+    EXPECT_EQ(model().statusText(), "Ready. Reads the recognized text.");
 
     ImageContext context;
     context.ocrText = "Plan: Team (12 seats)";
     context.image = QImage(40, 20, QImage::Format_ARGB32_Premultiplied);
     context.image.fill(Qt::white);
-    const auto title = AIService::title(model(), context);
+    const auto title = model().title(context);
     settle(title);
     EXPECT_EQ(title.result(), std::optional<QString>("Nimbus Cloud Account Settings"));
-    const auto answer = AIService::ask(model(), "How many seats?", context);
+    const auto answer = model().ask("How many seats?", context);
     settle(answer);
     EXPECT_EQ(answer.result(), "The plan has 12 seats."); // trimmed
 
@@ -182,12 +181,12 @@ TEST_F(ModelServer, AModelThatSeesImagesGetsThePicture) {
     FakeModelServer server({"--vision"});
     ASSERT_TRUE(server.started());
     useServer(server.address());
-    const auto available = AIService::checkAvailability(model());
+    const auto available = model().checkAvailability();
     settle(available);
-    EXPECT_EQ(AIService::statusText(model()), "Ready. Reads both the pixels and the text.");
+    EXPECT_EQ(model().statusText(), "Ready. Reads both the pixels and the text.");
     QImage picture(8, 8, QImage::Format_ARGB32_Premultiplied);
     picture.fill(Qt::red);
-    const auto reply = AIService::respond(model(), "You answer questions", "What colour?", picture);
+    const auto reply = model().respond("You answer questions", "What colour?", picture);
     settle(reply);
     const QJsonObject sent = QJsonDocument::fromJson(server.log().trimmed()).object();
     const QJsonArray parts = sent["messages"][1]["content"].toArray();
@@ -214,7 +213,7 @@ TEST_F(ModelServer, SmartRenameNamesTheSavedFileAfterTheTitle) {
     const std::unique_ptr<TextEngine> text = TextEngine::create();
     const std::unique_ptr<BarcodeReader> codes = BarcodeReader::create();
     const IntelligenceActions::Tools tools{model(), *text, *codes};
-    const auto renamed = IntelligenceActions::smartRename(tools, saved, ScreenImage{picture, 1});
+    const auto renamed = tools.smartRename(saved, ScreenImage{picture, 1});
     settle(renamed);
     EXPECT_EQ(renamed.result(), folder.filePath("Nimbus Cloud Account Settings (2).png"));
     EXPECT_FALSE(QFile::exists(saved));

@@ -65,12 +65,12 @@ TEST(SmartRename, OffMeansNoRename) {
     const std::unique_ptr<BarcodeReader> codes = BarcodeReader::create();
     const IntelligenceActions::Tools tools{{*model, *defaults}, *text, *codes};
     defaults->setBool("aiSmartFileNames", false);
-    auto renamed = IntelligenceActions::smartRename(tools, path, ScreenImage{});
+    auto renamed = tools.smartRename(path, ScreenImage{});
     renamed.waitForFinished();
     EXPECT_EQ(renamed.result(), path);
     // On, but no model is set up: the file keeps its name too.
     defaults->setBool("aiSmartFileNames", true);
-    renamed = IntelligenceActions::smartRename(tools, path, ScreenImage{});
+    renamed = tools.smartRename(path, ScreenImage{});
     renamed.waitForFinished();
     EXPECT_EQ(renamed.result(), path);
     EXPECT_TRUE(QFile::exists(path));

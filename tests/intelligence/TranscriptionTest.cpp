@@ -131,7 +131,7 @@ protected:
     void useServer(const FakeModelServer& server) {
         ASSERT_TRUE(server.started());
         settings->setString(IntelligencePrefs::modelServer.key(), server.address());
-        QFuture<bool> available = AIService::checkAvailability(model());
+        QFuture<bool> available = model().checkAvailability();
         ASSERT_TRUE(QTest::qWaitFor([&] { return available.isFinished(); }, 15000));
         ASSERT_TRUE(available.result());
     }
