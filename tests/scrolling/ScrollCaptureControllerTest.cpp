@@ -157,9 +157,9 @@ TEST_F(ScrollCaptureControllerTest, TheAreaIsChosenOnAFrozenScreenOnlyWhenTheDef
         controller->start(std::nullopt, nullptr, {});
         QCoreApplication::processEvents();
         EXPECT_EQ(frozen, freeze);
-        controller->pressCancel();
-        if (pending)
-            pass();
+        controller->pressCancel(); // before Start: the capture ends at once
+        pending = nullptr;
+        QCoreApplication::processEvents();
         ASSERT_FALSE(controller->active);
     }
     EXPECT_EQ(selections, 2);
