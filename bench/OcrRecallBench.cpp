@@ -9,6 +9,7 @@
 // `OcrRecallBench [rounds] [folder]`: rounds of timing (default 3); the screens are saved to
 // the folder when one is given.
 #include "ocr/TextRecognizer.h"
+#include "platform/ocr/BarcodeReader.h"
 #include "support/ScreenFixtures.h"
 
 #include <QDir>
@@ -79,8 +80,11 @@ int main(int argc, char** argv) {
     }
 
     // Warm engines, as in the running application.
-    TextRecognizer::warmUp();
-    TextRecognizer::recognize(screens.back().image.copy(0, 0, 400, 200)).waitForFinished();
+    const std::unique_ptr<TextEngine> engine = TextEngine::create();
+    const std::unique_ptr<BarcodeReader> codes = BarcodeReader::create();
+    engine->warmUp();
+    TextRecognizer::recognize(screens.back().image.copy(0, 0, 400, 200), *engine, *codes)
+        .waitForFinished();
 
     QList<Reading> ours(screens.size());
     QList<Reading> standard[2]{QList<Reading>(screens.size()), QList<Reading>(screens.size())};
@@ -89,7 +93,8 @@ int main(int argc, char** argv) {
         for (qsizetype i = 0; i < screens.size(); ++i) {
             QElapsedTimer timer;
             timer.start();
-            ours[i].text = TextRecognizer::recognize(screens[i].image).result().text;
+            ours[i].text =
+                TextRecognizer::recognize(screens[i].image, *engine, *codes).result().text;
             ours[i].seconds << timer.nsecsElapsed() / 1e9;
             for (const bool single : {false, true})
                 if (!commandLine(files[i], {}, single, &standard[single][i]) ||

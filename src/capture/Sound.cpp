@@ -1,6 +1,7 @@
 #include "capture/Sound.h"
 
 #include "core/AppPaths.h"
+#include "core/Defaults.h"
 #include "core/settings/CapturePrefs.h"
 #include "platform/sound/SoundPlayer.h"
 
@@ -14,8 +15,8 @@ static void initSoundResources() {
 }
 
 namespace {
-bool enabled() {
-    return CapturePrefs::playSound.value();
+bool enabled(const Defaults& defaults) {
+    return CapturePrefs::playSound.value(defaults);
 }
 
 // The sound service plays files by path: copy a bundled sound into the private runtime
@@ -31,19 +32,31 @@ QString bundledFile(const QString& name) {
 
 namespace Sound {
 
+void playShutter(SoundPlayer& player, const Defaults& defaults) {
+    if (enabled(defaults))
+        player.playEvent("camera-shutter", "bell");
+}
+
+void playStart(SoundPlayer& player, const Defaults& defaults) {
+    if (enabled(defaults))
+        player.playFile(bundledFile("record-start.wav"));
+}
+
+void playStop(SoundPlayer& player, const Defaults& defaults) {
+    if (enabled(defaults))
+        player.playFile(bundledFile("record-stop.wav"));
+}
+
 void playShutter() {
-    if (enabled())
-        SoundPlayer::shared().playEvent("camera-shutter", "bell");
+    playShutter(SoundPlayer::shared(), Defaults::shared());
 }
 
 void playStart() {
-    if (enabled())
-        SoundPlayer::shared().playFile(bundledFile("record-start.wav"));
+    playStart(SoundPlayer::shared(), Defaults::shared());
 }
 
 void playStop() {
-    if (enabled())
-        SoundPlayer::shared().playFile(bundledFile("record-stop.wav"));
+    playStop(SoundPlayer::shared(), Defaults::shared());
 }
 
 } // namespace Sound

@@ -11,8 +11,8 @@ namespace {
 
 constexpr int kMaxTitleLength = 60;
 
-QString server() {
-    return IntelligencePrefs::modelServer.value();
+QString server(const Model& model) {
+    return IntelligencePrefs::modelServer.value(model.defaults);
 }
 
 QString textOf(const ModelStatus& status) {
@@ -61,35 +61,78 @@ bool isLineBreak(QChar c) {
 
 } // namespace
 
-QString statusText() {
-    return textOf(LanguageModel::shared().status(server()));
+Model Model::process() {
+    return Model{LanguageModel::shared(), Defaults::shared()};
 }
 
-bool isAvailable() {
-    return LanguageModel::shared().status(server()).isReady();
+QString Model::statusText() const {
+    return textOf(client.status(server(*this)));
 }
 
-bool seesImages() {
-    const ModelStatus status = LanguageModel::shared().status(server());
+bool Model::isAvailable() const {
+    return client.status(server(*this)).isReady();
+}
+
+bool Model::seesImages() const {
+    const ModelStatus status = client.status(server(*this));
     return status.isReady() && status.seesImages;
 }
 
+QFuture<bool> Model::checkAvailability() const {
+    return client.currentStatus(server(*this))
+        .then(QtFuture::Launch::Sync, [](const ModelStatus& status) { return status.isReady(); });
+}
+
+QFuture<QString> Model::respond(const QString& instructions, const QString& prompt,
+                                const QImage& image) const {
+    const ModelRequest request{instructions, prompt, image};
+    LanguageModel* model = &client;
+    return model->currentStatus(server(*this))
+        .then(QtFuture::Launch::Sync,
+              [model, request](const ModelStatus& status) {
+                  if (!status.isReady())
+                      throw AIError::unavailable(textOf(status));
+                  return model->respond(status, request);
+              })
+        .unwrap();
+}
+
+QFuture<std::optional<QString>> Model::title(const ImageContext& context) const {
+    return respond(titleInstructions(), context.promptText() + QStringLiteral("\nTitle:"),
+                   context.image)
+        .then(QtFuture::Launch::Sync,
+              [](const QString& reply) -> std::optional<QString> {
+                  const QString title = sanitizeTitle(reply);
+                  if (title.isEmpty())
+                      return std::nullopt;
+                  return title;
+              })
+        .onFailed([] { return std::optional<QString>(); });
+}
+
+QFuture<QString> Model::ask(const QString& question, const ImageContext& context) const {
+    return respond(askInstructions(),
+                   context.promptText() + QStringLiteral("\nQuestion: ") + question, context.image);
+}
+
+QString statusText() {
+    return Model::process().statusText();
+}
+
+bool isAvailable() {
+    return Model::process().isAvailable();
+}
+
+bool seesImages() {
+    return Model::process().seesImages();
+}
+
 QFuture<bool> checkAvailability() {
-    return LanguageModel::shared().currentStatus(server()).then(
-        QtFuture::Launch::Sync, [](const ModelStatus& status) { return status.isReady(); });
+    return Model::process().checkAvailability();
 }
 
 QFuture<QString> respond(const QString& instructions, const QString& prompt, const QImage& image) {
-    const ModelRequest request{instructions, prompt, image};
-    return LanguageModel::shared()
-        .currentStatus(server())
-        .then(QtFuture::Launch::Sync,
-              [request](const ModelStatus& status) {
-                  if (!status.isReady())
-                      throw AIError::unavailable(textOf(status));
-                  return LanguageModel::shared().respond(status, request);
-              })
-        .unwrap();
+    return Model::process().respond(instructions, prompt, image);
 }
 
 QString titleInstructions() {
@@ -106,16 +149,7 @@ QString askInstructions() {
 }
 
 QFuture<std::optional<QString>> title(const ImageContext& context) {
-    return respond(titleInstructions(), context.promptText() + QStringLiteral("\nTitle:"),
-                   context.image)
-        .then(QtFuture::Launch::Sync,
-              [](const QString& reply) -> std::optional<QString> {
-                  const QString title = sanitizeTitle(reply);
-                  if (title.isEmpty())
-                      return std::nullopt;
-                  return title;
-              })
-        .onFailed([] { return std::optional<QString>(); });
+    return Model::process().title(context);
 }
 
 QString sanitizeTitle(const QString& reply) {
@@ -132,8 +166,7 @@ QString sanitizeTitle(const QString& reply) {
 }
 
 QFuture<QString> ask(const QString& question, const ImageContext& context) {
-    return respond(askInstructions(),
-                   context.promptText() + QStringLiteral("\nQuestion: ") + question, context.image);
+    return Model::process().ask(question, context);
 }
 
 } // namespace AIService

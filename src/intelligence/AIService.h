@@ -7,11 +7,35 @@
 #include <QString>
 #include <optional>
 
+class Defaults;
+class LanguageModel;
+
 // The one way to the on-device language model: its state in words, single requests, file
 // titles and questions about a screenshot. The model is a local server on this computer
 // named by the setting "aiModelServer" (platform/ai/LanguageModel); without one the model is
 // unavailable and every request fails with AIError::unavailable and the status text.
+// Each call works on the model client and the defaults it is handed; the forms without them
+// use the process's client and the user's defaults.
 namespace AIService {
+
+// The model client and the defaults that name its server, as a feature is handed them,
+// with the calls below made through them.
+struct Model {
+    LanguageModel& client;
+    const Defaults& defaults;
+    // The process's client and the user's defaults.
+    static Model process();
+
+    QString statusText() const;
+    bool isAvailable() const;
+    bool seesImages() const;
+    QFuture<bool> checkAvailability() const;
+    // The client must outlive the returned future.
+    QFuture<QString> respond(const QString& instructions, const QString& prompt,
+                             const QImage& image = {}) const;
+    QFuture<std::optional<QString>> title(const ImageContext& context) const;
+    QFuture<QString> ask(const QString& question, const ImageContext& context) const;
+};
 
 // One line on the model's state, for the settings page, onboarding and messages. Cheap.
 QString statusText();

@@ -38,13 +38,15 @@ QStringList AskWindowController::suggestions() {
             QStringLiteral("What should I click next?")};
 }
 
-AskWindowController::AskWindowController(const ScreenImage& image)
+AskWindowController::AskWindowController(const ScreenImage& image,
+                                         const IntelligenceActions::Tools& tools)
     : image_(image)
+    , tools_(tools)
     , model_(std::make_unique<AskModel>()) {
     // The view's questions reach this controller only while it lives.
     QPointer<AskWindowController> self(this);
     view_ = std::make_unique<AskView>(*model_, image_.image, image_.scale, suggestions(),
-                                      AIService::seesImages(), [self](const QString& text) {
+                                      tools_.ai.seesImages(), [self](const QString& text) {
                                           if (self)
                                               self->ask(text);
                                       });
@@ -69,7 +71,12 @@ AskWindowController::~AskWindowController() {
 }
 
 AskWindowController* AskWindowController::open(const ScreenImage& image) {
-    auto* controller = new AskWindowController(image);
+    return open(image, IntelligenceActions::Tools::process());
+}
+
+AskWindowController* AskWindowController::open(const ScreenImage& image,
+                                               const IntelligenceActions::Tools& tools) {
+    auto* controller = new AskWindowController(image, tools);
     controllers().append(controller);
     controller->view_->show();
     controller->view_->raise();
@@ -86,7 +93,7 @@ QFuture<ImageContext> AskWindowController::prepareContext() {
     // Recognition runs off the GUI thread; the latest context made replaces any earlier one
     // (both describe the same picture).
     ++running_;
-    return ImageContext::make(image_.image, std::nullopt)
+    return ImageContext::make(image_.image, std::nullopt, tools_.text, tools_.codes)
         .then(this, [this](const ImageContext& context) {
             context_ = context;
             taskFinished();
@@ -106,8 +113,8 @@ void AskWindowController::ask(const QString& text) {
     QFuture<ImageContext> context =
         context_ ? QtFuture::makeReadyFuture(*context_) : prepareContext();
     context
-        .then(this,
-              [question](const ImageContext& context) { return AIService::ask(question, context); })
+        .then(this, [ai = tools_.ai,
+                     question](const ImageContext& context) { return ai.ask(question, context); })
         .unwrap()
         .then(this, [this, turn](QFuture<QString> reply) {
             const QString error = errorMessage(reply);

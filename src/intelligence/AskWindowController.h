@@ -2,6 +2,7 @@
 
 #include "core/ScreenImage.h"
 #include "intelligence/ImageContext.h"
+#include "intelligence/IntelligenceActions.h"
 
 #include <QList>
 #include <QObject>
@@ -21,7 +22,10 @@ class AskWindowController : public QObject {
     Q_OBJECT
 public:
     // Opens a window for the picture, brings it to the front and starts preparing the
-    // picture's context for the model.
+    // picture's context for the model, which it asks through `tools` (the process's when
+    // not given).
+    static AskWindowController* open(const ScreenImage& image,
+                                     const IntelligenceActions::Tools& tools);
     static AskWindowController* open(const ScreenImage& image);
     static const QList<AskWindowController*>& openControllers();
 
@@ -41,13 +45,14 @@ Q_SIGNALS:
     void answered();
 
 private:
-    explicit AskWindowController(const ScreenImage& image);
+    AskWindowController(const ScreenImage& image, const IntelligenceActions::Tools& tools);
     QFuture<ImageContext> prepareContext();
     void ask(const QString& text);
     void windowWillClose();
     void taskFinished();
 
     ScreenImage image_;
+    const IntelligenceActions::Tools tools_;
     std::unique_ptr<AskModel> model_;
     std::unique_ptr<AskView> view_;
     std::optional<ImageContext> context_;

@@ -1,14 +1,20 @@
 #include "intelligence/ImageContext.h"
 
 #include "ocr/TextRecognizer.h"
+#include "platform/ocr/BarcodeReader.h"
 
 #include <QtConcurrent>
 #include <cmath>
 
 QFuture<ImageContext> ImageContext::make(const QImage& image, std::optional<QString> ocrText) {
+    return make(image, std::move(ocrText), TextEngine::shared(), BarcodeReader::shared());
+}
+
+QFuture<ImageContext> ImageContext::make(const QImage& image, std::optional<QString> ocrText,
+                                         TextEngine& engine, const BarcodeReader& codes) {
     QFuture<QString> text =
         ocrText ? QtFuture::makeReadyFuture(*ocrText)
-                : TextRecognizer::recognize(image)
+                : TextRecognizer::recognize(image, engine, codes)
                       .then(QtFuture::Launch::Sync,
                             [](const RecognitionResult& result) { return result.text; })
                       .onFailed([] { return QString(); });

@@ -8,6 +8,7 @@
 #include "intelligence/Graphemes.h"
 #include "ocr/TextRecognizer.h"
 #include "platform/files/ExclusiveFiles.h"
+#include "platform/ocr/BarcodeReader.h"
 #include "util/FileUtil.h"
 
 #include <QClipboard>
@@ -32,8 +33,12 @@ QString messageOf(const std::exception& e) {
     return QString::fromUtf8(e.what());
 }
 
+void showUnavailable(const AIService::Model& ai) {
+    HUD::show(QStringLiteral("On-device AI unavailable"), ai.statusText(), kWarning, 2.5);
+}
+
 void showUnavailable() {
-    HUD::show(QStringLiteral("On-device AI unavailable"), AIService::statusText(), kWarning, 2.5);
+    showUnavailable(AIService::Model::process());
 }
 
 void copy(const QString& text) {
@@ -44,6 +49,10 @@ using ExclusiveFiles::Move;
 using ExclusiveFiles::moveWithoutReplacing;
 
 } // namespace
+
+Tools Tools::process() {
+    return Tools{AIService::Model::process(), TextEngine::shared(), BarcodeReader::shared()};
+}
 
 QString altTextInstructions() {
     return QStringLiteral("Write alt text for a screenshot: one or two plain sentences describing "
@@ -98,28 +107,37 @@ void describe(const ScreenImage& image, std::optional<QUuid> historyID) {
 }
 
 void ask(const ScreenImage& image) {
-    AIService::checkAvailability().then(qApp, [image](bool available) {
+    Tools::process().ask(image);
+}
+
+void Tools::ask(const ScreenImage& image) const {
+    ai.checkAvailability().then(qApp, [tools = *this, image](bool available) {
         if (!available)
-            return showUnavailable();
-        AskWindowController::open(image);
+            return showUnavailable(tools.ai);
+        AskWindowController::open(image, tools);
     });
 }
 
 void translateText(const ScreenImage& image) {
-    AIService::checkAvailability().then(qApp, [image](bool available) {
+    Tools::process().translateText(image);
+}
+
+void Tools::translateText(const ScreenImage& image) const {
+    ai.checkAvailability().then(qApp, [tools = *this, image](bool available) {
         if (!available)
-            return showUnavailable();
+            return showUnavailable(tools.ai);
         HUD::show(QStringLiteral("Translating…"), kBubble, 30);
-        TextRecognizer::recognize(image.image)
+        TextRecognizer::recognize(image.image, tools.text, tools.codes)
             .then(qApp,
-                  [](const RecognitionResult& result) -> QFuture<QString> {
+                  [ai = tools.ai](const RecognitionResult& result) -> QFuture<QString> {
                       if (result.text.isEmpty()) {
                           HUD::show(QStringLiteral("No text found"), kWarning, 2.5);
                           return {};
                       }
-                      const QString code = IntelligencePrefs::translateTarget.value();
-                      return AIService::respond(translationInstructions(languageName(code)),
-                                                translationPrompt(result.text))
+                      const QString code = IntelligencePrefs::translateTarget.value(ai.defaults);
+                      return ai
+                          .respond(translationInstructions(languageName(code)),
+                                   translationPrompt(result.text))
                           .then(qApp,
                                 [](const QString& reply) {
                                     copy(reply);
@@ -141,16 +159,22 @@ void translateText(const ScreenImage& image) {
 }
 
 QFuture<QString> smartRename(const QString& path, const ScreenImage& image) {
-    if (!IntelligencePrefs::smartFileNames.value())
+    return Tools::process().smartRename(path, image);
+}
+
+QFuture<QString> Tools::smartRename(const QString& path, const ScreenImage& image) const {
+    if (!IntelligencePrefs::smartFileNames.value(ai.defaults))
         return QtFuture::makeReadyFuture(path);
-    return AIService::checkAvailability()
+    return ai.checkAvailability()
         .then(QtFuture::Launch::Sync,
-              [image](bool available) -> QFuture<std::optional<QString>> {
+              [tools = *this, image](bool available) -> QFuture<std::optional<QString>> {
                   if (!available)
                       return QtFuture::makeReadyFuture(std::optional<QString>());
-                  return ImageContext::make(image.image, std::nullopt)
+                  return ImageContext::make(image.image, std::nullopt, tools.text, tools.codes)
                       .then(QtFuture::Launch::Sync,
-                            [](const ImageContext& context) { return AIService::title(context); })
+                            [ai = tools.ai](const ImageContext& context) {
+                                return ai.title(context);
+                            })
                       .unwrap();
               })
         .unwrap()

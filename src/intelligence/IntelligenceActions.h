@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ScreenImage.h"
+#include "intelligence/AIService.h"
 #include "intelligence/ImageContext.h"
 
 #include <QFuture>
@@ -12,6 +13,21 @@
 // the commands return at once, their work runs off the GUI thread, and each reports through
 // the HUD.
 namespace IntelligenceActions {
+
+// What the commands work with, as the shell hands it: the model client with the defaults
+// that hold the user's choices, and the recognition engines; `ask`, `translateText` and
+// `smartRename` below, made with them.
+struct Tools {
+    AIService::Model ai;
+    TextEngine& text;
+    const BarcodeReader& codes;
+    // The process's client, engines and the user's defaults.
+    static Tools process();
+
+    void ask(const ScreenImage& image) const;
+    void translateText(const ScreenImage& image) const;
+    QFuture<QString> smartRename(const QString& path, const ScreenImage& image) const;
+};
 
 // Writes alt text, copies it, and stores it as the summary of the library item `historyID`.
 void describe(const ScreenImage& image, std::optional<QUuid> historyID);

@@ -75,6 +75,12 @@ QFuture<QList<Finding>> detect(const QImage& image, const QSet<Kind>& kinds, Eng
               });
 }
 
+Detector detectorWith(Engines engines) {
+    return [engines](const QImage& image, const QSet<Kind>& kinds) {
+        return detect(image, kinds, engines);
+    };
+}
+
 Detector defaultDetector() {
     return [](const QImage& image, const QSet<Kind>& kinds) { return detect(image, kinds); };
 }

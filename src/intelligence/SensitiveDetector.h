@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+class Defaults;
 class FaceFinder;
 class TextEngine;
 
@@ -57,17 +58,20 @@ QList<Match> matches(const QString& line, const QSet<Kind>& kinds);
 // more than 19 digits.
 bool luhn(const QString& text);
 
-// The kinds the user wants redacted ("redactKinds"): every kind while the key is absent or
-// not a list, none for a stored empty list; unknown names are dropped.
+// The kinds the user wants redacted ("redactKinds" in `defaults`): every kind while the key
+// is absent or not a list, none for a stored empty list; unknown names are dropped. The form
+// without defaults reads the user's.
+QSet<Kind> enabledKinds(const Defaults& defaults);
 QSet<Kind> enabledKinds();
 
 // "2 emails, 1 phone number": counts per kind in the fixed order; "" for no findings.
 QString summary(const QList<Finding>& findings);
 
-// The sources detection reads with; tests hand in their own.
+// The sources detection reads with, handed in by the shell; tests hand in their own.
 struct Engines {
     TextEngine* text = nullptr;
     FaceFinder* faces = nullptr;
+    // The process's engines, for callers not yet handed any.
     static Engines shared();
 };
 
@@ -77,8 +81,10 @@ struct Engines {
 QFuture<QList<Finding>> detect(const QImage& image, const QSet<Kind>& kinds,
                                Engines engines = Engines::shared());
 
-// The detector as a value, for callers that take another in tests.
+// The detector as a value, for callers that take another in tests: detect() with `engines`,
+// or with the process's engines.
 using Detector = std::function<QFuture<QList<Finding>>(const QImage&, const QSet<Kind>&)>;
+Detector detectorWith(Engines engines);
 Detector defaultDetector();
 
 } // namespace SensitiveDetector

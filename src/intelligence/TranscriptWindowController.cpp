@@ -1,8 +1,8 @@
 #include "intelligence/TranscriptWindowController.h"
 
-#include "design/AppActivation.h"
 #include "core/ScreenGeometry.h"
 #include "core/TestLog.h"
+#include "design/AppActivation.h"
 #include "intelligence/TranscriptView.h"
 
 #include <QGuiApplication>

@@ -1,6 +1,8 @@
 #include "intelligence/Transcription.h"
 
+#include "core/FailureMessage.h"
 #include "core/StandIn.h"
+#include "design/HUD.h"
 #include "history/HistoryStore.h"
 #include "intelligence/AIError.h"
 #include "intelligence/AIService.h"
@@ -8,8 +10,6 @@
 #include "intelligence/TranscriptWindowController.h"
 #include "platform/media/AudioDecoder.h"
 #include "platform/media/MediaError.h"
-#include "core/FailureMessage.h"
-#include "design/HUD.h"
 #include "util/VideoInfo.h"
 #include <QCoreApplication>
 #include <QPointer>
@@ -61,9 +61,10 @@ void storeSummary(HistoryStore* store, const QUuid& id, const QString& summary) 
     });
 }
 
-void summarize(QPointer<HistoryStore> store, const QUuid& id, const QString& transcript) {
-    AIService::checkAvailability().then(
-        application(), [store, id, transcript](QFuture<bool> available) {
+void summarize(const AIService::Model& model, QPointer<HistoryStore> store, const QUuid& id,
+               const QString& transcript) {
+    model.checkAvailability().then(
+        application(), [model, store, id, transcript](QFuture<bool> available) {
             bool usable = false;
             try {
                 usable = available.result();
@@ -72,7 +73,7 @@ void summarize(QPointer<HistoryStore> store, const QUuid& id, const QString& tra
             if (!usable)
                 return showTranscript(transcript, std::nullopt);
             HUD::show(QStringLiteral("Summarizing…"), kStars, kSummarizingSeconds);
-            AIService::respond(summaryInstructions(), summaryPrompt(transcript))
+            model.respond(summaryInstructions(), summaryPrompt(transcript))
                 .then(application(), [store, id, transcript](QFuture<QString> reply) {
                     // A failed summary is dropped: the transcript alone is shown.
                     std::optional<QString> summary;
@@ -152,20 +153,29 @@ void transcribeAndSummarize(const HistoryItem& item) {
     transcribeAndSummarize(item, HistoryStore::shared(), SpeechEngine::shared());
 }
 
+void transcribeAndSummarize(const HistoryItem& item, HistoryStore& store) {
+    transcribeAndSummarize(item, store, SpeechEngine::shared());
+}
+
 void transcribeAndSummarize(const HistoryItem& item, HistoryStore& store, SpeechEngine& engine) {
+    transcribeAndSummarize(item, store, engine, AIService::Model::process());
+}
+
+void transcribeAndSummarize(const HistoryItem& item, HistoryStore& store, SpeechEngine& engine,
+                            const AIService::Model& ai) {
     const QString path = store.filePath(item.sourceFileName.value_or(item.fileName));
     const QUuid id = item.id;
     // The store may go while the run works (a test's own store); nothing is stored then.
     QPointer<HistoryStore> storeRef(&store);
     VideoInfo::loadAsync(path).then(
-        application(), [path, id, storeRef, &engine](const std::optional<VideoInfo>& info) {
+        application(), [path, id, storeRef, &engine, ai](const std::optional<VideoInfo>& info) {
             if (!info || !info->hasAudio)
                 return showProblem(QStringLiteral("This recording has no audio"),
                                    QStringLiteral("Turn on the microphone or computer audio when "
                                                   "recording"));
             HUD::show(QStringLiteral("Transcribing on this computer…"), kWaveform,
                       kTranscribingSeconds);
-            transcribe(path, engine).then(application(), [id, storeRef](QFuture<QString> done) {
+            transcribe(path, engine).then(application(), [id, storeRef, ai](QFuture<QString> done) {
                 QString text;
                 try {
                     text = done.result();
@@ -177,7 +187,7 @@ void transcribeAndSummarize(const HistoryItem& item, HistoryStore& store, Speech
                     return showProblem(QStringLiteral("No speech found"));
                 if (storeRef)
                     storeRef->update(id, [&](HistoryItem& stored) { stored.transcript = text; });
-                summarize(storeRef, id, text);
+                summarize(ai, storeRef, id, text);
             });
         });
 }

@@ -7,6 +7,9 @@
 #include <QString>
 
 class HistoryStore;
+namespace AIService {
+struct Model;
+}
 
 // Speech transcription of recordings on this computer; nothing is sent anywhere. GUI
 // thread: every function returns at once, the file work and the recognition run on worker
@@ -17,11 +20,13 @@ namespace Transcription {
 // Transcribes the item's recording (its source file when it has one), stores the transcript
 // on the item, then, when the on-device model is available, a summary and (when the item
 // has none) a title from it, and opens a Transcript window. Tells progress and failures in
-// the HUD. Works on `store` (the shared library unless given) and `engine` (the shared
-// engine unless given).
+// the HUD. Works on `store`, `engine` and `model` as handed in; the shorter forms use the
+// process's library, engine and model client.
 void transcribeAndSummarize(const HistoryItem& item);
-void transcribeAndSummarize(const HistoryItem& item, HistoryStore& store,
-                            SpeechEngine& engine = SpeechEngine::shared());
+void transcribeAndSummarize(const HistoryItem& item, HistoryStore& store);
+void transcribeAndSummarize(const HistoryItem& item, HistoryStore& store, SpeechEngine& engine);
+void transcribeAndSummarize(const HistoryItem& item, HistoryStore& store, SpeechEngine& engine,
+                            const AIService::Model& model);
 
 // Finishes when the file has usable sound: at least one audio track longer than 0.1 s.
 // Fails with AIError::unavailable(noSoundMessage()) otherwise, also when the file or its
@@ -34,12 +39,11 @@ QFuture<bool> authorize();
 // The speech of the file as text ("" when none was found): requireSound(), then a check of
 // the user's language (AIError "Speech recognition isn't available for your language"),
 // then recognition. Decoding and model errors pass through as UserErrors.
-QFuture<QString> transcribe(const QString& path, SpeechEngine& engine = SpeechEngine::shared());
+QFuture<QString> transcribe(const QString& path, SpeechEngine& engine);
 
 // The same road as transcribe(), giving the recognised words with their times (seconds from
 // the start of the file's sound) as well as the text: for timed captions.
-QFuture<SpeechTranscript> recognize(const QString& path,
-                                    SpeechEngine& engine = SpeechEngine::shared());
+QFuture<SpeechTranscript> recognize(const QString& path, SpeechEngine& engine);
 
 // The language speech is recognised in: the first language the user reads the
 // application in.

@@ -26,21 +26,28 @@ QRectF normalisedLowerLeft(const QRectF& box, const QSize& imageSize) {
     return QRectF(box.x() / w, 1.0 - box.bottom() / h, box.width() / w, box.height() / h);
 }
 
-QFuture<RecognitionResult> recognize(const QImage& image) {
+QFuture<RecognitionResult> recognize(const QImage& image, TextEngine& text,
+                                     const BarcodeReader& codes) {
     // Codes are read on the shared pool while the text engine works on its own workers.
-    QFuture<QStringList> codes =
-        QtConcurrent::run([image] { return BarcodeReader::shared().read(image); });
-    return TextEngine::shared()
-        .recognize(image, TextRecognitionLevel::accurate)
-        .then(QtFuture::Launch::Sync, [codes](const QList<TextLine>& lines) mutable {
-            return makeResult(lines, codes.result());
+    QFuture<QStringList> payloads =
+        QtConcurrent::run([image, &codes] { return codes.read(image); });
+    return text.recognize(image, TextRecognitionLevel::accurate)
+        .then(QtFuture::Launch::Sync, [payloads](const QList<TextLine>& lines) mutable {
+            return makeResult(lines, payloads.result());
         });
 }
 
+QFuture<RecognitionResult> recognize(const QImage& image) {
+    return recognize(image, TextEngine::shared(), BarcodeReader::shared());
+}
+
 QFuture<QList<QRectF>> lineRects(const QImage& image) {
+    return lineRects(image, TextEngine::shared());
+}
+
+QFuture<QList<QRectF>> lineRects(const QImage& image, TextEngine& text) {
     const QSize size = image.size();
-    return TextEngine::shared()
-        .recognize(image, TextRecognitionLevel::fast)
+    return text.recognize(image, TextRecognitionLevel::fast)
         .then(QtFuture::Launch::Sync,
               [size](const QList<TextLine>& lines) {
                   QList<QRectF> rects;

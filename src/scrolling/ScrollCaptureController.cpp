@@ -31,7 +31,13 @@ const QString kWarningSymbol = QStringLiteral("exclamationmark.triangle.fill");
 } // namespace
 
 ScrollCaptureController::Environment ScrollCaptureController::Environment::system() {
+    return system(Defaults::shared());
+}
+
+ScrollCaptureController::Environment
+ScrollCaptureController::Environment::system(const Defaults& settings) {
     Environment env;
+    env.settings = &settings;
     env.select = [](const SelectionOverlayController::Configuration& configuration) {
         return SelectionOverlayController::select(configuration);
     };
@@ -93,7 +99,8 @@ void ScrollCaptureController::start(std::optional<QRectF> region, QScreen* scree
     SelectionOverlayController::Configuration configuration;
     configuration.mode = SelectionMode::area;
     configuration.allowModeSwitch = true;
-    configuration.frozen = CapturePrefs::freezeScreen.value();
+    configuration.frozen =
+        environment_.settings && CapturePrefs::freezeScreen.value(*environment_.settings);
     configuration.clickSelectsScreen = false;
     configuration.allInOne = false;
     configuration.hint = QStringLiteral("Select the area that scrolls  \u00B7  Space for a window");

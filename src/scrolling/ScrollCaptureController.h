@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class Defaults;
 class KeyPanel;
 class QScreen;
 class RegionBorder;
@@ -47,6 +48,11 @@ public:
         std::function<double()> now;
         // Whether the border and the panel are shown (tests of the loop alone leave them out).
         bool windows = true;
+        // The defaults that say whether the screen is frozen while the area is chosen; none
+        // (tests of the loop) leaves it live.
+        const Defaults* settings = nullptr;
+        // The system's services over `settings`; without them, over the user's defaults.
+        static Environment system(const Defaults& settings);
         static Environment system();
     };
 

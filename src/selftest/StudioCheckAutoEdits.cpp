@@ -50,7 +50,8 @@ QString ranges(const std::vector<AutoEdit::Range>& found) {
 // Cuts and restores in a model of a 10 s recording that is never written, on the GUI thread
 // that the model belongs to; gives its clip edits afterwards.
 QString editedClips(const QString& folder) {
-    OnDeviceMediaEngine media(SpeechEngine::shared());
+    const std::unique_ptr<SpeechEngine> speech = SpeechEngine::create();
+    OnDeviceMediaEngine media(*speech);
     DialogFileChooser chooser;
     StudioModel::Recording recording;
     recording.source = QDir(folder).filePath(QStringLiteral("none.mp4"));

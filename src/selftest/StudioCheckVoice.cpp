@@ -104,7 +104,7 @@ void StudioCheckRun::silentTranscription() {
     // A stream copy of the whole first video track; nothing is written without one.
     MediaRemux::cutVideo(source_, {{0, secondsOf(source_) + 1, 0}}, silent);
     try {
-        Transcription::timedWords(silent).result();
+        Transcription::timedWords(silent, *SpeechEngine::create()).result();
     } catch (...) {
         CommandLineMode::printLine(QStringLiteral("silent transcription: refused: ") +
                                    failureMessage(std::current_exception()));

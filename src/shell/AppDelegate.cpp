@@ -202,9 +202,9 @@ void AppDelegate::createSettingsWindowController() {
     environment.shortcuts = &ShortcutStore::shared();
     environment.hotKeys = &HotKeyCenter::shared();
     environment.versionText = Updater::versionString();
-    environment.checkIntelligence = [] { return AIService::checkAvailability(); };
-    environment.intelligenceStatus = [] { return AIService::statusText(); };
-    environment.intelligenceAvailable = [] { return AIService::isAvailable(); };
+    environment.checkIntelligence = [this] { return services_.aiModel().checkAvailability(); };
+    environment.intelligenceStatus = [this] { return services_.aiModel().statusText(); };
+    environment.intelligenceAvailable = [this] { return services_.aiModel().isAvailable(); };
     recordingInputs_ = std::make_unique<RecordingInputs>(RecordingInputs::Sources::system());
     environment.recordingInputs = recordingInputs_.get();
     environment.hasKeyboardSettings = SystemScreenshotShortcuts::hasKeyboardSettings;

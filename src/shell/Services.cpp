@@ -13,9 +13,16 @@
 #include "export/ImageExport.h"
 #include "history/HistoryStore.h"
 #include "history/LibraryIndexer.h"
+#include "intelligence/AIService.h"
 #include "intelligence/IntelligenceActions.h"
 #include "ocr/TextRecognizer.h"
+#include "platform/ai/LanguageModel.h"
 #include "platform/display/DisplayConnection.h"
+#include "platform/faces/FaceFinder.h"
+#include "platform/ocr/BarcodeReader.h"
+#include "platform/ocr/TextEngine.h"
+#include "platform/sound/SoundPlayer.h"
+#include "platform/speech/SpeechEngine.h"
 #include "quickaccess/QuickAccessManager.h"
 #include "recording/MediaImport.h"
 #include "shell/AppNavigator.h"
@@ -64,7 +71,9 @@ CaptureEnvironment Services::captureEnvironment() {
             });
     };
     env.countdown = Countdown::run;
-    env.recognize = TextRecognizer::recognize;
+    env.recognize = [this](const QImage& image) {
+        return TextRecognizer::recognize(image, textEngine(), barcodeReader());
+    };
     env.encodePng = ImageExport::pngAsync;
     env.addToLibrary = [](const ScreenImage& image, CaptureKind kind, const EncodedPng& png) {
         return HistoryStore::shared().add(image, kind, png);
@@ -93,11 +102,13 @@ CaptureEnvironment Services::captureEnvironment() {
             return CaptureEnvironment::Redaction{result.image, result.summary};
         });
     };
-    env.smartRename = IntelligenceActions::smartRename;
+    env.smartRename = [this](const QString& path, const ScreenImage& image) {
+        return intelligenceTools().smartRename(path, image);
+    };
     env.savedFileRenamed = [this](const QString& from, const QString& to) {
         cards_->savedFileRenamed(from, to);
     };
-    env.translate = IntelligenceActions::translateText;
+    env.translate = [this](const ScreenImage& image) { intelligenceTools().translateText(image); };
     env.message = [](const QString& title, const QString& detail, const QString& symbol,
                      double seconds) { HUD::show(title, detail, symbol, seconds); };
     return env;
@@ -154,4 +165,38 @@ RecordingController::Environment Services::recordingEnvironment() {
         cards_->present(entry);
     };
     return env;
+}
+
+// The process's instances, while features outside the shell still reach them directly; they
+// are made on first use and live until the process ends.
+TextEngine& Services::textEngine() {
+    return TextEngine::shared();
+}
+
+const BarcodeReader& Services::barcodeReader() {
+    return BarcodeReader::shared();
+}
+
+FaceFinder& Services::faceFinder() {
+    return FaceFinder::shared();
+}
+
+SpeechEngine& Services::speechEngine() {
+    return SpeechEngine::shared();
+}
+
+SoundPlayer& Services::soundPlayer() {
+    return SoundPlayer::shared();
+}
+
+LanguageModel& Services::languageModel() {
+    return LanguageModel::shared();
+}
+
+AIService::Model Services::aiModel() {
+    return AIService::Model{languageModel(), defaults_};
+}
+
+IntelligenceActions::Tools Services::intelligenceTools() {
+    return IntelligenceActions::Tools{aiModel(), textEngine(), barcodeReader()};
 }

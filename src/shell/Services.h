@@ -6,12 +6,24 @@
 #include <memory>
 
 class AppNavigator;
+class BarcodeReader;
 class CaptureCoordinator;
 class Defaults;
+class FaceFinder;
+class LanguageModel;
 class LibraryIndexer;
 class Navigator;
 class QuickAccessManager;
+class SoundPlayer;
+class SpeechEngine;
+class TextEngine;
 struct CaptureEnvironment;
+namespace AIService {
+struct Model;
+}
+namespace IntelligenceActions {
+struct Tools;
+}
 
 // The application's long-lived services, each built once and handed to the features that
 // use them: the command-line bridge, the library indexer, the capture coordinator with the
@@ -37,6 +49,20 @@ public:
     // prompt, the selection overlay, the countdown, the displays and capture sources, the
     // desktop icons, the Studio and the cards.
     RecordingController::Environment recordingEnvironment();
+    // The recognition, speech, sound and model services of the platform, one each for the
+    // process. Each is made on first use, so that asking for one at start does not load the
+    // media and recognition back ends on the GUI thread, and none is destroyed before the
+    // process ends, as work on pool threads may still use it while the application quits.
+    TextEngine& textEngine();
+    const BarcodeReader& barcodeReader();
+    FaceFinder& faceFinder();
+    SpeechEngine& speechEngine();
+    SoundPlayer& soundPlayer();
+    LanguageModel& languageModel();
+    // The model client with these defaults, and with the text engines, as the intelligence
+    // features take them.
+    AIService::Model aiModel();
+    IntelligenceActions::Tools intelligenceTools();
 
 private:
     // The capture flows' reach into the rest of the application.

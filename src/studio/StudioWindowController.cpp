@@ -96,7 +96,8 @@ double movieEnd(const EditTimeline& timeline) {
 StudioWindowController::Services& StudioWindowController::services() {
     static Services services{
         []() -> StudioMediaEngine& {
-            static OnDeviceMediaEngine engine(SpeechEngine::shared());
+            static const std::unique_ptr<SpeechEngine> speech = SpeechEngine::create();
+            static OnDeviceMediaEngine engine(*speech);
             return engine;
         },
         []() -> StudioFileChooser& {

@@ -16,8 +16,7 @@ namespace Transcription {
 // Transcription::recognize() does: the no-sound message of requireSound(), "Speech
 // recognition isn't available for your language", or the decoder's error. The engine adds
 // no punctuation.
-QFuture<QList<Captions::Word>> timedWords(const QString& path,
-                                          SpeechEngine& engine = SpeechEngine::shared());
+QFuture<QList<Captions::Word>> timedWords(const QString& path, SpeechEngine& engine);
 
 // The recognised words as caption words.
 QList<Captions::Word> captionWords(const SpeechTranscript& transcript);

@@ -10,6 +10,9 @@
 #include "intelligence/AskWindowController.h"
 #include "intelligence/FakeModelServer.h"
 #include "intelligence/IntelligenceActions.h"
+#include "platform/ai/LanguageModel.h"
+#include "platform/ocr/BarcodeReader.h"
+#include "platform/ocr/TextEngine.h"
 #include "support/RecognitionFixtures.h"
 #include "support/TestLogLines.h"
 
@@ -26,20 +29,18 @@ namespace {
 
 class AskWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override { Defaults::shared().remove(IntelligencePrefs::modelServer.key()); }
     void TearDown() override {
         // A copy: each close takes its window out of the list.
         const QList<AskWindowController*> open = AskWindowController::openControllers();
         for (AskWindowController* c : open)
             c->view().close();
-        Defaults::shared().remove(IntelligencePrefs::modelServer.key());
     }
 
     // Starts the canned server and makes it the configured, checked model.
     void useServer(const FakeModelServer& server) {
         ASSERT_TRUE(server.started());
-        Defaults::shared().setString(IntelligencePrefs::modelServer.key(), server.address());
-        QFuture<bool> available = AIService::checkAvailability();
+        settings->setString(IntelligencePrefs::modelServer.key(), server.address());
+        QFuture<bool> available = tools().ai.checkAvailability();
         ASSERT_TRUE(QTest::qWaitFor([&] { return available.isFinished(); }, 15000));
         ASSERT_TRUE(available.result());
     }
@@ -51,9 +52,9 @@ protected:
     }
 
     // Opens a window through the command, as the editor and the library do.
-    static AskWindowController* openThroughCommand(const ScreenImage& image) {
+    AskWindowController* openThroughCommand(const ScreenImage& image) {
         const qsizetype before = AskWindowController::openControllers().size();
-        IntelligenceActions::ask(image);
+        tools().ask(image);
         if (!QTest::qWaitFor([&] { return AskWindowController::openControllers().size() > before; },
                              15000))
             return nullptr;
@@ -68,11 +69,21 @@ protected:
         c->view().field()->setText(text);
         QTest::keyClick(c->view().field(), Qt::Key_Return);
     }
+
+    // The model client, the defaults naming its server and the text engines: the test's own.
+    IntelligenceActions::Tools tools() {
+        return IntelligenceActions::Tools{{*client, *settings}, *text, *codes};
+    }
+
+    const std::unique_ptr<Defaults> settings = Defaults::inMemory();
+    const std::unique_ptr<LanguageModel> client = LanguageModel::create();
+    const std::unique_ptr<TextEngine> text = TextEngine::create();
+    const std::unique_ptr<BarcodeReader> codes = BarcodeReader::create();
 };
 
 TEST_F(AskWindowTest, WithoutTheModelNoWindowOpens) {
     const qsizetype logStart = TestLogLines::read().size();
-    IntelligenceActions::ask(planPicture());
+    tools().ask(planPicture());
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return TestLogLines::hudTitles(logStart).contains("On-device AI unavailable"); },
         15000));
@@ -156,14 +167,14 @@ TEST_F(AskWindowTest, AFailedAnswerSaysWhyAndTheWindowStaysUsable) {
     AskWindowController* c = openThroughCommand(planPicture());
     ASSERT_NE(c, nullptr);
     // The model goes away after the window opened.
-    Defaults::shared().remove(IntelligencePrefs::modelServer.key());
+    settings->remove(IntelligencePrefs::modelServer.key());
     c->view().suggestionButtons()[0]->click();
     ASSERT_TRUE(waitForAnswer(c));
     EXPECT_EQ(c->model().turns()[0].answer,
               std::optional<QString>("Couldn't answer: No on-device model is set up"));
     EXPECT_FALSE(c->view().noteShown());
 
-    Defaults::shared().setString(IntelligencePrefs::modelServer.key(), server.address());
+    settings->setString(IntelligencePrefs::modelServer.key(), server.address());
     typeAndReturn(c, "How many seats?");
     ASSERT_TRUE(waitForAnswer(c));
     EXPECT_EQ(c->model().turns()[1].answer, std::optional<QString>("The plan has 12 seats."));

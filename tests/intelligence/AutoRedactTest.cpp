@@ -277,7 +277,10 @@ TEST(SensitiveDetection, RealEnginesFindACardNumberInAPicture) {
     const double digitsLeft = 20 + metrics.horizontalAdvance(label);
     const double digitsRight = 20 + metrics.horizontalAdvance(label + digits);
     painter.end();
-    const auto found = SensitiveDetector::detect(image, {Kind::card, Kind::face});
+    const std::unique_ptr<TextEngine> text = TextEngine::create();
+    const std::unique_ptr<FaceFinder> faces = FaceFinder::create();
+    const auto found =
+        SensitiveDetector::detect(image, {Kind::card, Kind::face}, {text.get(), faces.get()});
     settle(found);
     const QList<Finding> list = found.result();
     ASSERT_EQ(list.size(), 1);

@@ -7,6 +7,8 @@
 #include "platform/ai/ChatCompletion.h"
 #include "platform/ai/LanguageModel.h"
 #include "platform/ai/ModelServerAddress.h"
+#include "platform/ocr/BarcodeReader.h"
+#include "platform/ocr/TextEngine.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -36,13 +38,16 @@ QString failureOf(QFuture<QString> future) {
     return {};
 }
 
+// Each test asks through a model client and defaults of its own.
 class ModelServer : public ::testing::Test {
 protected:
-    void SetUp() override { Defaults::shared().remove(IntelligencePrefs::modelServer.key()); }
-    void TearDown() override { Defaults::shared().remove(IntelligencePrefs::modelServer.key()); }
     void useServer(const QString& address) {
-        Defaults::shared().setString(IntelligencePrefs::modelServer.key(), address);
+        defaults->setString(IntelligencePrefs::modelServer.key(), address);
     }
+    AIService::Model model() { return AIService::Model{*client, *defaults}; }
+
+    const std::unique_ptr<Defaults> defaults = Defaults::inMemory();
+    const std::unique_ptr<LanguageModel> client = LanguageModel::create();
 };
 
 } // namespace
@@ -110,10 +115,10 @@ TEST(ChatCompletion, RequestAndReplyBodies) {
 }
 
 TEST_F(ModelServer, WithoutAServerEveryRequestIsUnavailable) {
-    EXPECT_EQ(AIService::statusText(), "No on-device model is set up");
-    EXPECT_FALSE(AIService::isAvailable());
-    EXPECT_EQ(failureOf(AIService::respond("I", "P")), "AIError: No on-device model is set up");
-    const auto title = AIService::title(ImageContext{});
+    EXPECT_EQ(model().statusText(), "No on-device model is set up");
+    EXPECT_FALSE(model().isAvailable());
+    EXPECT_EQ(failureOf(model().respond("I", "P")), "AIError: No on-device model is set up");
+    const auto title = model().title(ImageContext{});
     settle(title);
     EXPECT_EQ(title.result(), std::nullopt);
 }
@@ -122,10 +127,10 @@ TEST_F(ModelServer, AddressesOutsideThisComputerAreRefused) {
     for (const char* outside :
          {"http://192.0.2.1:8080", "http://10.1.2.3", "https://127.0.0.1:1"}) {
         useServer(outside);
-        const auto status = LanguageModel::shared().currentStatus(outside);
+        const auto status = client->currentStatus(outside);
         settle(status);
         EXPECT_EQ(status.result().state, ModelStatus::State::refused) << outside;
-        EXPECT_EQ(failureOf(AIService::respond("I", "P")),
+        EXPECT_EQ(failureOf(model().respond("I", "P")),
                   "AIError: The model server must run on this computer")
             << outside;
     }
@@ -138,27 +143,27 @@ TEST_F(ModelServer, NoAnswerIsUnavailableRightNow) {
     const QString address = QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort());
     probe.close();
     useServer(address);
-    EXPECT_EQ(failureOf(AIService::respond("I", "P")), "AIError: Unavailable right now");
-    EXPECT_EQ(AIService::statusText(), "Unavailable right now");
+    EXPECT_EQ(failureOf(model().respond("I", "P")), "AIError: Unavailable right now");
+    EXPECT_EQ(model().statusText(), "Unavailable right now");
 }
 
 TEST_F(ModelServer, ALocalServerAnswersTitlesAndQuestions) {
     FakeModelServer server;
     ASSERT_TRUE(server.started());
     useServer(server.address());
-    const auto available = AIService::checkAvailability();
+    const auto available = model().checkAvailability();
     settle(available);
     EXPECT_TRUE(available.result());
-    EXPECT_EQ(AIService::statusText(), "Ready. Reads the recognized text.");
+    EXPECT_EQ(model().statusText(), "Ready. Reads the recognized text.");
 
     ImageContext context;
     context.ocrText = "Plan: Team (12 seats)";
     context.image = QImage(40, 20, QImage::Format_ARGB32_Premultiplied);
     context.image.fill(Qt::white);
-    const auto title = AIService::title(context);
+    const auto title = model().title(context);
     settle(title);
     EXPECT_EQ(title.result(), std::optional<QString>("Nimbus Cloud Account Settings"));
-    const auto answer = AIService::ask("How many seats?", context);
+    const auto answer = model().ask("How many seats?", context);
     settle(answer);
     EXPECT_EQ(answer.result(), "The plan has 12 seats."); // trimmed
 
@@ -176,12 +181,12 @@ TEST_F(ModelServer, AModelThatSeesImagesGetsThePicture) {
     FakeModelServer server({"--vision"});
     ASSERT_TRUE(server.started());
     useServer(server.address());
-    const auto available = AIService::checkAvailability();
+    const auto available = model().checkAvailability();
     settle(available);
-    EXPECT_EQ(AIService::statusText(), "Ready. Reads both the pixels and the text.");
+    EXPECT_EQ(model().statusText(), "Ready. Reads both the pixels and the text.");
     QImage picture(8, 8, QImage::Format_ARGB32_Premultiplied);
     picture.fill(Qt::red);
-    const auto reply = AIService::respond("You answer questions", "What colour?", picture);
+    const auto reply = model().respond("You answer questions", "What colour?", picture);
     settle(reply);
     const QJsonObject sent = QJsonDocument::fromJson(server.log().trimmed()).object();
     const QJsonArray parts = sent["messages"][1]["content"].toArray();
@@ -193,7 +198,7 @@ TEST_F(ModelServer, SmartRenameNamesTheSavedFileAfterTheTitle) {
     FakeModelServer server;
     ASSERT_TRUE(server.started());
     useServer(server.address());
-    Defaults::shared().setBool("aiSmartFileNames", true);
+    defaults->setBool("aiSmartFileNames", true);
     QTemporaryDir dir;
     const QDir folder(dir.path());
     QFile taken(folder.filePath("Nimbus Cloud Account Settings.png"));
@@ -205,9 +210,11 @@ TEST_F(ModelServer, SmartRenameNamesTheSavedFileAfterTheTitle) {
     file.close();
     QImage picture(200, 80, QImage::Format_ARGB32_Premultiplied);
     picture.fill(Qt::white);
-    const auto renamed = IntelligenceActions::smartRename(saved, ScreenImage{picture, 1});
+    const std::unique_ptr<TextEngine> text = TextEngine::create();
+    const std::unique_ptr<BarcodeReader> codes = BarcodeReader::create();
+    const IntelligenceActions::Tools tools{model(), *text, *codes};
+    const auto renamed = tools.smartRename(saved, ScreenImage{picture, 1});
     settle(renamed);
     EXPECT_EQ(renamed.result(), folder.filePath("Nimbus Cloud Account Settings (2).png"));
     EXPECT_FALSE(QFile::exists(saved));
-    Defaults::shared().remove("aiSmartFileNames");
 }

@@ -213,14 +213,13 @@ TEST(SensitiveKinds, RawValuesAndSummary) {
 }
 
 TEST(SensitiveKinds, EnabledKindsTellAbsentFromEmpty) {
-    Defaults& defaults = Defaults::shared();
-    defaults.remove("redactKinds");
-    EXPECT_EQ(SensitiveDetector::enabledKinds(), all());
+    const std::unique_ptr<Defaults> owned = Defaults::inMemory();
+    Defaults& defaults = *owned;
+    EXPECT_EQ(SensitiveDetector::enabledKinds(defaults), all());
     defaults.setStringList("redactKinds", {});
-    EXPECT_TRUE(SensitiveDetector::enabledKinds().isEmpty());
+    EXPECT_TRUE(SensitiveDetector::enabledKinds(defaults).isEmpty());
     defaults.setStringList("redactKinds", {"email", "passport"});
-    EXPECT_EQ(SensitiveDetector::enabledKinds(), QSet<Kind>{Kind::email});
+    EXPECT_EQ(SensitiveDetector::enabledKinds(defaults), QSet<Kind>{Kind::email});
     defaults.setInteger("redactKinds", 3); // not a list: as if absent
-    EXPECT_EQ(SensitiveDetector::enabledKinds(), all());
-    defaults.remove("redactKinds");
+    EXPECT_EQ(SensitiveDetector::enabledKinds(defaults), all());
 }

@@ -1,5 +1,8 @@
 #include "core/Defaults.h"
 #include "intelligence/IntelligenceActions.h"
+#include "platform/ai/LanguageModel.h"
+#include "platform/ocr/BarcodeReader.h"
+#include "platform/ocr/TextEngine.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,15 +59,19 @@ TEST(SmartRename, OffMeansNoRename) {
     QTemporaryDir dir;
     const QString path = QDir(dir.path()).filePath("capture.png");
     write(path, "x");
-    Defaults::shared().setBool("aiSmartFileNames", false);
-    auto renamed = IntelligenceActions::smartRename(path, ScreenImage{});
+    const std::unique_ptr<Defaults> defaults = Defaults::inMemory();
+    const std::unique_ptr<LanguageModel> model = LanguageModel::create();
+    const std::unique_ptr<TextEngine> text = TextEngine::create();
+    const std::unique_ptr<BarcodeReader> codes = BarcodeReader::create();
+    const IntelligenceActions::Tools tools{{*model, *defaults}, *text, *codes};
+    defaults->setBool("aiSmartFileNames", false);
+    auto renamed = tools.smartRename(path, ScreenImage{});
     renamed.waitForFinished();
     EXPECT_EQ(renamed.result(), path);
     // On, but no model is set up: the file keeps its name too.
-    Defaults::shared().setBool("aiSmartFileNames", true);
-    renamed = IntelligenceActions::smartRename(path, ScreenImage{});
+    defaults->setBool("aiSmartFileNames", true);
+    renamed = tools.smartRename(path, ScreenImage{});
     renamed.waitForFinished();
     EXPECT_EQ(renamed.result(), path);
     EXPECT_TRUE(QFile::exists(path));
-    Defaults::shared().remove("aiSmartFileNames");
 }

@@ -1,9 +1,9 @@
 // The speech engine on pocketsphinx: words with times on the file's own clock (also across
 // pauses and on a reused model), the cleaning of the recogniser's words, and its languages.
+#include "core/UserError.h"
 #include "platform/media/AudioDecoder.h"
 #include "platform/speech/PocketSphinxEngine.h"
 #include "support/SpeechFixtures.h"
-#include "core/UserError.h"
 
 #include <QTemporaryDir>
 #include <cmath>

@@ -14,6 +14,7 @@
 #include "intelligence/FakeModelServer.h"
 #include "intelligence/TranscriptView.h"
 #include "intelligence/TranscriptWindowController.h"
+#include "platform/ai/LanguageModel.h"
 #include "support/SpeechFixtures.h"
 #include "support/TestLogLines.h"
 
@@ -69,7 +70,6 @@ protected:
 
     void SetUp() override {
         HistoryFixture::SetUp();
-        Defaults::shared().remove(IntelligencePrefs::modelServer.key());
         open();
         ASSERT_TRUE(QFile::exists(fixtures->filePath("speech.mp4"))) << "fixtures not made";
     }
@@ -80,7 +80,6 @@ protected:
         for (TranscriptWindowController* c : windows)
             c->view().close();
         QLocale::setDefault(localeBefore);
-        Defaults::shared().remove(IntelligencePrefs::modelServer.key());
     }
 
     // Copies fixture files into the library folder and inserts a recording item for the
@@ -107,9 +106,10 @@ protected:
     }
 
     // Runs the command on the item and gives the HUD titles it showed, up to its last.
-    QStringList transcribe(const HistoryItem& item, SpeechEngine& engine = SpeechEngine::shared()) {
+    QStringList transcribe(const HistoryItem& item) { return transcribe(item, *speech); }
+    QStringList transcribe(const HistoryItem& item, SpeechEngine& engine) {
         const qsizetype from = TestLogLines::read().size();
-        Transcription::transcribeAndSummarize(item, *store, engine);
+        Transcription::transcribeAndSummarize(item, *store, engine, model());
         const bool ended = QTest::qWaitFor(
             [&] {
                 const QStringList titles = TestLogLines::hudTitles(from);
@@ -130,8 +130,8 @@ protected:
     // Starts the canned server and makes it the configured, checked model.
     void useServer(const FakeModelServer& server) {
         ASSERT_TRUE(server.started());
-        Defaults::shared().setString(IntelligencePrefs::modelServer.key(), server.address());
-        QFuture<bool> available = AIService::checkAvailability();
+        settings->setString(IntelligencePrefs::modelServer.key(), server.address());
+        QFuture<bool> available = model().checkAvailability();
         ASSERT_TRUE(QTest::qWaitFor([&] { return available.isFinished(); }, 15000));
         ASSERT_TRUE(available.result());
     }
@@ -140,8 +140,14 @@ protected:
         return TranscriptWindowController::openControllers().last()->view();
     }
 
+    // The model client and the defaults naming its server, the test's own.
+    AIService::Model model() { return AIService::Model{*client, *settings}; }
+
     static inline QTemporaryDir* fixtures = nullptr;
     const QLocale localeBefore;
+    const std::unique_ptr<Defaults> settings = Defaults::inMemory();
+    const std::unique_ptr<LanguageModel> client = LanguageModel::create();
+    const std::unique_ptr<SpeechEngine> speech = SpeechEngine::create();
 };
 
 TEST_F(TranscriptionTest, SpeechIsStoredAndShownWithoutASummaryWhenNoModelIsSetUp) {

@@ -1,6 +1,7 @@
 // Word recall of text recognition on whole screens: every fixture screen is read as the
 // indexer reads a capture, and each of its painted words must be among the recognised words.
 #include "ocr/TextRecognizer.h"
+#include "platform/ocr/BarcodeReader.h"
 #include "support/ScreenFixtures.h"
 
 #include <algorithm>
@@ -26,9 +27,11 @@ struct Tally {
 TEST(TextRecall, EveryScreenGivesUpItsWords) {
     const QList<Screen> screens = ScreenFixtures::all();
     // All screens at once, sharing the engines as the indexer and a text capture do.
+    const std::unique_ptr<TextEngine> text = TextEngine::create();
+    const std::unique_ptr<BarcodeReader> codes = BarcodeReader::create();
     QList<QFuture<RecognitionResult>> readings;
     for (const Screen& screen : screens)
-        readings << TextRecognizer::recognize(screen.image);
+        readings << TextRecognizer::recognize(screen.image, *text, *codes);
 
     std::printf("%-22s %-12s %-12s %s\n", "image", ">= 10 px", "9 px", "missed");
     for (qsizetype i = 0; i < screens.size(); ++i) {

@@ -1,6 +1,7 @@
 // Text and barcode recognition on images painted by the test itself.
 #include "ocr/TextRecognizer.h"
 #include "core/FailureMessage.h"
+#include "platform/ocr/BarcodeReader.h"
 #include "platform/ocr/TesseractEngine.h"
 #include "support/RecognitionFixtures.h"
 
@@ -10,8 +11,19 @@ using namespace RecognitionFixtures;
 
 namespace {
 
+// Recognition engines of the test's own, unloaded when it ends.
+struct Engines {
+    const std::unique_ptr<TextEngine> text = TextEngine::create();
+    const std::unique_ptr<BarcodeReader> codes = BarcodeReader::create();
+
+    QFuture<RecognitionResult> recognize(const QImage& image) {
+        return TextRecognizer::recognize(image, *text, *codes);
+    }
+};
+
 RecognitionResult recognized(const QImage& image) {
-    return TextRecognizer::recognize(image).result();
+    Engines engines;
+    return engines.recognize(image).result();
 }
 
 } // namespace
@@ -52,7 +64,8 @@ TEST(TextRecognizer, JoinsLinesWithSingleLineFeeds) {
 }
 
 TEST(TextRecognizer, EmptyImageGivesEmptyResultNotError) {
-    const auto future = TextRecognizer::recognize(canvas(QSize(300, 200)));
+    Engines engines;
+    const auto future = engines.recognize(canvas(QSize(300, 200)));
     RecognitionResult result;
     ASSERT_NO_THROW(result = future.result());
     EXPECT_EQ(result, RecognitionResult{});
@@ -67,13 +80,14 @@ TEST(TextRecognizer, ReadsSmallWhiteTextOnDarkBackground) {
 }
 
 TEST(TextRecognizer, SeveralRequestsRunAtOnce) {
+    Engines engines;
     QList<QFuture<RecognitionResult>> futures;
     QStringList expected;
     for (int i = 0; i < 4; ++i) {
         QImage image = canvas(QSize(420, 60));
         expected << QString("Request number %1 done").arg(i + 1);
         drawText(image, {expected.back()}, QPoint(10, 10), 22);
-        futures << TextRecognizer::recognize(image);
+        futures << engines.recognize(image);
     }
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(futures[i].result().text, expected[i]);
@@ -82,14 +96,15 @@ TEST(TextRecognizer, SeveralRequestsRunAtOnce) {
 TEST(TextRecognizer, LineRectsAreNormalisedWithLowerLeftOrigin) {
     QImage image = canvas(QSize(800, 400));
     drawText(image, {"Top left heading"}, QPoint(8, 4), 24);
-    const QList<QRectF> rects = TextRecognizer::lineRects(image).result();
+    Engines engines;
+    const QList<QRectF> rects = TextRecognizer::lineRects(image, *engines.text).result();
     ASSERT_EQ(rects.size(), 1);
     const QRectF r = rects.front();
     EXPECT_GT(r.height(), 0.02);
     EXPECT_LT(r.height(), 0.12);
     EXPECT_NEAR(r.y(), 1.0 - r.height(), 0.06); // near the top, measured from the bottom
     EXPECT_LT(r.x(), 0.05);
-    EXPECT_TRUE(TextRecognizer::lineRects(QImage()).result().isEmpty());
+    EXPECT_TRUE(TextRecognizer::lineRects(QImage(), *engines.text).result().isEmpty());
 }
 
 TEST(TextRecognizer, MakeResultDeduplicatesInFirstSeenOrder) {
@@ -100,7 +115,6 @@ TEST(TextRecognizer, MakeResultDeduplicatesInFirstSeenOrder) {
 }
 
 TEST(TextRecognizer, ShutDownStopsRunningWorkAndRefusesLaterRequests) {
-    // An engine of the test's own: the process-wide one stays usable for the other tests.
     TesseractEngine engine(2);
     QImage page = canvas(QSize(1400, 900));
     QStringList lines;

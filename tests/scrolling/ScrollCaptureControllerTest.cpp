@@ -1,6 +1,8 @@
 // The scrolling capture's loop with a fake clock, timer, grabber, stitcher and wheel: its
 // pacing, panel refreshes, warnings, endings and the wheel clicks it learns.
 #include "scrolling/ScrollCaptureController.h"
+#include "core/Defaults.h"
+#include "core/settings/CapturePrefs.h"
 #include "platform/input/SyntheticInput.h"
 #include "scrolling/ScrollCaptureModel.h"
 #include "support/RecordingReplies.h"
@@ -78,8 +80,9 @@ class ScrollCaptureControllerTest : public ::testing::Test {
 protected:
     ScrollCaptureControllerTest() {
         ScrollCaptureController::Environment env;
-        env.select = [this](const SelectionOverlayController::Configuration&) {
+        env.select = [this](const SelectionOverlayController::Configuration& configuration) {
             ++selections;
+            frozen = configuration.frozen;
             return QtFuture::makeReadyFuture(
                 SelectionResult::area(QRect(0, 0, 350, 390), QGuiApplication::primaryScreen()));
         };
@@ -110,6 +113,7 @@ protected:
         };
         env.now = [this] { return now; };
         env.windows = false;
+        env.settings = settings.get();
         controller = std::make_unique<ScrollCaptureController>(env);
     }
 
@@ -140,10 +144,26 @@ protected:
     std::function<void()> pending;
     double now = 100;
     int selections = 0;
+    bool frozen = false;
     bool xtest = true;
     FakeInput* input_ = nullptr;
+    const std::unique_ptr<Defaults> settings = Defaults::inMemory();
     std::unique_ptr<ScrollCaptureController> controller;
 };
+
+TEST_F(ScrollCaptureControllerTest, TheAreaIsChosenOnAFrozenScreenOnlyWhenTheDefaultsSaySo) {
+    for (const bool freeze : {false, true}) {
+        CapturePrefs::freezeScreen.set(freeze, *settings);
+        controller->start(std::nullopt, nullptr, {});
+        QCoreApplication::processEvents();
+        EXPECT_EQ(frozen, freeze);
+        controller->pressCancel(); // before Start: the capture ends at once
+        pending = nullptr;
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(controller->active);
+    }
+    EXPECT_EQ(selections, 2);
+}
 
 TEST_F(ScrollCaptureControllerTest, PacingAndEndings) {
     startCapture();

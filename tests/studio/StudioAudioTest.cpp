@@ -321,7 +321,8 @@ TEST_F(StudioAudio, TimedWordsOfSpeechSilenceAndNoSound) {
     ASSERT_FALSE(speech.isEmpty());
     ASSERT_FALSE(silent.isEmpty());
 
-    const QList<Captions::Word> found = resultOf(Transcription::timedWords(speech));
+    const std::unique_ptr<SpeechEngine> engine = SpeechEngine::create();
+    const QList<Captions::Word> found = resultOf(Transcription::timedWords(speech, *engine));
     ASSERT_GE(found.size(), 3);
     const double seconds = AudioDecoder::probe(speech).tracks.at(0).duration;
     double last = -1;
@@ -334,11 +335,11 @@ TEST_F(StudioAudio, TimedWordsOfSpeechSilenceAndNoSound) {
         last = word.start;
     }
 
-    EXPECT_TRUE(resultOf(Transcription::timedWords(silent)).isEmpty());
+    EXPECT_TRUE(resultOf(Transcription::timedWords(silent, *engine)).isEmpty());
 
     QString message;
     try {
-        resultOf(Transcription::timedWords(path("mute.mp4")));
+        resultOf(Transcription::timedWords(path("mute.mp4"), *engine));
     } catch (...) {
         message = failureMessage(std::current_exception());
     }

@@ -326,7 +326,8 @@ TEST(OnDeviceMediaEngine, TellsWhatItCannotDo) {
     QTemporaryDir folder;
     const QString movie = SpeechFixtures::silentMovie(folder.filePath("quiet.mp4"));
     ASSERT_FALSE(movie.isEmpty());
-    OnDeviceMediaEngine engine(SpeechEngine::shared());
+    const std::unique_ptr<SpeechEngine> speech = SpeechEngine::create();
+    OnDeviceMediaEngine engine(*speech);
     EXPECT_TRUE(engine.authorize().result());
 
     QFuture<QList<Captions::Word>> words = engine.timedWords(movie);

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QString>
 #include <QUrl>
+#include <memory>
 
 // What is known about the configured model server.
 struct ModelStatus {
@@ -47,5 +48,9 @@ public:
     // UserError (no answer in time, an error of the server, a reply without text).
     virtual QFuture<QString> respond(const ModelStatus& status, const ModelRequest& request) = 0;
 
+    // The model server client of this system. The shell makes one and hands it to what asks
+    // the model, so that every part sees the same last finding.
+    static std::unique_ptr<LanguageModel> create();
+    // The process's client, for callers not yet handed one.
     static LanguageModel& shared();
 };

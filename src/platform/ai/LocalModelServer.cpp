@@ -41,6 +41,10 @@ template <typename T> std::shared_ptr<QPromise<T>> startedPromise() {
 
 } // namespace
 
+std::unique_ptr<LanguageModel> LanguageModel::create() {
+    return std::make_unique<LocalModelServer>();
+}
+
 LanguageModel& LanguageModel::shared() {
     static LocalModelServer server;
     return server;

@@ -40,11 +40,11 @@ extern "C" __attribute__((visibility("default"))) const BackendTable* vistrelBac
         .zoomBlur = &ImageFilters::zoomBlur,
         .zoomBlurInto = &ImageFilters::zoomBlur,
         .quarterTurn = &ImageFilters::quarterTurn,
-        .textEngine = &TextEngine::shared,
-        .barcodeReader = &BarcodeReader::shared,
-        .faceFinder = &FaceFinder::shared,
-        .speechEngine = &SpeechEngine::shared,
-        .soundPlayer = &SoundPlayer::shared,
+        .createTextEngine = &TextEngine::create,
+        .createBarcodeReader = &BarcodeReader::create,
+        .createFaceFinder = &FaceFinder::create,
+        .createSpeechEngine = &SpeechEngine::create,
+        .createSoundPlayer = &SoundPlayer::create,
         .fetchFeed = &FeedFetcher::fetch,
     };
     return &table;

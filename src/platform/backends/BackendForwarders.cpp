@@ -160,24 +160,53 @@ QImage quarterTurn(const QImage& image, bool clockwise) {
 }
 } // namespace ImageFilters
 
+std::unique_ptr<TextEngine> TextEngine::create() {
+    return backends().createTextEngine();
+}
+
+std::unique_ptr<BarcodeReader> BarcodeReader::create() {
+    return backends().createBarcodeReader();
+}
+
+std::unique_ptr<FaceFinder> FaceFinder::create() {
+    return backends().createFaceFinder();
+}
+
+std::unique_ptr<SpeechEngine> SpeechEngine::create() {
+    return backends().createSpeechEngine();
+}
+
+std::unique_ptr<SoundPlayer> SoundPlayer::create() {
+    return backends().createSoundPlayer();
+}
+
+// The process's services for callers that are not handed one yet, each made on first use.
+// None is ever destroyed by a static destructor: the text engine's teardown uses the
+// library's own statics, which may be gone by then (shutDown() unloads it instead), and the
+// others are small.
 TextEngine& TextEngine::shared() {
-    return backends().textEngine();
+    static TextEngine* engine = create().release();
+    return *engine;
 }
 
 const BarcodeReader& BarcodeReader::shared() {
-    return backends().barcodeReader();
+    static const BarcodeReader* reader = create().release();
+    return *reader;
 }
 
 FaceFinder& FaceFinder::shared() {
-    return backends().faceFinder();
+    static FaceFinder* finder = create().release();
+    return *finder;
 }
 
 SpeechEngine& SpeechEngine::shared() {
-    return backends().speechEngine();
+    static SpeechEngine* engine = create().release();
+    return *engine;
 }
 
 SoundPlayer& SoundPlayer::shared() {
-    return backends().soundPlayer();
+    static SoundPlayer* player = create().release();
+    return *player;
 }
 
 FeedFetcher::Result FeedFetcher::fetch(const QString& url, const Options& options) {

@@ -83,11 +83,11 @@ struct BackendTable {
     decltype(&ImageFilters::quarterTurn) quarterTurn;
 
     // Recognition, sound and the update feed.
-    decltype(&TextEngine::shared) textEngine;
-    decltype(&BarcodeReader::shared) barcodeReader;
-    decltype(&FaceFinder::shared) faceFinder;
-    decltype(&SpeechEngine::shared) speechEngine;
-    decltype(&SoundPlayer::shared) soundPlayer;
+    decltype(&TextEngine::create) createTextEngine;
+    decltype(&BarcodeReader::create) createBarcodeReader;
+    decltype(&FaceFinder::create) createFaceFinder;
+    decltype(&SpeechEngine::create) createSpeechEngine;
+    decltype(&SoundPlayer::create) createSoundPlayer;
     decltype(&FeedFetcher::fetch) fetchFeed;
 };
 

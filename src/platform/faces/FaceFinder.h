@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QList>
 #include <QRect>
+#include <memory>
 
 // Finds human faces in a bitmap. Blocking: call it from a worker thread. Safe to call from
 // several threads at once.
@@ -14,5 +15,8 @@ public:
     // when the detector cannot be loaded.
     virtual QList<QRect> findFaces(const QImage& image) = 0;
 
+    // The finder of this system. The shell makes one and hands it to what finds faces.
+    static std::unique_ptr<FaceFinder> create();
+    // The process's finder, for callers not yet handed one.
     static FaceFinder& shared();
 };

@@ -18,9 +18,8 @@ constexpr int kMinFacePixels = 24;
 
 } // namespace
 
-FaceFinder& FaceFinder::shared() {
-    static HaarFaceFinder finder;
-    return finder;
+std::unique_ptr<FaceFinder> FaceFinder::create() {
+    return std::make_unique<HaarFaceFinder>();
 }
 
 HaarFaceFinder::HaarFaceFinder(QString cascadePath)

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QStringList>
+#include <memory>
 
 // Barcode and QR-code reading of a bitmap: every symbology the backend knows.
 class BarcodeReader {
@@ -12,5 +13,8 @@ public:
     // data are left out. Blocking and thread-safe: call it from a worker thread.
     virtual QStringList read(const QImage& image) const = 0;
 
+    // The reader of this system. The shell makes one and hands it to what reads codes.
+    static std::unique_ptr<BarcodeReader> create();
+    // The process's reader, for callers not yet handed one.
     static const BarcodeReader& shared();
 };

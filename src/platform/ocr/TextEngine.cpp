@@ -5,10 +5,7 @@
 #include <QThread>
 #include <algorithm>
 
-TextEngine& TextEngine::shared() {
+std::unique_ptr<TextEngine> TextEngine::create() {
     // Half the cores, at most three engines: each holds its model in memory (tens of MB).
-    // Deliberately never deleted: a static engine would be destroyed after the library's own
-    // statics it uses in its teardown (a crash at exit). shutDown() joins and unloads it.
-    static auto* engine = new TesseractEngine(std::clamp(QThread::idealThreadCount() / 2, 1, 3));
-    return *engine;
+    return std::make_unique<TesseractEngine>(std::clamp(QThread::idealThreadCount() / 2, 1, 3));
 }

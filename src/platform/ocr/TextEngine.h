@@ -5,6 +5,7 @@
 #include <QList>
 #include <QRectF>
 #include <QString>
+#include <memory>
 
 // One recognised line of text and its box in image pixels (top-left origin).
 struct TextLine {
@@ -39,6 +40,11 @@ public:
     // engine's model teardown uses the library's own statics). Later requests fail.
     virtual void shutDown() = 0;
 
-    // The process's engine. It is never destroyed by a static destructor: shutDown() unloads it.
+    // The engine of this system, with half the cores' worth of engines (at most three). The
+    // shell makes one and hands it to what recognises text; whoever owns it calls shutDown()
+    // before the process's static objects go.
+    static std::unique_ptr<TextEngine> create();
+    // The process's engine, for callers not yet handed one. It is never destroyed by a static
+    // destructor: shutDown() unloads it.
     static TextEngine& shared();
 };

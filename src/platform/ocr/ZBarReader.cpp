@@ -53,7 +53,6 @@ QStringList ZBarReader::read(const QImage& image) const {
     return payloads;
 }
 
-const BarcodeReader& BarcodeReader::shared() {
-    static const ZBarReader reader;
-    return reader;
+std::unique_ptr<BarcodeReader> BarcodeReader::create() {
+    return std::make_unique<ZBarReader>();
 }

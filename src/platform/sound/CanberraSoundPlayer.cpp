@@ -7,9 +7,8 @@
 
 #include <canberra.h>
 
-SoundPlayer& SoundPlayer::shared() {
-    static CanberraSoundPlayer player;
-    return player;
+std::unique_ptr<SoundPlayer> SoundPlayer::create() {
+    return std::make_unique<CanberraSoundPlayer>();
 }
 
 CanberraSoundPlayer::CanberraSoundPlayer() = default;

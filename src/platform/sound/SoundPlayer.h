@@ -13,5 +13,8 @@ public:
     // A sound file of our own.
     virtual void playFile(const QString& path) = 0;
 
+    // The desktop's sound service. The shell makes one and hands it to what plays sounds.
+    static std::unique_ptr<SoundPlayer> create();
+    // The process's player, for callers not yet handed one.
     static SoundPlayer& shared();
 };

@@ -257,7 +257,6 @@ SpeechTranscript PocketSphinxEngine::transcribeSamples(const int16_t* samples, s
     return transcript;
 }
 
-SpeechEngine& SpeechEngine::shared() {
-    static PocketSphinxEngine engine;
-    return engine;
+std::unique_ptr<SpeechEngine> SpeechEngine::create() {
+    return std::make_unique<PocketSphinxEngine>();
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // One recognised word and where it lies in the recording, in seconds from the start of the
@@ -48,5 +49,8 @@ public:
     // be loaded.
     virtual SpeechTranscript transcribeSamples(const int16_t* samples, size_t count) = 0;
 
+    // The recogniser of this system. The shell makes one and hands it to what transcribes.
+    static std::unique_ptr<SpeechEngine> create();
+    // The process's engine, for callers not yet handed one.
     static SpeechEngine& shared();
 };
