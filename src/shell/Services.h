@@ -2,6 +2,7 @@
 
 #include "recording/RecordingController.h"
 #include "shell/CLIBridge.h"
+#include "tools/IntervalCapture.h"
 
 #include <memory>
 
@@ -9,6 +10,7 @@ class AppNavigator;
 class CaptureCoordinator;
 class Defaults;
 class LibraryIndexer;
+class MeasureTool;
 class Navigator;
 class QuickAccessManager;
 struct CaptureEnvironment;
@@ -37,10 +39,16 @@ public:
     // prompt, the selection overlay, the countdown, the displays and capture sources, the
     // desktop icons, the Studio and the cards.
     RecordingController::Environment recordingEnvironment();
+    // The one recording session, interval capture and pixel ruler of the application.
+    RecordingController& recording() { return *recording_; }
+    IntervalCapture& interval() { return *interval_; }
+    MeasureTool& measure() { return *measure_; }
 
 private:
     // The capture flows' reach into the rest of the application.
     CaptureEnvironment captureEnvironment();
+    // Interval capture's: the machine's, with the recording session's import.
+    IntervalCapture::Environment intervalEnvironment();
 
     Defaults& defaults_;
     CLIBridge bridge_;
@@ -48,4 +56,7 @@ private:
     std::unique_ptr<CaptureCoordinator> capture_;
     std::unique_ptr<AppNavigator> navigator_;
     std::unique_ptr<QuickAccessManager> cards_;
+    std::unique_ptr<RecordingController> recording_;
+    std::unique_ptr<IntervalCapture> interval_;
+    std::unique_ptr<MeasureTool> measure_;
 };
