@@ -59,7 +59,7 @@ int captureChild(int frames) {
     QScreen* screen = QGuiApplication::primaryScreen();
     QTemporaryDir dir;
     Defaults::shared().setString("saveDirectory", dir.path());
-    IntervalCapture::Environment env = IntervalCapture::Environment::system();
+    IntervalCapture::Environment env = IntervalCapture::Environment::system(Defaults::shared());
     env.select = [screen](const SelectionOverlayController::Configuration&) {
         return QtFuture::makeReadyFuture(SelectionResult::area(screen->geometry(), screen));
     };

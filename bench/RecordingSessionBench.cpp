@@ -53,7 +53,7 @@ Figures ours(const QString& folder, double seconds) {
     defaults.setBool("playSound", false);
 
     HistoryStore store(folder);
-    RecordingController::Environment env = WholeScreenSession::environment(store);
+    RecordingController::Environment env = WholeScreenSession::environment(store, defaults);
     env.message = [](const QString&, const QString&, const QString&, double) {};
     RecordingController controller(env);
 

@@ -99,6 +99,9 @@ struct CaptureEnvironment {
     // dropped.
     std::function<void(const QRectF& area, QScreen* screen, RequestToken token)>
         startScrollingCapture;
+    // The all-in-one bar's record actions: begins a recording (a GIF when `gif`) of `area`
+    // on `screen` unless one is under way. Set by the shell; unset, the action is dropped.
+    std::function<void(bool gif, const QRectF& area, QScreen* screen)> startRecording;
 
     // The user-facing message panel.
     std::function<void(const QString& title, const QString& detail, const QString& symbol,

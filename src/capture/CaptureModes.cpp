@@ -8,7 +8,6 @@
 #include "core/Prefs.h"
 #include "core/ScreenGeometry.h"
 #include "core/settings/CapturePrefs.h"
-#include "recording/RecordingController.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -197,9 +196,8 @@ void CaptureModes::allInOneAction(std::shared_ptr<CaptureRun> run,
         return run->end();
     case AllInOneAction::record:
     case AllInOneAction::gif:
-        if (RecordingController::shared().state() == RecordingController::State::idle)
-            RecordingController::shared().start(result.action == AllInOneAction::gif,
-                                                QRectF(result.rect), result.screen);
+        if (const auto& start = coordinator_.environment().startRecording)
+            start(result.action == AllInOneAction::gif, QRectF(result.rect), result.screen);
         return run->end();
     }
     run->end();

@@ -45,12 +45,16 @@ public:
         QPointF at; // panel coordinates
         QElapsedTimer age;
     };
+    explicit View(const Defaults& defaults)
+        : defaults(defaults) {}
+
+    const Defaults& defaults;
     QList<Ripple> ripples;
 
     // The ring of one ripple now, and whether it is still drawn.
     QRectF ringRect(const Ripple& ripple, Frame* frame) const {
         *frame = frameAt(ripple.age.elapsed() / 1000.0);
-        const double d = diameter() * frame->scale;
+        const double d = diameter(defaults) * frame->scale;
         return QRectF(ripple.at - QPointF(d / 2, d / 2), QSizeF(d, d));
     }
 
@@ -71,8 +75,8 @@ protected:
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.fillRect(rect(), Qt::transparent);
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        const QColor color = RecPrefs::clickColor();
-        const bool outline = RecPrefs::clickStyle() == ClickStyle::outline;
+        const QColor color = RecPrefs::clickColor(defaults);
+        const bool outline = RecPrefs::clickStyle(defaults) == ClickStyle::outline;
         const bool blend = translucent(); // else translucent colours are drawn solid
         // Without blending, half-covered edge pixels would show dark against the desktop.
         p.setRenderHint(QPainter::Antialiasing, blend);
@@ -96,14 +100,15 @@ protected:
     }
 };
 
-ClickOverlay::ClickOverlay(const QRectF& region)
-    : ClickOverlay(region, RawInputReader::open(RawInputReader::buttons)) {}
+ClickOverlay::ClickOverlay(const QRectF& region, const Defaults& defaults)
+    : ClickOverlay(region, defaults, RawInputReader::open(RawInputReader::buttons)) {}
 
-ClickOverlay::ClickOverlay(const QRectF& region, std::unique_ptr<RawInputReader> reader)
+ClickOverlay::ClickOverlay(const QRectF& region, const Defaults& defaults,
+                           std::unique_ptr<RawInputReader> reader)
     : region_(region)
     , reader_(std::move(reader))
     , timer_(new QTimer(this))
-    , view_(new View) {
+    , view_(new View(defaults)) {
     view_->setObjectName(QStringLiteral("clickOverlay"));
     view_->setGeometry(region.toAlignedRect());
     timer_->setInterval(16);
@@ -142,8 +147,8 @@ int ClickOverlay::rippleCount() const {
     return int(view_->ripples.size());
 }
 
-double ClickOverlay::diameter() {
-    return std::max(16.0, RecordingPrefs::clickSize.value());
+double ClickOverlay::diameter(const Defaults& defaults) {
+    return std::max(16.0, RecordingPrefs::clickSize.value(defaults));
 }
 
 bool ClickOverlay::ripples(int button) {

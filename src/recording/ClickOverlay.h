@@ -9,6 +9,7 @@
 #include <QRectF>
 #include <memory>
 
+class Defaults;
 class PassThroughPanel;
 class QSocketNotifier;
 class QTimer;
@@ -16,15 +17,16 @@ class QTimer;
 // Rings that grow and fade where the user presses a mouse button inside the recorded area,
 // drawn in a pass-through panel exactly over the area so that they are part of the picture.
 // Presses are read from the raw input of every application while the overlay is open;
-// the wheel's buttons (4 to 7) draw nothing. Colour, size and style come from the settings
-// ("recClickColor", "recClickSize", "recClickStyle").
+// the wheel's buttons (4 to 7) draw nothing. Colour, size and style come from the defaults
+// handed in ("recClickColor", "recClickSize", "recClickStyle"), which must outlive it.
 class ClickOverlay : public QObject {
 public:
     // Shows the overlay over `region` (global points) and starts listening; `reader` none:
     // nothing is heard (presses can still be fed to press()).
-    explicit ClickOverlay(const QRectF& region, std::unique_ptr<RawInputReader> reader);
+    ClickOverlay(const QRectF& region, const Defaults& defaults,
+                 std::unique_ptr<RawInputReader> reader);
     // The same with a reader of the running display.
-    explicit ClickOverlay(const QRectF& region);
+    ClickOverlay(const QRectF& region, const Defaults& defaults);
     ~ClickOverlay() override;
 
     // Stops listening and hides the overlay.
@@ -42,7 +44,7 @@ public:
     int rippleCount() const;
 
     // The ring's full diameter: "recClickSize", at least 16 points.
-    static double diameter();
+    static double diameter(const Defaults& defaults);
     // Left, middle, right and the two side buttons; never the wheel (4 to 7).
     static bool ripples(int button);
 

@@ -10,16 +10,18 @@
 #include <QTimer>
 #include <cmath>
 
-KeystrokeOverlay::KeystrokeOverlay(const QRectF& region)
-    : KeystrokeOverlay(region, TypedKeyReader::open()) {}
+KeystrokeOverlay::KeystrokeOverlay(const QRectF& region, const Defaults& defaults)
+    : KeystrokeOverlay(region, defaults, TypedKeyReader::open()) {}
 
-KeystrokeOverlay::KeystrokeOverlay(const QRectF& region, std::unique_ptr<TypedKeyReader> reader)
-    : reader_(std::move(reader))
+KeystrokeOverlay::KeystrokeOverlay(const QRectF& region, const Defaults& defaults,
+                                   std::unique_ptr<TypedKeyReader> reader)
+    : defaults_(defaults)
+    , reader_(std::move(reader))
     , model_(new KeystrokeModel(this))
     , clear_(new QTimer(this)) {
-    const double f = fontSize();
-    const KeystrokePosition position = RecPrefs::keystrokePosition();
-    view_ = new KeystrokeView(model_, f, RecPrefs::keystrokeStyle(),
+    const double f = fontSize(defaults);
+    const KeystrokePosition position = RecPrefs::keystrokePosition(defaults);
+    view_ = new KeystrokeView(model_, f, RecPrefs::keystrokeStyle(defaults),
                               position == KeystrokePosition::top);
     view_->setGeometry(strip(region, f, position).toAlignedRect());
     view_->showDrawn({});
@@ -51,8 +53,8 @@ quint32 KeystrokeOverlay::windowNumber() const {
     return quint32(view_->winId());
 }
 
-double KeystrokeOverlay::fontSize() {
-    return std::max(12.0, RecordingPrefs::keystrokeSize.value());
+double KeystrokeOverlay::fontSize(const Defaults& defaults) {
+    return std::max(12.0, RecordingPrefs::keystrokeSize.value(defaults));
 }
 
 QRectF KeystrokeOverlay::strip(const QRectF& region, double fontSize, KeystrokePosition position) {
@@ -66,7 +68,7 @@ void KeystrokeOverlay::handle(const TypedKey& key) {
     if (closed_)
         return;
     const double now = HostClock::now();
-    if (!model_->handle(key, RecPrefs::keystrokeMode(), now))
+    if (!model_->handle(key, RecPrefs::keystrokeMode(defaults_), now))
         return;
     clear_->start(int(std::lround(KeystrokeModel::kClearAfter * 1000)));
 }

@@ -7,6 +7,7 @@
 #include <QRectF>
 #include <memory>
 
+class Defaults;
 class KeystrokeView;
 class QSocketNotifier;
 class QTimer;
@@ -15,15 +16,16 @@ class TypedKeyReader;
 // The keys the user types, shown as captions in a strip along the bottom or top of the
 // recorded area so that they are part of the picture. Keys are read from every application
 // while the overlay is open and kept only as long as their caption shows. Size, mode,
-// position and theme come from the settings ("recKeystrokeSize", "recKeystrokeMode",
-// "recKeystrokePosition", "recKeystrokeStyle").
+// position and theme come from the defaults handed in ("recKeystrokeSize",
+// "recKeystrokeMode", "recKeystrokePosition", "recKeystrokeStyle"), which must outlive it.
 class KeystrokeOverlay : public QObject {
 public:
     // Shows the strip for `region` (global points) and starts listening; `reader` none:
     // nothing is heard (keys can still be fed to handle()).
-    KeystrokeOverlay(const QRectF& region, std::unique_ptr<TypedKeyReader> reader);
+    KeystrokeOverlay(const QRectF& region, const Defaults& defaults,
+                     std::unique_ptr<TypedKeyReader> reader);
     // The same with a reader of the running display.
-    explicit KeystrokeOverlay(const QRectF& region);
+    KeystrokeOverlay(const QRectF& region, const Defaults& defaults);
     ~KeystrokeOverlay() override;
 
     // Stops listening, forgets the captions and hides the strip.
@@ -38,7 +40,7 @@ public:
     void handle(const TypedKey& key);
 
     // The captions' font size: "recKeystrokeSize", at least 12 points.
-    static double fontSize();
+    static double fontSize(const Defaults& defaults);
     // The strip for `region`: the region's width, 3 × font size + 24 points high, 24 points
     // inside the region's bottom (or top) edge.
     static QRectF strip(const QRectF& region, double fontSize, KeystrokePosition position);
@@ -46,6 +48,7 @@ public:
 private:
     void readInput();
 
+    const Defaults& defaults_;
     std::unique_ptr<TypedKeyReader> reader_;
     QSocketNotifier* notifier_ = nullptr;
     KeystrokeModel* model_;

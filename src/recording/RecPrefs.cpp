@@ -8,76 +8,79 @@ namespace RecPrefs {
 namespace {
 
 // The case stored under the setting, else `fallback`.
-template <typename E> E option(const Setting<QString>& setting, E fallback) {
-    return fromString<E>(setting.value()).value_or(fallback);
+template <typename E>
+E option(const Setting<QString>& setting, const Defaults& defaults, E fallback) {
+    return fromString<E>(setting.value(defaults)).value_or(fallback);
 }
 
-std::optional<QString> nonEmpty(const Setting<QString>& setting) {
-    const QString value = setting.value();
+std::optional<QString> nonEmpty(const Setting<QString>& setting, const Defaults& defaults) {
+    const QString value = setting.value(defaults);
     return value.isEmpty() ? std::nullopt : std::optional<QString>(value);
 }
 
 } // namespace
 
-void registerDefaults() {
-    SettingRegistry::registerAll({
-        RecordingPrefs::formatGIF.registration(),
-        RecordingPrefs::codec.registration(),
-        RecordingPrefs::fps.registration(),
-        RecordingPrefs::retina.registration(),
-        RecordingPrefs::showCursor.registration(),
-        RecordingPrefs::microphone.registration(),
-        RecordingPrefs::systemAudio.registration(),
-        RecordingPrefs::camera.registration(),
-        RecordingPrefs::cameraSize.registration(),
-        RecordingPrefs::cameraShape.registration(),
-        RecordingPrefs::clicks.registration(),
-        RecordingPrefs::clickColor.registration(),
-        RecordingPrefs::clickSize.registration(),
-        RecordingPrefs::clickStyle.registration(),
-        RecordingPrefs::keystrokes.registration(),
-        RecordingPrefs::keystrokeMode.registration(),
-        RecordingPrefs::keystrokePosition.registration(),
-        RecordingPrefs::keystrokeSize.registration(),
-        RecordingPrefs::keystrokeStyle.registration(),
-        RecordingPrefs::countdown.registration(),
-        RecordingPrefs::hideDesktopIcons.registration(),
-        RecordingPrefs::gifFPS.registration(),
-        RecordingPrefs::gifMaxWidth.registration(),
-        RecordingPrefs::studio.registration(),
-    });
+void registerDefaults(Defaults& defaults) {
+    SettingRegistry::registerAll(
+        {
+            RecordingPrefs::formatGIF.registration(),
+            RecordingPrefs::codec.registration(),
+            RecordingPrefs::fps.registration(),
+            RecordingPrefs::retina.registration(),
+            RecordingPrefs::showCursor.registration(),
+            RecordingPrefs::microphone.registration(),
+            RecordingPrefs::systemAudio.registration(),
+            RecordingPrefs::camera.registration(),
+            RecordingPrefs::cameraSize.registration(),
+            RecordingPrefs::cameraShape.registration(),
+            RecordingPrefs::clicks.registration(),
+            RecordingPrefs::clickColor.registration(),
+            RecordingPrefs::clickSize.registration(),
+            RecordingPrefs::clickStyle.registration(),
+            RecordingPrefs::keystrokes.registration(),
+            RecordingPrefs::keystrokeMode.registration(),
+            RecordingPrefs::keystrokePosition.registration(),
+            RecordingPrefs::keystrokeSize.registration(),
+            RecordingPrefs::keystrokeStyle.registration(),
+            RecordingPrefs::countdown.registration(),
+            RecordingPrefs::hideDesktopIcons.registration(),
+            RecordingPrefs::gifFPS.registration(),
+            RecordingPrefs::gifMaxWidth.registration(),
+            RecordingPrefs::studio.registration(),
+        },
+        defaults);
 }
 
-VideoCodec codec() {
-    return option(RecordingPrefs::codec, VideoCodec::h264);
+VideoCodec codec(const Defaults& defaults) {
+    return option(RecordingPrefs::codec, defaults, VideoCodec::h264);
 }
-CameraSize cameraSize() {
-    return option(RecordingPrefs::cameraSize, CameraSize::medium);
+CameraSize cameraSize(const Defaults& defaults) {
+    return option(RecordingPrefs::cameraSize, defaults, CameraSize::medium);
 }
-CameraShape cameraShape() {
-    return option(RecordingPrefs::cameraShape, CameraShape::circle);
+CameraShape cameraShape(const Defaults& defaults) {
+    return option(RecordingPrefs::cameraShape, defaults, CameraShape::circle);
 }
-ClickStyle clickStyle() {
-    return option(RecordingPrefs::clickStyle, ClickStyle::filled);
+ClickStyle clickStyle(const Defaults& defaults) {
+    return option(RecordingPrefs::clickStyle, defaults, ClickStyle::filled);
 }
-KeystrokeMode keystrokeMode() {
-    return option(RecordingPrefs::keystrokeMode, KeystrokeMode::all);
+KeystrokeMode keystrokeMode(const Defaults& defaults) {
+    return option(RecordingPrefs::keystrokeMode, defaults, KeystrokeMode::all);
 }
-KeystrokePosition keystrokePosition() {
-    return option(RecordingPrefs::keystrokePosition, KeystrokePosition::bottom);
+KeystrokePosition keystrokePosition(const Defaults& defaults) {
+    return option(RecordingPrefs::keystrokePosition, defaults, KeystrokePosition::bottom);
 }
-OverlayTheme keystrokeStyle() {
-    return option(RecordingPrefs::keystrokeStyle, OverlayTheme::dark);
+OverlayTheme keystrokeStyle(const Defaults& defaults) {
+    return option(RecordingPrefs::keystrokeStyle, defaults, OverlayTheme::dark);
 }
-std::optional<QString> cameraID() {
-    return nonEmpty(RecordingPrefs::cameraID);
+std::optional<QString> cameraID(const Defaults& defaults) {
+    return nonEmpty(RecordingPrefs::cameraID, defaults);
 }
-std::optional<QString> microphoneID() {
-    return nonEmpty(RecordingPrefs::microphoneID);
+std::optional<QString> microphoneID(const Defaults& defaults) {
+    return nonEmpty(RecordingPrefs::microphoneID, defaults);
 }
 
-QColor clickColor() {
-    return ColorHelpers::fromHex(RecordingPrefs::clickColor.value())
+QColor clickColor(const Defaults& defaults) {
+    return ColorHelpers::fromHex(RecordingPrefs::clickColor.value(defaults))
         .value_or(SystemColors::color(SystemColor::red));
 }
 

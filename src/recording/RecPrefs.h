@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Defaults.h"
 #include "recording/RecordingOptions.h"
 
 #include <QColor>
@@ -8,21 +9,26 @@
 
 // The registered recording defaults and typed readers of the recording choices (their keys are
 // declared in core/settings/RecordingPrefs.h).
-// Every reader looks at the settings each time; a missing or unknown value gives the
-// fallback and nothing is written back.
+// Every reader looks at the defaults handed in each time; a missing or unknown value gives
+// the fallback and nothing is written back.
 namespace RecPrefs {
-// Registers the 24 recording defaults (never written to disk).
-void registerDefaults();
+// Registers the 24 recording defaults in `defaults` (never written to disk).
+void registerDefaults(Defaults& defaults = Defaults::shared());
 
-VideoCodec codec();                    // "recCodec": hevc only for exactly "hevc"
-CameraSize cameraSize();               // "recCameraSize": medium unless small or large
-CameraShape cameraShape();             // "recCameraShape"
-ClickStyle clickStyle();               // "recClickStyle"
-KeystrokeMode keystrokeMode();         // "recKeystrokeMode"
-KeystrokePosition keystrokePosition(); // "recKeystrokePosition"
-OverlayTheme keystrokeStyle();         // "recKeystrokeStyle"
-std::optional<QString> cameraID();     // "recCameraID": none when missing or empty
-std::optional<QString> microphoneID(); // "recMicrophoneID": none when missing or empty
+// "recCodec": hevc only for exactly "hevc".
+VideoCodec codec(const Defaults& defaults);
+// "recCameraSize": medium unless small or large.
+CameraSize cameraSize(const Defaults& defaults);
+// "recCameraShape", "recClickStyle", "recKeystrokeMode", "recKeystrokePosition",
+// "recKeystrokeStyle".
+CameraShape cameraShape(const Defaults& defaults);
+ClickStyle clickStyle(const Defaults& defaults);
+KeystrokeMode keystrokeMode(const Defaults& defaults);
+KeystrokePosition keystrokePosition(const Defaults& defaults);
+OverlayTheme keystrokeStyle(const Defaults& defaults);
+// "recCameraID", "recMicrophoneID": none when missing or empty.
+std::optional<QString> cameraID(const Defaults& defaults);
+std::optional<QString> microphoneID(const Defaults& defaults);
 // "recClickColor" as six hexadecimal digits with or without "#"; system red otherwise.
-QColor clickColor();
+QColor clickColor(const Defaults& defaults);
 } // namespace RecPrefs

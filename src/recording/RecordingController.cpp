@@ -52,22 +52,13 @@ RecordingController::Environment RecordingController::Environment::defaults() {
         return MediaDevices::requestAccess(MediaDevices::MediaType::audio);
     };
     env.runShortcut = ShortcutRunner::run;
-    env.makeBubble = [] { return std::make_unique<WebcamBubble>(CameraSession::create()); };
     env.resizeWindow = [](quint32 id, const QRectF& frame, QSizeF size, const QRectF& visible) {
         return WindowSizer(WindowSizer::systemWindows()).resize(id, frame, size, visible);
     };
-    env.store = []() -> HistoryStore& { return HistoryStore::shared(); };
     env.message = [](const QString& title, const QString& detail, const QString& symbol,
                      double seconds) { HUD::show(title, detail, symbol, seconds); };
     env.now = HostClock::now;
-    env.settings = &Defaults::shared();
     return env;
-}
-
-RecordingController& RecordingController::shared() {
-    // Never destroyed: it lives as long as the process, past the application object.
-    static RecordingController* controller = new RecordingController(Environment::defaults());
-    return *controller;
 }
 
 RecordingController::RecordingController(Environment environment, QObject* parent)
@@ -92,6 +83,11 @@ void RecordingController::setEnvironment(Environment environment) {
     env_ = std::move(environment);
     if (!env_.now)
         env_.now = HostClock::now;
+}
+
+Defaults& RecordingController::settings() const {
+    Q_ASSERT(env_.settings);
+    return *env_.settings;
 }
 
 void RecordingController::setState(State state) {
@@ -123,15 +119,15 @@ RecordingSetupPanel* RecordingController::setupPanel() const {
 
 WebcamBubble& RecordingController::bubble() {
     if (!bubble_)
-        bubble_ = env_.makeBubble ? env_.makeBubble()
-                                  : std::make_unique<WebcamBubble>(CameraSession::create());
+        bubble_ = env_.makeBubble
+                      ? env_.makeBubble()
+                      : std::make_unique<WebcamBubble>(CameraSession::create(), settings());
     return *bubble_;
 }
 
 SpeakerNotes& RecordingController::notes() {
     if (!notes_)
-        notes_ =
-            std::make_unique<SpeakerNotes>(env_.settings ? *env_.settings : Defaults::shared());
+        notes_ = std::make_unique<SpeakerNotes>(settings());
     return *notes_;
 }
 
@@ -237,7 +233,7 @@ void RecordingController::cleanUp() {
     }
     if (ranStartShortcut_ || state_ == State::finishing) {
         ranStartShortcut_ = false;
-        const QString name = RecordingPrefs::stopShortcutName.value();
+        const QString name = RecordingPrefs::stopShortcutName.value(settings());
         // Not waited for: the session ends without it.
         if (env_.runShortcut)
             env_.runShortcut(name);
@@ -252,11 +248,10 @@ void RecordingController::cleanUp() {
 
 MediaImport& RecordingController::importer() {
     if (!importer_)
-        importer_ = std::make_unique<MediaImport>(
-            env_.store ? env_.store() : HistoryStore::shared(), [this](const ImportedMedia& media) {
-                if (env_.presentCard)
-                    env_.presentCard(media);
-            });
+        importer_ = std::make_unique<MediaImport>(env_.store(), [this](const ImportedMedia& media) {
+            if (env_.presentCard)
+                env_.presentCard(media);
+        });
     return *importer_;
 }
 

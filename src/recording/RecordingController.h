@@ -55,9 +55,9 @@ public:
     };
 
     // What the session reaches outside its own feature. defaults() fills what recording owns
-    // itself; the shell wires the rest (screen access, selection, countdown, displays,
-    // desktop icons, capture sources, Studio and cards). A missing screenAccess counts as no
-    // access.
+    // itself; the shell wires the rest (the user defaults and the library, which every
+    // session needs, screen access, selection, countdown, displays, desktop icons, capture
+    // sources, Studio and cards). A missing screenAccess counts as no access.
     struct Environment {
         std::function<bool()> screenAccess;
         std::function<void()> showPermissionPrompt;
@@ -90,6 +90,7 @@ public:
                                                      const QRectF& visible)>
             resizeWindow;
 
+        // The library recordings and imports are added to.
         std::function<HistoryStore&()> store;
         std::function<void(const QString& video)> openStudio;
         // A quick-access card (imports and finished recordings).
@@ -99,13 +100,13 @@ public:
             message;
         // Seconds on a monotonic clock, for the elapsed time.
         std::function<double()> now;
-        // The user defaults the session's own panels keep their state in.
+        // The user defaults the session reads its choices from and its panels keep their
+        // state in.
         Defaults* settings = nullptr;
 
         static Environment defaults();
     };
 
-    static RecordingController& shared();
     explicit RecordingController(Environment environment, QObject* parent = nullptr);
     ~RecordingController() override;
 
@@ -161,6 +162,8 @@ private:
     struct Road;
     struct Stopping;
 
+    // The user defaults handed in with the environment.
+    Defaults& settings() const;
     void setState(State state);
     void begin(bool gif, std::optional<std::pair<QRectF, QPointer<QScreen>>> preselected);
     void areaChosen(const std::shared_ptr<Road>& road);

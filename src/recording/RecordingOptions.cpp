@@ -43,16 +43,16 @@ QString toString(OverlayTheme v) {
 }
 
 RecordingOptions RecordingOptions::fromSettings(bool gif, bool showCursor, bool systemAudio,
-                                                bool microphone) {
+                                                bool microphone, const Defaults& defaults) {
     RecordingOptions o;
     // Clamped before narrowing, so that a huge stored number cannot wrap.
-    const qint64 fps = (gif ? RecordingPrefs::gifFPS : RecordingPrefs::fps).value();
+    const qint64 fps = (gif ? RecordingPrefs::gifFPS : RecordingPrefs::fps).value(defaults);
     o.fps = static_cast<int>(std::clamp<qint64>(fps, 5, std::numeric_limits<int>::max()));
     o.showCursor = showCursor;
     o.systemAudio = systemAudio;
     o.microphone = microphone;
-    o.microphoneID = RecPrefs::microphoneID();
-    o.codec = RecPrefs::codec();
-    o.retina = !gif && RecordingPrefs::retina.value();
+    o.microphoneID = RecPrefs::microphoneID(defaults);
+    o.codec = RecPrefs::codec(defaults);
+    o.retina = !gif && RecordingPrefs::retina.value(defaults);
     return o;
 }

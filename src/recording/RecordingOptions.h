@@ -4,6 +4,8 @@
 #include <array>
 #include <optional>
 
+class Defaults;
+
 // The recording option enumerations (stored in the user defaults as their raw strings, which
 // equal the case names) and the options one screen recording is started with.
 
@@ -67,9 +69,9 @@ struct RecordingOptions {
 
     bool operator==(const RecordingOptions&) const = default;
 
-    // The options of a recording with the setup bar's switches, from the settings: a GIF
+    // The options of a recording with the setup bar's switches, from `defaults`: a GIF
     // recording takes "gifFPS" and never Retina, a video "recFPS" and "recRetina"; fewer
     // than 5 frames a second become 5. `microphone` is false when access was refused.
     static RecordingOptions fromSettings(bool gif, bool showCursor, bool systemAudio,
-                                         bool microphone);
+                                         bool microphone, const Defaults& defaults);
 };

@@ -117,10 +117,6 @@ HistoryItem recordingItem(const Found& found) {
 
 } // namespace
 
-QFuture<QStringList> run(const std::optional<QString>& folder, bool addToLibrary) {
-    return run(HistoryStore::shared(), folder, addToLibrary);
-}
-
 QFuture<QStringList> run(HistoryStore& store, const std::optional<QString>& folder,
                          bool addToLibrary) {
     const QString directory = folder.value_or(store.directory());

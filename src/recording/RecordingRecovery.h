@@ -19,10 +19,8 @@ class HistoryStore;
 // which may be half written, is deleted. A join that fails leaves its files for next time.
 namespace RecordingRecovery {
 
-// Looks in `folder` (none: the library folder) and adds to the shared library. Resolves on
-// the GUI thread to the recordings rebuilt or adopted.
-QFuture<QStringList> run(const std::optional<QString>& folder, bool addToLibrary);
-// The same with the library handed in.
+// Looks in `folder` (none: the library's folder) and adds to `store`. Resolves on the GUI
+// thread to the recordings rebuilt or adopted.
 QFuture<QStringList> run(HistoryStore& store, const std::optional<QString>& folder,
                          bool addToLibrary);
 

@@ -2,11 +2,12 @@
 
 #include "core/settings/RecordingPrefs.h"
 
-RecordingSetupModel::RecordingSetupModel(bool gif, QSizeF size, QObject* parent)
+RecordingSetupModel::RecordingSetupModel(bool gif, QSizeF size, Defaults& defaults, QObject* parent)
     : QObject(parent)
+    , defaults_(defaults)
     , sizeText_(sizeText(size)) {
     for (int i = 0; i < 9; ++i)
-        values_[i] = setting(Toggle(i)).value();
+        values_[i] = setting(Toggle(i)).value(defaults_);
     values_[int(Toggle::gif)] = gif;
 }
 
@@ -46,7 +47,7 @@ void RecordingSetupModel::set(Toggle toggle, bool on) {
     if (values_[int(toggle)] == on)
         return;
     values_[int(toggle)] = on;
-    setting(toggle).set(on);
+    setting(toggle).set(on, defaults_);
     if (toggle == Toggle::camera && onCameraChange)
         onCameraChange(on);
     if (toggle == Toggle::notes && onNotesChange)

@@ -27,8 +27,9 @@ public:
         notes
     };
 
-    // `size` (points) only gives the size text.
-    RecordingSetupModel(bool gif, QSizeF size, QObject* parent = nullptr);
+    // `size` (points) only gives the size text. The toggles' defaults are kept in `defaults`,
+    // which must outlive the model.
+    RecordingSetupModel(bool gif, QSizeF size, Defaults& defaults, QObject* parent = nullptr);
 
     bool value(Toggle toggle) const;
     // Stores the value and, when it changed, writes its default and calls the camera or
@@ -62,6 +63,7 @@ Q_SIGNALS:
     void changed();
 
 private:
+    Defaults& defaults_;
     bool values_[9] = {};
     QString sizeText_;
     bool canResize_ = false;

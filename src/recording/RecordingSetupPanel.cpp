@@ -15,10 +15,10 @@
 #include <memory>
 
 RecordingSetupPanel::RecordingSetupPanel(const QRectF& region, QScreen* screen, bool gif,
-                                         QObject* parent)
+                                         Defaults& defaults, QObject* parent)
     : QObject(parent)
     , screen_(screen ? screen : QGuiApplication::primaryScreen())
-    , model_(new RecordingSetupModel(gif, region.size(), this))
+    , model_(new RecordingSetupModel(gif, region.size(), defaults, this))
     , panel_(new KeyPanel) {
     panel_->setObjectName(QStringLiteral("recordingSetup"));
     // The margin round the glass is see-through where a compositor blends; elsewhere the

@@ -12,6 +12,7 @@
 
 class KeyPanel;
 class QScreen;
+class Defaults;
 class RecordingSetupModel;
 class RecordingSetupView;
 
@@ -21,9 +22,10 @@ class RecordingSetupView;
 // road: once answered it hides and is not shown again.
 class RecordingSetupPanel : public QObject {
 public:
-    // `region` in global points; `screen` holds it (none: the primary screen). Places the bar
-    // without showing it.
-    RecordingSetupPanel(const QRectF& region, QScreen* screen, bool gif, QObject* parent = nullptr);
+    // `region` in global points; `screen` holds it (none: the primary screen); the toggles'
+    // defaults are kept in `defaults`. Places the bar without showing it.
+    RecordingSetupPanel(const QRectF& region, QScreen* screen, bool gif, Defaults& defaults,
+                        QObject* parent = nullptr);
     ~RecordingSetupPanel() override;
 
     KeyPanel* panel() const { return panel_; }

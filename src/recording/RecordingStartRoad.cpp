@@ -92,7 +92,7 @@ void RecordingController::begin(bool gif,
         endRoad(road);
         return;
     }
-    env_.select(selectionHint(), CapturePrefs::freezeScreen.value())
+    env_.select(selectionHint(), CapturePrefs::freezeScreen.value(settings()))
         .then(this, [this, road](QFuture<Selection> answer) {
             Selection selection;
             try {
@@ -135,7 +135,7 @@ void RecordingController::areaChosen(const std::shared_ptr<Road>& road) {
     if (road->region != QRectF(screen->geometry()))
         border_ = std::make_unique<RegionBorder>(road->region);
 
-    auto* bar = new RecordingSetupPanel(road->region, screen, road->gif, this);
+    auto* bar = new RecordingSetupPanel(road->region, screen, road->gif, settings(), this);
     setup_ = bar;
     RecordingSetupModel* model = bar->model();
     const std::weak_ptr<Road> weak = road;
@@ -222,7 +222,7 @@ void RecordingController::setupAnswered(const std::shared_ptr<Road>& road,
 void RecordingController::microphoneChecked(const std::shared_ptr<Road>& road) {
     if (!road->choices.camera && bubble_)
         bubble_->hide();
-    const qint64 seconds = RecordingPrefs::countdown.value();
+    const qint64 seconds = RecordingPrefs::countdown.value(settings());
     if (seconds < 1 || !env_.countdown) {
         countedDown(road);
         return;
@@ -237,8 +237,8 @@ void RecordingController::microphoneChecked(const std::shared_ptr<Road>& road) {
 }
 
 void RecordingController::countedDown(const std::shared_ptr<Road>& road) {
-    if (!RecordingPrefs::hideDesktopIcons.value() || !env_.iconsHidden || !env_.hideIcons ||
-        env_.iconsHidden()) {
+    if (!RecordingPrefs::hideDesktopIcons.value(settings()) || !env_.iconsHidden ||
+        !env_.hideIcons || env_.iconsHidden()) {
         iconsReady(road);
         return;
     }
@@ -248,7 +248,7 @@ void RecordingController::countedDown(const std::shared_ptr<Road>& road) {
 }
 
 void RecordingController::iconsReady(const std::shared_ptr<Road>& road) {
-    const QString name = RecordingPrefs::startShortcutName.value();
+    const QString name = RecordingPrefs::startShortcutName.value(settings());
     QFuture<void> ran = env_.runShortcut ? env_.runShortcut(name) : QtFuture::makeReadyFuture();
     ran.then(this, [this, road, name](QFuture<void>) {
         ranStartShortcut_ = !name.isEmpty();
@@ -258,9 +258,9 @@ void RecordingController::iconsReady(const std::shared_ptr<Road>& road) {
 
 void RecordingController::shortcutDone(const std::shared_ptr<Road>& road) {
     if (road->choices.clicks)
-        clicks_ = std::make_unique<ClickOverlay>(road->region);
+        clicks_ = std::make_unique<ClickOverlay>(road->region, settings());
     if (road->choices.keystrokes)
-        keys_ = std::make_unique<KeystrokeOverlay>(road->region);
+        keys_ = std::make_unique<KeystrokeOverlay>(road->region, settings());
     // Our windows that belong in the picture: the icon covers, the overlays and, outside a
     // Studio recording, the camera bubble. Every other window of ours is left out.
     if (env_.iconWindowNumbers)
@@ -277,8 +277,8 @@ void RecordingController::shortcutDone(const std::shared_ptr<Road>& road) {
 void RecordingController::startRecorder(const std::shared_ptr<Road>& road) {
     const RecordingChoices& choices = road->choices;
     const RecordingOptions options = RecordingOptions::fromSettings(
-        choices.gif, choices.cursor, choices.systemAudio, road->microphone);
-    HistoryStore& store = env_.store ? env_.store() : HistoryStore::shared();
+        choices.gif, choices.cursor, choices.systemAudio, road->microphone, settings());
+    HistoryStore& store = env_.store();
     const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     road->output = QDir(store.directory()).filePath(name + QStringLiteral(".mp4"));
     output_ = road->output;

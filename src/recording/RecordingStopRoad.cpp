@@ -214,9 +214,9 @@ void RecordingController::finish(const QString& url, bool gif, bool studio) {
         }
         message(QStringLiteral("Creating GIF\u2026"), QString(), QStringLiteral("hourglass"), 120);
         const QString gifFile = companion(url, QStringLiteral("gif"));
-        const int fps = int(std::clamp<qint64>(RecordingPrefs::gifFPS.value(), 5, 1000));
+        const int fps = int(std::clamp<qint64>(RecordingPrefs::gifFPS.value(settings()), 5, 1000));
         const int maxWidth =
-            int(std::clamp<qint64>(RecordingPrefs::gifMaxWidth.value(), -1, 1 << 20));
+            int(std::clamp<qint64>(RecordingPrefs::gifMaxWidth.value(settings()), -1, 1 << 20));
         MediaExport::exportGIF(url, std::nullopt, fps, maxWidth, gifFile)
             .then([gifFile](QFuture<void> exported) -> std::optional<QSize> {
                 // On the export's worker: the GIF's own frame size, or its partial file goes.
@@ -265,11 +265,11 @@ void RecordingController::delivered(const QString& url, const QString& file, dou
             if (isGIF)
                 item.sourceFileName = QFileInfo(url).fileName();
             item.duration = duration;
-            HistoryStore& store = env_.store ? env_.store() : HistoryStore::shared();
+            HistoryStore& store = env_.store();
             store.insert(item);
 
-            const bool save = CapturePrefs::afterCaptureSave.value();
-            const bool copy = CapturePrefs::afterCaptureCopy.value();
+            const bool save = CapturePrefs::afterCaptureSave.value(settings());
+            const bool copy = CapturePrefs::afterCaptureCopy.value(settings());
             QFuture<std::optional<QString>> savedCopy =
                 save ? Async::run([file]() -> std::optional<QString> {
                     try {

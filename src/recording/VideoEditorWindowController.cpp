@@ -10,7 +10,6 @@
 #include "design/AppActivation.h"
 #include "design/HUD.h"
 #include "export/ImageExport.h"
-#include "history/HistoryStore.h"
 #include "recording/VideoEditorBar.h"
 #include "recording/VideoEditorModel.h"
 #include "recording/VideoEditorWindow.h"
@@ -77,8 +76,7 @@ struct Exported {
 } // namespace
 
 VideoEditorWindowController::Services& VideoEditorWindowController::services() {
-    static Services services{[] { return HistoryStore::shared().directory(); }, askWithDialog,
-                             [] { return QDateTime::currentDateTime(); }};
+    static Services services{{}, askWithDialog, [] { return QDateTime::currentDateTime(); }};
     return services;
 }
 
@@ -104,7 +102,7 @@ void VideoEditorWindowController::open(const QString& source, bool gif) {
 
 VideoEditorWindowController::VideoEditorWindowController(const QString& source, bool gif)
     : source_(source)
-    , model_(std::make_unique<VideoEditorModel>(gif, Defaults::shared())) {
+    , model_(std::make_unique<VideoEditorModel>(gif, *services().settings)) {
     player_ = new VideoPlayerView(source);
     QPointer<VideoEditorWindowController> self(this);
     VideoEditorActions actions{

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class Defaults;
 class QWidget;
 class VideoEditorBar;
 class VideoEditorModel;
@@ -26,7 +27,8 @@ class VideoEditorWindowController : public QObject {
 public:
     enum class Destination { copy, save, saveAs };
 
-    // What the editor asks of the rest of the system; tests replace parts of it.
+    // What the editor asks of the rest of the system: the shell hands in the library folder
+    // and the user defaults; tests replace parts of it.
     struct Services {
         // The library folder: Save As never writes inside it.
         std::function<QString()> libraryFolder;
@@ -34,6 +36,8 @@ public:
         std::function<QString(QWidget* parent, const QString& proposed, bool gif)> askDestination;
         // The time that export names carry.
         std::function<QDateTime()> now;
+        // The user defaults the GIF options are read from.
+        const Defaults* settings = nullptr;
     };
     static Services& services();
 

@@ -51,8 +51,8 @@ void BubbleView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const WebcamBubble::Outline outline =
-        WebcamBubble::outline(RecPrefs::cameraShape(), bubble_.isExpanded(), size());
+    const WebcamBubble::Outline outline = WebcamBubble::outline(
+        RecPrefs::cameraShape(bubble_.defaults_), bubble_.isExpanded(), size());
     const QRectF r = rect();
     const QPainterPath path = shapePath(r, outline);
     p.fillPath(path, Qt::black); // seen while no picture arrives
@@ -79,8 +79,8 @@ void BubbleView::paintEvent(QPaintEvent*) {
 
 void BubbleView::resizeEvent(QResizeEvent*) {
     // The window's own shape: without a compositor nothing outside it is drawn or clicked.
-    const WebcamBubble::Outline outline =
-        WebcamBubble::outline(RecPrefs::cameraShape(), bubble_.isExpanded(), size());
+    const WebcamBubble::Outline outline = WebcamBubble::outline(
+        RecPrefs::cameraShape(bubble_.defaults_), bubble_.isExpanded(), size());
     setMask(QRegion(shapePath(rect(), outline).toFillPolygon().toPolygon()));
 }
 
@@ -114,12 +114,16 @@ void BubbleView::contextMenuEvent(QContextMenuEvent* event) {
 
 // --- WebcamBubble ---
 
-WebcamBubble::WebcamBubble(std::unique_ptr<CameraSession> session, ChooseCamera chooseCamera)
+WebcamBubble::WebcamBubble(std::unique_ptr<CameraSession> session, Defaults& defaults,
+                           ChooseCamera chooseCamera)
     : session_(std::move(session))
+    , defaults_(defaults)
     , chooseCamera_(std::move(chooseCamera))
     , picturePending_(std::make_shared<std::atomic<bool>>(false)) {
     if (!chooseCamera_)
-        chooseCamera_ = [] { return MediaDevices::chooseCamera(RecPrefs::cameraID()); };
+        chooseCamera_ = [this] {
+            return MediaDevices::chooseCamera(RecPrefs::cameraID(defaults_));
+        };
     cameraThread_.setMaxThreadCount(1);
     cameraWork_ = QtFuture::makeReadyFuture();
     // One reader feeds both the recording (through the tap, on the reader thread) and the
@@ -203,7 +207,7 @@ void WebcamBubble::show(const QRect& region) {
         if (!view_)
             view_ = std::make_unique<BubbleView>(*this);
         isExpanded_ = false;
-        bubbleFrame_ = cornerFrame(region_, RecPrefs::cameraSize());
+        bubbleFrame_ = cornerFrame(region_, RecPrefs::cameraSize(defaults_));
         applyFrame(bubbleFrame_, false);
         if (!view_->isVisible())
             FloatingWindow::prepare(view_.get());
@@ -250,7 +254,7 @@ void WebcamBubble::showPicture(const QImage& picture) {
 }
 
 void WebcamBubble::setSize(CameraSize size) {
-    RecordingPrefs::cameraSize.set(toString(size));
+    RecordingPrefs::cameraSize.set(toString(size), defaults_);
     if (!view_ || isExpanded_)
         return;
     bubbleFrame_ = resized(view_->geometry(), size);
@@ -258,7 +262,7 @@ void WebcamBubble::setSize(CameraSize size) {
 }
 
 void WebcamBubble::setShape(CameraShape shape) {
-    RecordingPrefs::cameraShape.set(toString(shape));
+    RecordingPrefs::cameraShape.set(toString(shape), defaults_);
     if (view_)
         applyFrame(view_->geometry(), false);
 }
@@ -298,7 +302,7 @@ void WebcamBubble::applyFrame(const QRect& frame, bool animated) {
 
 QMenu* WebcamBubble::contextMenu() {
     auto* menu = new QMenu;
-    const CameraSize currentSize = RecPrefs::cameraSize();
+    const CameraSize currentSize = RecPrefs::cameraSize(defaults_);
     for (CameraSize size : AllCases<CameraSize>::value) {
         QString title = toString(size);
         title[0] = title[0].toUpper();
@@ -308,7 +312,7 @@ QMenu* WebcamBubble::contextMenu() {
         connect(action, &QAction::triggered, this, [this, size] { setSize(size); });
     }
     menu->addSeparator();
-    const CameraShape currentShape = RecPrefs::cameraShape();
+    const CameraShape currentShape = RecPrefs::cameraShape(defaults_);
     const std::pair<CameraShape, QString> shapes[] = {{CameraShape::circle, "Circle"},
                                                       {CameraShape::roundedRect, "Rounded"}};
     for (const auto& [shape, title] : shapes) {

@@ -16,6 +16,7 @@
 #include <optional>
 
 class CameraSession;
+class Defaults;
 class QMenu;
 class WebcamBubble;
 
@@ -55,7 +56,9 @@ public:
     // Which camera to show and whether it may be opened; by default MediaDevices'.
     using ChooseCamera = std::function<QFuture<MediaDevices::CameraChoice>()>;
 
-    WebcamBubble(std::unique_ptr<CameraSession> session, ChooseCamera chooseCamera = {});
+    // `defaults` keep the bubble's size, shape and camera; they must outlive it.
+    WebcamBubble(std::unique_ptr<CameraSession> session, Defaults& defaults,
+                 ChooseCamera chooseCamera = {});
     ~WebcamBubble() override;
 
     // Side of the square bubble for a size: 140, 200 or 280 points.
@@ -108,6 +111,7 @@ private:
     void showPicture(const QImage& picture);
 
     std::unique_ptr<CameraSession> session_;
+    Defaults& defaults_;
     ChooseCamera chooseCamera_;
     CameraFrameTap tap_;
     QThreadPool cameraThread_; // one thread: opens and closes happen in call order

@@ -120,7 +120,7 @@ QList<Entry> table() {
         {QStringLiteral("allinone-bar"), [] { return AllInOneBarSnapshot::view(); }},
         {QStringLiteral("recording-bar"),
          []() -> std::unique_ptr<QWidget> {
-             auto* model = new RecordingSetupModel(false, QSizeF(1280, 720));
+             auto* model = new RecordingSetupModel(false, QSizeF(1280, 720), Defaults::shared());
              auto view = std::make_unique<RecordingSetupView>(model);
              model->setParent(view.get());
              return view;

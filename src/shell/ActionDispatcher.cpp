@@ -21,7 +21,7 @@
 
 namespace {
 // The colour picker copies to the clipboard and feeds the editor's recent colours.
-ColorPickerTool::Environment colorPickerEnvironment(Replies& replies) {
+ColorPickerTool::Environment colorPickerEnvironment(Replies& replies, const Defaults& settings) {
     ColorPickerTool::Environment env;
     env.sample = [](QObject* context, ScreenColorSampler::Done done) {
         ScreenColorSampler::pick(context, std::move(done));
@@ -29,6 +29,7 @@ ColorPickerTool::Environment colorPickerEnvironment(Replies& replies) {
     env.copyText = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };
     env.addRecentColor = [](const QColor& color) { RecentColors::add(color); };
     env.replies = &replies;
+    env.settings = &settings;
     return env;
 }
 } // namespace
@@ -73,24 +74,25 @@ void ActionDispatcher::perform(AppAction action, RequestToken token) {
             return;
         return ScrollCaptureController::shared().start(std::nullopt, nullptr, token);
     case AppAction::recordScreen:
-        return RecordingController::shared().toggle(false);
+        return services_.recording().toggle(false);
     case AppAction::recordGIF:
-        return RecordingController::shared().toggle(true);
+        return services_.recording().toggle(true);
     case AppAction::pauseRecording:
-        return RecordingController::shared().togglePause();
+        return services_.recording().togglePause();
     case AppAction::pickColor:
-        return ColorPickerTool::pick(colorPickerEnvironment(services_.bridge()), token);
+        return ColorPickerTool::pick(
+            colorPickerEnvironment(services_.bridge(), services_.defaults()), token);
     case AppAction::measure: {
-        auto& windows = MeasureTool::shared().windows;
+        auto& windows = services_.measure().windows;
         windows.removeAll(nullptr);
         if (!windows.isEmpty() || !requireAccess())
             return;
-        return MeasureTool::shared().start();
+        return services_.measure().start();
     }
     case AppAction::intervalCapture:
-        if (IntervalCapture::shared().busy() || !requireAccess())
+        if (services_.interval().busy() || !requireAccess())
             return;
-        return IntervalCapture::shared().start();
+        return services_.interval().start();
     case AppAction::toggleDesktopIcons:
         return DesktopIconsHider::shared().toggle();
     case AppAction::restoreOverlay:

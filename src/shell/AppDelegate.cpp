@@ -128,18 +128,15 @@ void AppDelegate::applicationDidFinishLaunching() {
         Updater::shared().startController();
 
     // 10. Recordings cut short by a crash are joined and added to the library.
-    RecordingRecovery::run(std::nullopt, true);
+    RecordingRecovery::run(HistoryStore::shared(), std::nullopt, true);
 
     // 11, 12. The status item follows recording and interval capture.
     QPointer<AppDelegate> self(this);
-    RecordingController::shared().onStateChange = [self](RecordingController::State state) {
+    services_.recording().onStateChange = [self](RecordingController::State state) {
         if (self)
             self->updateStatusItem(state);
     };
-    // The recording session reaches the screen, the desktop, the Studio and the cards
-    // through the services.
-    RecordingController::shared().setEnvironment(services_.recordingEnvironment());
-    IntervalCapture::shared().onProgress = [self](const std::optional<QString>& progress) {
+    services_.interval().onProgress = [self](const std::optional<QString>& progress) {
         if (self)
             self->updateIntervalStatus(progress);
     };
@@ -155,8 +152,9 @@ void AppDelegate::applicationDidFinishLaunching() {
 
 void AppDelegate::createStatusItem() {
     connect(&statusMenu_, &QMenu::aboutToShow, this, &AppDelegate::menuNeedsUpdate);
-    statusItem_ = std::make_unique<StatusItemController>(RecordingStateSource::live(), &statusMenu_,
-                                                         statusItemImage());
+    recordingState_ = RecordingStateSource::live(services_.recording());
+    statusItem_ = std::make_unique<StatusItemController>(*recordingState_, services_.interval(),
+                                                         &statusMenu_, statusItemImage());
     statusItem_->show();
     if (TestLog::enabled())
         reportStatusItemPlace();
@@ -255,8 +253,8 @@ void AppDelegate::showPermissionPrompt() {
 DeviceRecorderController::Environment AppDelegate::deviceRecorderEnvironment() {
     DeviceRecorderController::Environment environment =
         DeviceRecorderController::linuxEnvironment();
-    environment.importForStudio = [](const QString& path) {
-        return RecordingController::shared().importForStudio(path);
+    environment.importForStudio = [&recording = services_.recording()](const QString& path) {
+        return recording.importForStudio(path);
     };
     environment.writeProject = [](const QString& video) {
         StudioSettings project = StudioSettings::newProject();

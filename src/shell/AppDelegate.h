@@ -16,6 +16,7 @@
 
 class ActionDispatcher;
 class RecordingInputs;
+class RecordingStateSource;
 class Services;
 class SettingsWindowController;
 class StatusItemController;
@@ -81,4 +82,6 @@ private:
     Autostart autostart_ = Autostart::forThisProgram();
     std::unique_ptr<RecordingInputs> recordingInputs_;
     std::unique_ptr<SettingsWindowController> settings_;
+    // What the status item reads of the recording session.
+    std::unique_ptr<RecordingStateSource> recordingState_;
 };

@@ -3,24 +3,27 @@
 namespace {
 class LiveRecordingState : public RecordingStateSource {
 public:
+    explicit LiveRecordingState(RecordingController& controller)
+        : controller_(controller) {}
+
     std::optional<double> elapsed() const override {
-        RecordingController& controller = RecordingController::shared();
-        if (!controller.startDate())
+        if (!controller_.startDate())
             return std::nullopt;
-        return controller.elapsed();
+        return controller_.elapsed();
     }
     void stop(bool discard) override {
-        RecordingController& controller = RecordingController::shared();
         if (discard)
-            controller.discard();
+            controller_.discard();
         else
-            controller.stop();
+            controller_.stop();
     }
-    void togglePause() override { RecordingController::shared().togglePause(); }
+    void togglePause() override { controller_.togglePause(); }
+
+private:
+    RecordingController& controller_;
 };
 } // namespace
 
-RecordingStateSource& RecordingStateSource::live() {
-    static LiveRecordingState source;
-    return source;
+std::unique_ptr<RecordingStateSource> RecordingStateSource::live(RecordingController& controller) {
+    return std::make_unique<LiveRecordingState>(controller);
 }

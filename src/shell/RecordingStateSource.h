@@ -2,6 +2,7 @@
 
 #include "recording/RecordingController.h"
 
+#include <memory>
 #include <optional>
 
 // What the status item needs of the recording session: its elapsed time and the three
@@ -16,6 +17,6 @@ public:
     virtual void stop(bool discard) = 0;
     virtual void togglePause() = 0;
 
-    // The recording controller itself.
-    static RecordingStateSource& live();
+    // The recording controller itself; it must outlive the source.
+    static std::unique_ptr<RecordingStateSource> live(RecordingController& controller);
 };

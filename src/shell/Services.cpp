@@ -25,8 +25,11 @@
 #include "platform/speech/SpeechEngine.h"
 #include "quickaccess/QuickAccessManager.h"
 #include "recording/MediaImport.h"
+#include "recording/VideoEditorWindowController.h"
 #include "shell/AppNavigator.h"
 #include "shell/LibraryIndexerSources.h"
+#include "studio/StudioWindowController.h"
+#include "tools/MeasureTool.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -41,9 +44,23 @@ Services::Services(Defaults& defaults, const QString& cliFolder)
     // is delivered, after all three exist.
     , capture_(std::make_unique<CaptureCoordinator>(captureEnvironment()))
     , navigator_(std::make_unique<AppNavigator>(*capture_, *indexer_))
-    , cards_(std::make_unique<QuickAccessManager>(*navigator_)) {}
+    , cards_(std::make_unique<QuickAccessManager>(*navigator_))
+    , recording_(std::make_unique<RecordingController>(recordingEnvironment()))
+    , interval_(std::make_unique<IntervalCapture>(intervalEnvironment()))
+    , measure_(std::make_unique<MeasureTool>(MeasureTool::Environment::system())) {
+    // The Studio copies videos into the library through the recording session.
+    StudioWindowController::services().importForStudio = [this](const QString& path) {
+        return recording_->importForStudio(path);
+    };
+    VideoEditorWindowController::Services& videoEditor = VideoEditorWindowController::services();
+    videoEditor.libraryFolder = [] { return HistoryStore::shared().directory(); };
+    videoEditor.settings = &defaults_;
+}
 
-Services::~Services() = default;
+Services::~Services() {
+    StudioWindowController::services().importForStudio = nullptr;
+    VideoEditorWindowController::services().settings = nullptr;
+}
 
 Navigator& Services::navigator() {
     return *navigator_;
@@ -105,6 +122,10 @@ CaptureEnvironment Services::captureEnvironment() {
     env.smartRename = [this](const QString& path, const ScreenImage& image) {
         return intelligenceTools().smartRename(path, image);
     };
+    env.startRecording = [this](bool gif, const QRectF& area, QScreen* screen) {
+        if (recording_->state() == RecordingController::State::idle)
+            recording_->start(gif, area, screen);
+    };
     env.savedFileRenamed = [this](const QString& from, const QString& to) {
         cards_->savedFileRenamed(from, to);
     };
@@ -117,6 +138,7 @@ CaptureEnvironment Services::captureEnvironment() {
 RecordingController::Environment Services::recordingEnvironment() {
     RecordingController::Environment env = RecordingController::Environment::defaults();
     env.settings = &defaults_;
+    env.store = []() -> HistoryStore& { return HistoryStore::shared(); };
     const CaptureEnvironment capture = captureEnvironment();
     env.screenAccess = capture.screenAccess;
     env.showPermissionPrompt = capture.showPermissionPrompt;
@@ -199,4 +221,11 @@ AIService::Model Services::aiModel() {
 
 IntelligenceActions::Tools Services::intelligenceTools() {
     return IntelligenceActions::Tools{aiModel(), textEngine(), barcodeReader()};
+}
+
+IntervalCapture::Environment Services::intervalEnvironment() {
+    IntervalCapture::Environment env = IntervalCapture::Environment::system(defaults_);
+    // The timelapse joins the library as a recording does.
+    env.importMedia = [this](const QString& path) { return recording_->importMedia(path); };
+    return env;
 }

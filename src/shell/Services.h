@@ -2,6 +2,7 @@
 
 #include "recording/RecordingController.h"
 #include "shell/CLIBridge.h"
+#include "tools/IntervalCapture.h"
 
 #include <memory>
 
@@ -12,6 +13,7 @@ class Defaults;
 class FaceFinder;
 class LanguageModel;
 class LibraryIndexer;
+class MeasureTool;
 class Navigator;
 class QuickAccessManager;
 class SoundPlayer;
@@ -63,10 +65,16 @@ public:
     // features take them.
     AIService::Model aiModel();
     IntelligenceActions::Tools intelligenceTools();
+    // The one recording session, interval capture and pixel ruler of the application.
+    RecordingController& recording() { return *recording_; }
+    IntervalCapture& interval() { return *interval_; }
+    MeasureTool& measure() { return *measure_; }
 
 private:
     // The capture flows' reach into the rest of the application.
     CaptureEnvironment captureEnvironment();
+    // Interval capture's: the machine's, with the recording session's import.
+    IntervalCapture::Environment intervalEnvironment();
 
     Defaults& defaults_;
     CLIBridge bridge_;
@@ -74,4 +82,7 @@ private:
     std::unique_ptr<CaptureCoordinator> capture_;
     std::unique_ptr<AppNavigator> navigator_;
     std::unique_ptr<QuickAccessManager> cards_;
+    std::unique_ptr<RecordingController> recording_;
+    std::unique_ptr<IntervalCapture> interval_;
+    std::unique_ptr<MeasureTool> measure_;
 };

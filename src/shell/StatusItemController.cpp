@@ -9,10 +9,12 @@
 #include <QCursor>
 #include <QGuiApplication>
 
-StatusItemController::StatusItemController(RecordingStateSource& recording, QMenu* statusMenu,
+StatusItemController::StatusItemController(RecordingStateSource& recording,
+                                           IntervalCapture& interval, QMenu* statusMenu,
                                            QIcon brandMark, QObject* parent)
     : QObject(parent)
     , recording_(recording)
+    , interval_(interval)
     , statusMenu_(statusMenu)
     , brandMark_(std::move(brandMark))
     , elapsedTimer_(this) {
@@ -120,5 +122,5 @@ void StatusItemController::showRecordingMenu() {
 }
 
 void StatusItemController::stopIntervalClicked() {
-    IntervalCapture::shared().stop();
+    interval_.stop();
 }

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <optional>
 
+class IntervalCapture;
 class RecordingStateSource;
 
 // The tray icon: the brand mark with the status menu while idle; a stop button with the
@@ -18,8 +19,9 @@ class RecordingStateSource;
 class StatusItemController : public QObject {
     Q_OBJECT
 public:
-    StatusItemController(RecordingStateSource& recording, QMenu* statusMenu, QIcon brandMark,
-                         QObject* parent = nullptr);
+    // `interval` is the interval capture a click stops.
+    StatusItemController(RecordingStateSource& recording, IntervalCapture& interval,
+                         QMenu* statusMenu, QIcon brandMark, QObject* parent = nullptr);
 
     // Puts the icon into the tray.
     void show();
@@ -54,6 +56,7 @@ private:
     QIcon iconFor(const StatusItemLook& look) const;
 
     RecordingStateSource& recording_;
+    IntervalCapture& interval_;
     QPointer<QMenu> statusMenu_;
     QIcon brandMark_;
     QSystemTrayIcon tray_;

@@ -67,11 +67,12 @@ bool isMedia(const QString& path) {
     return media.contains(QFileInfo(path).suffix().toLower());
 }
 
-QFuture<void> addToQuickAccess(Replies& replies, QuickAccessManager& cards, const QString& path,
+QFuture<void> addToQuickAccess(Replies& replies, QuickAccessManager& cards,
+                               RecordingController& recording, const QString& path,
                                RequestToken token) {
     if (isMedia(path)) {
         // The import says why it failed in the HUD; the request gets the same outcome.
-        return RecordingController::shared().importMedia(path).then(
+        return recording.importMedia(path).then(
             replies.lifetime(), [&replies, path, token](bool imported) {
                 if (imported)
                     replies.complete(path, std::nullopt, token);

@@ -10,6 +10,7 @@
 
 class Navigator;
 class QuickAccessManager;
+class RecordingController;
 
 // The URL commands that reach the capture library and the floating images: "search",
 // "add-quick-access-overlay" and "pin". Called on the GUI thread; files are read and the
@@ -27,10 +28,11 @@ QFuture<void> search(Replies& replies, const QString& query, RequestToken token)
 QJsonArray searchResults(const QList<HistoryItem>& items, const QString& query,
                          const QString& folder);
 
-// A video or GIF is imported as a recording; another image is added to the library as
-// "imported" and shown as a quick-access card. The request is answered with the library
-// file (the media file), or an error when the file cannot be read.
-QFuture<void> addToQuickAccess(Replies& replies, QuickAccessManager& cards, const QString& path,
+// A video or GIF is imported as a recording by `recording`; another image is added to the
+// library as "imported" and shown as a quick-access card. The request is answered with the
+// library file (the media file), or an error when the file cannot be read.
+QFuture<void> addToQuickAccess(Replies& replies, QuickAccessManager& cards,
+                               RecordingController& recording, const QString& path,
                                RequestToken token = {});
 // Pins the image of the file on screen and answers with its path; an unreadable file is
 // answered with an error.

@@ -76,8 +76,8 @@ const QList<Command>& commands() {
          [](const Request& r) { AnnotateWindowController::open(r.services.navigator(), r.file); }},
         {"add-quick-access-overlay", true,
          [](const Request& r) {
-             URLCommandLibrary::addToQuickAccess(r.services.bridge(), r.services.cards(), r.file,
-                                                 r.token);
+             URLCommandLibrary::addToQuickAccess(r.services.bridge(), r.services.cards(),
+                                                 r.services.recording(), r.file, r.token);
          },
          true},
         {"pin", true,
@@ -116,7 +116,7 @@ const QList<Command>& commands() {
                                        r.token);
          },
          true},
-        {"stop-recording", false, [](const Request&) { RecordingController::shared().stop(); }},
+        {"stop-recording", false, [](const Request& r) { r.services.recording().stop(); }},
         {"open-studio", true,
          [](const Request& r) { StudioWindowController::openFromLink(r.file); }},
         {"open-video-editor", true,

@@ -11,7 +11,6 @@
 #include "platform/media/MediaProbeCache.h"
 #include "platform/media/MediaReader.h"
 #include "platform/speech/SpeechEngine.h"
-#include "recording/RecordingController.h"
 #include "studio/DialogFileChooser.h"
 #include "studio/OnDeviceMediaEngine.h"
 #include "studio/SmartZoom.h"
@@ -104,7 +103,7 @@ StudioWindowController::Services& StudioWindowController::services() {
             static DialogFileChooser chooser;
             return chooser;
         },
-        [](const QString& path) { return RecordingController::shared().importForStudio(path); },
+        {}, // the shell hands in the recording session's import
         [] { return HistoryStore::shared().directory(); },
         []() -> std::shared_ptr<MediaProbeSource> { return std::make_shared<MediaProbeCache>(); },
         true,

@@ -43,8 +43,8 @@ std::optional<ColorFormat> fromString(const QString& raw) {
     return std::nullopt;
 }
 
-ColorFormat current() {
-    const auto stored = ToolPrefs::colorPickerFormat.stored();
+ColorFormat current(const Defaults& defaults) {
+    const auto stored = ToolPrefs::colorPickerFormat.stored(defaults);
     return stored ? fromString(*stored).value_or(ColorFormat::hex) : ColorFormat::hex;
 }
 

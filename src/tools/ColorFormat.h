@@ -4,6 +4,8 @@
 #include <QString>
 #include <optional>
 
+class Defaults;
+
 // The text forms in which the colour picker copies a colour; the user's choice is stored
 // under "colorPickerFormat" as the form's raw value (its case name, compared exactly).
 enum class ColorFormat { hex, rgb, hsl, swiftUI, nsColor, css };
@@ -13,8 +15,8 @@ namespace ColorFormats {
 QString toString(ColorFormat format);
 // The form whose raw value is exactly `raw`; none for any other text.
 std::optional<ColorFormat> fromString(const QString& raw);
-// The stored choice; hex when nothing, or no known raw value, is stored.
-ColorFormat current();
+// The choice stored in `defaults`; hex when nothing, or no known raw value, is stored.
+ColorFormat current(const Defaults& defaults);
 
 // The colour's sRGB components (read unclamped, so extended colours keep values outside
 // 0…1) written in `format`. Numbers always use the C locale. Examples for (1, 0.231, 0.188):

@@ -22,7 +22,9 @@ void pick(const Environment& environment, RequestToken token) {
                 replies->cancel(token);
             return;
         }
-        const QString text = ColorFormats::string(ColorFormats::current(), *outcome.color);
+        Q_ASSERT(environment.settings);
+        const QString text =
+            ColorFormats::string(ColorFormats::current(*environment.settings), *outcome.color);
         if (environment.copyText)
             environment.copyText(text);
         if (environment.addRecentColor)

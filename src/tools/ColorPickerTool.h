@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 
+class Defaults;
 class Replies;
 
 // Picks the colour of a pixel on any screen and copies it as text in the form the user
@@ -21,6 +22,8 @@ struct Environment {
     std::function<void(const QString& text)> copyText;
     std::function<void(const QColor& color)> addRecentColor;
     Replies* replies = nullptr;
+    // The user defaults that hold the chosen colour format.
+    const Defaults* settings = nullptr;
 };
 
 // Returns at once; `token` is the request of the vistrel:// URL that asked (none for hot

@@ -12,7 +12,6 @@
 #include "export/ImageExport.h"
 #include "export/MediaExport.h"
 #include "platform/desktop/FolderReveal.h"
-#include "recording/RecordingController.h"
 #include "tools/StopIntervalPill.h"
 #include "tools/TimelapseWriter.h"
 #include "util/FileUtil.h"
@@ -59,8 +58,9 @@ struct Timelapse {
 
 } // namespace
 
-IntervalCapture::Environment IntervalCapture::Environment::system() {
+IntervalCapture::Environment IntervalCapture::Environment::system(const Defaults& settings) {
     Environment env;
+    env.settings = &settings;
     env.select = [](const SelectionOverlayController::Configuration& configuration) {
         return SelectionOverlayController::select(configuration);
     };
@@ -68,9 +68,6 @@ IntervalCapture::Environment IntervalCapture::Environment::system() {
     env.displayID = [](QScreen* screen) { return ScreenGeometry::displayID(screen); };
     env.captureDisplay = CaptureService::captureDisplay;
     env.captureWindow = CaptureService::captureWindow;
-    env.importMedia = [](const QString& path) {
-        return RecordingController::shared().importMedia(path);
-    };
     env.reveal = [](const QString& folder) {
         FolderReveal::reveal(folder, [](const QString& reason) {
             HUD::show(QStringLiteral("Can't show in folder"), reason,
@@ -81,11 +78,6 @@ IntervalCapture::Environment IntervalCapture::Environment::system() {
     env.now = [] { return QDateTime::currentDateTime(); };
     env.waitMilliseconds = [](double seconds) { return int(std::lround(seconds * 1000)); };
     return env;
-}
-
-IntervalCapture& IntervalCapture::shared() {
-    static IntervalCapture* capture = new IntervalCapture(Environment::system());
-    return *capture;
 }
 
 IntervalCapture::IntervalCapture(Environment environment, QObject* parent)
@@ -111,7 +103,8 @@ void IntervalCapture::start() {
     SelectionOverlayController::Configuration configuration;
     configuration.mode = SelectionMode::area;
     configuration.allowModeSwitch = true;
-    configuration.frozen = CapturePrefs::freezeScreen.value();
+    Q_ASSERT(env_.settings);
+    configuration.frozen = CapturePrefs::freezeScreen.value(*env_.settings);
     configuration.clickSelectsScreen = true;
     configuration.hint = QStringLiteral("Select what to capture repeatedly  \u00B7  Click for full "
                                         "screen  \u00B7  Space for a window");

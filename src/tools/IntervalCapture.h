@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 
+class Defaults;
 class StopIntervalPill;
 
 // Interval capture: a still of one area, window or screen again and again at a fixed
@@ -49,11 +50,13 @@ public:
         std::function<QDateTime()> now;
         // How long a wait of `seconds` lasts, in milliseconds.
         std::function<int(double seconds)> waitMilliseconds;
+        // The user defaults the frozen screen is read from.
+        const Defaults* settings = nullptr;
 
-        static Environment system();
+        // The machine's own, with `settings`; importMedia is the shell's to wire.
+        static Environment system(const Defaults& settings);
     };
 
-    static IntervalCapture& shared();
     explicit IntervalCapture(Environment environment, QObject* parent = nullptr);
     ~IntervalCapture() override;
 

@@ -33,11 +33,6 @@ MeasureTool::Environment MeasureTool::Environment::system() {
     return env;
 }
 
-MeasureTool& MeasureTool::shared() {
-    static MeasureTool* tool = new MeasureTool(Environment::system());
-    return *tool;
-}
-
 MeasureTool::MeasureTool(Environment environment, QObject* parent)
     : QObject(parent)
     , environment_(std::move(environment))

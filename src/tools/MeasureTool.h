@@ -30,7 +30,6 @@ public:
         static Environment system();
     };
 
-    static MeasureTool& shared();
     explicit MeasureTool(Environment environment, QObject* parent = nullptr);
     ~MeasureTool() override;
 

@@ -170,14 +170,17 @@ TEST_F(CaptureFlowSelectionTest, AllInOneActions) {
     withScrolling.startScrollingCapture = [&scrolled](const QRectF& area, QScreen*, RequestToken) {
         scrolled << area;
     };
-    coordinator->setEnvironment(withScrolling);
     // The record choices begin a recording of the area: its setup bar opens under it, for a
     // video or a GIF; cancelling the bar ends the session.
-    RecordingController& recording = RecordingController::shared();
-    const RecordingController::Environment savedRecording = recording.environment();
-    RecordingController::Environment granted = savedRecording;
+    RecordingController::Environment granted = RecordingController::Environment::defaults();
+    granted.settings = &Defaults::shared();
     granted.screenAccess = [] { return true; };
-    recording.setEnvironment(granted);
+    RecordingController recording(granted);
+    withScrolling.startRecording = [&recording](bool gif, const QRectF& area, QScreen* screen) {
+        if (recording.state() == RecordingController::State::idle)
+            recording.start(gif, area, screen);
+    };
+    coordinator->setEnvironment(withScrolling);
     QList<bool> gifBars;
     for (AllInOneAction action :
          {AllInOneAction::scrolling, AllInOneAction::record, AllInOneAction::gif}) {
@@ -192,7 +195,6 @@ TEST_F(CaptureFlowSelectionTest, AllInOneActions) {
                 [&] { return recording.state() == RecordingController::State::idle; }, 2000));
         }
     }
-    recording.setEnvironment(savedRecording);
     EXPECT_EQ(scrolled, QList<QRectF>{QRectF(less)}) << "the area goes to the scrolling capture";
     EXPECT_EQ(gifBars, QList<bool>({false, true}));
     EXPECT_TRUE(StandIn::calls().isEmpty());

@@ -84,8 +84,8 @@ int script(const QStringList& args) {
     if (args.contains("--overlays")) {
         RecPrefs::registerDefaults(); // ring and caption sizes, colours and styles
         border = std::make_unique<RegionBorder>(area);
-        clicks = std::make_unique<ClickOverlay>(area);
-        keys = std::make_unique<KeystrokeOverlay>(area);
+        clicks = std::make_unique<ClickOverlay>(area, Defaults::shared());
+        keys = std::make_unique<KeystrokeOverlay>(area, Defaults::shared());
         included = {clicks->windowNumber(), keys->windowNumber()};
         spin(200);
     }

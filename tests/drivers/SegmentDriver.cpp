@@ -14,11 +14,12 @@
 //   track <seconds> <out.cursor.json>
 //          tracks the pointer over the primary screen; prints "tracking" when it runs and
 //          writes the finished track (times from its start) when the time is up.
+#include "export/RecorderError.h"
+#include "history/HistoryStore.h"
 #include "platform/clock/HostClock.h"
 #include "platform/media/MediaError.h"
 #include "platform/media/SegmentWriter.h"
 #include "recording/CursorTracker.h"
-#include "export/RecorderError.h"
 #include "recording/RecordingRecovery.h"
 #include "recording/SegmentFiles.h"
 
@@ -181,7 +182,7 @@ int recover(const QStringList& args) {
     if (args.size() < 3)
         return 2;
     // Without a library: only the files are rebuilt.
-    auto future = RecordingRecovery::run(args[2], false);
+    auto future = RecordingRecovery::run(HistoryStore::shared(), args[2], false);
     future.waitForFinished();
     for (const QString& path : future.result())
         say(QStringLiteral("recovered ") + path);

@@ -59,11 +59,11 @@ int studio(const QStringList& args) {
     QTemporaryDir scratch;
     const QList<QImage> clip = FakeCameraSession::testPattern(scratch.path());
     HistoryStore store(folder);
-    RecordingController::Environment env = WholeScreenSession::environment(store);
-    env.makeBubble = [clip] {
+    RecordingController::Environment env = WholeScreenSession::environment(store, defaults);
+    env.makeBubble = [clip, &defaults] {
         auto camera = std::make_unique<FakeCameraSession>();
         camera->clip = clip;
-        return std::make_unique<WebcamBubble>(std::move(camera), [] {
+        return std::make_unique<WebcamBubble>(std::move(camera), defaults, [] {
             return QtFuture::makeReadyFuture(
                 MediaDevices::CameraChoice{DeviceProbe::CameraAccess::granted, "fake"});
         });

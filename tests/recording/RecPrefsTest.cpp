@@ -2,24 +2,22 @@
 #include "core/Defaults.h"
 #include "recording/RecordingOptions.h"
 
-#include <QFile>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
 class RecPrefsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        QFile::remove(Defaults::shared().fileName());
-        Defaults::shared().reloadForTesting();
-        RecPrefs::registerDefaults();
-    }
+    void SetUp() override { RecPrefs::registerDefaults(d); }
+
+    std::unique_ptr<Defaults> defaults = Defaults::inMemory();
+    Defaults& d = *defaults;
 };
 
 } // namespace
 
 TEST_F(RecPrefsTest, RegistersTheRecordingDefaultsWithTheirTypes) {
-    const Defaults& d = Defaults::shared();
     EXPECT_EQ(d.string("recCodec"), "h264");
     EXPECT_EQ(d.integer("recFPS"), 30);
     EXPECT_TRUE(d.boolValue("recRetina"));
@@ -35,7 +33,6 @@ TEST_F(RecPrefsTest, RegistersTheRecordingDefaultsWithTheirTypes) {
 }
 
 TEST_F(RecPrefsTest, ReadsOptionsWithAFallbackForAnythingElse) {
-    Defaults& d = Defaults::shared();
     const struct {
         const char* stored; // nullptr: removed
         VideoCodec codec;
@@ -58,10 +55,10 @@ TEST_F(RecPrefsTest, ReadsOptionsWithAFallbackForAnythingElse) {
             d.remove("recCodec");
             d.remove("recCameraSize");
             // A missing size is medium even without the registered value.
-            Defaults::shared().reloadForTesting();
+            d.reload();
         }
-        EXPECT_EQ(RecPrefs::codec(), c.codec) << (c.stored ? c.stored : "(none)");
-        EXPECT_EQ(RecPrefs::cameraSize(), c.size) << (c.stored ? c.stored : "(none)");
+        EXPECT_EQ(RecPrefs::codec(d), c.codec) << (c.stored ? c.stored : "(none)");
+        EXPECT_EQ(RecPrefs::cameraSize(d), c.size) << (c.stored ? c.stored : "(none)");
     }
 
     d.setString("recCameraShape", "roundedRect");
@@ -69,17 +66,16 @@ TEST_F(RecPrefsTest, ReadsOptionsWithAFallbackForAnythingElse) {
     d.setString("recKeystrokeMode", "combos");
     d.setString("recKeystrokePosition", "top");
     d.setString("recKeystrokeStyle", "light");
-    EXPECT_EQ(RecPrefs::cameraShape(), CameraShape::roundedRect);
-    EXPECT_EQ(RecPrefs::clickStyle(), ClickStyle::outline);
-    EXPECT_EQ(RecPrefs::keystrokeMode(), KeystrokeMode::combos);
-    EXPECT_EQ(RecPrefs::keystrokePosition(), KeystrokePosition::top);
-    EXPECT_EQ(RecPrefs::keystrokeStyle(), OverlayTheme::light);
+    EXPECT_EQ(RecPrefs::cameraShape(d), CameraShape::roundedRect);
+    EXPECT_EQ(RecPrefs::clickStyle(d), ClickStyle::outline);
+    EXPECT_EQ(RecPrefs::keystrokeMode(d), KeystrokeMode::combos);
+    EXPECT_EQ(RecPrefs::keystrokePosition(d), KeystrokePosition::top);
+    EXPECT_EQ(RecPrefs::keystrokeStyle(d), OverlayTheme::light);
     d.setString("recKeystrokeStyle", "Light");
-    EXPECT_EQ(RecPrefs::keystrokeStyle(), OverlayTheme::dark);
+    EXPECT_EQ(RecPrefs::keystrokeStyle(d), OverlayTheme::dark);
 }
 
 TEST_F(RecPrefsTest, ClickColourIsSixHexDigitsOrSystemRed) {
-    Defaults& d = Defaults::shared();
     const struct {
         const char* stored;
         const char* colour;
@@ -89,35 +85,33 @@ TEST_F(RecPrefsTest, ClickColourIsSixHexDigitsOrSystemRed) {
     };
     for (const auto& c : cases) {
         d.setString("recClickColor", c.stored);
-        EXPECT_EQ(RecPrefs::clickColor().name(), QString(c.colour)) << c.stored;
+        EXPECT_EQ(RecPrefs::clickColor(d).name(), QString(c.colour)) << c.stored;
     }
 }
 
 TEST_F(RecPrefsTest, DeviceIdsAreNoneWhenEmpty) {
-    Defaults& d = Defaults::shared();
-    EXPECT_EQ(RecPrefs::microphoneID(), std::nullopt);
+    EXPECT_EQ(RecPrefs::microphoneID(d), std::nullopt);
     d.setString("recMicrophoneID", "");
-    EXPECT_EQ(RecPrefs::microphoneID(), std::nullopt);
+    EXPECT_EQ(RecPrefs::microphoneID(d), std::nullopt);
     d.setString("recMicrophoneID", "alsa_input.usb");
-    EXPECT_EQ(RecPrefs::microphoneID(), QString("alsa_input.usb"));
+    EXPECT_EQ(RecPrefs::microphoneID(d), QString("alsa_input.usb"));
     d.setString("recCameraID", "");
-    EXPECT_EQ(RecPrefs::cameraID(), std::nullopt);
+    EXPECT_EQ(RecPrefs::cameraID(d), std::nullopt);
 }
 
 TEST_F(RecPrefsTest, RecordingOptionsFollowTheSettings) {
-    Defaults& d = Defaults::shared();
     d.setInteger("recFPS", 2);
-    EXPECT_EQ(RecordingOptions::fromSettings(false, true, false, false).fps, 5);
+    EXPECT_EQ(RecordingOptions::fromSettings(false, true, false, false, d).fps, 5);
     d.setInteger("recFPS", 120);
     d.setString("recCodec", "hevc");
-    const RecordingOptions video = RecordingOptions::fromSettings(false, false, true, true);
+    const RecordingOptions video = RecordingOptions::fromSettings(false, false, true, true, d);
     EXPECT_EQ(video.fps, 120);
     EXPECT_TRUE(video.retina);
     EXPECT_EQ(video.codec, VideoCodec::hevc);
     EXPECT_FALSE(video.showCursor);
     EXPECT_TRUE(video.systemAudio && video.microphone);
     // A GIF recording takes the GIF rate and is never Retina.
-    const RecordingOptions gif = RecordingOptions::fromSettings(true, true, false, false);
+    const RecordingOptions gif = RecordingOptions::fromSettings(true, true, false, false, d);
     EXPECT_EQ(gif.fps, 15);
     EXPECT_FALSE(gif.retina);
 }

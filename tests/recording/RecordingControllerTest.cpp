@@ -60,11 +60,12 @@ public:
 class RecordingControllerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        QFile::remove(Defaults::shared().fileName());
-        Defaults::shared().reloadForTesting();
-        RecPrefs::registerDefaults();
-        Defaults::shared().setInteger("recCountdown", 0);
-        Defaults::shared().setBool("recClicks", false);
+        // Each run begins with fresh defaults (tests run several from one fixture).
+        controller.reset();
+        defaults = Defaults::inMemory();
+        RecPrefs::registerDefaults(*defaults);
+        defaults->setInteger("recCountdown", 0);
+        defaults->setBool("recClicks", false);
         screen = QGuiApplication::primaryScreen();
         states.clear();
         messages.clear();
@@ -82,15 +83,10 @@ protected:
         selection.kind = Selection::Kind::area;
         selection.rect = QRectF(screen->geometry());
         selection.screen = screen;
-        controller.reset();
         controller = std::make_unique<RecordingController>(environment());
         controller->onStateChange = [this](State state) { states << state; };
     }
-    void TearDown() override {
-        controller.reset();
-        QFile::remove(Defaults::shared().fileName());
-        Defaults::shared().reloadForTesting();
-    }
+    void TearDown() override { controller.reset(); }
 
     RecordingController::Environment environment() {
         RecordingController::Environment env;
@@ -123,11 +119,12 @@ protected:
             shortcuts << name;
             return QtFuture::makeReadyFuture();
         };
-        env.makeBubble = [] {
-            return std::make_unique<WebcamBubble>(std::make_unique<FakeCameraSession>(), [] {
-                return QtFuture::makeReadyFuture(
-                    MediaDevices::CameraChoice{DeviceProbe::CameraAccess::granted, "fake"});
-            });
+        env.makeBubble = [this] {
+            return std::make_unique<WebcamBubble>(
+                std::make_unique<FakeCameraSession>(), *defaults, [] {
+                    return QtFuture::makeReadyFuture(
+                        MediaDevices::CameraChoice{DeviceProbe::CameraAccess::granted, "fake"});
+                });
         };
         env.store = [this]() -> HistoryStore& { return store; };
         env.openStudio = [this](const QString& video) { studio << video; };
@@ -136,6 +133,7 @@ protected:
             messages << Message{title, detail};
         };
         env.now = [this] { return clock; };
+        env.settings = defaults.get();
         return env;
     }
 
@@ -176,6 +174,7 @@ protected:
 
     QTemporaryDir dir;
     HistoryStore store{dir.path()};
+    std::unique_ptr<Defaults> defaults = Defaults::inMemory();
     FakeCaptureSources sources;
     TooSmallSources small;
     bool tooSmall = false;
@@ -269,8 +268,8 @@ TEST_F(RecordingControllerTest, PausesThatRaceAStopLeaveOneRecording) {
 
 TEST_F(RecordingControllerTest, AFailedStartSaysWhyAndLeavesNoFile) {
     tooSmall = true;
-    Defaults::shared().setString("recStartShortcutName", "before");
-    Defaults::shared().setString("recStopShortcutName", "after");
+    defaults->setString("recStartShortcutName", "before");
+    defaults->setString("recStopShortcutName", "after");
     controller->toggle(false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller->setupPanel() != nullptr; }, 5000));
     controller->setupPanel()->model()->onStart();
@@ -311,7 +310,7 @@ TEST_F(RecordingControllerTest, EarlyEndsReturnToIdleWithoutAMessage) {
         {"bar cancelled", [] {}, false},
         {"countdown cancelled",
          [this] {
-             Defaults::shared().setInteger("recCountdown", 2);
+             defaults->setInteger("recCountdown", 2);
              countdownCompletes = false;
          },
          true},
@@ -342,7 +341,7 @@ TEST_F(RecordingControllerTest, EarlyEndsReturnToIdleWithoutAMessage) {
 
 TEST_F(RecordingControllerTest, AnAreaGetsABorderAndTheIconsComeBack) {
     selection.rect = QRectF(screen->geometry()).adjusted(10, 20, -30, -40);
-    Defaults::shared().setBool("recHideDesktopIcons", true);
+    defaults->setBool("recHideDesktopIcons", true);
     ASSERT_TRUE(record());
     ASSERT_NE(controller->border(), nullptr);
     EXPECT_EQ(controller->border()->area(), selection.rect);
@@ -386,8 +385,8 @@ TEST_F(RecordingControllerTest, DiscardAndEmptyRecordingsLeaveNoFileOfTheirBase)
 }
 
 TEST_F(RecordingControllerTest, AGIFRecordingKeepsItsVideoAndTakesTheGIFsSize) {
-    Defaults::shared().setInteger("gifMaxWidth", 200);
-    Defaults::shared().setInteger("gifFPS", 3); // raised to 5
+    defaults->setInteger("gifMaxWidth", 200);
+    defaults->setInteger("gifFPS", 3); // raised to 5
     ASSERT_TRUE(record(true));
     spin(2000);
     ASSERT_TRUE(stopAndWait());

@@ -11,7 +11,6 @@
 #include "recording/KeystrokeView.h"
 #include "recording/RecPrefs.h"
 
-#include <QFile>
 #include <QImage>
 #include <QTest>
 #include <QWidget>
@@ -22,15 +21,14 @@ namespace {
 class RecordingOverlaysTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        QFile::remove(Defaults::shared().fileName());
-        Defaults::shared().reloadForTesting();
-        RecPrefs::registerDefaults();
+        RecPrefs::registerDefaults(*defaults);
         layout_ = KeyboardLayout::fromNames("us");
         KeyboardLayout::setCurrentForTesting(layout_.get());
     }
     void TearDown() override { KeyboardLayout::resetCurrentForTesting(); }
 
     std::unique_ptr<KeyboardLayout> layout_;
+    std::unique_ptr<Defaults> defaults = Defaults::inMemory();
 };
 
 // A press as the key reader reports it: typed text, or a key code with modifiers.
@@ -135,7 +133,7 @@ TEST_F(RecordingOverlaysTest, CaptionsClearTogether1_6SecondsAfterTheLastShownKe
     EXPECT_FALSE(model.clearTime());
 
     // The overlay clears on a timer: no key is kept after it closes.
-    KeystrokeOverlay overlay(QRectF(0, 0, 400, 300), nullptr);
+    KeystrokeOverlay overlay(QRectF(0, 0, 400, 300), *defaults, nullptr);
     overlay.handle(typed(0, "q").key);
     EXPECT_EQ(texts(*overlay.model()), QStringList{"q"});
     overlay.close();
@@ -155,10 +153,10 @@ TEST_F(RecordingOverlaysTest, SizesComeFromTheSettingsWithTheirMinimums) {
         {-5, 0, 16, 12, 60},
     };
     for (const auto& row : cases) {
-        Defaults::shared().setDouble("recClickSize", row.clickSize);
-        Defaults::shared().setDouble("recKeystrokeSize", row.keySize);
-        EXPECT_EQ(ClickOverlay::diameter(), row.diameter);
-        EXPECT_EQ(KeystrokeOverlay::fontSize(), row.font);
+        defaults->setDouble("recClickSize", row.clickSize);
+        defaults->setDouble("recKeystrokeSize", row.keySize);
+        EXPECT_EQ(ClickOverlay::diameter(*defaults), row.diameter);
+        EXPECT_EQ(KeystrokeOverlay::fontSize(*defaults), row.font);
         const QRectF bottom = KeystrokeOverlay::strip(region, row.font, KeystrokePosition::bottom);
         const QRectF top = KeystrokeOverlay::strip(region, row.font, KeystrokePosition::top);
         EXPECT_EQ(bottom, QRectF(100, 700 - 24 - row.stripHeight, 800, row.stripHeight));
@@ -166,9 +164,9 @@ TEST_F(RecordingOverlaysTest, SizesComeFromTheSettingsWithTheirMinimums) {
     }
 
     // The captions sit in the strip, side by side, centred, along the chosen edge.
-    Defaults::shared().setDouble("recKeystrokeSize", 8);
-    Defaults::shared().setString("recKeystrokePosition", "top");
-    KeystrokeOverlay overlay(region, nullptr);
+    defaults->setDouble("recKeystrokeSize", 8);
+    defaults->setString("recKeystrokePosition", "top");
+    KeystrokeOverlay overlay(region, *defaults, nullptr);
     EXPECT_EQ(QRectF(overlay.view()->geometry()), QRectF(100, 124, 800, 60));
     for (const Press& p : typing("hi", 0, 0.1) + QList<Press>{key(0.2, kF5)})
         overlay.model()->handle(p.key, KeystrokeMode::all, p.at);
@@ -196,7 +194,7 @@ TEST_F(RecordingOverlaysTest, RingsOnlyForButtonPressesInsideTheArea) {
         {1, {99, 200}, false},  {1, {600, 200}, false}, {1, {100, 100}, true},
     };
     for (const auto& row : cases) {
-        ClickOverlay overlay(region, nullptr);
+        ClickOverlay overlay(region, *defaults, nullptr);
         EXPECT_EQ(QRectF(overlay.panel()->geometry()), region);
         overlay.press(row.button, row.at);
         EXPECT_EQ(overlay.rippleCount(), row.ring ? 1 : 0)

@@ -13,7 +13,6 @@
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QFile>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QTest>
@@ -25,11 +24,10 @@ using Toggle = RecordingSetupModel::Toggle;
 
 class RecordingSetupTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        QFile::remove(Defaults::shared().fileName());
-        Defaults::shared().reloadForTesting();
-        RecPrefs::registerDefaults();
-    }
+    void SetUp() override { RecPrefs::registerDefaults(d); }
+
+    std::unique_ptr<Defaults> defaults = Defaults::inMemory();
+    Defaults& d = *defaults;
 };
 
 TEST_F(RecordingSetupTest, GifAndStudioDecideWhatTheToggleMean) {
@@ -65,16 +63,15 @@ TEST_F(RecordingSetupTest, GifAndStudioDecideWhatTheToggleMean) {
                             Toggle::clicks,     Toggle::keystrokes,  Toggle::studio};
     for (const auto& row : cases) {
         for (int i = 0; i < 7; ++i)
-            Defaults::shared().setBool(RecordingSetupModel::key(order[i]), row.stored[i]);
-        const RecordingSetupModel model(row.gif, QSizeF(640, 480));
+            d.setBool(RecordingSetupModel::key(order[i]), row.stored[i]);
+        const RecordingSetupModel model(row.gif, QSizeF(640, 480), d);
         EXPECT_EQ(model.choices(), row.expected) << row.name;
     }
 }
 
 TEST_F(RecordingSetupTest, WritesDefaultsOnChangeOnlyAndStartsFromTheAskedKind) {
-    Defaults& d = Defaults::shared();
     d.setBool("recFormatGIF", true);
-    RecordingSetupModel model(false, QSizeF(1280.9, 720.4));
+    RecordingSetupModel model(false, QSizeF(1280.9, 720.4), d);
     EXPECT_FALSE(model.gif()) << "the kind asked for wins over the stored switch";
     EXPECT_TRUE(model.value(Toggle::cursor)) << "registered default";
     EXPECT_FALSE(model.value(Toggle::notes)) << "unregistered, missing";
@@ -101,7 +98,7 @@ TEST_F(RecordingSetupTest, WritesDefaultsOnChangeOnlyAndStartsFromTheAskedKind) 
     EXPECT_FALSE(d.contains("recMicrophone"));
 
     // The next bar opens with the same toggles but the kind it is asked for.
-    const RecordingSetupModel next(false, QSizeF(10, 10));
+    const RecordingSetupModel next(false, QSizeF(10, 10), d);
     EXPECT_TRUE(next.value(Toggle::camera));
     EXPECT_FALSE(next.gif());
 }
@@ -109,7 +106,7 @@ TEST_F(RecordingSetupTest, WritesDefaultsOnChangeOnlyAndStartsFromTheAskedKind) 
 TEST_F(RecordingSetupTest, OnlyTheFirstAnswerCounts) {
     const QRectF region(100, 100, 400, 300);
     {
-        RecordingSetupPanel bar(region, nullptr, false);
+        RecordingSetupPanel bar(region, nullptr, false, d);
         auto answer = bar.run();
         EXPECT_TRUE(bar.panel()->isVisible());
         QTest::keyClick(bar.panel(), Qt::Key_Return);
@@ -144,7 +141,7 @@ TEST_F(RecordingSetupTest, OnlyTheFirstAnswerCounts) {
          false},
     };
     for (const auto& row : cases) {
-        RecordingSetupPanel bar(region, nullptr, true);
+        RecordingSetupPanel bar(region, nullptr, true, d);
         auto answer = bar.run();
         bar.view()->chip(int(Toggle::keystrokes))->click();
         row.answer(bar);
@@ -152,13 +149,13 @@ TEST_F(RecordingSetupTest, OnlyTheFirstAnswerCounts) {
         EXPECT_EQ(answer.result().has_value(), row.started) << row.name;
         if (row.started)
             EXPECT_TRUE(answer.result()->gif) << row.name;
-        EXPECT_TRUE(Defaults::shared().contains("recKeystrokes")) << row.name << ": kept";
-        Defaults::shared().remove("recKeystrokes");
+        EXPECT_TRUE(d.contains("recKeystrokes")) << row.name << ": kept";
+        d.remove("recKeystrokes");
     }
     // A bar that goes away unanswered ends its wait with no choices.
     QFuture<std::optional<RecordingChoices>> orphan;
     {
-        RecordingSetupPanel bar(region, nullptr, false);
+        RecordingSetupPanel bar(region, nullptr, false, d);
         orphan = bar.run();
     }
     ASSERT_TRUE(orphan.isFinished());
@@ -201,9 +198,9 @@ TEST_F(RecordingSetupTest, PlacesTheBarUnderTheRegionWithinTheScreen) {
 }
 
 TEST_F(RecordingSetupTest, TheBarShowsWhatIsChosen) {
-    Defaults::shared().setBool("recMicrophone", true);
-    Defaults::shared().setBool("recStudio", true);
-    RecordingSetupPanel bar(QRectF(100, 100, 640, 360), nullptr, true);
+    d.setBool("recMicrophone", true);
+    d.setBool("recStudio", true);
+    RecordingSetupPanel bar(QRectF(100, 100, 640, 360), nullptr, true, d);
     RecordingSetupView* view = bar.view();
     ToggleChip* mic = view->chip(int(Toggle::microphone));
     ToggleChip* sound = view->chip(int(Toggle::systemAudio));
@@ -226,7 +223,7 @@ TEST_F(RecordingSetupTest, TheBarShowsWhatIsChosen) {
     EXPECT_TRUE(view->studioButton()->isEnabled());
     EXPECT_EQ(view->recordButton()->text(), "Record");
     EXPECT_NEAR(bar.panel()->geometry().center().x(), centre, 1);
-    EXPECT_FALSE(Defaults::shared().boolValue("recFormatGIF"));
+    EXPECT_FALSE(d.boolValue("recFormatGIF"));
 
     // A picked window: the size opens a menu of presets that call onResize.
     QList<QSizeF> asked;

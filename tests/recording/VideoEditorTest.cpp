@@ -38,6 +38,7 @@ protected:
         saved = VideoEditorWindowController::services();
         auto& services = VideoEditorWindowController::services();
         services.libraryFolder = [this] { return folder; };
+        services.settings = &Defaults::shared();
         services.now = [] { return QDateTime(QDate(2026, 3, 4), QTime(9, 5, 7)); };
         QDir().mkpath(folder);
     }

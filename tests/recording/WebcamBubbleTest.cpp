@@ -24,13 +24,12 @@ using Access = DeviceProbe::CameraAccess;
 class WebcamBubbleTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        QFile::remove(Defaults::shared().fileName());
-        Defaults::shared().reloadForTesting();
-        RecPrefs::registerDefaults();
+        RecPrefs::registerDefaults(*defaults);
         WebcamBubble::animationMs = 0;
         auto fake = std::make_unique<FakeCameraSession>();
         camera = fake.get();
-        bubble = std::make_unique<WebcamBubble>(std::move(fake), [this] { return choose(); });
+        bubble =
+            std::make_unique<WebcamBubble>(std::move(fake), *defaults, [this] { return choose(); });
     }
     void TearDown() override { bubble.reset(); }
 
@@ -76,6 +75,7 @@ protected:
     Choice choice{Access::granted, QStringLiteral("/dev/video7")};
     int checkDelayMs = 0;
     FakeCameraSession* camera = nullptr;
+    std::unique_ptr<Defaults> defaults = Defaults::inMemory();
     std::unique_ptr<WebcamBubble> bubble;
     std::unique_ptr<QMenu> menu;
     const QRect area{100, 100, 800, 600};
@@ -127,7 +127,7 @@ TEST_F(WebcamBubbleTest, ShowsInTheCornerAndResizesFromTheMenu) {
 
     item("Large")->trigger();
     EXPECT_EQ(frame(), QRect(596, 396, 280, 280));
-    EXPECT_EQ(Defaults::shared().string("recCameraSize"), "large");
+    EXPECT_EQ(defaults->string("recCameraSize"), "large");
 
     menu.reset(bubble->contextMenu());
     EXPECT_EQ(titles(menu.get()), (QStringList{"Small", "Medium", "Large", "-", "Circle", "Rounded",
@@ -135,7 +135,7 @@ TEST_F(WebcamBubbleTest, ShowsInTheCornerAndResizesFromTheMenu) {
     EXPECT_EQ(titles(menu.get(), true), (QStringList{"Large", "Circle"}));
 
     item("Rounded")->trigger();
-    EXPECT_EQ(RecPrefs::cameraShape(), CameraShape::roundedRect);
+    EXPECT_EQ(RecPrefs::cameraShape(*defaults), CameraShape::roundedRect);
     menu.reset(bubble->contextMenu());
     EXPECT_EQ(titles(menu.get(), true), (QStringList{"Large", "Rounded"}));
 }
@@ -156,13 +156,13 @@ TEST_F(WebcamBubbleTest, FillingAndShrinkingReturnToTheFrameFromBefore) {
     item("Small")->trigger();
     item("Rounded")->trigger();
     EXPECT_EQ(frame(), area);
-    EXPECT_EQ(RecPrefs::cameraSize(), CameraSize::small);
+    EXPECT_EQ(RecPrefs::cameraSize(*defaults), CameraSize::small);
 
     item("Shrink to Bubble")->trigger();
     EXPECT_FALSE(bubble->isExpanded());
     EXPECT_EQ(frame(), dragged);
-    const auto outline =
-        WebcamBubble::outline(RecPrefs::cameraShape(), bubble->isExpanded(), frame().size());
+    const auto outline = WebcamBubble::outline(RecPrefs::cameraShape(*defaults),
+                                               bubble->isExpanded(), frame().size());
     EXPECT_EQ(outline.radius, 18);
 
     // Showing again while filled leaves the fill and goes back to the corner, at the size

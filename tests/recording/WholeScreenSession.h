@@ -2,7 +2,8 @@
 
 // The environment of a recording session on a real display, for the session driver and the
 // session bench: the whole primary screen is chosen at once, the screen and sound come from
-// the system, the library is the given store. Header-only (the driver links no test support).
+// the system, the library and the user defaults are the given ones. Header-only (the driver links
+// no test support).
 #include "capture/CaptureService.h"
 #include "capture/SystemCaptureSources.h"
 #include "core/ScreenGeometry.h"
@@ -14,8 +15,9 @@
 
 namespace WholeScreenSession {
 
-inline RecordingController::Environment environment(HistoryStore& store) {
+inline RecordingController::Environment environment(HistoryStore& store, Defaults& settings) {
     RecordingController::Environment env = RecordingController::Environment::defaults();
+    env.settings = &settings;
     env.screenAccess = [] { return true; };
     env.select = [](const QString&, bool) {
         RecordingController::Selection selection;

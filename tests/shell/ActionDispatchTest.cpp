@@ -27,39 +27,33 @@ protected:
     void SetUp() override {
         StandIn::clearCalls();
         // Interval capture's selection is answered here: it stays open until the test ends.
-        saved = IntervalCapture::shared().environment();
-        IntervalCapture::Environment fake = saved;
+        IntervalCapture::Environment fake = services.interval().environment();
         fake.select = [this](const SelectionOverlayController::Configuration&) {
             ++selections;
             selection = std::make_unique<QPromise<SelectionResult>>();
             selection->start();
             return selection->future();
         };
-        IntervalCapture::shared().setEnvironment(fake);
+        services.interval().setEnvironment(fake);
         // The recording session is asked for screen access and refused: it prompts.
-        savedRecording = RecordingController::shared().environment();
-        RecordingController::Environment recording = savedRecording;
+        RecordingController::Environment recording = services.recording().environment();
         recording.screenAccess = [this] {
             ++recordingAccessChecks;
             return false;
         };
         recording.showPermissionPrompt = [this] { ++recordingPrompts; };
-        RecordingController::shared().setEnvironment(recording);
+        services.recording().setEnvironment(recording);
     }
     void TearDown() override {
         ScrollCaptureController::shared().active = false;
         if (selection) {
             selection->addResult(SelectionResult::cancelled());
             selection->finish();
-            QTest::qWaitFor([] { return !IntervalCapture::shared().busy(); }, 5000);
+            QTest::qWaitFor([this] { return !services.interval().busy(); }, 5000);
         }
-        IntervalCapture::shared().setEnvironment(saved);
-        RecordingController::shared().setEnvironment(savedRecording);
-        MeasureTool::shared().windows.clear();
+        services.measure().windows.clear();
     }
 
-    IntervalCapture::Environment saved;
-    RecordingController::Environment savedRecording;
     int recordingAccessChecks = 0;
     int recordingPrompts = 0;
     std::unique_ptr<QPromise<SelectionResult>> selection;
@@ -108,15 +102,15 @@ TEST_F(ActionDispatchTest, EveryActionReachesItsEntryPoint) {
     EXPECT_EQ(scrollingSelections, 1);
     EXPECT_EQ(recordingAccessChecks, 2) << "both record actions begin a recording";
     EXPECT_EQ(recordingPrompts, 2);
-    EXPECT_EQ(RecordingController::shared().state(), RecordingController::State::idle);
+    EXPECT_EQ(services.recording().state(), RecordingController::State::idle);
     EXPECT_FALSE(ScrollCaptureController::shared().active) << "ended with the cancelled selection";
     // The icons are hidden. Without a display server the ruler's stills fail, which it
     // reports in the HUD, opening nothing.
     EXPECT_TRUE(DesktopIconsHider::shared().isHidden());
     DesktopIconsHider::shared().show(false);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !MeasureTool::shared().opening(); }, 2000));
-    EXPECT_TRUE(MeasureTool::shared().windows.isEmpty());
-    EXPECT_TRUE(IntervalCapture::shared().busy());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !services.measure().opening(); }, 2000));
+    EXPECT_TRUE(services.measure().windows.isEmpty());
+    EXPECT_TRUE(services.interval().busy());
     ASSERT_NE(HistoryWindowController::current(), nullptr);
     EXPECT_TRUE(HistoryWindowController::current()->window().isVisible());
     HistoryWindowController::current()->window().close();
@@ -177,12 +171,12 @@ TEST_F(ActionDispatchTest, WithoutAccessTheScreenToolsPromptAndTheOthersDoNot) {
 }
 
 TEST_F(ActionDispatchTest, AToolThatRunsIgnoresItsActionWithoutAPrompt) {
-    IntervalCapture::shared().start(); // selecting: busy until the selection is answered
+    services.interval().start(); // selecting: busy until the selection is answered
     ASSERT_EQ(selections, 1);
     access = false;
     ScrollCaptureController::shared().active = true;
     QWidget ruler;
-    MeasureTool::shared().windows << &ruler;
+    services.measure().windows << &ruler;
     for (AppAction action :
          {AppAction::scrollingCapture, AppAction::measure, AppAction::intervalCapture})
         dispatcher.perform(action);
@@ -192,8 +186,8 @@ TEST_F(ActionDispatchTest, AToolThatRunsIgnoresItsActionWithoutAPrompt) {
 
     // A ruler window that has gone no longer counts as showing.
     access = true;
-    MeasureTool::shared().windows = {QPointer<QWidget>(new QWidget)};
-    delete MeasureTool::shared().windows.first().data();
+    services.measure().windows = {QPointer<QWidget>(new QWidget)};
+    delete services.measure().windows.first().data();
     const QWidget* before = HUD::currentPanel();
     dispatcher.perform(AppAction::measure);
     EXPECT_TRUE(

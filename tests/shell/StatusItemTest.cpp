@@ -27,7 +27,7 @@ public:
 class StatusItemTest : public ::testing::Test {
 protected:
     StatusItemTest()
-        : item(recording, &statusMenu, QIcon()) {}
+        : item(recording, interval, &statusMenu, QIcon()) {}
 
     int runningTimers() const {
         int n = 0;
@@ -37,6 +37,7 @@ protected:
     }
 
     ScriptedRecording recording;
+    IntervalCapture interval{IntervalCapture::Environment{}};
     QMenu statusMenu;
     StatusItemController item;
 };
@@ -171,12 +172,12 @@ TEST_F(StatusItemTest, ClicksWhileRecording) {
 }
 
 TEST_F(StatusItemTest, AClickDuringAnIntervalCaptureAsksItToStop) {
-    const bool before = IntervalCapture::shared().stopRequested();
+    const bool before = interval.stopRequested();
     item.updateIntervalStatus(QString("1/5"));
     item.activated(QSystemTrayIcon::Context);
-    EXPECT_EQ(IntervalCapture::shared().stopRequested(), before);
+    EXPECT_EQ(interval.stopRequested(), before);
     item.activated(QSystemTrayIcon::Trigger);
-    EXPECT_TRUE(IntervalCapture::shared().stopRequested());
+    EXPECT_TRUE(interval.stopRequested());
     EXPECT_FALSE(statusMenu.isVisible());
 }
 

@@ -63,10 +63,10 @@ TEST(ColorFormatTest, RoundingAndClampingAtTheEdges) {
 }
 
 TEST(ColorFormatTest, TheStoredChoiceIsReadExactly) {
-    Defaults& defaults = Defaults::shared();
+    const std::unique_ptr<Defaults> owned = Defaults::inMemory();
+    Defaults& defaults = *owned;
     const QString key = "colorPickerFormat";
-    defaults.remove(key);
-    EXPECT_EQ(ColorFormats::current(), ColorFormat::hex);
+    EXPECT_EQ(ColorFormats::current(defaults), ColorFormat::hex);
     const struct {
         const char* stored;
         ColorFormat format;
@@ -75,9 +75,8 @@ TEST(ColorFormatTest, TheStoredChoiceIsReadExactly) {
                  {"purple", ColorFormat::hex}, {"", ColorFormat::hex}};
     for (const auto& row : table) {
         defaults.setString(key, row.stored);
-        EXPECT_EQ(ColorFormats::current(), row.format) << row.stored;
+        EXPECT_EQ(ColorFormats::current(defaults), row.format) << row.stored;
     }
-    defaults.remove(key);
     for (ColorFormat f : {ColorFormat::hex, ColorFormat::rgb, ColorFormat::hsl,
                           ColorFormat::swiftUI, ColorFormat::nsColor, ColorFormat::css})
         EXPECT_EQ(ColorFormats::fromString(ColorFormats::toString(f)), f);

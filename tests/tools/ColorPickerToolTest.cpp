@@ -13,8 +13,6 @@ const bool logOn = TestLogLines::enable();
 
 class ColorPickerToolTest : public ::testing::Test {
 protected:
-    void TearDown() override { Defaults::shared().remove("colorPickerFormat"); }
-
     // Runs one pick whose sampler reports `outcome`.
     void pick(const ScreenColorSampler::Outcome& outcome, RequestToken token) {
         ColorPickerTool::Environment env;
@@ -22,9 +20,11 @@ protected:
         env.copyText = [this](const QString& text) { copied << text; };
         env.addRecentColor = [this](const QColor& color) { recent << color; };
         env.replies = &replies;
+        env.settings = defaults.get();
         ColorPickerTool::pick(env, token);
     }
 
+    std::unique_ptr<Defaults> defaults = Defaults::inMemory();
     RecordingReplies replies;
     QStringList copied;
     QList<QColor> recent;
@@ -38,7 +38,7 @@ TEST_F(ColorPickerToolTest, APickedColourIsCopiedRememberedAndAnswered) {
     EXPECT_EQ(replies.answers, QStringList{"ok #FF3B30"});
     EXPECT_EQ(TestLogLines::hudTitles(log), QStringList{"Copied #FF3B30"});
 
-    Defaults::shared().setString("colorPickerFormat", "hsl");
+    defaults->setString("colorPickerFormat", "hsl");
     pick({QColor("#FF3B30"), std::nullopt}, {}); // a hot key: no request to answer
     EXPECT_EQ(copied.last(), "hsl(3, 100%, 59%)");
     EXPECT_EQ(replies.answers.size(), 1);

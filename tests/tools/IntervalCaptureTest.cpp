@@ -23,10 +23,9 @@ const bool logOn = TestLogLines::enable();
 class IntervalCaptureTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        QFile::remove(Defaults::shared().fileName());
-        Defaults::shared().reloadForTesting();
-        Prefs::registerDefaults();
+        // The save folder comes from the shared defaults (Prefs::saveDirectory).
         Defaults::shared().setString("saveDirectory", dir.path());
+        env.settings = defaults.get();
         screen = QGuiApplication::primaryScreen();
         selection = SelectionResult::area(QRect(10, 20, 100, 80), screen);
 
@@ -89,6 +88,7 @@ protected:
     }
 
     QTemporaryDir dir;
+    std::unique_ptr<Defaults> defaults = Defaults::inMemory();
     QScreen* screen = nullptr;
     SelectionResult selection;
     std::unique_ptr<QPromise<SelectionResult>> pendingSelection;
