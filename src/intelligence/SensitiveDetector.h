@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+class Defaults;
 class FaceFinder;
 class TextEngine;
 
@@ -57,8 +58,10 @@ QList<Match> matches(const QString& line, const QSet<Kind>& kinds);
 // more than 19 digits.
 bool luhn(const QString& text);
 
-// The kinds the user wants redacted ("redactKinds"): every kind while the key is absent or
-// not a list, none for a stored empty list; unknown names are dropped.
+// The kinds the user wants redacted ("redactKinds" in `defaults`): every kind while the key
+// is absent or not a list, none for a stored empty list; unknown names are dropped. The form
+// without defaults reads the user's.
+QSet<Kind> enabledKinds(const Defaults& defaults);
 QSet<Kind> enabledKinds();
 
 // "2 emails, 1 phone number": counts per kind in the fixed order; "" for no findings.

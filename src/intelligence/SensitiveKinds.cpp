@@ -56,8 +56,12 @@ QString label(Kind kind) {
 }
 
 QSet<Kind> enabledKinds() {
+    return enabledKinds(Defaults::shared());
+}
+
+QSet<Kind> enabledKinds(const Defaults& defaults) {
     QSet<Kind> kinds;
-    const std::optional<QStringList> stored = IntelligencePrefs::redactKinds.stored();
+    const std::optional<QStringList> stored = IntelligencePrefs::redactKinds.stored(defaults);
     if (!stored) {
         for (Kind kind : allKinds())
             kinds.insert(kind);

@@ -2,15 +2,18 @@
 
 #include "recording/RecordingController.h"
 #include "shell/CLIBridge.h"
+#include "updates/Updater.h"
 
 #include <memory>
 
 class AppNavigator;
 class CaptureCoordinator;
 class Defaults;
+class HotKeyCenter;
 class LibraryIndexer;
 class Navigator;
 class QuickAccessManager;
+class ShortcutStore;
 struct CaptureEnvironment;
 
 // The application's long-lived services, each built once and handed to the features that
@@ -37,6 +40,12 @@ public:
     // prompt, the selection overlay, the countdown, the displays and capture sources, the
     // desktop icons, the Studio and the cards.
     RecordingController::Environment recordingEnvironment();
+    // The update checks of this build, keeping their choice in the defaults.
+    Updater& updater() { return *updater_; }
+    // The global hot keys and the table of shortcuts that names its keys in the X server's
+    // layout: the process-wide pair, which the library view reads too.
+    HotKeyCenter& hotKeys();
+    ShortcutStore& shortcuts();
 
 private:
     // The capture flows' reach into the rest of the application.
@@ -48,4 +57,6 @@ private:
     std::unique_ptr<CaptureCoordinator> capture_;
     std::unique_ptr<AppNavigator> navigator_;
     std::unique_ptr<QuickAccessManager> cards_;
+    std::unique_ptr<Updater> updater_ =
+        std::make_unique<Updater>(defaults_, UpdateConfiguration::fromBuild());
 };
