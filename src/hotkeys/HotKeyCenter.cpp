@@ -1,9 +1,11 @@
 #include "hotkeys/HotKeyCenter.h"
 
 #include "platform/hotkeys/HotKeyGrabber.h"
+#include "platform/hotkeys/KeyboardLayout.h"
 
 HotKeyCenter& HotKeyCenter::shared() {
-    static HotKeyCenter* instance = new HotKeyCenter(HotKeyGrabber::createDefault());
+    static HotKeyCenter* instance =
+        new HotKeyCenter(HotKeyGrabber::createDefault(KeyboardLayout::current()));
     return *instance;
 }
 

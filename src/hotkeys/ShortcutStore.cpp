@@ -1,9 +1,11 @@
 #include "hotkeys/ShortcutStore.h"
 
+#include "core/Defaults.h"
 #include "core/TestLog.h"
 #include "core/settings/AppPrefs.h"
 #include "hotkeys/HotKeyCenter.h"
 #include "hotkeys/SystemScreenshotShortcuts.h"
+#include "platform/hotkeys/KeyboardLayout.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,12 +14,16 @@
 
 ShortcutStore& ShortcutStore::shared() {
     static ShortcutStore* instance =
-        new ShortcutStore(HotKeyCenter::shared(), &SystemScreenshotShortcuts::activeShortcuts);
+        new ShortcutStore(Defaults::shared(), HotKeyCenter::shared(), KeyboardLayout::current(),
+                          &SystemScreenshotShortcuts::activeShortcuts);
     return *instance;
 }
 
-ShortcutStore::ShortcutStore(HotKeyCenter& center, SystemShortcuts systemShortcuts)
-    : center_(center)
+ShortcutStore::ShortcutStore(Defaults& defaults, HotKeyCenter& center, KeyboardLayout* layout,
+                             SystemShortcuts systemShortcuts)
+    : defaults_(defaults)
+    , center_(center)
+    , layout_(layout)
     , systemShortcuts_(std::move(systemShortcuts)) {
     connect(&center_, &HotKeyCenter::registrationFailed, this, &ShortcutStore::markConflict);
     load();
@@ -39,6 +45,11 @@ std::optional<Shortcut> ShortcutStore::shortcut(AppAction action) const {
     return *it;
 }
 
+QString ShortcutStore::displayName(AppAction action) const {
+    const std::optional<Shortcut> shortcut = this->shortcut(action);
+    return shortcut ? shortcut->displayName(layout_) : QString();
+}
+
 bool ShortcutStore::usesClassicKeys() const {
     for (const auto& classic : SystemScreenshotShortcuts::classicAssignments())
         if (shortcut(classic.action) != classic.shortcut)
@@ -48,7 +59,7 @@ bool ShortcutStore::usesClassicKeys() const {
 
 void ShortcutStore::load() {
     const QMap<AppAction, Shortcut> factory = factoryAssignment();
-    const std::optional<QByteArray> data = AppPrefs::shortcuts.stored();
+    const std::optional<QByteArray> data = AppPrefs::shortcuts.stored(defaults_);
     const QJsonDocument document = data ? QJsonDocument::fromJson(*data) : QJsonDocument();
     if (!document.isObject()) {
         shortcuts_ = factory;
@@ -82,7 +93,7 @@ void ShortcutStore::save() {
         const std::optional<Shortcut> s = shortcut(action);
         object.insert(AppActions::rawValue(action), s ? QJsonValue(s->toJson()) : QJsonValue());
     }
-    AppPrefs::shortcuts.set(QJsonDocument(object).toJson(QJsonDocument::Compact));
+    AppPrefs::shortcuts.set(QJsonDocument(object).toJson(QJsonDocument::Compact), defaults_);
 }
 
 void ShortcutStore::takeFromOthers(const Shortcut& shortcut, AppAction keeper) {

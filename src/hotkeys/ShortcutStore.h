@@ -10,21 +10,30 @@
 #include <functional>
 #include <optional>
 
+class Defaults;
 class HotKeyCenter;
+class KeyboardLayout;
 
 // The table of global hot keys: which shortcut runs which action. Loaded from the user
 // default "shortcuts" (JSON data, one member per action: a shortcut or null) with the
 // factory keys for missing members, changed under a one-key-one-action rule, and
 // registered as system-wide hot keys; reports refused grabs and clashes with the
-// desktop's screenshot keys.
+// desktop's screenshot keys. The layout it is handed names the keys wherever the table
+// is shown.
 class ShortcutStore : public QObject {
     Q_OBJECT
 public:
     using SystemShortcuts = std::function<QList<Shortcut>()>;
 
     static ShortcutStore& shared();
-    // Loads at once; registers nothing until registerAll().
-    ShortcutStore(HotKeyCenter& center, SystemShortcuts systemShortcuts);
+    // Loads at once from `defaults`; registers nothing until registerAll().
+    ShortcutStore(Defaults& defaults, HotKeyCenter& center, KeyboardLayout* layout,
+                  SystemShortcuts systemShortcuts);
+
+    // The layout that names the keys; nullptr when there is none (no display).
+    KeyboardLayout* layout() const { return layout_; }
+    // What the user sees for the action's shortcut ("Ctrl+Alt+Shift+4"); "" when it has none.
+    QString displayName(AppAction action) const;
 
     std::optional<Shortcut> shortcut(AppAction action) const;
     const QMap<AppAction, Shortcut>& shortcuts() const { return shortcuts_; }
@@ -61,7 +70,9 @@ private:
     void takeFromOthers(const Shortcut& shortcut, AppAction keeper);
     void markConflict(const Shortcut& shortcut);
 
+    Defaults& defaults_;
     HotKeyCenter& center_;
+    KeyboardLayout* layout_;
     SystemShortcuts systemShortcuts_;
     QMap<AppAction, Shortcut> shortcuts_;
     QSet<AppAction> conflicts_;

@@ -33,8 +33,9 @@ const QList<ClassicAssignment>& classicAssignments() {
 
 QStringList classicNames() {
     QStringList names;
+    // Print has a fixed name, so no layout is needed to name these.
     for (const auto& classic : classicAssignments())
-        names << classic.shortcut.displayName();
+        names << classic.shortcut.displayName(nullptr);
     return names;
 }
 

@@ -24,8 +24,7 @@ namespace {
 
 // The all-in-one hot key as the user sees it; empty when it has none.
 QString allInOneShortcut() {
-    const std::optional<Shortcut> shortcut = ShortcutStore::shared().shortcut(AppAction::allInOne);
-    return shortcut ? shortcut->displayName() : QString();
+    return ShortcutStore::shared().displayName(AppAction::allInOne);
 }
 
 } // namespace

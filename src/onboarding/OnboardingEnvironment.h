@@ -6,6 +6,7 @@
 #include <functional>
 
 class Autostart;
+class Defaults;
 class ShortcutStore;
 
 // What the welcome guide uses of the rest of the application, handed in by the shell (or a
@@ -23,7 +24,10 @@ struct OnboardingEnvironment {
     Autostart* autostart = nullptr;
     // Restarts the application.
     std::function<void()> relaunch;
+    // The user defaults the guide's switches write; always set.
+    Defaults* defaults = nullptr;
 
-    // The machine's own services; no settings window and no autostart.
-    static OnboardingEnvironment system();
+    // The machine's own checks with the given shortcuts and defaults; no settings window
+    // and no autostart.
+    static OnboardingEnvironment system(ShortcutStore& shortcuts, Defaults& defaults);
 };

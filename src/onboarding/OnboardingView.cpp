@@ -90,7 +90,8 @@ QWidget* OnboardingView::makeStep(int step) {
         return new ShortcutsStep(environment_.shortcuts, environment_.openShortcutSettings);
     default:
         return new PreferencesStep({environment_.intelligenceAvailable,
-                                    environment_.intelligenceStatus, environment_.autostart});
+                                    environment_.intelligenceStatus, environment_.autostart,
+                                    environment_.defaults});
     }
 }
 

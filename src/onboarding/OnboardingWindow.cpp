@@ -31,12 +31,12 @@ OnboardingWindow::~OnboardingWindow() = default;
 
 void OnboardingWindow::finish() {
     // Stored before the window goes, so that nothing can close it unmarked.
-    AppPrefs::onboardingCompleted.set(true);
+    AppPrefs::onboardingCompleted.set(true, *environment_.defaults);
     close();
 }
 
 void OnboardingWindow::closeEvent(QCloseEvent* event) {
-    AppPrefs::onboardingCompleted.set(true);
+    AppPrefs::onboardingCompleted.set(true, *environment_.defaults);
     QWidget::closeEvent(event);
     if (onClose) {
         auto closed = std::move(onClose);

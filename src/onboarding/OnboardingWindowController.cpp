@@ -39,10 +39,10 @@ void install(OnboardingEnvironment environment) {
 
 void show() {
     QPointer<OnboardingWindow>& window = shared();
+    if (!window && !installed())
+        return;
     const bool created = !window;
     if (created) {
-        if (!installed())
-            installed() = OnboardingEnvironment::system();
         window = new OnboardingWindow(*installed());
         OnboardingWindow* made = window;
         made->onClose = [made] { windowWillClose(made); };

@@ -10,7 +10,7 @@ class OnboardingWindow;
 namespace OnboardingWindowController {
 
 // The environment every window is built with from now on (the shell, at start-up).
-// Without one, show() uses OnboardingEnvironment::system().
+// Without one, show() opens nothing.
 void install(OnboardingEnvironment environment);
 
 // Opens (creating it once) the welcome guide and brings it to the front.

@@ -53,12 +53,14 @@ PreferencesStep::PreferencesStep(const Environment& environment, QWidget* parent
     layout->addStretch(1);
 
     using SettingsBindings::toggle;
+    Defaults& defaults = *environment.defaults;
     row(QStringLiteral("Show the Quick Access thumbnail"),
         QStringLiteral("Copy, save, annotate, or drag from the corner"),
-        toggle({}, CapturePrefs::afterCaptureShowOverlay), false);
+        toggle({}, CapturePrefs::afterCaptureShowOverlay, defaults), false);
     row(QStringLiteral("Copy every capture to the clipboard"), {},
-        toggle({}, CapturePrefs::afterCaptureCopy), false);
-    row(QStringLiteral("Play the shutter sound"), {}, toggle({}, CapturePrefs::playSound), false);
+        toggle({}, CapturePrefs::afterCaptureCopy, defaults), false);
+    row(QStringLiteral("Play the shutter sound"), {}, toggle({}, CapturePrefs::playSound, defaults),
+        false);
 
     // Titles need the on-device model; without it the switch keeps the stored value and
     // the row says why.
@@ -67,7 +69,7 @@ PreferencesStep::PreferencesStep(const Environment& environment, QWidget* parent
                                                "leaves it")
                     : environment.intelligenceStatus ? environment.intelligenceStatus()
                                                      : QString();
-    AccentSwitchStyle* titles = toggle({}, IntelligencePrefs::autoTitles);
+    AccentSwitchStyle* titles = toggle({}, IntelligencePrefs::autoTitles, defaults);
     titles->setEnabled(available);
     row(QStringLiteral("Title captures on-device for search"), titlesDetail_, titles, false);
 

@@ -6,6 +6,7 @@
 
 class AccentSwitchStyle;
 class Autostart;
+class Defaults;
 class QVBoxLayout;
 
 // Step 2 of the welcome guide: five switches for what happens after each capture and at
@@ -17,6 +18,8 @@ public:
         std::function<bool()> intelligenceAvailable;
         std::function<QString()> intelligenceStatus;
         Autostart* autostart = nullptr;
+        // Where the switches read and write; always set.
+        Defaults* defaults = nullptr;
     };
 
     explicit PreferencesStep(const Environment& environment, QWidget* parent = nullptr);

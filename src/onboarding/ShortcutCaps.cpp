@@ -22,9 +22,9 @@ ShortcutCaps::ShortcutCaps(AppAction action, bool small, ShortcutStore* store, Q
     rebuild();
 }
 
-QStringList ShortcutCaps::caps(const Shortcut& shortcut) {
+QStringList ShortcutCaps::caps(const Shortcut& shortcut, KeyboardLayout* layout) {
     QStringList texts = shortcut.modifierNames().split('+', Qt::SkipEmptyParts);
-    texts << Shortcut::name(shortcut.keyCode);
+    texts << Shortcut::name(shortcut.keyCode, layout);
     return texts;
 }
 
@@ -41,13 +41,13 @@ void ShortcutCaps::rebuild() {
                                                  DS::Graphite::g400, this));
         setAccessibleName(QStringLiteral("Not set"));
     } else {
-        shown_ = caps(*shortcut);
+        shown_ = caps(*shortcut, store_->layout());
         for (const QString& text : shown_) {
             auto* cap = new KeyCap(text, this);
             cap->setScale(small_ ? 0.88 : 1);
             layout_->addWidget(cap);
         }
-        setAccessibleName(QStringLiteral("Shortcut ") + shortcut->displayName());
+        setAccessibleName(QStringLiteral("Shortcut ") + shortcut->displayName(store_->layout()));
     }
     setFixedSize(layout_->sizeHint());
 }

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QHBoxLayout;
+class KeyboardLayout;
 class ShortcutStore;
 
 // An action's current global shortcut as a row of key caps ("Ctrl", "Alt", "Shift", "1"),
@@ -18,7 +19,7 @@ public:
 
     // The texts of the caps: each modifier set, in the usual order (Meta, Ctrl, Alt,
     // Shift), then the key's name.
-    static QStringList caps(const Shortcut& shortcut);
+    static QStringList caps(const Shortcut& shortcut, KeyboardLayout* layout);
     // What the row shows now: the caps' texts, or none with "Not set".
     QStringList shown() const { return shown_; }
 

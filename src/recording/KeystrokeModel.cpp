@@ -1,5 +1,6 @@
 #include "recording/KeystrokeModel.h"
 
+#include "platform/hotkeys/KeyboardLayout.h"
 #include "platform/hotkeys/Shortcut.h"
 
 namespace {
@@ -7,11 +8,18 @@ namespace {
 // Ctrl, Alt and Super: keys held with them make shortcuts. Shift alone only types.
 constexpr quint32 kCommandLike = Shortcut::command | Shortcut::option | Shortcut::control;
 
-QString keyName(const TypedKey& key) {
-    return key.keyCode ? Shortcut::name(*key.keyCode) : key.symbolName;
+QString keyName(const TypedKey& key, KeyboardLayout* layout) {
+    return key.keyCode ? Shortcut::name(*key.keyCode, layout) : key.symbolName;
 }
 
 } // namespace
+
+KeystrokeModel::KeystrokeModel(KeyboardLayout* layout, QObject* parent)
+    : QObject(parent)
+    , layout_(layout) {}
+
+KeystrokeModel::KeystrokeModel(QObject* parent)
+    : KeystrokeModel(KeyboardLayout::current(), parent) {}
 
 bool KeystrokeModel::isSpecial(quint32 keyCode) {
     switch (keyCode) {
@@ -44,11 +52,12 @@ bool KeystrokeModel::handle(const TypedKey& key, KeystrokeMode mode, double now)
 
     if (commandLike || special) {
         Item item;
-        item.text = Shortcut(key.keyCode.value_or(0), key.modifiers).modifierNames() + keyName(key);
+        item.text = Shortcut(key.keyCode.value_or(0), key.modifiers).modifierNames() +
+                    keyName(key, layout_);
         item.isCombo = true;
         push(item);
     } else {
-        const QString text = key.text.isEmpty() ? keyName(key).toLower() : key.text;
+        const QString text = key.text.isEmpty() ? keyName(key, layout_).toLower() : key.text;
         const bool extend = !items_.isEmpty() && !items_.last().isCombo &&
                             now - lastPlainKeyTime_ < kTypingGap &&
                             items_.last().text.size() < kLongCaption;

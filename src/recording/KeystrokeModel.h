@@ -10,10 +10,12 @@
 #include <limits>
 #include <optional>
 
+class KeyboardLayout;
+
 // The captions of the keystroke overlay: at most three, oldest first. Typing builds one
 // growing caption; shortcuts (a key with Ctrl, Alt or Super, or a special key such as Return,
 // Esc, an arrow or F5) each get a caption of their own. Only what is shown is kept, and only
-// until the captions clear.
+// until the captions clear. Keys are named in the layout it is handed.
 class KeystrokeModel : public QObject {
     Q_OBJECT
 public:
@@ -29,7 +31,9 @@ public:
     static constexpr double kClearAfter = 1.6; // seconds after the last shown key
     static constexpr int kMaxItems = 3;
 
-    using QObject::QObject;
+    explicit KeystrokeModel(KeyboardLayout* layout, QObject* parent = nullptr);
+    // Names keys in the process's server layout.
+    explicit KeystrokeModel(QObject* parent = nullptr);
 
     const QList<Item>& items() const { return items_; }
 
@@ -52,6 +56,7 @@ Q_SIGNALS:
 private:
     void push(const Item& item);
 
+    KeyboardLayout* layout_;
     QList<Item> items_;
     double lastPlainKeyTime_ = -std::numeric_limits<double>::infinity();
     std::optional<double> clearTime_;

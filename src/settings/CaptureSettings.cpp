@@ -29,8 +29,9 @@ QString CaptureSettings::delayLabel(qint64 seconds) {
     return "Delay: " + QString::number(seconds) + " seconds";
 }
 
-CaptureSettings::CaptureSettings(QWidget* parent)
-    : QWidget(parent) {
+CaptureSettings::CaptureSettings(Defaults& defaults, QWidget* parent)
+    : QWidget(parent)
+    , defaults_(defaults) {
     setObjectName("page-capture");
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -38,28 +39,28 @@ CaptureSettings::CaptureSettings(QWidget* parent)
     outer->addWidget(form);
 
     SettingsSection* area = form->addSection("Area selection");
-    area->addRow(toggle("Freeze screen while selecting", freezeScreen));
-    area->addRow(toggle("Show magnifier", showMagnifier));
-    area->addRow(toggle("Show crosshair guides", showCrosshair));
+    area->addRow(toggle("Freeze screen while selecting", freezeScreen, defaults_));
+    area->addRow(toggle("Show magnifier", showMagnifier, defaults_));
+    area->addRow(toggle("Show crosshair guides", showCrosshair, defaults_));
     area->addHelp("Space toggles area and window mode. While dragging, hold Space to move the "
                   "selection, Shift for a square, Alt to grow from the center. Arrow keys nudge "
                   "the pointer.");
 
     SettingsSection* content = form->addSection("Content");
-    content->addRow(toggle("Include mouse pointer", captureCursor));
-    content->addRow(toggle("Include window shadow", windowShadow));
+    content->addRow(toggle("Include mouse pointer", captureCursor, defaults_));
+    content->addRow(toggle("Include window shadow", windowShadow, defaults_));
 
     SettingsSection* window = form->addSection("Window captures");
-    SettingsPicker* background =
-        picker(windowBackground, {{"None", "none"},
-                                  {"Desktop wallpaper", "wallpaper"},
-                                  {"Default background style", "savedStyle"}});
+    SettingsPicker* background = picker(windowBackground, defaults_,
+                                        {{"None", "none"},
+                                         {"Desktop wallpaper", "wallpaper"},
+                                         {"Default background style", "savedStyle"}});
     window->addRow("Background", background);
     auto* paddingBox = new QWidget();
     auto* paddingLayout = new QHBoxLayout(paddingBox);
     paddingLayout->setContentsMargins(0, 0, 0, 0);
     paddingLayout->setSpacing(12);
-    const double padding = windowBackgroundPadding.value();
+    const double padding = windowBackgroundPadding.value(defaults_);
     paddingText_ = SettingsControls::label(paddingLabel(padding));
     paddingText_->setMinimumWidth(110);
     padding_ = new QSlider(Qt::Horizontal);
@@ -73,14 +74,14 @@ CaptureSettings::CaptureSettings(QWidget* parent)
     // Connected once the stored value is shown: only the user's changes are stored.
     connect(padding_, &QSlider::valueChanged, this, [this](int value) {
         const double points = double(value) / kSliderScale;
-        windowBackgroundPadding.set(points);
+        windowBackgroundPadding.set(points, defaults_);
         paddingText_->setText(paddingLabel(points));
     });
     connect(background, &SettingsPicker::activated, this, &CaptureSettings::followBackground);
     followBackground();
 
     SettingsSection* timer = form->addSection("Self-timer");
-    const qint64 seconds = selfTimerSeconds.value();
+    const qint64 seconds = selfTimerSeconds.value(defaults_);
     auto* delayBox = new QWidget();
     auto* delayLayout = new QHBoxLayout(delayBox);
     delayLayout->setContentsMargins(0, 0, 0, 0);
@@ -94,7 +95,7 @@ CaptureSettings::CaptureSettings(QWidget* parent)
     delayLayout->addWidget(delay_);
     timer->addRow(delayBox);
     connect(delay_, &QSpinBox::valueChanged, this, [this](int value) {
-        selfTimerSeconds.set(value);
+        selfTimerSeconds.set(value, defaults_);
         delayText_->setText(delayLabel(value));
     });
     form->finish();
@@ -102,5 +103,5 @@ CaptureSettings::CaptureSettings(QWidget* parent)
 
 // The padding matters for every background but exactly "none".
 void CaptureSettings::followBackground() {
-    paddingRow_->setVisible(windowBackground.value() != "none");
+    paddingRow_->setVisible(windowBackground.value(defaults_) != "none");
 }

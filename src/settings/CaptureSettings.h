@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class Defaults;
+
 class QLabel;
 class QSlider;
 class QSpinBox;
@@ -12,7 +14,7 @@ class QSpinBox;
 class CaptureSettings : public QWidget {
     Q_OBJECT
 public:
-    explicit CaptureSettings(QWidget* parent = nullptr);
+    explicit CaptureSettings(Defaults& defaults, QWidget* parent = nullptr);
 
     // "Padding 48 pt": the stored padding without its fraction.
     static QString paddingLabel(double padding);
@@ -26,6 +28,7 @@ public:
     QSpinBox* delayStepper() const { return delay_; }
 
 private:
+    Defaults& defaults_;
     void followBackground();
 
     QWidget* paddingRow_;

@@ -43,7 +43,8 @@ QString GeneralSettings::abbreviatedPath(const QString& path, const QString& hom
 
 GeneralSettings::GeneralSettings(const SettingsEnvironment& environment, QWidget* parent)
     : QWidget(parent)
-    , environment_(environment) {
+    , environment_(environment)
+    , defaults_(*environment.defaults) {
     setObjectName("page-general");
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -51,11 +52,11 @@ GeneralSettings::GeneralSettings(const SettingsEnvironment& environment, QWidget
     outer->addWidget(form);
 
     SettingsSection* after = form->addSection("After capture");
-    after->addRow(toggle("Show Quick Access Overlay", afterCaptureShowOverlay));
-    after->addRow(toggle("Copy to clipboard", afterCaptureCopy));
-    after->addRow(toggle("Save to folder", afterCaptureSave));
-    after->addRow(toggle("Open in Annotate", afterCaptureAnnotate));
-    after->addRow(toggle("Play shutter sound", playSound));
+    after->addRow(toggle("Show Quick Access Overlay", afterCaptureShowOverlay, defaults_));
+    after->addRow(toggle("Copy to clipboard", afterCaptureCopy, defaults_));
+    after->addRow(toggle("Save to folder", afterCaptureSave, defaults_));
+    after->addRow(toggle("Open in Annotate", afterCaptureAnnotate, defaults_));
+    after->addRow(toggle("Play shutter sound", playSound, defaults_));
 
     SettingsSection* saving = form->addSection("Saving");
     auto* folderBox = new QWidget();
@@ -70,9 +71,9 @@ GeneralSettings::GeneralSettings(const SettingsEnvironment& environment, QWidget
     saving->addRow("Save to", folderBox);
     showFolder();
     connect(choose_, &QAbstractButton::clicked, this, &GeneralSettings::chooseFolder);
-    format_ = picker(imageFormat, {{"PNG", "png"}, {"JPEG", "jpeg"}, {"HEIC", "heic"}});
+    format_ = picker(imageFormat, defaults_, {{"PNG", "png"}, {"JPEG", "jpeg"}, {"HEIC", "heic"}});
     saving->addRow("Format", format_);
-    saving->addRow(toggle("Add @2x to Retina file names", retinaSuffix));
+    saving->addRow(toggle("Add @2x to Retina file names", retinaSuffix, defaults_));
 
     SettingsSection* updates = form->addSection("Updates");
     Updater* updater = environment_.updater;
@@ -117,7 +118,7 @@ GeneralSettings::GeneralSettings(const SettingsEnvironment& environment, QWidget
 
 void GeneralSettings::showFolder() {
     // The folder saves really go to, "~" and a relative value read as every save reads them.
-    const QString path = Prefs::saveDirectory();
+    const QString path = Prefs::saveDirectory(defaults_);
     folder_->setToolTip(path);
     folder_->setText(folder_->fontMetrics().elidedText(abbreviatedPath(path, QDir::homePath()),
                                                        Qt::ElideMiddle, folder_->maximumWidth()));
@@ -126,11 +127,11 @@ void GeneralSettings::showFolder() {
 void GeneralSettings::chooseFolder() {
     if (!environment_.chooseFolder)
         return;
-    const QString current = Prefs::saveDirectory();
+    const QString current = Prefs::saveDirectory(defaults_);
     const QString chosen = environment_.chooseFolder(current, window());
     if (chosen.isEmpty())
         return;
-    saveDirectory.set(QDir::cleanPath(chosen));
+    saveDirectory.set(QDir::cleanPath(chosen), defaults_);
     showFolder();
 }
 

@@ -38,6 +38,7 @@ private:
     void showFolder();
 
     const SettingsEnvironment& environment_;
+    Defaults& defaults_;
     QLabel* folder_;
     SettingsPicker* format_;
     AccentSwitchStyle* automatic_;

@@ -31,7 +31,8 @@ using namespace SettingsBindings;
 
 HistorySettings::HistorySettings(const SettingsEnvironment& environment, QWidget* parent)
     : QWidget(parent)
-    , environment_(environment) {
+    , environment_(environment)
+    , defaults_(*environment.defaults) {
     setObjectName("page-library");
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -44,8 +45,8 @@ HistorySettings::HistorySettings(const SettingsEnvironment& environment, QWidget
     retention_->setObjectName(LibraryPrefs::historyRetentionDays.key());
     for (const Choice& choice : retentionChoices())
         retention_->addItem(choice.title, choice.value);
-    retention_->setCurrentIndex(
-        choiceIndex(retentionChoices(), LibraryPrefs::historyRetentionDays.value(), Kind::integer));
+    retention_->setCurrentIndex(choiceIndex(
+        retentionChoices(), LibraryPrefs::historyRetentionDays.value(defaults_), Kind::integer));
     connect(retention_, &SettingsPicker::activated, this, &HistorySettings::chooseRetention);
     section->addRow("Keep captures for", retention_);
     count_ = SettingsControls::value({});
@@ -98,12 +99,13 @@ void HistorySettings::chooseRetention(int index) {
             "Captures that are favourites or have tags are kept. This can't be undone.", "Delete"};
         if (!environment_.confirm || !environment_.confirm(question, window())) {
             // Cancel: the previous choice (or none) stays, and so does every capture.
-            retention_->setCurrentIndex(choiceIndex(
-                retentionChoices(), LibraryPrefs::historyRetentionDays.value(), Kind::integer));
+            retention_->setCurrentIndex(
+                choiceIndex(retentionChoices(), LibraryPrefs::historyRetentionDays.value(defaults_),
+                            Kind::integer));
             return;
         }
     }
-    LibraryPrefs::historyRetentionDays.set(days);
+    LibraryPrefs::historyRetentionDays.set(days, defaults_);
     if (history)
         history->prune();
 }

@@ -31,6 +31,7 @@ private:
     void showCount();
 
     const SettingsEnvironment& environment_;
+    Defaults& defaults_;
     SettingsPicker* retention_;
     QLabel* count_;
     QAbstractButton* open_;

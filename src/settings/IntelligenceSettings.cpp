@@ -61,7 +61,8 @@ bool IntelligenceSettings::acceptsServer(const QString& text) {
 IntelligenceSettings::IntelligenceSettings(const SettingsEnvironment& environment, QWidget* parent)
     : QWidget(parent)
     , environment_(environment)
-    , kinds_(SensitiveDetector::enabledKinds()) {
+    , defaults_(*environment.defaults)
+    , kinds_(SensitiveDetector::enabledKinds(defaults_)) {
     setObjectName("page-intelligence");
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -69,7 +70,7 @@ IntelligenceSettings::IntelligenceSettings(const SettingsEnvironment& environmen
     outer->addWidget(form);
 
     SettingsSection* ai = form->addSection("On-device AI");
-    server_ = new QLineEdit(modelServer.value());
+    server_ = new QLineEdit(modelServer.value(defaults_));
     server_->setObjectName(modelServer.key());
     server_->setPlaceholderText("http://127.0.0.1:8080");
     server_->setFont(DS::systemFont(13));
@@ -80,22 +81,22 @@ IntelligenceSettings::IntelligenceSettings(const SettingsEnvironment& environmen
     QPalette problemPalette = serverProblem_->palette();
     problemPalette.setColor(QPalette::WindowText, SystemColors::color(SystemColor::red));
     serverProblem_->setPalette(problemPalette);
-    titles_ = toggle("Give captures descriptive titles for search", autoTitles);
+    titles_ = toggle("Give captures descriptive titles for search", autoTitles, defaults_);
     ai->addRow(titles_);
-    smartNames_ = toggle("Name saved files with a descriptive title", smartFileNames);
+    smartNames_ = toggle("Name saved files with a descriptive title", smartFileNames, defaults_);
     ai->addRow(smartNames_);
     QList<Choice> languageChoices;
     for (const QString& code : languages())
         languageChoices.append({languageName(code), code});
     // A stored code outside the list (a locale's own language) selects nothing and stays.
-    language_ = picker(translateTarget, languageChoices);
+    language_ = picker(translateTarget, defaults_, languageChoices);
     ai->addRow("Translate into", language_);
     ai->setFooter(SettingsControls::help(
         "Uses a model server running on this computer. Screenshots, text, and recordings "
         "never leave it."));
 
     SettingsSection* redaction = form->addSection("Redaction");
-    autoRedact_ = toggle("Automatically redact new screenshots", autoRedactNewCaptures);
+    autoRedact_ = toggle("Automatically redact new screenshots", autoRedactNewCaptures, defaults_);
     redaction->addRow(autoRedact_);
     auto* chipBox = new QWidget();
     auto* flow = new FlowLayout(8, chipBox);
@@ -135,7 +136,7 @@ void IntelligenceSettings::setKind(SensitiveDetector::Kind kind, bool on) {
     for (SensitiveDetector::Kind k : SensitiveDetector::allKinds())
         if (kinds_.contains(k))
             raw << SensitiveDetector::toString(k);
-    redactKinds.set(raw);
+    redactKinds.set(raw, defaults_);
     const int index = int(SensitiveDetector::allKinds().indexOf(kind));
     if (index >= 0 && chips_[index]->isChecked() != on)
         chips_[index]->setChecked(on);
@@ -144,9 +145,9 @@ void IntelligenceSettings::setKind(SensitiveDetector::Kind kind, bool on) {
 void IntelligenceSettings::serverEdited(const QString& text) {
     // Stored as typed (no text: no server), checked once typing pauses.
     if (text.trimmed().isEmpty())
-        modelServer.reset();
+        modelServer.reset(defaults_);
     else
-        modelServer.set(text);
+        modelServer.set(text, defaults_);
     serverProblem_->setVisible(!acceptsServer(text));
     checkTimer_.start();
 }

@@ -61,6 +61,7 @@ private:
     void showAvailability(bool available);
 
     const SettingsEnvironment& environment_;
+    Defaults& defaults_;
     QLineEdit* server_;
     QLabel* serverProblem_;
     AccentSwitchStyle* titles_;

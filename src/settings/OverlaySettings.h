@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class Defaults;
+
 class SettingsPicker;
 
 // The Quick Access page: where and how the cards after a capture appear. Every control is
@@ -9,10 +11,11 @@ class SettingsPicker;
 class OverlaySettings : public QWidget {
     Q_OBJECT
 public:
-    explicit OverlaySettings(QWidget* parent = nullptr);
+    explicit OverlaySettings(Defaults& defaults, QWidget* parent = nullptr);
 
     SettingsPicker* sizePicker() const { return size_; }
 
 private:
+    Defaults& defaults_;
     SettingsPicker* size_;
 };

@@ -44,53 +44,55 @@ template <typename E> QList<Choice> caseChoices() {
 
 // A slider over [low, high] points in tenths, showing the stored size clamped to the range;
 // only the user's moves are stored.
-QSlider* sizeSlider(const Setting<double>& setting, double low, double high) {
+QSlider* sizeSlider(const Setting<double>& setting, Defaults& defaults, double low, double high) {
     constexpr int scale = RecordingSettingsView::kSliderScale;
     auto* slider = new QSlider(Qt::Horizontal);
     slider->setObjectName(setting.key());
     slider->setRange(int(low * scale), int(high * scale));
     slider->setMinimumWidth(220);
-    const double stored = setting.value();
+    const double stored = setting.value(defaults);
     slider->setValue(int(std::lround(
         std::clamp(std::isfinite(stored) ? stored : setting.fallback(), low, high) * scale)));
-    QObject::connect(slider, &QSlider::valueChanged, slider,
-                     [setting](int value) { setting.set(double(value) / scale); });
+    QObject::connect(slider, &QSlider::valueChanged, slider, [setting, &defaults](int value) {
+        setting.set(double(value) / scale, defaults);
+    });
     return slider;
 }
 
 // A text field that stores exactly what is typed, on every keystroke.
-QLineEdit* scriptField(const Setting<QString>& setting) {
-    auto* field = new QLineEdit(setting.value());
+QLineEdit* scriptField(const Setting<QString>& setting, Defaults& defaults) {
+    auto* field = new QLineEdit(setting.value(defaults));
     field->setObjectName(setting.key());
     field->setPlaceholderText("Script name");
     field->setFont(DS::systemFont(13));
     field->setMinimumWidth(200);
     QObject::connect(field, &QLineEdit::textEdited, field,
-                     [setting](const QString& text) { setting.set(text); });
+                     [setting, &defaults](const QString& text) { setting.set(text, defaults); });
     return field;
 }
 
 // Fills a device picker: "System default" (stored as empty text), then every device by
 // name, its id stored; the stored id selects its row, an unknown one none.
-void fillDevices(SettingsPicker* picker, const Setting<QString>& setting,
+void fillDevices(SettingsPicker* picker, const Setting<QString>& setting, const Defaults& defaults,
                  const QList<MediaDeviceInfo>& list) {
     picker->clear();
     picker->addItem("System default", QString());
     for (const MediaDeviceInfo& device : list)
         picker->addItem(device.name, device.id);
-    picker->setCurrentIndex(picker->findData(setting.value()));
+    picker->setCurrentIndex(picker->findData(setting.value(defaults)));
 }
 
-SettingsPicker* devicePicker(const Setting<QString>& setting) {
+SettingsPicker* devicePicker(const Setting<QString>& setting, Defaults& defaults) {
     auto* picker = new SettingsPicker();
     picker->setObjectName(setting.key());
     picker->setMaximumWidth(320);
     // Rows are filled again as lists arrive; only the user's choice is stored.
-    QObject::connect(picker, &SettingsPicker::activated, picker, [picker, setting](int index) {
-        if (index >= 0)
-            setting.set(picker->itemData(index).toString());
-    });
-    fillDevices(picker, setting, {});
+    QObject::connect(picker, &SettingsPicker::activated, picker,
+                     [picker, setting, &defaults](int index) {
+                         if (index >= 0)
+                             setting.set(picker->itemData(index).toString(), defaults);
+                     });
+    fillDevices(picker, setting, defaults, {});
     return picker;
 }
 
@@ -116,7 +118,8 @@ QString RecordingSettingsView::videoFooter(const QString& hotKey) {
 RecordingSettingsView::RecordingSettingsView(const SettingsEnvironment& environment,
                                              QWidget* parent)
     : QWidget(parent)
-    , environment_(environment) {
+    , environment_(environment)
+    , defaults_(*environment.defaults) {
     setObjectName("page-recording");
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -124,18 +127,18 @@ RecordingSettingsView::RecordingSettingsView(const SettingsEnvironment& environm
     outer->addWidget(form);
 
     SettingsSection* video = form->addSection("Video");
-    video->addRow("Format", picker(RecordingPrefs::codec,
+    video->addRow("Format", picker(RecordingPrefs::codec, defaults_,
                                    {{"H.264 (most compatible)", toString(VideoCodec::h264)},
                                     {"HEVC (smaller files)", toString(VideoCodec::hevc)}}));
-    video->addRow("Frame rate",
-                  picker(RecordingPrefs::fps, {{"24 fps", 24}, {"30 fps", 30}, {"60 fps", 60}}));
-    video->addRow(toggle("Record at Retina resolution", RecordingPrefs::retina));
+    video->addRow("Frame rate", picker(RecordingPrefs::fps, defaults_,
+                                       {{"24 fps", 24}, {"30 fps", 30}, {"60 fps", 60}}));
+    video->addRow(toggle("Record at Retina resolution", RecordingPrefs::retina, defaults_));
     auto* countdownBox = new QWidget();
     auto* countdownLayout = new QHBoxLayout(countdownBox);
     countdownLayout->setContentsMargins(0, 0, 0, 0);
     // An edited file may hold any number: it shows within the stepper's range and is
     // written only when the user steps.
-    const qint64 seconds = std::clamp<qint64>(RecordingPrefs::countdown.value(), 0, 10);
+    const qint64 seconds = std::clamp<qint64>(RecordingPrefs::countdown.value(defaults_), 0, 10);
     countdownText_ = SettingsControls::label(countdownLabel(seconds));
     countdown_ = new QSpinBox();
     countdown_->setObjectName(RecordingPrefs::countdown.key());
@@ -147,7 +150,7 @@ RecordingSettingsView::RecordingSettingsView(const SettingsEnvironment& environm
     countdownLayout->addWidget(countdown_);
     video->addRow(countdownBox);
     connect(countdown_, &QSpinBox::valueChanged, this, [this](int value) {
-        RecordingPrefs::countdown.set(value);
+        RecordingPrefs::countdown.set(value, defaults_);
         countdownText_->setText(countdownLabel(value));
     });
     videoFooter_ = SettingsControls::help({});
@@ -158,12 +161,13 @@ RecordingSettingsView::RecordingSettingsView(const SettingsEnvironment& environm
                 &RecordingSettingsView::showVideoFooter);
 
     SettingsSection* devices = form->addSection("Audio and camera");
-    microphone_ = devicePicker(RecordingPrefs::microphoneID);
+    microphone_ = devicePicker(RecordingPrefs::microphoneID, defaults_);
     devices->addRow("Microphone", microphone_);
-    camera_ = devicePicker(RecordingPrefs::cameraID);
+    camera_ = devicePicker(RecordingPrefs::cameraID, defaults_);
     devices->addRow("Camera", camera_);
-    devices->addRow("Camera size", picker(RecordingPrefs::cameraSize, caseChoices<CameraSize>()));
-    devices->addRow("Camera shape", picker(RecordingPrefs::cameraShape,
+    devices->addRow("Camera size",
+                    picker(RecordingPrefs::cameraSize, defaults_, caseChoices<CameraSize>()));
+    devices->addRow("Camera shape", picker(RecordingPrefs::cameraShape, defaults_,
                                            {{"Circle", toString(CameraShape::circle)},
                                             {"Rounded", toString(CameraShape::roundedRect)}}));
 
@@ -171,23 +175,25 @@ RecordingSettingsView::RecordingSettingsView(const SettingsEnvironment& environm
     colorWell_ = new ColorWell();
     colorWell_->setObjectName(RecordingPrefs::clickColor.key());
     // A colour text that is no colour shows as system red and stays stored as it is.
-    colorWell_->setColor(ColorHelpers::fromHex(RecordingPrefs::clickColor.value())
+    colorWell_->setColor(ColorHelpers::fromHex(RecordingPrefs::clickColor.value(defaults_))
                              .value_or(SystemColors::color(SystemColor::red)));
     connect(colorWell_, &QAbstractButton::clicked, this, &RecordingSettingsView::chooseColor);
     clicks->addRow("Color", colorWell_);
-    clickSize_ = sizeSlider(RecordingPrefs::clickSize, 24, 90);
+    clickSize_ = sizeSlider(RecordingPrefs::clickSize, defaults_, 24, 90);
     clicks->addRow("Size", clickSize_);
-    clicks->addRow("Style", picker(RecordingPrefs::clickStyle, caseChoices<ClickStyle>()));
+    clicks->addRow("Style",
+                   picker(RecordingPrefs::clickStyle, defaults_, caseChoices<ClickStyle>()));
 
     SettingsSection* keys = form->addSection("Keystrokes");
-    keys->addRow("Show", picker(RecordingPrefs::keystrokeMode,
+    keys->addRow("Show", picker(RecordingPrefs::keystrokeMode, defaults_,
                                 {{"All keys", toString(KeystrokeMode::all)},
                                  {"Shortcuts only", toString(KeystrokeMode::combos)}}));
-    keys->addRow("Position",
-                 picker(RecordingPrefs::keystrokePosition, caseChoices<KeystrokePosition>()));
-    keySize_ = sizeSlider(RecordingPrefs::keystrokeSize, 14, 40);
+    keys->addRow("Position", picker(RecordingPrefs::keystrokePosition, defaults_,
+                                    caseChoices<KeystrokePosition>()));
+    keySize_ = sizeSlider(RecordingPrefs::keystrokeSize, defaults_, 14, 40);
     keys->addRow("Size", keySize_);
-    keys->addRow("Style", picker(RecordingPrefs::keystrokeStyle, caseChoices<OverlayTheme>()));
+    keys->addRow("Style",
+                 picker(RecordingPrefs::keystrokeStyle, defaults_, caseChoices<OverlayTheme>()));
     auto* access = new QWidget();
     auto* accessLayout = new QHBoxLayout(access);
     accessLayout->setContentsMargins(0, 0, 0, 0);
@@ -206,17 +212,18 @@ RecordingSettingsView::RecordingSettingsView(const SettingsEnvironment& environm
     QList<Choice> rates;
     for (int fps : {10, 15, 20, 30})
         rates.append({QString::number(fps) + " fps", fps});
-    gif->addRow("Frame rate", picker(RecordingPrefs::gifFPS, rates));
+    gif->addRow("Frame rate", picker(RecordingPrefs::gifFPS, defaults_, rates));
     gifWidth_ = picker(
-        RecordingPrefs::gifMaxWidth,
+        RecordingPrefs::gifMaxWidth, defaults_,
         {{"480 px", 480}, {"640 px", 640}, {"800 px", 800}, {"1024 px", 1024}, {"Original", 0}});
     gif->addRow("Maximum width", gifWidth_);
 
     SettingsSection* during = form->addSection("While recording");
-    during->addRow(toggle("Hide desktop icons while recording", RecordingPrefs::hideDesktopIcons));
-    startScript_ = scriptField(RecordingPrefs::startShortcutName);
+    during->addRow(
+        toggle("Hide desktop icons while recording", RecordingPrefs::hideDesktopIcons, defaults_));
+    startScript_ = scriptField(RecordingPrefs::startShortcutName, defaults_);
     during->addRow("Run script when recording starts", startScript_);
-    stopScript_ = scriptField(RecordingPrefs::stopShortcutName);
+    stopScript_ = scriptField(RecordingPrefs::stopShortcutName, defaults_);
     during->addRow("Run script when recording stops", stopScript_);
     during->setFooter(SettingsControls::help(
         "Vistrel runs the program of that name in " +
@@ -247,17 +254,16 @@ RecordingSettingsView::RecordingSettingsView(const SettingsEnvironment& environm
 }
 
 void RecordingSettingsView::showVideoFooter() {
-    const std::optional<Shortcut> shortcut =
-        environment_.shortcuts ? environment_.shortcuts->shortcut(AppAction::recordScreen)
-                               : std::nullopt;
-    videoFooter_->setText(videoFooter(shortcut ? shortcut->displayName() : QString()));
+    videoFooter_->setText(videoFooter(
+        environment_.shortcuts ? environment_.shortcuts->displayName(AppAction::recordScreen)
+                               : QString()));
 }
 
 void RecordingSettingsView::showDevices() {
     RecordingInputs* inputs = environment_.recordingInputs;
-    fillDevices(microphone_, RecordingPrefs::microphoneID,
+    fillDevices(microphone_, RecordingPrefs::microphoneID, defaults_,
                 inputs ? inputs->microphones() : QList<MediaDeviceInfo>{});
-    fillDevices(camera_, RecordingPrefs::cameraID,
+    fillDevices(camera_, RecordingPrefs::cameraID, defaults_,
                 inputs ? inputs->cameras() : QList<MediaDeviceInfo>{});
 }
 
@@ -280,7 +286,7 @@ void RecordingSettingsView::showKeystrokes() {
 
 void RecordingSettingsView::pickColor(const QColor& color) {
     const QString hex = ColorHelpers::hexString(color);
-    RecordingPrefs::clickColor.set(hex);
+    RecordingPrefs::clickColor.set(hex, defaults_);
     colorWell_->setColor(ColorHelpers::fromHex(hex).value_or(color));
 }
 

@@ -56,6 +56,7 @@ private:
     void showVideoFooter();
 
     const SettingsEnvironment& environment_;
+    Defaults& defaults_;
     QLabel* countdownText_;
     QSpinBox* countdown_;
     SettingsPicker* microphone_;

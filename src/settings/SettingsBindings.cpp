@@ -18,13 +18,14 @@ int choiceIndex(const QList<Choice>& choices, const QVariant& stored, Kind kind)
     return -1;
 }
 
-AccentSwitchStyle* toggle(const QString& label, const Setting<bool>& setting, QWidget* parent) {
-    auto* toggle = new AccentSwitchStyle(label, setting.value(), parent);
+AccentSwitchStyle* toggle(const QString& label, const Setting<bool>& setting, Defaults& defaults,
+                          QWidget* parent) {
+    auto* toggle = new AccentSwitchStyle(label, setting.value(defaults), parent);
     toggle->setObjectName(setting.key());
     toggle->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     // Clicks only: setting the switch from code stores nothing.
     QObject::connect(toggle, &AccentSwitchStyle::clicked, toggle,
-                     [setting](bool checked) { setting.set(checked); });
+                     [setting, &defaults](bool checked) { setting.set(checked, defaults); });
     return toggle;
 }
 
@@ -44,35 +45,37 @@ namespace {
 
 // A picker over `choices` showing the setting's value; a choice the user makes is stored.
 template <typename T>
-SettingsPicker* boundPicker(const Setting<T>& setting, Kind kind, const QList<Choice>& choices,
-                            QWidget* parent) {
+SettingsPicker* boundPicker(const Setting<T>& setting, Defaults& defaults, Kind kind,
+                            const QList<Choice>& choices, QWidget* parent) {
     auto* picker = new SettingsPicker(parent);
     picker->setObjectName(setting.key());
     for (const Choice& choice : choices)
         picker->addItem(choice.title, choice.value);
-    picker->setCurrentIndex(choiceIndex(choices, QVariant::fromValue(setting.value()), kind));
-    QObject::connect(picker, &SettingsPicker::activated, picker, [setting, choices](int index) {
-        if (index >= 0 && index < choices.size())
-            setting.set(choices[index].value.value<T>());
-    });
+    picker->setCurrentIndex(
+        choiceIndex(choices, QVariant::fromValue(setting.value(defaults)), kind));
+    QObject::connect(picker, &SettingsPicker::activated, picker,
+                     [setting, &defaults, choices](int index) {
+                         if (index >= 0 && index < choices.size())
+                             setting.set(choices[index].value.value<T>(), defaults);
+                     });
     return picker;
 }
 
 } // namespace
 
-SettingsPicker* picker(const Setting<QString>& setting, const QList<Choice>& choices,
-                       QWidget* parent) {
-    return boundPicker(setting, Kind::text, choices, parent);
+SettingsPicker* picker(const Setting<QString>& setting, Defaults& defaults,
+                       const QList<Choice>& choices, QWidget* parent) {
+    return boundPicker(setting, defaults, Kind::text, choices, parent);
 }
 
-SettingsPicker* picker(const Setting<qint64>& setting, const QList<Choice>& choices,
-                       QWidget* parent) {
-    return boundPicker(setting, Kind::integer, choices, parent);
+SettingsPicker* picker(const Setting<qint64>& setting, Defaults& defaults,
+                       const QList<Choice>& choices, QWidget* parent) {
+    return boundPicker(setting, defaults, Kind::integer, choices, parent);
 }
 
-SettingsPicker* picker(const Setting<double>& setting, const QList<Choice>& choices,
-                       QWidget* parent) {
-    return boundPicker(setting, Kind::number, choices, parent);
+SettingsPicker* picker(const Setting<double>& setting, Defaults& defaults,
+                       const QList<Choice>& choices, QWidget* parent) {
+    return boundPicker(setting, defaults, Kind::number, choices, parent);
 }
 
 } // namespace SettingsBindings

@@ -11,10 +11,10 @@ class Autostart;
 class SettingsPicker;
 class QWidget;
 
-// Controls bound to one user default each: they show the stored (or registered) value when
-// made, the setting's declared default for a key without any value, and store a change the
-// moment the user makes it. A stored value that matches no choice selects none and stays
-// stored until the user picks one.
+// Controls bound to one user default each, in the Defaults they are handed (which must
+// outlive them): they show the stored (or registered) value when made, the setting's declared
+// default for a key without any value, and store a change the moment the user makes it. A stored
+// value that matches no choice selects none and stays stored until the user picks one.
 namespace SettingsBindings {
 
 enum class Kind { text, integer, number };
@@ -24,7 +24,7 @@ struct Choice {
     QVariant value;
 };
 
-AccentSwitchStyle* toggle(const QString& label, const Setting<bool>& setting,
+AccentSwitchStyle* toggle(const QString& label, const Setting<bool>& setting, Defaults& defaults,
                           QWidget* parent = nullptr);
 // The launch-at-login switch: shows whether the autostart entry is on and, on a change by
 // the user, turns it on or off and then shows the entry's real state (a refused change
@@ -32,12 +32,12 @@ AccentSwitchStyle* toggle(const QString& label, const Setting<bool>& setting,
 AccentSwitchStyle* launchAtLogin(const QString& label, Autostart* autostart,
                                  QWidget* parent = nullptr);
 // Choices compare exactly with the stored value read as the setting's type (doubles too).
-SettingsPicker* picker(const Setting<QString>& setting, const QList<Choice>& choices,
-                       QWidget* parent = nullptr);
-SettingsPicker* picker(const Setting<qint64>& setting, const QList<Choice>& choices,
-                       QWidget* parent = nullptr);
-SettingsPicker* picker(const Setting<double>& setting, const QList<Choice>& choices,
-                       QWidget* parent = nullptr);
+SettingsPicker* picker(const Setting<QString>& setting, Defaults& defaults,
+                       const QList<Choice>& choices, QWidget* parent = nullptr);
+SettingsPicker* picker(const Setting<qint64>& setting, Defaults& defaults,
+                       const QList<Choice>& choices, QWidget* parent = nullptr);
+SettingsPicker* picker(const Setting<double>& setting, Defaults& defaults,
+                       const QList<Choice>& choices, QWidget* parent = nullptr);
 // The index of the choice equal to `stored`, or -1.
 int choiceIndex(const QList<Choice>& choices, const QVariant& stored, Kind kind);
 

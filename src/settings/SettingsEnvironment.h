@@ -5,6 +5,7 @@
 #include <functional>
 
 class Autostart;
+class Defaults;
 class HistoryStore;
 class HotKeyCenter;
 class RecordingInputs;
@@ -15,6 +16,8 @@ class QWidget;
 // What the settings window and its pages use of the rest of the application, handed in by
 // whoever creates the window (the shell, or a test with its own fakes).
 struct SettingsEnvironment {
+    // The user defaults the pages show and write; always set.
+    Defaults* defaults = nullptr;
     ShortcutStore* shortcuts = nullptr;
     HotKeyCenter* hotKeys = nullptr;
 

@@ -69,9 +69,9 @@ QWidget* SettingsWindow::makePage(SettingsPage page) {
     case SettingsPage::general:
         return new GeneralSettings(environment_);
     case SettingsPage::capture:
-        return new CaptureSettings();
+        return new CaptureSettings(*environment_.defaults);
     case SettingsPage::quickAccess:
-        return new OverlaySettings();
+        return new OverlaySettings(*environment_.defaults);
     case SettingsPage::shortcuts:
         return new ShortcutSettings(*environment_.shortcuts, *environment_.hotKeys, environment_);
     case SettingsPage::library:

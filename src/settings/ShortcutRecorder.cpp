@@ -36,9 +36,10 @@ constexpr quint32 kNeedsOne = Shortcut::command | Shortcut::option | Shortcut::c
 
 } // namespace
 
-ShortcutRecorder::ShortcutRecorder(HotKeyCenter& hotKeys, QWidget* parent)
+ShortcutRecorder::ShortcutRecorder(HotKeyCenter& hotKeys, KeyboardLayout* layout, QWidget* parent)
     : QWidget(parent)
-    , hotKeys_(hotKeys) {
+    , hotKeys_(hotKeys)
+    , layout_(layout) {
     beep = [] { QApplication::beep(); };
     setFocusPolicy(Qt::ClickFocus);
     setCursor(Qt::PointingHandCursor);
@@ -64,7 +65,7 @@ QString ShortcutRecorder::displayedText() const {
         return QStringLiteral("Type shortcut…");
     if (!shortcut_)
         return QStringLiteral("Record Shortcut");
-    return shortcut_->displayName();
+    return shortcut_->displayName(layout_);
 }
 
 void ShortcutRecorder::startRecording() {
@@ -135,9 +136,8 @@ void ShortcutRecorder::keyPressEvent(QKeyEvent* event) {
     if (isModifierKey(key))
         return;
 
-    KeyboardLayout* layout = KeyboardLayout::current();
     const std::optional<quint32> keyCode =
-        layout ? layout->virtualKeyCode(event->nativeScanCode()) : std::nullopt;
+        layout_ ? layout_->virtualKeyCode(event->nativeScanCode()) : std::nullopt;
     const quint32 modifiers = Shortcut::carbonFlags(event->modifiers());
     if (keyCode && ((modifiers & kNeedsOne) || Shortcut::functionKeyCodes().contains(*keyCode))) {
         finish(Shortcut(*keyCode, modifiers));

@@ -7,6 +7,7 @@
 #include <optional>
 
 class HotKeyCenter;
+class KeyboardLayout;
 
 // The click-to-record field of a global hot key. A click starts recording and suspends
 // every global hot key, so a combination that is assigned to an action reaches the field
@@ -14,11 +15,12 @@ class HotKeyCenter;
 // cancels, a combination with Ctrl, Alt or Super (or a function key alone, Print counts)
 // becomes the new shortcut, anything else beeps and keeps recording; a modifier pressed
 // alone is ignored. Every way out of recording (a key rule, losing the focus, the window
-// hiding, closing or going away) resumes the hot keys exactly once. GUI thread only.
+// hiding, closing or going away) resumes the hot keys exactly once. The layout tells which
+// key was pressed and names it. GUI thread only.
 class ShortcutRecorder : public QWidget {
     Q_OBJECT
 public:
-    explicit ShortcutRecorder(HotKeyCenter& hotKeys, QWidget* parent = nullptr);
+    ShortcutRecorder(HotKeyCenter& hotKeys, KeyboardLayout* layout, QWidget* parent = nullptr);
     ~ShortcutRecorder() override;
 
     std::optional<Shortcut> shortcut() const { return shortcut_; }
@@ -54,6 +56,7 @@ private:
     void finish(const std::optional<Shortcut>& shortcut);
 
     HotKeyCenter& hotKeys_;
+    KeyboardLayout* layout_;
     std::optional<Shortcut> shortcut_;
     std::optional<std::optional<Shortcut>> pending_; // a value set while recording
     bool isRecording_ = false;

@@ -82,7 +82,8 @@ ShortcutSettings::ShortcutSettings(ShortcutStore& store, HotKeyCenter& hotKeys,
                                    const SettingsEnvironment& environment, QWidget* parent)
     : QWidget(parent)
     , store_(store)
-    , environment_(environment) {
+    , environment_(environment)
+    , defaults_(*environment.defaults) {
     setObjectName("page-shortcuts");
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -146,16 +147,17 @@ ShortcutSettings::ShortcutSettings(ShortcutStore& store, HotKeyCenter& hotKeys,
             Symbols::pixmap("exclamationmark.triangle.fill", 13, DS::warning, devicePixelRatioF()));
         warning->hide();
         layout->addWidget(warning);
-        auto* recorder = new ShortcutRecorder(hotKeys, row);
+        auto* recorder = new ShortcutRecorder(hotKeys, store_.layout(), row);
         recorder->setObjectName("recorder-" + AppActions::rawValue(action));
         recorder->setFixedSize(150, 26);
         if (environment_.beep)
             recorder->beep = environment_.beep;
         recorder->setShortcut(store_.shortcut(action));
         recorder->onChange = [this, action](const std::optional<Shortcut>& shortcut) {
-            TestLog::record("shortcut-recorded",
-                            {{"action", AppActions::rawValue(action)},
-                             {"shortcut", shortcut ? shortcut->displayName() : QString()}});
+            TestLog::record(
+                "shortcut-recorded",
+                {{"action", AppActions::rawValue(action)},
+                 {"shortcut", shortcut ? shortcut->displayName(store_.layout()) : QString()}});
             store_.set(shortcut, action);
         };
         connect(recorder, &ShortcutRecorder::recordingChanged, this, [action](bool recording) {
@@ -288,7 +290,7 @@ void ShortcutSettings::refresh() {
 }
 
 void ShortcutSettings::restoreDefaults() {
-    AppPrefs::shortcuts.reset();
+    AppPrefs::shortcuts.reset(defaults_);
     store_.load();
     store_.registerAll();
 }

@@ -51,6 +51,7 @@ private:
 
     ShortcutStore& store_;
     const SettingsEnvironment& environment_;
+    Defaults& defaults_;
     CardState cardState_ = CardState::free;
     QWidget* cardIcon_;
     QLabel* cardTitle_;

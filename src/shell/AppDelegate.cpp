@@ -124,8 +124,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     QTimer::singleShot(8000, this, [this] { services_.indexer().backfill(); });
 
     // 9. Update checks, when this build names a feed and its key.
-    if (Updater::shared().isConfigured() && !Updater::shared().hasController())
-        Updater::shared().startController();
+    if (services_.updater().isConfigured() && !services_.updater().hasController())
+        services_.updater().startController();
 
     // 10. Recordings cut short by a crash are joined and added to the library.
     RecordingRecovery::run(HistoryStore::shared(), std::nullopt, true);
@@ -186,19 +186,20 @@ QIcon AppDelegate::statusItemImage() const {
 // Every pressed hot key performs its action while the delegate exists.
 void AppDelegate::registerHotKeys() {
     QPointer<AppDelegate> self(this);
-    ShortcutStore::shared().handler = [self](AppAction action) {
+    services_.shortcuts().handler = [self](AppAction action) {
         if (self)
             self->perform(action);
     };
-    ShortcutStore::shared().registerAll();
+    services_.shortcuts().registerAll();
 }
 
 // The settings window's controller lives as long as the delegate; the status menu, the
 // re-open event and the URL commands reach it through SettingsWindowController::show().
 void AppDelegate::createSettingsWindowController() {
     SettingsEnvironment environment;
-    environment.shortcuts = &ShortcutStore::shared();
-    environment.hotKeys = &HotKeyCenter::shared();
+    environment.defaults = &services_.defaults();
+    environment.shortcuts = &services_.shortcuts();
+    environment.hotKeys = &services_.hotKeys();
     environment.versionText = Updater::versionString();
     environment.checkIntelligence = [this] { return services_.aiModel().checkAvailability(); };
     environment.intelligenceStatus = [this] { return services_.aiModel().statusText(); };
@@ -208,7 +209,7 @@ void AppDelegate::createSettingsWindowController() {
     environment.hasKeyboardSettings = SystemScreenshotShortcuts::hasKeyboardSettings;
     environment.openKeyboardSettings = SystemScreenshotShortcuts::openKeyboardSettings;
     environment.history = &HistoryStore::shared();
-    environment.updater = &Updater::shared();
+    environment.updater = &services_.updater();
     environment.autostart = &autostart_;
     environment.toolPath = InstallCommand::toolPath();
     environment.openLibrary = [&navigator = services_.navigator()] {
@@ -230,7 +231,8 @@ void AppDelegate::createSettingsWindowController() {
 // The welcome guide opens the settings on their Shortcuts page and turns launch at login on
 // and off through the same autostart entry as the General page.
 void AppDelegate::installOnboarding() {
-    OnboardingEnvironment environment = OnboardingEnvironment::system();
+    OnboardingEnvironment environment =
+        OnboardingEnvironment::system(services_.shortcuts(), services_.defaults());
     environment.openShortcutSettings = [] {
         SettingsWindowController::show(SettingsPage::shortcuts);
     };
@@ -306,7 +308,7 @@ void AppDelegate::openSettings() {
 }
 
 void AppDelegate::checkForUpdates() {
-    Updater::shared().checkForUpdates();
+    services_.updater().checkForUpdates();
 }
 
 void AppDelegate::grantPermission() {

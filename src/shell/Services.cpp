@@ -13,6 +13,8 @@
 #include "export/ImageExport.h"
 #include "history/HistoryStore.h"
 #include "history/LibraryIndexer.h"
+#include "hotkeys/HotKeyCenter.h"
+#include "hotkeys/ShortcutStore.h"
 #include "intelligence/AIService.h"
 #include "intelligence/IntelligenceActions.h"
 #include "ocr/TextRecognizer.h"
@@ -64,6 +66,14 @@ Services::~Services() {
 
 Navigator& Services::navigator() {
     return *navigator_;
+}
+
+HotKeyCenter& Services::hotKeys() {
+    return HotKeyCenter::shared();
+}
+
+ShortcutStore& Services::shortcuts() {
+    return ShortcutStore::shared();
 }
 
 CaptureEnvironment Services::captureEnvironment() {

@@ -3,6 +3,7 @@
 #include "recording/RecordingController.h"
 #include "shell/CLIBridge.h"
 #include "tools/IntervalCapture.h"
+#include "updates/Updater.h"
 
 #include <memory>
 
@@ -12,6 +13,7 @@ class CaptureCoordinator;
 class Defaults;
 class FaceFinder;
 class LanguageModel;
+class HotKeyCenter;
 class LibraryIndexer;
 class MeasureTool;
 class Navigator;
@@ -19,6 +21,7 @@ class QuickAccessManager;
 class SoundPlayer;
 class SpeechEngine;
 class TextEngine;
+class ShortcutStore;
 struct CaptureEnvironment;
 namespace AIService {
 struct Model;
@@ -69,6 +72,12 @@ public:
     RecordingController& recording() { return *recording_; }
     IntervalCapture& interval() { return *interval_; }
     MeasureTool& measure() { return *measure_; }
+    // The update checks of this build, keeping their choice in the defaults.
+    Updater& updater() { return *updater_; }
+    // The global hot keys and the table of shortcuts that names its keys in the X server's
+    // layout: the process-wide pair, which the library view reads too.
+    HotKeyCenter& hotKeys();
+    ShortcutStore& shortcuts();
 
 private:
     // The capture flows' reach into the rest of the application.
@@ -85,4 +94,6 @@ private:
     std::unique_ptr<RecordingController> recording_;
     std::unique_ptr<IntervalCapture> interval_;
     std::unique_ptr<MeasureTool> measure_;
+    std::unique_ptr<Updater> updater_ =
+        std::make_unique<Updater>(defaults_, UpdateConfiguration::fromBuild());
 };

@@ -37,7 +37,9 @@ QAction* addItem(QMenu& menu, const QString& title, const QString& symbol,
 State State::current(const std::function<bool()>& screenAccess, const QuickAccessManager& cards) {
     State state;
     state.selfTimerSeconds = CapturePrefs::selfTimerSeconds.value();
-    state.shortcutFor = [](AppAction action) { return ShortcutStore::shared().shortcut(action); };
+    ShortcutStore& shortcuts = ShortcutStore::shared();
+    state.shortcutFor = [&shortcuts](AppAction action) { return shortcuts.shortcut(action); };
+    state.keyboardLayout = shortcuts.layout();
     state.translationAvailable = AIService::isAvailable();
     state.anyPinLocked = PinController::anyLocked();
     state.desktopIconsHidden = DesktopIconsHider::shared().isHidden();
@@ -46,11 +48,11 @@ State State::current(const std::function<bool()>& screenAccess, const QuickAcces
     return state;
 }
 
-QKeySequence keySequence(const std::optional<Shortcut>& shortcut) {
-    if (!shortcut || !shortcut->menuKeyEquivalent())
+QKeySequence keySequence(const std::optional<Shortcut>& shortcut, KeyboardLayout* layout) {
+    if (!shortcut || !shortcut->menuKeyEquivalent(layout))
         return {};
     // The same words as everywhere else hot keys are shown ("Ctrl+Alt+Shift+4").
-    return QKeySequence::fromString(shortcut->displayName(), QKeySequence::PortableText);
+    return QKeySequence::fromString(shortcut->displayName(layout), QKeySequence::PortableText);
 }
 
 void build(QMenu& menu, const State& state, const Targets& targets) {
@@ -65,7 +67,7 @@ void build(QMenu& menu, const State& state, const Targets& targets) {
                 if (menuAction)
                     menuAction(raw);
             },
-            keySequence(shortcut));
+            keySequence(shortcut, state.keyboardLayout));
         item->setData(raw);
     };
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+class KeyboardLayout;
 class QAction;
 class QMenu;
 class QuickAccessManager;
@@ -25,6 +26,8 @@ struct State {
     bool desktopIconsHidden = false;
     bool canRestoreCard = false;
     bool screenAccessGranted = true;
+    // Names the hot keys' keys; none names only the keys with fixed names.
+    KeyboardLayout* keyboardLayout = nullptr;
 
     // The application's current state; `screenAccess` answers the access row, `cards` the
     // restore row.
@@ -51,6 +54,6 @@ void build(QMenu& menu, const State& state, const Targets& targets);
 
 // The key shown beside an action's row: its hot key in the Linux wording, none when the
 // action has no hot key or the key has no menu form.
-QKeySequence keySequence(const std::optional<Shortcut>& shortcut);
+QKeySequence keySequence(const std::optional<Shortcut>& shortcut, KeyboardLayout* layout);
 
 } // namespace StatusMenuBuilder

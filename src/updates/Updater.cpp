@@ -8,13 +8,9 @@
 
 #include <QtConcurrent>
 
-Updater& Updater::shared() {
-    static Updater* updater = new Updater(UpdateConfiguration::fromBuild());
-    return *updater;
-}
-
-Updater::Updater(UpdateConfiguration configuration, QObject* parent)
+Updater::Updater(Defaults& defaults, UpdateConfiguration configuration, QObject* parent)
     : QObject(parent)
+    , defaults_(defaults)
     , configuration_(std::move(configuration)) {
     connect(&schedule_, &QTimer::timeout, this, [this] {
         schedule_.setInterval(checkIntervalMs);
@@ -34,11 +30,11 @@ void Updater::startController() {
 }
 
 bool Updater::automaticChecks() const {
-    return AppPrefs::automaticUpdateChecks.value();
+    return AppPrefs::automaticUpdateChecks.value(defaults_);
 }
 
 void Updater::setAutomaticChecks(bool on) {
-    AppPrefs::automaticUpdateChecks.set(on);
+    AppPrefs::automaticUpdateChecks.set(on, defaults_);
     if (on) {
         startController();
     } else {

@@ -10,9 +10,12 @@
 #include <QTimer>
 #include <optional>
 
+class Defaults;
+
 // Update checks: on only when the build names a feed and its public key. A check fetches
 // the signed feed over HTTPS on a worker, verifies it, and when it offers a newer version
-// shows a window with a button to the download page. Nothing downloaded is ever run.
+// shows a window with a button to the download page. Nothing downloaded is ever run. The
+// choice of automatic checks is kept in the Defaults it is handed.
 class Updater : public QObject {
     Q_OBJECT
 public:
@@ -28,8 +31,7 @@ public:
         double duration = 0;
     };
 
-    static Updater& shared();
-    explicit Updater(UpdateConfiguration configuration, QObject* parent = nullptr);
+    Updater(Defaults& defaults, UpdateConfiguration configuration, QObject* parent = nullptr);
     ~Updater() override;
 
     // Fixed at creation: the feed address and the (trimmed) key are both non-empty.
@@ -70,6 +72,7 @@ private:
     void runCheck(bool userInitiated);
     void present(const Outcome& outcome, bool userInitiated);
 
+    Defaults& defaults_;
     UpdateConfiguration configuration_;
     bool started_ = false;
     bool checking_ = false;

@@ -6,22 +6,24 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+// Settings of the test's own, in a file of a fresh folder.
 class PrefsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        QFile::remove(Defaults::shared().fileName());
-        Defaults::shared().reloadForTesting();
-        Prefs::registerDefaults();
-    }
+    void SetUp() override { Prefs::registerDefaults(*defaults); }
+
+    QTemporaryDir folder;
+    const QString file = folder.filePath("Vistrel/settings.conf");
+    std::unique_ptr<Defaults> defaults = std::make_unique<Defaults>(file);
 };
 
 TEST_F(PrefsTest, TypedReadersFallBackAndRejectUnknownRawValues) {
-    auto& d = Defaults::shared();
-    EXPECT_EQ(Prefs::imageFormat(), ImageFormat::png);
-    EXPECT_EQ(Prefs::overlaySide(), OverlaySide::left);
-    EXPECT_EQ(Prefs::windowBackground(), WindowBackgroundMode::none);
+    Defaults& d = *defaults;
+    EXPECT_EQ(Prefs::imageFormat(*defaults), ImageFormat::png);
+    EXPECT_EQ(Prefs::overlaySide(*defaults), OverlaySide::left);
+    EXPECT_EQ(Prefs::windowBackground(*defaults), WindowBackgroundMode::none);
     const struct {
         const char* stored;
         ImageFormat expected;
@@ -31,27 +33,25 @@ TEST_F(PrefsTest, TypedReadersFallBackAndRejectUnknownRawValues) {
                    {"heic", ImageFormat::heic}};
     for (const auto& c : formats) {
         d.setString("imageFormat", c.stored);
-        EXPECT_EQ(Prefs::imageFormat(), c.expected) << c.stored;
+        EXPECT_EQ(Prefs::imageFormat(*defaults), c.expected) << c.stored;
     }
     d.setString("overlaySide", "Right");
-    EXPECT_EQ(Prefs::overlaySide(), OverlaySide::left);
+    EXPECT_EQ(Prefs::overlaySide(*defaults), OverlaySide::left);
     d.setString("overlaySide", "right");
-    EXPECT_EQ(Prefs::overlaySide(), OverlaySide::right);
+    EXPECT_EQ(Prefs::overlaySide(*defaults), OverlaySide::right);
 }
 
 // A value edited by hand or damaged reads as the key's registered default, never as 0 or
 // false (a tiny card, no card, a library never pruned).
 TEST_F(PrefsTest, AValueThatDoesNotParseReadsAsTheRegisteredDefault) {
-    const QString file = Defaults::shared().fileName();
     {
         QFile settings(file);
         ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
         settings.write("[General]\noverlaySize=garbage\nafterCaptureShowOverlay=garbage\n"
                        "historyRetentionDays=garbage\nplaySound=no\n");
     }
-    Defaults::shared().reloadForTesting();
-    Prefs::registerDefaults();
-    auto& d = Defaults::shared();
+    Defaults d(file); // as the next launch reads it
+    Prefs::registerDefaults(d);
     EXPECT_EQ(d.doubleValue("overlaySize"), 1.0);
     EXPECT_TRUE(d.boolValue("afterCaptureShowOverlay"));
     EXPECT_EQ(d.integer("historyRetentionDays"), 30);
@@ -59,29 +59,29 @@ TEST_F(PrefsTest, AValueThatDoesNotParseReadsAsTheRegisteredDefault) {
 }
 
 TEST_F(PrefsTest, TheSettingsAreTheUsersAlone) {
-    Defaults::shared().setBool("playSound", false);
-    const QFileInfo file(Defaults::shared().fileName());
-    ASSERT_TRUE(file.exists());
-    EXPECT_EQ(file.permissions() & 0x0777, 0x0600);
-    EXPECT_EQ(QFileInfo(file.absolutePath()).permissions() & 0x0777, 0x0700);
+    defaults->setBool("playSound", false);
+    const QFileInfo written(defaults->fileName());
+    ASSERT_TRUE(written.exists());
+    EXPECT_EQ(written.permissions() & 0x0777, 0x0600);
+    EXPECT_EQ(QFileInfo(written.absolutePath()).permissions() & 0x0777, 0x0700);
 }
 
 TEST_F(PrefsTest, RegisteringNeverWritesAndStoredValuesWin) {
-    auto& d = Defaults::shared();
+    Defaults& d = *defaults;
     EXPECT_FALSE(d.contains("selfTimerSeconds"));
     EXPECT_EQ(d.integer("selfTimerSeconds"), 5);
     d.setInteger("selfTimerSeconds", 10);
-    Prefs::registerDefaults();
+    Prefs::registerDefaults(*defaults);
     EXPECT_EQ(d.integer("selfTimerSeconds"), 10);
     EXPECT_FALSE(d.contains("playSound"));
     EXPECT_TRUE(d.boolValue("playSound"));
 }
 
 TEST_F(PrefsTest, AbsentIsToldFromEmpty) {
-    auto& d = Defaults::shared();
+    Defaults& d = *defaults;
     EXPECT_FALSE(d.stringList("redactKinds").has_value());
     d.setStringList("redactKinds", {});
-    Defaults::shared().sync();
+    defaults->sync();
     ASSERT_TRUE(d.stringList("redactKinds").has_value());
     EXPECT_TRUE(d.stringList("redactKinds")->isEmpty());
     d.setString("name", "");
@@ -102,7 +102,7 @@ TEST_F(PrefsTest, EverySaveUsesOneSaveFolderRule) {
     file.write("XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
     file.close();
     EXPECT_EQ(Prefs::defaultSaveDirectory(), home + "/Bilder/Screenshots");
-    Prefs::registerDefaults(); // as at the next launch
+    Prefs::registerDefaults(*defaults); // as at the next launch
     EXPECT_FALSE(QFileInfo::exists(home + "/Bilder/Screenshots"))
         << "made only when a save needs it";
 
@@ -116,35 +116,35 @@ TEST_F(PrefsTest, EverySaveUsesOneSaveFolderRule) {
     };
     for (const auto& c : cases) {
         if (c.stored)
-            Defaults::shared().setString("saveDirectory", c.stored);
+            defaults->setString("saveDirectory", c.stored);
         else
-            Defaults::shared().remove("saveDirectory");
-        EXPECT_EQ(Prefs::saveDirectory(), c.folder) << (c.stored ? c.stored : "absent");
+            defaults->remove("saveDirectory");
+        EXPECT_EQ(Prefs::saveDirectory(*defaults), c.folder) << (c.stored ? c.stored : "absent");
     }
     QFile::remove(userDirs);
 }
 
 TEST_F(PrefsTest, LastAreaTextForm) {
-    EXPECT_FALSE(Prefs::lastArea().has_value());
+    EXPECT_FALSE(Prefs::lastArea(*defaults).has_value());
     const LastArea area{QRectF(10.5, 20, 300, 200.25), DisplayID(4)};
-    Prefs::setLastArea(area);
-    EXPECT_EQ(Defaults::shared().string("lastAreaRect"), "{{10.5, 20}, {300, 200.25}}");
-    ASSERT_TRUE(Prefs::lastArea().has_value());
-    EXPECT_EQ(*Prefs::lastArea(), area);
+    Prefs::setLastArea(area, *defaults);
+    EXPECT_EQ(defaults->string("lastAreaRect"), "{{10.5, 20}, {300, 200.25}}");
+    ASSERT_TRUE(Prefs::lastArea(*defaults).has_value());
+    EXPECT_EQ(*Prefs::lastArea(*defaults), area);
 
-    Prefs::setLastArea(std::nullopt);
-    EXPECT_FALSE(Prefs::lastArea().has_value());
-    EXPECT_EQ(Defaults::shared().integer("lastAreaDisplayID"), 4);
+    Prefs::setLastArea(std::nullopt, *defaults);
+    EXPECT_FALSE(Prefs::lastArea(*defaults).has_value());
+    EXPECT_EQ(defaults->integer("lastAreaDisplayID"), 4);
 
     const char* invalid[] = {"{{0, 0}, {0, 10}}", "{{0, 0}, {10, -1}}", "not a rect",
                              "{{0, 0}, {nan, 10}}", "{{1,2},{3}}"};
     for (const char* text : invalid) {
-        Defaults::shared().setString("lastAreaRect", text);
-        EXPECT_FALSE(Prefs::lastArea().has_value()) << text;
+        defaults->setString("lastAreaRect", text);
+        EXPECT_FALSE(Prefs::lastArea(*defaults).has_value()) << text;
     }
-    Defaults::shared().setString("lastAreaRect", "{{1,2},{3,4}}");
-    Defaults::shared().setInteger("lastAreaDisplayID", 5000000000LL);
-    EXPECT_FALSE(Prefs::lastArea().has_value());
+    defaults->setString("lastAreaRect", "{{1,2},{3,4}}");
+    defaults->setInteger("lastAreaDisplayID", 5000000000LL);
+    EXPECT_FALSE(Prefs::lastArea(*defaults).has_value());
 }
 
 TEST(AppActionTest, RawValuesAndUrlCommands) {

@@ -5,7 +5,6 @@
 #include "platform/hotkeys/KeyboardLayout.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -18,20 +17,21 @@ const Shortcut kPrint(105, 0);
 class ShortcutStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        QFile::remove(Defaults::shared().fileName());
-        Defaults::shared().reloadForTesting();
         auto fake = std::make_unique<FakeHotKeyGrabber>();
         grabber = fake.get();
         center = std::make_unique<HotKeyCenter>(std::move(fake));
     }
     std::unique_ptr<ShortcutStore> makeStore() {
-        return std::make_unique<ShortcutStore>(*center, [this] { return system; });
+        return std::make_unique<ShortcutStore>(*defaults, *center, us.get(),
+                                               [this] { return system; });
     }
-    void storeJson(const char* json) { Defaults::shared().setData("shortcuts", json); }
+    void storeJson(const char* json) { defaults->setData("shortcuts", json); }
     QJsonObject storedJson() {
-        return QJsonDocument::fromJson(Defaults::shared().data("shortcuts").value_or("")).object();
+        return QJsonDocument::fromJson(defaults->data("shortcuts").value_or("")).object();
     }
 
+    std::unique_ptr<Defaults> defaults = Defaults::inMemory();
+    std::unique_ptr<KeyboardLayout> us = KeyboardLayout::fromNames("us");
     FakeHotKeyGrabber* grabber;
     std::unique_ptr<HotKeyCenter> center;
     QList<Shortcut> system;
@@ -39,8 +39,6 @@ protected:
 } // namespace
 
 TEST_F(ShortcutStoreTest, FirstLaunchHasTheElevenFactoryKeysAndWritesNothing) {
-    auto us = KeyboardLayout::fromNames("us");
-    KeyboardLayout::setCurrentForTesting(us.get());
     auto store = makeStore();
     EXPECT_EQ(store->shortcuts().size(), 11);
     EXPECT_EQ(store->shortcuts(), ShortcutStore::factoryAssignment());
@@ -59,11 +57,25 @@ TEST_F(ShortcutStoreTest, FirstLaunchHasTheElevenFactoryKeysAndWritesNothing) {
                  {AppAction::pickColor, "Ctrl+Alt+Shift+C"},
                  {AppAction::measure, "Ctrl+Alt+Shift+M"}};
     for (const auto& n : names)
-        EXPECT_EQ(store->shortcut(n.action)->displayName(), QString(n.name));
+        EXPECT_EQ(store->displayName(n.action), QString(n.name));
     EXPECT_FALSE(store->shortcut(AppAction::selfTimer));
-    EXPECT_FALSE(Defaults::shared().contains("shortcuts"));
+    EXPECT_EQ(store->displayName(AppAction::selfTimer), QString());
+    EXPECT_FALSE(defaults->contains("shortcuts"));
     EXPECT_TRUE(grabber->grabCalls.isEmpty()); // loading registers nothing
-    KeyboardLayout::resetCurrentForTesting();
+}
+
+TEST_F(ShortcutStoreTest, KeysAreNamedInTheLayoutTheStoreIsHanded) {
+    auto french = KeyboardLayout::fromNames("fr");
+    ASSERT_TRUE(french);
+    const auto none = [] { return QList<Shortcut>(); };
+    ShortcutStore inFrench(*defaults, *center, french.get(), none);
+    ShortcutStore withoutLayout(*defaults, *center, nullptr, none);
+    auto inUS = makeStore();
+    // The 1 key types "&" without Shift on a French keyboard.
+    EXPECT_EQ(inUS->displayName(AppAction::allInOne), "Ctrl+Alt+Shift+1");
+    EXPECT_EQ(inFrench.displayName(AppAction::allInOne), "Ctrl+Alt+Shift+&");
+    EXPECT_EQ(withoutLayout.displayName(AppAction::allInOne), "Ctrl+Alt+Shift+?");
+    EXPECT_EQ(inFrench.layout(), french.get());
 }
 
 TEST_F(ShortcutStoreTest, StoredMembersDecodeOneByOne) {
@@ -116,10 +128,10 @@ TEST_F(ShortcutStoreTest, SetMovesAKeyFromOneActionToAnotherAndSavesBoth) {
     EXPECT_EQ(grabber->held.size(), 10);
 
     // The same key again changes nothing but still saves and registers.
-    Defaults::shared().remove("shortcuts");
+    defaults->remove("shortcuts");
     store->set(kFactoryArea, AppAction::measure);
     EXPECT_EQ(store->shortcut(AppAction::measure), kFactoryArea);
-    EXPECT_TRUE(Defaults::shared().contains("shortcuts"));
+    EXPECT_TRUE(defaults->contains("shortcuts"));
     EXPECT_EQ(registered.count(), 2);
 
     store->set(std::nullopt, AppAction::measure);

@@ -18,9 +18,7 @@ protected:
     void SetUp() override {
         us_ = KeyboardLayout::fromNames("us");
         ASSERT_TRUE(us_);
-        KeyboardLayout::setCurrentForTesting(us_.get());
     }
-    void TearDown() override { KeyboardLayout::resetCurrentForTesting(); }
     std::unique_ptr<KeyboardLayout> us_;
 };
 } // namespace
@@ -51,26 +49,26 @@ TEST_F(ShortcutTest, DisplayNamesOnAUSLayout) {
         {70000, 2816, "Ctrl+Alt+Shift+?"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Shortcut(c.keyCode, c.modifiers).displayName(), QString(c.name))
+        EXPECT_EQ(Shortcut(c.keyCode, c.modifiers).displayName(us_.get()), QString(c.name))
             << c.keyCode << " " << c.modifiers;
 }
 
 TEST_F(ShortcutTest, NamesFollowTheLayoutAndFixedNamesNeedNone) {
     auto french = KeyboardLayout::fromNames("fr");
     ASSERT_TRUE(french);
-    KeyboardLayout::setCurrentForTesting(french.get());
     // French keys type digits with Shift: code 21 is the key whose Shift level is 4, and
     // without modifiers it types an apostrophe. The a is found on its own key.
-    EXPECT_EQ(Shortcut::name(21), "'");
-    EXPECT_EQ(Shortcut::name(0), "A");
+    EXPECT_EQ(Shortcut::name(21, french.get()), "'");
+    EXPECT_EQ(Shortcut::name(0, french.get()), "A");
+    EXPECT_EQ(Shortcut::name(21, us_.get()), "4");
     EXPECT_NE(french->xKeyCode(0), us_->xKeyCode(0));
     EXPECT_EQ(french->xKeyCode(21), us_->xKeyCode(21));
 
-    KeyboardLayout::setCurrentForTesting(nullptr); // no display, no layout
-    EXPECT_EQ(Shortcut::name(0), "?");
-    EXPECT_EQ(Shortcut(0, 0).menuKeyEquivalent(), std::nullopt);
-    EXPECT_EQ(Shortcut::name(49), "Space");
-    EXPECT_EQ(Shortcut::name(122), "F1");
+    // No display, no layout.
+    EXPECT_EQ(Shortcut::name(0, nullptr), "?");
+    EXPECT_EQ(Shortcut(0, 0).menuKeyEquivalent(nullptr), std::nullopt);
+    EXPECT_EQ(Shortcut::name(49, nullptr), "Space");
+    EXPECT_EQ(Shortcut::name(122, nullptr), "F1");
 }
 
 TEST_F(ShortcutTest, WordingAndOrderAreQtPortableKeySequences) {
@@ -88,20 +86,21 @@ TEST_F(ShortcutTest, WordingAndOrderAreQtPortableKeySequences) {
         for (quint32 mods : {0u, 2816u, kAll, unsigned(Shortcut::control)}) {
             const Shortcut s(k.keyCode, mods);
             const QKeySequence sequence(QKeyCombination(s.qtModifiers(), Qt::Key(k.qtKey)));
-            EXPECT_EQ(s.displayName(), sequence.toString(QKeySequence::PortableText))
+            EXPECT_EQ(s.displayName(us_.get()), sequence.toString(QKeySequence::PortableText))
                 << k.keyCode << " " << mods;
         }
     }
 }
 
 TEST_F(ShortcutTest, MenuKeyEquivalents) {
-    EXPECT_EQ(Shortcut(49, 0).menuKeyEquivalent(), QString(" "));
-    EXPECT_EQ(Shortcut(36, 0).menuKeyEquivalent(), QString("\r"));
-    EXPECT_EQ(Shortcut(48, 0).menuKeyEquivalent(), QString("\t"));
-    EXPECT_EQ(Shortcut(122, 0).menuKeyEquivalent(), std::nullopt); // "F1" is two characters
-    EXPECT_EQ(Shortcut(0, 2816).menuKeyEquivalent(), QString("a"));
-    EXPECT_EQ(Shortcut(21, 2816).menuKeyEquivalent(), QString("4"));
-    EXPECT_EQ(Shortcut(70000, 0).menuKeyEquivalent(), std::nullopt);
+    EXPECT_EQ(Shortcut(49, 0).menuKeyEquivalent(us_.get()), QString(" "));
+    EXPECT_EQ(Shortcut(36, 0).menuKeyEquivalent(us_.get()), QString("\r"));
+    EXPECT_EQ(Shortcut(48, 0).menuKeyEquivalent(us_.get()), QString("\t"));
+    EXPECT_EQ(Shortcut(122, 0).menuKeyEquivalent(us_.get()),
+              std::nullopt); // "F1" is two characters
+    EXPECT_EQ(Shortcut(0, 2816).menuKeyEquivalent(us_.get()), QString("a"));
+    EXPECT_EQ(Shortcut(21, 2816).menuKeyEquivalent(us_.get()), QString("4"));
+    EXPECT_EQ(Shortcut(70000, 0).menuKeyEquivalent(us_.get()), std::nullopt);
 }
 
 TEST_F(ShortcutTest, CarbonFlagsFromQtModifiers) {
@@ -122,7 +121,7 @@ TEST_F(ShortcutTest, FunctionKeysAreTheTwentyFKeyPositions) {
     const QSet<quint32>& codes = Shortcut::functionKeyCodes();
     EXPECT_EQ(codes.size(), 20);
     for (quint32 code : codes)
-        EXPECT_TRUE(Shortcut::name(code).startsWith('F') || code == 105) << code;
+        EXPECT_TRUE(Shortcut::name(code, us_.get()).startsWith('F') || code == 105) << code;
     EXPECT_FALSE(codes.contains(49));
 }
 

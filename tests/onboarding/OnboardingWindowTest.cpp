@@ -103,6 +103,7 @@ protected:
         environment.intelligenceAvailable = [this] { return aiAvailable; };
         environment.intelligenceStatus = [] { return QString("No model server is set"); };
         environment.relaunch = [this] { ++relaunches; };
+        environment.defaults = fixture.defaults.get();
         OnboardingWindowController::install(environment);
     }
     void TearDown() override {
@@ -139,11 +140,11 @@ protected:
     bool aiAvailable = false;
     int settingsOpened = 0;
     int relaunches = 0;
-};
 
-bool completed() {
-    return Defaults::shared().boolValue(AppPrefs::onboardingCompleted.key());
-}
+    bool completed() const {
+        return fixture.defaults->boolValue(AppPrefs::onboardingCompleted.key());
+    }
+};
 
 } // namespace
 
@@ -197,13 +198,16 @@ TEST_F(OnboardingTest, SkipMarksTheGuideSeenBeforeTheWindowCloses) {
 
     // What the window sees when it is asked to close.
     struct CloseSpy : QObject {
+        explicit CloseSpy(const Defaults& defaults)
+            : defaults(defaults) {}
+        const Defaults& defaults;
         bool seenAtClose = false;
         bool eventFilter(QObject*, QEvent* event) override {
             if (event->type() == QEvent::Close)
-                seenAtClose = completed();
+                seenAtClose = defaults.boolValue(AppPrefs::onboardingCompleted.key());
             return false;
         }
-    } spy;
+    } spy(*fixture.defaults);
     window.installEventFilter(&spy);
     window.view().skipButton()->click();
     EXPECT_TRUE(spy.seenAtClose);
@@ -331,11 +335,12 @@ TEST_F(OnboardingTest, PollingStopsWhenTheWindowHidesOrCloses) {
 
 TEST_F(OnboardingTest, CapsShowTheCurrentShortcutOrNotSet) {
     using S = Shortcut;
-    EXPECT_EQ(ShortcutCaps::caps(S(18, S::command | S::option | S::shift)),
+    EXPECT_EQ(ShortcutCaps::caps(S(18, S::command | S::option | S::shift), fixture.layout.get()),
               QStringList({"Ctrl", "Alt", "Shift", "1"}));
-    EXPECT_EQ(ShortcutCaps::caps(S(18, S::command | S::option | S::shift | S::control)),
+    EXPECT_EQ(ShortcutCaps::caps(S(18, S::command | S::option | S::shift | S::control),
+                                 fixture.layout.get()),
               QStringList({"Meta", "Ctrl", "Alt", "Shift", "1"}));
-    EXPECT_EQ(ShortcutCaps::caps(S(105, 0)), QStringList({"Print"}));
+    EXPECT_EQ(ShortcutCaps::caps(S(105, 0), fixture.layout.get()), QStringList({"Print"}));
 
     ShortcutStore& store = *fixture.store;
     ShortcutCaps caps(AppAction::allInOne, true, &store);
@@ -399,9 +404,9 @@ TEST_F(OnboardingTest, SetUpBringsTheOpenSettingsWindowForwardOnItsShortcutsPage
 }
 
 TEST_F(OnboardingTest, WithoutAModelTheTitlesSwitchIsOffLimitsAndKeepsItsValue) {
-    Defaults::shared().setBool("aiAutoTitles", false);
-    PreferencesStep step(
-        {[] { return false; }, [] { return QString("No model server is set"); }, nullptr});
+    fixture.defaults->setBool("aiAutoTitles", false);
+    PreferencesStep step({[] { return false; }, [] { return QString("No model server is set"); },
+                          nullptr, fixture.defaults.get()});
     step.resize(480, 400);
     step.show();
     AccentSwitchStyle* titles = step.switches().at(3);
@@ -409,9 +414,10 @@ TEST_F(OnboardingTest, WithoutAModelTheTitlesSwitchIsOffLimitsAndKeepsItsValue) 
     EXPECT_EQ(step.titlesDetail(), "No model server is set");
     QTest::mouseClick(titles, Qt::LeftButton, {}, titles->trackRect().center().toPoint());
     EXPECT_FALSE(titles->isChecked());
-    EXPECT_EQ(Defaults::shared().optionalBool("aiAutoTitles"), false);
+    EXPECT_EQ(fixture.defaults->optionalBool("aiAutoTitles"), false);
 
-    PreferencesStep withModel({[] { return true; }, [] { return QString(); }, nullptr});
+    PreferencesStep withModel(
+        {[] { return true; }, [] { return QString(); }, nullptr, fixture.defaults.get()});
     EXPECT_TRUE(withModel.switches().at(3)->isEnabled());
     EXPECT_EQ(withModel.titlesDetail(), "Made by the model on this computer, never leaves it");
     // No autostart: launch at login cannot be changed.
@@ -428,7 +434,7 @@ TEST_F(OnboardingTest, LaunchAtLoginTurnsBackOffWhenTheEntryCannotBeWritten) {
     blocker.close();
     Autostart autostart("/opt/vistrel/bin/vistrel");
 
-    PreferencesStep step({{}, {}, &autostart});
+    PreferencesStep step({{}, {}, &autostart, fixture.defaults.get()});
     step.resize(480, 400);
     step.show();
     AccentSwitchStyle* launch = step.switches().at(4);
@@ -451,7 +457,8 @@ TEST_F(OnboardingTest, EachSwitchWritesTheKeyOfItsSettingsPage) {
     GeneralSettings general(fixture.environment);
     fixture.aiReady = true;
     IntelligenceSettings intelligence(fixture.environment);
-    PreferencesStep step({[] { return true; }, [] { return QString(); }, nullptr});
+    PreferencesStep step(
+        {[] { return true; }, [] { return QString(); }, nullptr, fixture.defaults.get()});
     step.resize(480, 400);
     step.show();
     const struct {
@@ -472,7 +479,7 @@ TEST_F(OnboardingTest, EachSwitchWritesTheKeyOfItsSettingsPage) {
         EXPECT_NE(row.page->findChild<AccentSwitchStyle*>(row.key), nullptr)
             << "the settings page has no switch on this key";
         QTest::mouseClick(toggle, Qt::LeftButton, {}, toggle->trackRect().center().toPoint());
-        EXPECT_EQ(Defaults::shared().optionalBool(row.key), !row.initially);
+        EXPECT_EQ(fixture.defaults->optionalBool(row.key), !row.initially);
     }
 }
 

@@ -23,9 +23,7 @@ protected:
     void SetUp() override {
         RecPrefs::registerDefaults(*defaults);
         layout_ = KeyboardLayout::fromNames("us");
-        KeyboardLayout::setCurrentForTesting(layout_.get());
     }
-    void TearDown() override { KeyboardLayout::resetCurrentForTesting(); }
 
     std::unique_ptr<KeyboardLayout> layout_;
     std::unique_ptr<Defaults> defaults = Defaults::inMemory();
@@ -111,7 +109,7 @@ TEST_F(RecordingOverlaysTest, CaptionsFollowTheTyping) {
          {"kp_enter"}},
     };
     for (const auto& row : cases) {
-        KeystrokeModel model;
+        KeystrokeModel model(layout_.get());
         for (const Press& p : row.presses)
             model.handle(p.key, row.mode, p.at);
         EXPECT_EQ(texts(model), row.captions) << row.name;
@@ -120,7 +118,7 @@ TEST_F(RecordingOverlaysTest, CaptionsFollowTheTyping) {
 }
 
 TEST_F(RecordingOverlaysTest, CaptionsClearTogether1_6SecondsAfterTheLastShownKey) {
-    KeystrokeModel model;
+    KeystrokeModel model(layout_.get());
     EXPECT_FALSE(model.clearTime());
     model.handle(typed(0, "a").key, KeystrokeMode::combos, 0);
     EXPECT_FALSE(model.clearTime()) << "a key not shown does not start the clear";

@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QWheelEvent>
@@ -19,6 +20,11 @@ enum Choice { oneDay, oneWeek, oneMonth, threeMonths, forever };
 class HistorySettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The store reads its retention from the user's defaults: the page writes there too,
+        // fresh for each test.
+        QFile::remove(Defaults::shared().fileName());
+        Defaults::shared().reloadForTesting();
+        f.environment.defaults = &Defaults::shared();
         Prefs::registerDefaults();
         store = std::make_unique<HistoryStore>(folder.path() + "/History");
         const QDateTime old = QDateTime::currentDateTimeUtc().addDays(-2);

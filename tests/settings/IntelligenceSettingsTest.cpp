@@ -9,6 +9,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -18,14 +19,14 @@ using Kind = SensitiveDetector::Kind;
 
 class IntelligenceSettingsTest : public ::testing::Test {
 protected:
-    void SetUp() override { IntelligencePrefs::registerDefaults(); }
+    void SetUp() override { IntelligencePrefs::registerDefaults(defaults); }
 
     SettingsFixture f;
-    Defaults& defaults = Defaults::shared();
+    Defaults& defaults = *f.defaults;
 };
 
-QStringList storedKinds() {
-    return Defaults::shared().stringList("redactKinds").value_or(QStringList{"<absent>"});
+QStringList storedKinds(const Defaults& defaults) {
+    return defaults.stringList("redactKinds").value_or(QStringList{"<absent>"});
 }
 
 } // namespace
@@ -43,33 +44,39 @@ TEST_F(IntelligenceSettingsTest, AllChipsAreOnWhileNothingIsStoredAndOneOffWrite
                                    "API keys, tokens, passwords", "IP addresses", "Faces"}));
     page.chips()[1]->click();
     EXPECT_FALSE(page.chips()[1]->isChecked());
-    EXPECT_EQ(storedKinds(), (QStringList{"email", "card", "secret", "ip", "face"}));
+    EXPECT_EQ(storedKinds(defaults), (QStringList{"email", "card", "secret", "ip", "face"}));
     page.chips()[1]->click();
-    EXPECT_EQ(storedKinds(), (QStringList{"email", "phone", "card", "secret", "ip", "face"}));
+    EXPECT_EQ(storedKinds(defaults),
+              (QStringList{"email", "phone", "card", "secret", "ip", "face"}));
 }
 
 TEST_F(IntelligenceSettingsTest, AllOffIsAnEmptyListThatReadsBackAsNoKind) {
+    QTemporaryDir folder;
+    const QString file = folder.filePath("settings.conf");
     {
+        Defaults written(file);
+        f.environment.defaults = &written;
         IntelligenceSettings page(f.environment);
         for (ChoiceChip* chip : page.chips())
             chip->click();
         EXPECT_TRUE(page.kinds().isEmpty());
+        EXPECT_EQ(storedKinds(written), QStringList{});
+        written.sync();
     }
-    EXPECT_EQ(storedKinds(), QStringList{});
     // What a new process reads: the file as written.
-    defaults.sync();
-    defaults.reloadForTesting();
-    EXPECT_EQ(storedKinds(), QStringList{}) << "present and empty, not absent";
-    EXPECT_TRUE(SensitiveDetector::enabledKinds().isEmpty());
+    Defaults reread(file);
+    f.environment.defaults = &reread;
+    EXPECT_EQ(storedKinds(reread), QStringList{}) << "present and empty, not absent";
+    EXPECT_TRUE(SensitiveDetector::enabledKinds(reread).isEmpty());
     IntelligenceSettings page(f.environment);
     for (ChoiceChip* chip : page.chips())
         EXPECT_FALSE(chip->isChecked());
 
     // Names of no kind are dropped at the next change.
-    defaults.setStringList("redactKinds", {"face", "fax"});
+    reread.setStringList("redactKinds", {"face", "fax"});
     IntelligenceSettings again(f.environment);
     again.setKind(Kind::email, true);
-    EXPECT_EQ(storedKinds(), (QStringList{"email", "face"}));
+    EXPECT_EQ(storedKinds(reread), (QStringList{"email", "face"}));
 }
 
 TEST_F(IntelligenceSettingsTest, WithoutAModelTheAIRowsAreDisabledButShowTheirValues) {
@@ -132,6 +139,9 @@ TEST_F(IntelligenceSettingsTest, TheAIRowsEnableOnceTheModelServerAnswers) {
     ASSERT_TRUE(server.started());
     f.environment.checkIntelligence = AIService::checkAvailability;
     f.environment.intelligenceAvailable = AIService::isAvailable;
+    // The model check reads the server from the user's defaults, so the page writes there;
+    // the field is emptied at the end, which removes the address again.
+    f.environment.defaults = &Defaults::shared();
     IntelligenceSettings page(f.environment);
     page.show();
     EXPECT_FALSE(page.titlesSwitch()->isEnabled());
@@ -142,6 +152,9 @@ TEST_F(IntelligenceSettingsTest, TheAIRowsEnableOnceTheModelServerAnswers) {
     EXPECT_TRUE(page.smartNamesSwitch()->isEnabled());
     EXPECT_TRUE(page.languagePicker()->isEnabled());
     EXPECT_EQ(announced, 1) << "one check once typing paused";
+    page.serverField()->selectAll();
+    QTest::keyClick(page.serverField(), Qt::Key_Delete);
+    EXPECT_FALSE(Defaults::shared().contains(IntelligencePrefs::modelServer.key()));
     if (qEnvironmentVariableIsSet("DUMP")) {
         page.resize(620, 640);
         page.grab().save("/tmp/intelligence_page.png");

@@ -1,6 +1,5 @@
 #include "SettingsFixture.h"
 #include "background/ColorWell.h"
-#include "recording/RecPrefs.h"
 #include "settings/RecordingInputs.h"
 #include "settings/RecordingSettingsView.h"
 #include "settings/SettingsForm.h"
@@ -40,7 +39,6 @@ struct FakeInputs {
 class RecordingSettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        RecPrefs::registerDefaults();
         inputs = std::make_unique<RecordingInputs>(fake.sources());
         f.environment.recordingInputs = inputs.get();
     }
@@ -55,7 +53,7 @@ protected:
     SettingsFixture f;
     FakeInputs fake;
     std::unique_ptr<RecordingInputs> inputs;
-    Defaults& defaults = Defaults::shared();
+    Defaults& defaults = *f.defaults;
 };
 
 QStringList itemTexts(QComboBox* picker) {
@@ -171,7 +169,7 @@ TEST_F(RecordingSettingsTest, FootersNameTheRecordKeyAndTheScriptFolder) {
     const std::optional<Shortcut> key = f.store->shortcut(AppAction::recordScreen);
     ASSERT_TRUE(key.has_value());
     EXPECT_EQ(view->videoFooterText()->text(),
-              "Start from the tray menu or " + key->displayName() +
+              "Start from the tray menu or " + key->displayName(f.layout.get()) +
                   ". Click the red timer in the tray to stop, or choose Discard Recording in "
                   "its menu.");
     f.store->set(std::nullopt, AppAction::recordScreen);

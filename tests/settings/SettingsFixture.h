@@ -7,22 +7,20 @@
 #include "platform/hotkeys/KeyboardLayout.h"
 #include "settings/SettingsEnvironment.h"
 
-#include <QFile>
 #include <QtConcurrent>
 #include <memory>
 
-// A settings environment on fakes: hot keys without a display, a US keyboard layout, a
-// fresh settings file, desktop screenshot keys the test sets, a counted beep.
+// A settings environment on fakes: hot keys without a display, a US keyboard layout, fresh
+// settings of its own in memory, desktop screenshot keys the test sets, a counted beep.
 struct SettingsFixture {
     SettingsFixture() {
-        QFile::remove(Defaults::shared().fileName());
-        Defaults::shared().reloadForTesting();
-        KeyboardLayout::setCurrentForTesting(layout.get());
         auto fake = std::make_unique<FakeHotKeyGrabber>();
         grabber = fake.get();
         hotKeys = std::make_unique<HotKeyCenter>(std::move(fake));
-        store = std::make_unique<ShortcutStore>(*hotKeys, [this] { return system; });
+        store = std::make_unique<ShortcutStore>(*defaults, *hotKeys, layout.get(),
+                                                [this] { return system; });
         store->registerAll();
+        environment.defaults = defaults.get();
         environment.shortcuts = store.get();
         environment.hotKeys = hotKeys.get();
         environment.versionText = "Version 3.2 (77)";
@@ -32,8 +30,7 @@ struct SettingsFixture {
         environment.openKeyboardSettings = [this] { ++keyboardSettingsOpened; };
         environment.beep = [this] { ++beeps; };
     }
-    ~SettingsFixture() { KeyboardLayout::resetCurrentForTesting(); }
-
+    std::unique_ptr<Defaults> defaults = Defaults::inMemory();
     std::unique_ptr<KeyboardLayout> layout = KeyboardLayout::fromNames("us");
     FakeHotKeyGrabber* grabber = nullptr;
     std::unique_ptr<HotKeyCenter> hotKeys;

@@ -22,14 +22,14 @@ namespace {
 
 class SettingsPagesTest : public ::testing::Test {
 protected:
-    void SetUp() override { Prefs::registerDefaults(); }
+    void SetUp() override { Prefs::registerDefaults(*f.defaults); }
     SettingsFixture f;
 };
 
 } // namespace
 
 TEST_F(SettingsPagesTest, GeneralShowsTheFolderWithATildeAndStoresTheFormat) {
-    Defaults::shared().setString("saveDirectory", QDir::homePath() + "/Pictures/Shots");
+    f.defaults->setString("saveDirectory", QDir::homePath() + "/Pictures/Shots");
     GeneralSettings page(f.environment);
     EXPECT_EQ(page.folderText()->text(), "~/Pictures/Shots");
     EXPECT_EQ(GeneralSettings::abbreviatedPath("/home/ann", "/home/ann"), "~");
@@ -37,20 +37,20 @@ TEST_F(SettingsPagesTest, GeneralShowsTheFolderWithATildeAndStoresTheFormat) {
 
     f.environment.chooseFolder = [](const QString&, QWidget*) { return QString("/srv/shots/"); };
     page.chooseFolder();
-    EXPECT_EQ(Defaults::shared().string("saveDirectory"), "/srv/shots");
+    EXPECT_EQ(f.defaults->string("saveDirectory"), "/srv/shots");
     f.environment.chooseFolder = [](const QString&, QWidget*) { return QString(); };
     page.chooseFolder();
-    EXPECT_EQ(Defaults::shared().string("saveDirectory"), "/srv/shots") << "cancel keeps it";
+    EXPECT_EQ(f.defaults->string("saveDirectory"), "/srv/shots") << "cancel keeps it";
 
     const char* formats[] = {"png", "jpeg", "heic"};
     for (int i = 0; i < 3; ++i) {
         Q_EMIT page.formatPicker()->activated(i);
-        EXPECT_EQ(Defaults::shared().string("imageFormat"), formats[i]);
+        EXPECT_EQ(f.defaults->string("imageFormat"), formats[i]);
     }
 }
 
 TEST_F(SettingsPagesTest, UpdatesAreOffWithoutUpdateSettings) {
-    Updater updater(UpdateConfiguration{});
+    Updater updater(*f.defaults, UpdateConfiguration{});
     f.environment.updater = &updater;
     GeneralSettings page(f.environment);
     EXPECT_FALSE(page.automaticUpdates()->isEnabled());
@@ -99,19 +99,19 @@ TEST_F(SettingsPagesTest, CapturePaddingShowsForEveryBackgroundButExactlyNone) {
                  {"savedStyle", true},  {"None", true},  {"", true}};
     for (const auto& c : cases) {
         if (c.stored)
-            Defaults::shared().setString("windowBackground", *c.stored);
-        CaptureSettings page;
+            f.defaults->setString("windowBackground", *c.stored);
+        CaptureSettings page(*f.defaults);
         EXPECT_EQ(!page.paddingRow()->isHidden(), c.shown)
             << c.stored.value_or("(absent)").toStdString();
     }
-    CaptureSettings page;
+    CaptureSettings page(*f.defaults);
     EXPECT_EQ(page.paddingText()->text(), "Padding 48 pt");
     EXPECT_EQ(page.delayText()->text(), "Delay: 5 seconds");
     EXPECT_EQ(CaptureSettings::paddingLabel(48.9), "Padding 48 pt");
     EXPECT_EQ(CaptureSettings::paddingLabel(200), "Padding 200 pt");
     EXPECT_EQ(CaptureSettings::delayLabel(1), "Delay: 1 seconds");
     page.delayStepper()->setValue(7);
-    EXPECT_EQ(Defaults::shared().integer("selfTimerSeconds"), 7);
+    EXPECT_EQ(f.defaults->integer("selfTimerSeconds"), 7);
     EXPECT_EQ(page.delayText()->text(), "Delay: 7 seconds");
 }
 
@@ -120,12 +120,15 @@ TEST_F(SettingsPagesTest, QuickAccessSizeComparesExactly) {
         double stored;
         int index;
     } cases[] = {{0.8, 0}, {1.0, 1}, {1.3, 2}, {1.2, -1}, {1.3000001, -1}};
+    QTemporaryDir folder;
+    const QString file = folder.filePath("settings.conf");
     for (const auto& c : cases) {
-        Defaults::shared().setDouble("overlaySize", c.stored);
-        Defaults::shared().sync();
-        Defaults::shared().reloadForTesting(); // as read back from the file
-        OverlaySettings page;
+        Defaults written(file);
+        written.setDouble("overlaySize", c.stored);
+        written.sync();
+        Defaults stored(file); // as read back from the file
+        OverlaySettings page(stored);
         EXPECT_EQ(page.sizePicker()->currentIndex(), c.index) << c.stored;
     }
-    EXPECT_EQ(Defaults::shared().doubleValue("overlaySize"), 1.3000001) << "left as stored";
+    EXPECT_EQ(Defaults(file).doubleValue("overlaySize"), 1.3000001) << "left as stored";
 }

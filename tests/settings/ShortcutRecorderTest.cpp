@@ -16,8 +16,8 @@ protected:
     void SetUp() override {
         window.resize(200, 100);
         auto* layout = new QVBoxLayout(&window);
-        first = new ShortcutRecorder(*f.hotKeys, &window);
-        second = new ShortcutRecorder(*f.hotKeys, &window);
+        first = new ShortcutRecorder(*f.hotKeys, f.layout.get(), &window);
+        second = new ShortcutRecorder(*f.hotKeys, f.layout.get(), &window);
         for (ShortcutRecorder* r : {first, second}) {
             layout->addWidget(r);
             r->beep = [this] { ++f.beeps; };

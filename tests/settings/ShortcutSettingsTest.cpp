@@ -54,7 +54,7 @@ TEST_F(ShortcutSettingsTest, CardFollowsTheDesktopKeysAndOurs) {
         if (c.ours)
             f.store->useClassicKeys();
         else {
-            Defaults::shared().remove(AppPrefs::shortcuts.key());
+            f.defaults->remove(AppPrefs::shortcuts.key());
             f.store->load();
         }
         auto p = page();
@@ -97,10 +97,10 @@ TEST_F(ShortcutSettingsTest, RecordedKeysGoToTheStoreAndRestoreDefaultsForgetsTh
     field->onChange(Shortcut(21, 2816)); // captureArea's key moves here
     EXPECT_EQ(f.store->shortcut(AppAction::toggleDesktopIcons), Shortcut(21, 2816));
     EXPECT_EQ(p->recorder(AppAction::captureArea)->shortcut(), std::nullopt);
-    EXPECT_TRUE(Defaults::shared().contains(AppPrefs::shortcuts.key()));
+    EXPECT_TRUE(f.defaults->contains(AppPrefs::shortcuts.key()));
 
     p->restoreButton()->click();
-    EXPECT_FALSE(Defaults::shared().contains(AppPrefs::shortcuts.key()));
+    EXPECT_FALSE(f.defaults->contains(AppPrefs::shortcuts.key()));
     EXPECT_EQ(f.store->shortcuts(), ShortcutStore::factoryAssignment());
     EXPECT_EQ(p->recorder(AppAction::captureArea)->displayedText(), "Ctrl+Alt+Shift+4");
     EXPECT_EQ(p->recorder(AppAction::toggleDesktopIcons)->displayedText(), "Record Shortcut");

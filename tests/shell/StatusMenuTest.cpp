@@ -43,15 +43,16 @@ class StatusMenuTest : public ::testing::Test {
 protected:
     void SetUp() override {
         layout = KeyboardLayout::fromNames("us");
-        KeyboardLayout::setCurrentForTesting(layout.get());
         center = std::make_unique<HotKeyCenter>(std::make_unique<FakeHotKeyGrabber>());
-        store = std::make_unique<ShortcutStore>(*center, [] { return QList<Shortcut>(); });
+        store = std::make_unique<ShortcutStore>(*defaults, *center, layout.get(),
+                                                [] { return QList<Shortcut>(); });
         state.shortcutFor = [this](AppAction a) { return store->shortcut(a); };
+        state.keyboardLayout = layout.get();
     }
-    void TearDown() override { KeyboardLayout::setCurrentForTesting(nullptr); }
 
     void build() { StatusMenuBuilder::build(menu, state, targets); }
 
+    std::unique_ptr<Defaults> defaults = Defaults::inMemory();
     std::unique_ptr<KeyboardLayout> layout;
     std::unique_ptr<HotKeyCenter> center;
     std::unique_ptr<ShortcutStore> store;

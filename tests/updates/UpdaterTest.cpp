@@ -2,6 +2,7 @@
 // check against an HTTPS server on the loopback interface.
 #include "updates/Updater.h"
 #include "UpdateTestSupport.h"
+#include "core/Defaults.h"
 #include "design/HUD.h"
 #include "updates/UpdateFeed.h"
 #include "updates/UpdateWindow.h"
@@ -56,7 +57,8 @@ TEST(Updater, ConfiguredOnlyWithAFeedAndANonBlankKey) {
 }
 
 TEST(Updater, ABuildWithoutAFeedSaysUpdatesAreOff) {
-    Updater& updater = Updater::shared();
+    const std::unique_ptr<Defaults> defaults = Defaults::inMemory();
+    Updater updater(*defaults, UpdateConfiguration::fromBuild());
     ASSERT_FALSE(updater.isConfigured()) << "tests are built without an update feed";
     updater.startController();
     EXPECT_FALSE(updater.hasController());
@@ -127,13 +129,14 @@ protected:
     UpdateConfiguration configuration(const QString& url) {
         return {url, "  " + key.publicKeyBase64() + "\t", "1.0.0", server.caFile()};
     }
+    std::unique_ptr<Defaults> defaults = Defaults::inMemory();
     LoopbackFeedServer server;
     TestFeedKey key;
 };
 
 TEST_F(UpdateCheckTest, ANewerVersionOnTheFeedIsOffered) {
     server.body = key.sign(kPayload);
-    Updater updater(configuration(server.url()));
+    Updater updater(*defaults, configuration(server.url()));
     const auto outcome = wait(updater.check());
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->kind, Kind::updateAvailable) << outcome->error.toStdString();
@@ -151,7 +154,7 @@ TEST_F(UpdateCheckTest, ANewerVersionOnTheFeedIsOffered) {
 
 TEST_F(UpdateCheckTest, TheSameVersionIsUpToDate) {
     server.body = key.sign(R"({"version": "1.0", "downloadPage": "https://example.org"})");
-    Updater updater(configuration(server.url()));
+    Updater updater(*defaults, configuration(server.url()));
     const auto outcome = wait(updater.check());
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->kind, Kind::upToDate) << outcome->error.toStdString();
@@ -161,7 +164,7 @@ TEST_F(UpdateCheckTest, AFeedWithOneChangedByteIsRejected) {
     QByteArray feed = key.sign(kPayload);
     feed[feed.indexOf("1.2.0")] = '9';
     server.body = feed;
-    Updater updater(configuration(server.url()));
+    Updater updater(*defaults, configuration(server.url()));
     const auto outcome = wait(updater.check());
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->kind, Kind::failed);
@@ -174,14 +177,14 @@ TEST_F(UpdateCheckTest, OnlyVerifiedHttpsIsFetched) {
     // The test's certificate is not trusted by the system: the peer check refuses it.
     UpdateConfiguration untrusted = configuration(server.url());
     untrusted.caFile.clear();
-    auto outcome = wait(Updater(untrusted).check());
+    auto outcome = wait(Updater(*defaults, untrusted).check());
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->kind, Kind::failed);
 
     // A plain-HTTP address is never contacted.
     QString plain = server.url();
     plain.replace("https://", "http://");
-    outcome = wait(Updater(configuration(plain)).check());
+    outcome = wait(Updater(*defaults, configuration(plain)).check());
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->kind, Kind::failed);
     EXPECT_EQ(outcome->error, "The update feed address does not use HTTPS.");
@@ -189,7 +192,7 @@ TEST_F(UpdateCheckTest, OnlyVerifiedHttpsIsFetched) {
     // A key that is no Ed25519 key fails before any request.
     UpdateConfiguration badKey = configuration(server.url());
     badKey.publicKey = "abc";
-    outcome = wait(Updater(badKey).check());
+    outcome = wait(Updater(*defaults, badKey).check());
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->kind, Kind::failed);
     EXPECT_EQ(server.requests, 0);

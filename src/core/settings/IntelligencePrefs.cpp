@@ -12,13 +12,15 @@ QString localeLanguageCode(const QLocale& locale) {
     return code.isEmpty() ? QStringLiteral("en") : code;
 }
 
-void registerDefaults() {
-    SettingRegistry::registerAll({
-        autoTitles.registration(),
-        smartFileNames.registration(),
-        autoRedactNewCaptures.registration(),
-        {translateTarget.key(), localeLanguageCode(QLocale::system())},
-    });
+void registerDefaults(Defaults& defaults) {
+    SettingRegistry::registerAll(
+        {
+            autoTitles.registration(),
+            smartFileNames.registration(),
+            autoRedactNewCaptures.registration(),
+            {translateTarget.key(), localeLanguageCode(QLocale::system())},
+        },
+        defaults);
 }
 
 } // namespace IntelligencePrefs

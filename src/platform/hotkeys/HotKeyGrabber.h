@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 
+class KeyboardLayout;
+
 // System-wide key grabs. Each grab has an id chosen by the caller; presses of a grabbed
 // combination are reported by id on the GUI thread.
 class HotKeyGrabber {
@@ -20,6 +22,6 @@ public:
     // Called for every press of a grabbed combination (not for key repeat).
     std::function<void(quint32 id)> onPressed;
 
-    // The X11 grabber (XGrabKey on the root window).
-    static std::unique_ptr<HotKeyGrabber> createDefault();
+    // The X11 grabber (XGrabKey on the root window), finding keys in the given layout.
+    static std::unique_ptr<HotKeyGrabber> createDefault(KeyboardLayout* layout);
 };

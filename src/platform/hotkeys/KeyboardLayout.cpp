@@ -12,8 +12,6 @@
 #include <xkbcommon/xkbcommon.h>
 
 namespace {
-bool gOverridden = false;
-KeyboardLayout* gOverride = nullptr;
 quint8 gXkbEventBase = 0;
 } // namespace
 
@@ -26,23 +24,24 @@ KeyboardLayout::~KeyboardLayout() {
         xcb_disconnect(connection_);
 }
 
+std::unique_ptr<KeyboardLayout> KeyboardLayout::fromServer() {
+    std::unique_ptr<KeyboardLayout> server(new KeyboardLayout());
+    if (!server->connectToServer())
+        return nullptr;
+    return server;
+}
+
 KeyboardLayout* KeyboardLayout::current() {
-    if (gOverridden)
-        return gOverride;
     // One connection per display; a process without a display answers "no layout".
     static std::unique_ptr<KeyboardLayout> server;
     static QByteArray serverDisplay;
     static bool connected = false;
     const QByteArray display = qgetenv("DISPLAY");
     if (!connected || display != serverDisplay) {
-        server.reset(new KeyboardLayout());
+        server = fromServer();
         serverDisplay = display;
         connected = true;
-        if (!server->connectToServer())
-            server.reset();
     }
-    if (server)
-        server->refreshFromServer();
     return server.get();
 }
 
@@ -62,16 +61,6 @@ std::unique_ptr<KeyboardLayout> KeyboardLayout::fromNames(const QString& layout,
     if (!result->keymap_)
         return nullptr;
     return result;
-}
-
-void KeyboardLayout::setCurrentForTesting(KeyboardLayout* layout) {
-    gOverridden = true;
-    gOverride = layout;
-}
-
-void KeyboardLayout::resetCurrentForTesting() {
-    gOverridden = false;
-    gOverride = nullptr;
 }
 
 bool KeyboardLayout::connectToServer() {
@@ -105,6 +94,8 @@ bool KeyboardLayout::connectToServer() {
 }
 
 void KeyboardLayout::refreshFromServer() {
+    if (!connection_)
+        return;
     bool keymapChanged = false;
     while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
         if ((event->response_type & 0x7f) == gXkbEventBase)
@@ -133,6 +124,11 @@ quint32 KeyboardLayout::activeLayout() const {
 }
 
 std::optional<quint32> KeyboardLayout::xKeyCode(quint32 virtualKeyCode) {
+    refreshFromServer();
+    return findXKeyCode(virtualKeyCode);
+}
+
+std::optional<quint32> KeyboardLayout::findXKeyCode(quint32 virtualKeyCode) const {
     const std::optional<quint32> wanted = KeyCodeTable::keysym(virtualKeyCode);
     if (!wanted)
         return std::nullopt;
@@ -164,14 +160,16 @@ std::optional<quint32> KeyboardLayout::xKeyCode(quint32 virtualKeyCode) {
 }
 
 std::optional<quint32> KeyboardLayout::virtualKeyCode(quint32 xKeyCodeValue) {
+    refreshFromServer();
     for (quint32 code = 0; code < 128; ++code)
-        if (KeyCodeTable::keysym(code) && xKeyCode(code) == xKeyCodeValue)
+        if (KeyCodeTable::keysym(code) && findXKeyCode(code) == xKeyCodeValue)
             return code;
     return std::nullopt;
 }
 
 QString KeyboardLayout::keyText(quint32 virtualKeyCode) {
-    const std::optional<quint32> key = xKeyCode(virtualKeyCode);
+    refreshFromServer();
+    const std::optional<quint32> key = findXKeyCode(virtualKeyCode);
     if (!key)
         return {};
     const xkb_layout_index_t keyLayouts = xkb_keymap_num_layouts_for_key(keymap_, *key);

@@ -11,21 +11,23 @@ struct xkb_keymap;
 // The keyboard layout as xkbcommon sees it: which X key types a key code's keysym, and
 // what that key types in the active layout. The layout of the X server follows changes
 // (XKB map and group notifications are read on each call), so names follow a switch of
-// layout at once.
+// layout at once. The shell builds the server's layout once and hands it to what names or
+// grabs keys; tests hand a layout compiled from names.
 class KeyboardLayout {
 public:
     ~KeyboardLayout();
     KeyboardLayout(const KeyboardLayout&) = delete;
     KeyboardLayout& operator=(const KeyboardLayout&) = delete;
 
-    // The X server's layout; nullptr without a display or without XKB.
+    // The layout of the X server named by $DISPLAY, on a connection of its own; nullptr
+    // without a display or without XKB.
+    static std::unique_ptr<KeyboardLayout> fromServer();
+    // One server layout for the whole process, for the callers that are not handed one yet;
+    // nullptr without a display or without XKB.
     static KeyboardLayout* current();
     // A layout compiled from XKB names ("us", "de", "fr"), independent of any server.
     static std::unique_ptr<KeyboardLayout> fromNames(const QString& layout,
                                                      const QString& variant = {});
-    // Tests: make current() answer with the given layout (nullptr: no layout at all).
-    static void setCurrentForTesting(KeyboardLayout* layout);
-    static void resetCurrentForTesting();
 
     // The X keycode of the key that types the key code's keysym: the lowest shift level
     // in the active layout, else any layout. None when no key of the keymap types it.
@@ -38,8 +40,10 @@ public:
 private:
     KeyboardLayout() = default;
     bool connectToServer();
+    // Reads the server's keymap and group changes; nothing for a layout built from names.
     void refreshFromServer();
     quint32 activeLayout() const;
+    std::optional<quint32> findXKeyCode(quint32 virtualKeyCode) const;
 
     xkb_context* context_ = nullptr;
     xkb_keymap* keymap_ = nullptr;

@@ -88,29 +88,32 @@ QString Shortcut::modifierNames() const {
     return s;
 }
 
-QString Shortcut::name(quint32 keyCode) {
+QString Shortcut::name(quint32 keyCode, KeyboardLayout* layout) {
     const auto special = specialNames().constFind(keyCode);
     if (special != specialNames().constEnd())
         return *special;
     // No key event carries a larger code; an edited setting may.
     if (keyCode > 65535)
         return "?";
-    KeyboardLayout* layout = KeyboardLayout::current();
     if (!layout)
         return "?";
     const QString text = layout->keyText(keyCode);
     return text.isEmpty() ? QStringLiteral("?") : text.toUpper();
 }
 
-QString Shortcut::displayName() const {
-    return modifierNames() + name(keyCode);
+QString Shortcut::displayName(KeyboardLayout* layout) const {
+    return modifierNames() + name(keyCode, layout);
 }
 
-std::optional<QString> Shortcut::menuKeyEquivalent() const {
+QString Shortcut::displayName() const {
+    return displayName(KeyboardLayout::current());
+}
+
+std::optional<QString> Shortcut::menuKeyEquivalent(KeyboardLayout* layout) const {
     const auto special = menuSpecialKeys().constFind(keyCode);
     if (special != menuSpecialKeys().constEnd())
         return *special;
-    const QString keyName = name(keyCode);
+    const QString keyName = name(keyCode, layout);
     if (keyName.size() == 1 && keyName != "?")
         return keyName.toLower();
     return std::nullopt;

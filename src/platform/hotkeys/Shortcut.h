@@ -6,6 +6,8 @@
 #include <Qt>
 #include <optional>
 
+class KeyboardLayout;
+
 // One keyboard shortcut as it is stored and registered: a key code naming a key position
 // of the ANSI keyboard (18 is the 1 key, 36 Return), independent of the layout, and a
 // modifier mask. On Linux command is Ctrl, option is Alt and control is Super.
@@ -43,14 +45,16 @@ struct Shortcut {
     // "Meta+Ctrl+Alt+Shift+" (Meta is the Super key); "" when none is set.
     QString modifierNames() const;
     // The name of a key: fixed names for keys that type no character ("Return", "Esc",
-    // "Left", "F1"), otherwise what the key types in the current layout, upper-cased;
-    // "?" when the layout cannot name it.
-    static QString name(quint32 keyCode);
+    // "Left", "F1"), otherwise what the key types in the given layout, upper-cased;
+    // "?" when the layout cannot name it or there is no layout.
+    static QString name(quint32 keyCode, KeyboardLayout* layout);
     // What the user sees: modifierNames() followed by the key's name ("Ctrl+Alt+Shift+4").
-    QString displayName() const;
+    QString displayName(KeyboardLayout* layout) const;
     // The key of a menu item for this shortcut's key: " ", "\r" or "\t" for Space, Return
     // and Tab; otherwise the key's name lower-cased when it is one character; else none.
-    std::optional<QString> menuKeyEquivalent() const;
+    std::optional<QString> menuKeyEquivalent(KeyboardLayout* layout) const;
+    // The same in the process's server layout, for callers not handed a layout yet.
+    QString displayName() const;
 
     // {"keyCode": n, "modifiers": n}
     QJsonObject toJson() const;

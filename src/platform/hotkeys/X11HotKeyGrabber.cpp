@@ -32,11 +32,12 @@ quint16 xModifiers(quint32 mask) {
 }
 } // namespace
 
-std::unique_ptr<HotKeyGrabber> HotKeyGrabber::createDefault() {
-    return std::make_unique<X11HotKeyGrabber>();
+std::unique_ptr<HotKeyGrabber> HotKeyGrabber::createDefault(KeyboardLayout* layout) {
+    return std::make_unique<X11HotKeyGrabber>(layout);
 }
 
-X11HotKeyGrabber::X11HotKeyGrabber() = default;
+X11HotKeyGrabber::X11HotKeyGrabber(KeyboardLayout* layout)
+    : layout_(layout) {}
 
 X11HotKeyGrabber::~X11HotKeyGrabber() {
     notifier_.reset();
@@ -87,9 +88,8 @@ bool X11HotKeyGrabber::connect() {
 bool X11HotKeyGrabber::grab(quint32 id, const Shortcut& shortcut) {
     if (!connect())
         return false;
-    KeyboardLayout* layout = KeyboardLayout::current();
     const std::optional<quint32> keycode =
-        layout ? layout->xKeyCode(shortcut.keyCode) : std::nullopt;
+        layout_ ? layout_->xKeyCode(shortcut.keyCode) : std::nullopt;
     if (!keycode || *keycode > 255)
         return false;
     const Grab wanted{static_cast<quint8>(*keycode), xModifiers(shortcut.modifiers)};

@@ -6,17 +6,19 @@
 #include <QObject>
 #include <memory>
 
+class KeyboardLayout;
 class QSocketNotifier;
 struct xcb_connection_t;
 
 // Global hot keys on X11: each combination is grabbed on the root window four times, with
 // and without Caps Lock and Num Lock, so the locks do not stop it. Grabs are checked
 // synchronously; a BadAccess means another client holds the key. Key events are read on
-// the GUI thread when the connection's socket becomes readable.
+// the GUI thread when the connection's socket becomes readable. The layout says which X key
+// a stored key code is; without one nothing can be grabbed.
 class X11HotKeyGrabber : public QObject, public HotKeyGrabber {
     Q_OBJECT
 public:
-    X11HotKeyGrabber();
+    explicit X11HotKeyGrabber(KeyboardLayout* layout);
     ~X11HotKeyGrabber() override;
 
     bool grab(quint32 id, const Shortcut& shortcut) override;
@@ -34,6 +36,7 @@ private:
     void readEvents();
     void handlePress(quint8 keycode, quint16 state);
 
+    KeyboardLayout* layout_;
     xcb_connection_t* connection_ = nullptr;
     quint32 root_ = 0;
     std::unique_ptr<QSocketNotifier> notifier_;
