@@ -14,8 +14,8 @@ static void initSoundResources() {
 }
 
 namespace {
-bool enabled() {
-    return CapturePrefs::playSound.value();
+bool enabled(const Defaults& defaults) {
+    return CapturePrefs::playSound.value(defaults);
 }
 
 // The sound service plays files by path: copy a bundled sound into the private runtime
@@ -31,18 +31,18 @@ QString bundledFile(const QString& name) {
 
 namespace Sound {
 
-void playShutter() {
-    if (enabled())
+void playShutter(const Defaults& defaults) {
+    if (enabled(defaults))
         SoundPlayer::shared().playEvent("camera-shutter", "bell");
 }
 
-void playStart() {
-    if (enabled())
+void playStart(const Defaults& defaults) {
+    if (enabled(defaults))
         SoundPlayer::shared().playFile(bundledFile("record-start.wav"));
 }
 
-void playStop() {
-    if (enabled())
+void playStop(const Defaults& defaults) {
+    if (enabled(defaults))
         SoundPlayer::shared().playFile(bundledFile("record-stop.wav"));
 }
 

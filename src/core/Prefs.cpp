@@ -72,8 +72,8 @@ QString defaultSaveDirectory() {
     return QDir(pictures).filePath(QStringLiteral("Screenshots"));
 }
 
-QString saveDirectory() {
-    QString stored = CapturePrefs::saveDirectory.value();
+QString saveDirectory(const Defaults& defaults) {
+    QString stored = CapturePrefs::saveDirectory.value(defaults);
     if (stored == u'~')
         stored = QDir::homePath();
     else if (stored.startsWith(QStringLiteral("~/")))
@@ -82,8 +82,8 @@ QString saveDirectory() {
                                                              : defaultSaveDirectory();
 }
 
-void registerDefaults() {
-    SettingRegistry::registerAll({
+void registerDefaults(Defaults& defaults) {
+    const std::initializer_list<std::pair<QString, QVariant>> entries = {
         {CapturePrefs::saveDirectory.key(), defaultSaveDirectory()},
         CapturePrefs::imageFormat.registration(),
         CapturePrefs::afterCaptureShowOverlay.registration(),
@@ -108,20 +108,22 @@ void registerDefaults() {
         CapturePrefs::windowBackground.registration(),
         CapturePrefs::windowBackgroundPadding.registration(),
         AppPrefs::automaticUpdateChecks.registration(),
-    });
+    };
+    SettingRegistry::registerAll(entries, defaults);
 }
 
-ImageFormat imageFormat() {
-    return imageFormatFromString(CapturePrefs::imageFormat.value()).value_or(ImageFormat::png);
+ImageFormat imageFormat(const Defaults& defaults) {
+    return imageFormatFromString(CapturePrefs::imageFormat.value(defaults))
+        .value_or(ImageFormat::png);
 }
 
-OverlaySide overlaySide() {
-    return QuickAccessPrefs::overlaySide.value() == "right" ? OverlaySide::right
-                                                            : OverlaySide::left;
+OverlaySide overlaySide(const Defaults& defaults) {
+    return QuickAccessPrefs::overlaySide.value(defaults) == "right" ? OverlaySide::right
+                                                                    : OverlaySide::left;
 }
 
-WindowBackgroundMode windowBackground() {
-    return windowBackgroundModeFromString(CapturePrefs::windowBackground.value())
+WindowBackgroundMode windowBackground(const Defaults& defaults) {
+    return windowBackgroundModeFromString(CapturePrefs::windowBackground.value(defaults))
         .value_or(WindowBackgroundMode::none);
 }
 
@@ -147,29 +149,29 @@ std::optional<QRectF> rectFromString(const QString& s) {
     return QRectF(v[0], v[1], v[2], v[3]);
 }
 
-std::optional<LastArea> lastArea() {
-    const auto text = CapturePrefs::lastAreaRect.stored();
+std::optional<LastArea> lastArea(const Defaults& defaults) {
+    const auto text = CapturePrefs::lastAreaRect.stored(defaults);
     if (!text)
         return std::nullopt;
-    if (!CapturePrefs::lastAreaDisplayID.isStored())
+    if (!CapturePrefs::lastAreaDisplayID.isStored(defaults))
         return std::nullopt;
     const auto rect = rectFromString(*text);
     if (!rect || !(rect->width() > 0) || !(rect->height() > 0))
         return std::nullopt;
-    const auto id = CapturePrefs::lastAreaDisplayID.stored();
+    const auto id = CapturePrefs::lastAreaDisplayID.stored(defaults);
     // An id outside 32 bits was not written by us: no last area rather than a wrong screen.
     if (!id || *id < 0 || *id > 0xFFFFFFFFLL)
         return std::nullopt;
     return LastArea{*rect, DisplayID(static_cast<quint32>(*id))};
 }
 
-void setLastArea(const std::optional<LastArea>& area) {
+void setLastArea(const std::optional<LastArea>& area, Defaults& defaults) {
     if (!area) {
-        CapturePrefs::lastAreaRect.reset();
+        CapturePrefs::lastAreaRect.reset(defaults);
         return;
     }
-    CapturePrefs::lastAreaRect.set(rectToString(area->rect));
-    CapturePrefs::lastAreaDisplayID.set(area->displayID.value());
+    CapturePrefs::lastAreaRect.set(rectToString(area->rect), defaults);
+    CapturePrefs::lastAreaDisplayID.set(area->displayID.value(), defaults);
 }
 
 } // namespace Prefs

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Defaults.h"
 #include "core/DisplayID.h"
 
 #include <QRectF>
@@ -29,14 +30,15 @@ struct LastArea {
 // The registered capture, quick-access, library and annotation defaults and their typed
 // readers. The keys themselves are declared in core/settings.
 namespace Prefs {
-void registerDefaults();
+// Each reader and writer works on the Defaults it is handed (the shared one unless told).
+void registerDefaults(Defaults& defaults = Defaults::shared());
 
-ImageFormat imageFormat();
-OverlaySide overlaySide();
-WindowBackgroundMode windowBackground();
+ImageFormat imageFormat(const Defaults& defaults = Defaults::shared());
+OverlaySide overlaySide(const Defaults& defaults = Defaults::shared());
+WindowBackgroundMode windowBackground(const Defaults& defaults = Defaults::shared());
 
-std::optional<LastArea> lastArea();
-void setLastArea(const std::optional<LastArea>& area);
+std::optional<LastArea> lastArea(const Defaults& defaults = Defaults::shared());
+void setLastArea(const std::optional<LastArea>& area, Defaults& defaults = Defaults::shared());
 
 // The default save folder: "Screenshots" in the user's pictures folder ($XDG_PICTURES_DIR, else
 // ~/Pictures), where desktops put screenshots. Nothing creates it until a save needs it.
@@ -44,7 +46,7 @@ QString defaultSaveDirectory();
 // The save folder every save uses: "saveDirectory" with a leading "~" meaning the home folder,
 // or the default save folder when the setting is absent, empty or a relative path (which would
 // depend on the folder the application was started from).
-QString saveDirectory();
+QString saveDirectory(const Defaults& defaults = Defaults::shared());
 
 // The "{{x, y}, {w, h}}" text form of a rectangle, and its inverse.
 QString rectToString(const QRectF& r);

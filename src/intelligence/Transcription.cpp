@@ -1,6 +1,8 @@
 #include "intelligence/Transcription.h"
 
+#include "core/FailureMessage.h"
 #include "core/StandIn.h"
+#include "design/HUD.h"
 #include "history/HistoryStore.h"
 #include "intelligence/AIError.h"
 #include "intelligence/AIService.h"
@@ -8,8 +10,6 @@
 #include "intelligence/TranscriptWindowController.h"
 #include "platform/media/AudioDecoder.h"
 #include "platform/media/MediaError.h"
-#include "core/FailureMessage.h"
-#include "design/HUD.h"
 #include "util/VideoInfo.h"
 #include <QCoreApplication>
 #include <QPointer>
@@ -146,10 +146,6 @@ QFuture<QString> transcribe(const QString& path, SpeechEngine& engine) {
     return recognize(path, engine).then(QtFuture::Launch::Sync, [](const SpeechTranscript& t) {
         return t.text;
     });
-}
-
-void transcribeAndSummarize(const HistoryItem& item) {
-    transcribeAndSummarize(item, HistoryStore::shared(), SpeechEngine::shared());
 }
 
 void transcribeAndSummarize(const HistoryItem& item, HistoryStore& store, SpeechEngine& engine) {

@@ -17,9 +17,7 @@ namespace Transcription {
 // Transcribes the item's recording (its source file when it has one), stores the transcript
 // on the item, then, when the on-device model is available, a summary and (when the item
 // has none) a title from it, and opens a Transcript window. Tells progress and failures in
-// the HUD. Works on `store` (the shared library unless given) and `engine` (the shared
-// engine unless given).
-void transcribeAndSummarize(const HistoryItem& item);
+// the HUD. Works on `store` and `engine` (the shared engine unless given).
 void transcribeAndSummarize(const HistoryItem& item, HistoryStore& store,
                             SpeechEngine& engine = SpeechEngine::shared());
 

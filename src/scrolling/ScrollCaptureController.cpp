@@ -62,11 +62,6 @@ ScrollCaptureController::Environment ScrollCaptureController::Environment::syste
     return env;
 }
 
-ScrollCaptureController& ScrollCaptureController::shared() {
-    static ScrollCaptureController* controller = new ScrollCaptureController(Environment::system());
-    return *controller;
-}
-
 ScrollCaptureController::ScrollCaptureController(Environment environment, QObject* parent)
     : QObject(parent)
     , environment_(std::move(environment)) {}

@@ -104,7 +104,7 @@ StudioWindowController::Services& StudioWindowController::services() {
             return chooser;
         },
         [](const QString& path) { return RecordingController::shared().importForStudio(path); },
-        [] { return HistoryStore::shared().directory(); },
+        [] { return HistoryStore::defaultDirectory(); },
         []() -> std::shared_ptr<MediaProbeSource> { return std::make_shared<MediaProbeCache>(); },
         true,
     };
