@@ -8,7 +8,6 @@
 // A library folder of its own for each test, opened, and items to seed it with.
 class LibraryFixture : public HistoryFixture {
 protected:
-
     void writePng(const QString& name, QSize size = {40, 30}) const {
         QImage image(size, QImage::Format_ARGB32);
         image.fill(0xff3366cc);

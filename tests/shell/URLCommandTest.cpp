@@ -8,8 +8,8 @@
 #include "shell/Services.h"
 #include "shell/URLCommandRouter.h"
 #include "studio/StudioWindowController.h"
-#include "support/TestServices.h"
 #include "support/TestLogLines.h"
+#include "support/TestServices.h"
 
 #include <QFile>
 #include <QJsonDocument>
