@@ -69,15 +69,17 @@ QString openFilter() {
 AnnotateWindowController::AnnotateWindowController(Navigator& navigator,
                                                    std::unique_ptr<AnnotateDocument> doc,
                                                    const ScreenImage& original,
+                                                   HistoryStore* library,
                                                    std::optional<QUuid> historyID,
                                                    CloseCallback onClose, QObject* onCloseOwner)
     : navigator_(navigator)
     , doc_(std::move(doc))
-    , historyID_(historyID)
+    , library_(library)
+    , historyID_(library ? historyID : std::nullopt)
     , onClose_(std::move(onClose))
     , onCloseOwner_(onCloseOwner)
     , hasOnCloseOwner_(onCloseOwner != nullptr)
-    , original_(historyID ? original : ScreenImage()) {
+    , original_(historyID_ ? original : ScreenImage()) {
     for (auto signal : {&AnnotateDocument::baseChanged, &AnnotateDocument::annotationsChanged,
                         &AnnotateDocument::backgroundChanged})
         connect(doc_.get(), signal, this, [this] { ++revision_; });
@@ -115,14 +117,23 @@ AnnotateWindowController::~AnnotateWindowController() {
     window_.reset();
 }
 
+AnnotateWindowController*
+AnnotateWindowController::open(Navigator& navigator, HistoryStore& library,
+                               const ScreenImage& image, std::optional<QUuid> historyID,
+                               CloseCallback onClose, QObject* onCloseOwner) {
+    auto doc = std::make_unique<AnnotateDocument>(image);
+    return show(std::unique_ptr<AnnotateWindowController>(new AnnotateWindowController(
+        navigator, std::move(doc), image, &library, historyID, std::move(onClose), onCloseOwner)));
+}
+
 AnnotateWindowController* AnnotateWindowController::open(Navigator& navigator,
                                                          const ScreenImage& image,
-                                                         std::optional<QUuid> historyID,
                                                          CloseCallback onClose,
                                                          QObject* onCloseOwner) {
     auto doc = std::make_unique<AnnotateDocument>(image);
-    return show(std::unique_ptr<AnnotateWindowController>(new AnnotateWindowController(
-        navigator, std::move(doc), image, historyID, std::move(onClose), onCloseOwner)));
+    return show(std::unique_ptr<AnnotateWindowController>(
+        new AnnotateWindowController(navigator, std::move(doc), image, nullptr, std::nullopt,
+                                     std::move(onClose), onCloseOwner)));
 }
 
 AnnotateWindowController*
@@ -173,7 +184,7 @@ QFuture<AnnotateWindowController*> AnnotateWindowController::open(Navigator& nav
                       auto* c = show(
                           std::unique_ptr<AnnotateWindowController>(new AnnotateWindowController(
                               navigator, AnnotateDocument::fromProject(*contents), contents->image,
-                              std::nullopt, {}, nullptr)));
+                              nullptr, std::nullopt, {}, nullptr)));
                       c->projectURL_ = path;
                       c->window_->setWindowTitle(fileName(path));
                       return c;
@@ -367,15 +378,15 @@ void AnnotateWindowController::recognizeText() {
 QString AnnotateWindowController::keptOriginalPath() const {
     if (!historyID_)
         return {};
-    const auto item = HistoryStore::shared().item(*historyID_);
-    return item ? AnnotateWindowWriteBack::originalPath(HistoryStore::shared(), *item) : QString();
+    const auto item = library_->item(*historyID_);
+    return item ? AnnotateWindowWriteBack::originalPath(*library_, *item) : QString();
 }
 
 void AnnotateWindowController::revertToOriginal() {
     const QString path = keptOriginalPath();
     if (path.isEmpty())
         return;
-    const double scale = HistoryStore::shared().item(*historyID_)->scale;
+    const double scale = library_->item(*historyID_)->scale;
     canvas_->commitTextEditing();
     ImageExport::loadAsync(path).then(
         this, [this, path, scale](const std::optional<ScreenImage>& loaded) {
@@ -413,7 +424,7 @@ bool AnnotateWindowController::closeReceiverAlive() const {
 }
 
 bool AnnotateWindowController::libraryReceives() const {
-    return historyID_ && HistoryStore::shared().item(*historyID_).has_value();
+    return historyID_ && library_->item(*historyID_).has_value();
 }
 
 bool AnnotateWindowController::windowShouldClose() {
@@ -473,7 +484,7 @@ void AnnotateWindowController::windowWillClose() {
     if (toCaller || toLibrary) {
         const ScreenImage image = doc_->flattened();
         if (toLibrary)
-            AnnotateWindowWriteBack::write(HistoryStore::shared(), *historyID_, image, original_);
+            AnnotateWindowWriteBack::write(*library_, *historyID_, image, original_);
         if (toCaller)
             onClose_(image, changed);
     }

@@ -17,6 +17,7 @@
 class AnnotateCanvasView;
 class AnnotateDocument;
 class AnnotateWindow;
+class HistoryStore;
 class Navigator;
 
 // One annotation editor window with its document: the way in for captures, library items,
@@ -33,12 +34,17 @@ public:
     using CloseCallback = std::function<void(const ScreenImage& image, bool changed)>;
 
     // Opens an editor on the image. With `historyID` the changed image is written back to
-    // that library item when the window closes, whoever opened it; callers must not write it
-    // again. `onClose` runs on closing; when `onCloseOwner` is given it runs (and counts as
-    // receiving the result) only while that object is alive. Pin and Copy Text go through
-    // `navigator`, which must outlive the window.
-    static AnnotateWindowController* open(Navigator& navigator, const ScreenImage& image,
+    // that item of `library` when the window closes, whoever opened it; callers must not
+    // write it again. `onClose` runs on closing; when `onCloseOwner` is given it runs (and
+    // counts as receiving the result) only while that object is alive. Pin and Copy Text go
+    // through `navigator`; it and the library must outlive the window.
+    static AnnotateWindowController* open(Navigator& navigator, HistoryStore& library,
+                                          const ScreenImage& image,
                                           std::optional<QUuid> historyID = std::nullopt,
+                                          CloseCallback onClose = {},
+                                          QObject* onCloseOwner = nullptr);
+    // The same on an image that is no library item.
+    static AnnotateWindowController* open(Navigator& navigator, const ScreenImage& image,
                                           CloseCallback onClose = {},
                                           QObject* onCloseOwner = nullptr);
     // Opens an image file (plain Save then writes back into it) or, for a ".vistrelx" file
@@ -93,8 +99,9 @@ Q_SIGNALS:
 
 private:
     AnnotateWindowController(Navigator& navigator, std::unique_ptr<AnnotateDocument> doc,
-                             const ScreenImage& original, std::optional<QUuid> historyID,
-                             CloseCallback onClose, QObject* onCloseOwner);
+                             const ScreenImage& original, HistoryStore* library,
+                             std::optional<QUuid> historyID, CloseCallback onClose,
+                             QObject* onCloseOwner);
     static AnnotateWindowController* show(std::unique_ptr<AnnotateWindowController> controller);
     static AnnotateWindowController* openProject(const QString& path);
 
@@ -111,6 +118,8 @@ private:
     std::unique_ptr<AnnotateWindow> window_;
     AnnotateCanvasView* canvas_ = nullptr;
     AnnotateActions actions_;
+    // The library the edited item belongs to; set whenever historyID_ is.
+    HistoryStore* library_ = nullptr;
     std::optional<QUuid> historyID_;
     CloseCallback onClose_;
     QPointer<QObject> onCloseOwner_;

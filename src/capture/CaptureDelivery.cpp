@@ -13,8 +13,9 @@ CaptureDelivery::CaptureDelivery(CaptureCoordinator& coordinator)
     , coordinator_(coordinator) {}
 
 void CaptureDelivery::deliver(const ScreenImage& image, CaptureKind kind, RequestToken token) {
-    Sound::playShutter(); // plays only while "playSound" is on
-    if (!IntelligencePrefs::autoRedactNewCaptures.value())
+    Defaults& settings = *coordinator_.environment().settings;
+    Sound::playShutter(settings); // plays only while "playSound" is on
+    if (!IntelligencePrefs::autoRedactNewCaptures.value(settings))
         return deliverNow(image, kind, token);
     // The library, the clipboard, the file and the card all get the redacted image; the
     // request waits for it too.
@@ -46,9 +47,9 @@ void CaptureDelivery::deliverNow(const ScreenImage& image, CaptureKind kind, Req
     env.bridge().complete(image, token);
     coordinator_.lastCapture = CaptureCoordinator::LastCapture{image, item.id};
 
-    if (CapturePrefs::afterCaptureCopy.value())
+    if (CapturePrefs::afterCaptureCopy.value(*env.settings))
         env.copyImage(image, png);
-    if (!CapturePrefs::afterCaptureSave.value()) {
+    if (!CapturePrefs::afterCaptureSave.value(*env.settings)) {
         finish(image, item.id, std::nullopt, false);
         return;
     }
@@ -64,7 +65,8 @@ void CaptureDelivery::deliverNow(const ScreenImage& image, CaptureKind kind, Req
                                                    CaptureMessages::warningSeconds);
             finish(image, id, path, !path);
             // Started once the card or message is out, so a new name is the last word.
-            if (path && IntelligencePrefs::smartFileNames.value())
+            if (path &&
+                IntelligencePrefs::smartFileNames.value(*coordinator_.environment().settings))
                 coordinator_.environment()
                     .smartRename(*path, image)
                     .then(this, [this, saved = *path](const QString& renamed) {
@@ -82,21 +84,21 @@ void CaptureDelivery::deliverNow(const ScreenImage& image, CaptureKind kind, Req
 
 void CaptureDelivery::finish(const ScreenImage& image, const QUuid& historyID,
                              const std::optional<QString>& savedPath, bool saveFailed) {
-    if (CapturePrefs::afterCaptureAnnotate.value()) {
-        coordinator_.environment().openEditor(image, historyID);
+    const CaptureEnvironment& env = coordinator_.environment();
+    if (CapturePrefs::afterCaptureAnnotate.value(*env.settings)) {
+        env.openEditor(image, historyID);
         return;
     }
-    if (CapturePrefs::afterCaptureShowOverlay.value()) {
-        coordinator_.environment().presentCard(image, historyID, savedPath);
+    if (CapturePrefs::afterCaptureShowOverlay.value(*env.settings)) {
+        env.presentCard(image, historyID, savedPath);
         return;
     }
     if (saveFailed)
         return; // "Could not save" stays on screen
-    const CaptureEnvironment& env = coordinator_.environment();
     if (savedPath)
         env.message(QStringLiteral("Saved"), QFileInfo(*savedPath).fileName(),
                     CaptureMessages::done, CaptureMessages::doneSeconds);
-    else if (CapturePrefs::afterCaptureCopy.value())
+    else if (CapturePrefs::afterCaptureCopy.value(*env.settings))
         env.message(QStringLiteral("Copied to clipboard"), QString(), CaptureMessages::done,
                     CaptureMessages::doneSeconds);
     else

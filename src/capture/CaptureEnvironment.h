@@ -19,9 +19,12 @@
 #include <functional>
 #include <optional>
 
+class Defaults;
+
 // Everything the capture flows reach outside themselves: the screen, the library, the
-// command-line bridge, the clipboard, files and messages. The shell wires the real services;
-// tests hand in fakes so that a flow can be driven without a display or a library folder.
+// command-line bridge, the clipboard, files, messages and the user defaults. The shell wires the
+// real services; tests hand in fakes so that a flow can be driven without a display or a library
+// folder.
 struct CaptureEnvironment {
     // Screen access (on X11: a grab of the root window works) and its prompt.
     std::function<bool()> screenAccess;
@@ -107,6 +110,10 @@ struct CaptureEnvironment {
     std::function<void(const QString& title, const QString& detail, const QString& symbol,
                        double seconds)>
         message;
+
+    // The user defaults the flows read and write (after-capture actions, selection options,
+    // the last area). Whoever builds the environment sets it.
+    Defaults* settings = nullptr;
 };
 
 // The messages' symbols and durations.

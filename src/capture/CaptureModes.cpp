@@ -35,17 +35,22 @@ CaptureModes::CaptureModes(CaptureCoordinator& coordinator, SelectionImage& sele
     , coordinator_(coordinator)
     , selectionImage_(selectionImage) {}
 
-SelectionOverlayController::Configuration CaptureModes::overlayConfiguration(SelectionMode mode,
-                                                                             bool allInOne) {
+SelectionOverlayController::Configuration
+CaptureModes::overlayConfiguration(const Defaults& defaults, SelectionMode mode, bool allInOne) {
     SelectionOverlayController::Configuration configuration;
     configuration.mode = mode;
     configuration.allowModeSwitch = true;
-    configuration.frozen = CapturePrefs::freezeScreen.value();
+    configuration.frozen = CapturePrefs::freezeScreen.value(defaults);
     configuration.clickSelectsScreen = false;
     configuration.allInOne = allInOne;
+    configuration.settings = &defaults;
     if (allInOne)
         configuration.hint = SelectionOverlayController::allInOneHint();
     return configuration;
+}
+
+Defaults& CaptureModes::settings() const {
+    return *coordinator_.environment().settings;
 }
 
 void CaptureModes::deliverWhenReady(QFuture<ScreenImage> capture, CaptureKind kind,
@@ -80,21 +85,21 @@ void CaptureModes::fullscreen(std::shared_ptr<CaptureRun> run) {
         screen = QGuiApplication::primaryScreen();
     if (!screen)
         return run->end();
-    deliverWhenReady(coordinator_.environment().captureDisplay(ScreenGeometry::displayID(screen),
-                                                               std::nullopt,
-                                                               CapturePrefs::captureCursor.value()),
-                     CaptureKind::fullscreen, run);
+    deliverWhenReady(
+        coordinator_.environment().captureDisplay(ScreenGeometry::displayID(screen), std::nullopt,
+                                                  CapturePrefs::captureCursor.value(settings())),
+        CaptureKind::fullscreen, run);
 }
 
 void CaptureModes::previousArea(std::shared_ptr<CaptureRun> run) {
-    const std::optional<LastArea> area = Prefs::lastArea();
+    const std::optional<LastArea> area = Prefs::lastArea(settings());
     QScreen* screen = area ? ScreenGeometry::screen(area->displayID) : nullptr;
     if (!screen)
         // Nothing stored, or its display is gone: the user selects an area instead.
         return interactiveCapture(run, SelectionMode::area, CaptureKind::area);
     coordinator_.environment()
         .captureDisplay(ScreenGeometry::displayID(screen), area->rect,
-                        CapturePrefs::captureCursor.value())
+                        CapturePrefs::captureCursor.value(settings()))
         .then(this, [this, run](QFuture<ScreenImage> done) {
             QString error;
             std::exception_ptr exception;
@@ -113,7 +118,7 @@ void CaptureModes::previousArea(std::shared_ptr<CaptureRun> run) {
 void CaptureModes::interactiveCapture(std::shared_ptr<CaptureRun> run, SelectionMode mode,
                                       CaptureKind kind) {
     coordinator_.environment()
-        .select(overlayConfiguration(mode, false))
+        .select(overlayConfiguration(settings(), mode, false))
         .then(this, [this, run, kind](CaptureEnvironment::Selection selection) {
             deliverSelection(
                 selectionImage_.image(selection.result, selection.snapshots, kind, true), run);
@@ -122,7 +127,7 @@ void CaptureModes::interactiveCapture(std::shared_ptr<CaptureRun> run, Selection
 
 void CaptureModes::timedCapture(std::shared_ptr<CaptureRun> run) {
     coordinator_.environment()
-        .select(overlayConfiguration(SelectionMode::area, false))
+        .select(overlayConfiguration(settings(), SelectionMode::area, false))
         .then(this, [this, run](CaptureEnvironment::Selection selection) {
             if (selection.result.isCancelled())
                 return run->end();
@@ -132,7 +137,7 @@ void CaptureModes::timedCapture(std::shared_ptr<CaptureRun> run) {
 
 void CaptureModes::countdownThenCapture(std::shared_ptr<CaptureRun> run,
                                         const SelectionResult& selection) {
-    const int seconds = std::max<qint64>(1, CapturePrefs::selfTimerSeconds.value());
+    const int seconds = std::max<qint64>(1, CapturePrefs::selfTimerSeconds.value(settings()));
     const bool window = selection.kind == SelectionResult::Kind::window;
     const QRectF around = window ? selection.window->frame : QRectF(selection.rect);
     coordinator_.environment().countdown(
@@ -147,7 +152,7 @@ void CaptureModes::countdownThenCapture(std::shared_ptr<CaptureRun> run,
 
 void CaptureModes::allInOneFlow(std::shared_ptr<CaptureRun> run) {
     coordinator_.environment()
-        .select(overlayConfiguration(SelectionMode::area, true))
+        .select(overlayConfiguration(settings(), SelectionMode::area, true))
         .then(this, [this, run](CaptureEnvironment::Selection selection) {
             if (selection.result.kind == SelectionResult::Kind::allInOne)
                 return allInOneAction(run, selection);
@@ -163,7 +168,8 @@ void CaptureModes::allInOneAction(std::shared_ptr<CaptureRun> run,
     const bool whole = isWholeScreen(result);
     if (!whole)
         Prefs::setLastArea(LastArea{SelectionImage::displayLocal(result.rect, result.screen),
-                                    ScreenGeometry::displayID(result.screen)});
+                                    ScreenGeometry::displayID(result.screen)},
+                           settings());
     const SelectionResult area = SelectionResult::area(result.rect, result.screen);
     switch (result.action) {
     case AllInOneAction::screenshot:

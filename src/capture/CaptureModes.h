@@ -21,9 +21,9 @@ public:
     explicit CaptureModes(CaptureCoordinator& coordinator, SelectionImage& selectionImage);
 
     // The overlay as each flow configures it: area or window mode, frozen per the setting,
-    // the hint and the capture bar only for all-in-one.
-    static SelectionOverlayController::Configuration overlayConfiguration(SelectionMode mode,
-                                                                          bool allInOne);
+    // the hint and the capture bar only for all-in-one; the overlay reads `defaults`.
+    static SelectionOverlayController::Configuration
+    overlayConfiguration(const Defaults& defaults, SelectionMode mode, bool allInOne);
 
     void fullscreen(std::shared_ptr<CaptureRun> run);
     void previousArea(std::shared_ptr<CaptureRun> run);
@@ -41,6 +41,8 @@ private:
                           std::optional<CaptureKind> kindOverride = std::nullopt);
     void countdownThenCapture(std::shared_ptr<CaptureRun> run, const SelectionResult& selection);
     void allInOneAction(std::shared_ptr<CaptureRun> run, const CaptureEnvironment::Selection& s);
+    // The user defaults of the coordinator's environment.
+    Defaults& settings() const;
 
     CaptureCoordinator& coordinator_;
     SelectionImage& selectionImage_;

@@ -41,15 +41,15 @@ QFuture<SelectionImage::Result> SelectionImage::image(const SelectionResult& sel
     case SelectionResult::Kind::window: {
         const WindowInfo window = *selection.window;
         QFuture<ScreenImage> captured =
-            env.captureWindow(window.id, CapturePrefs::windowShadow.value());
+            env.captureWindow(window.id, CapturePrefs::windowShadow.value(*env.settings));
         if (!windowBackground)
             return captured.then(this, [](ScreenImage image) {
                 return Result(std::pair(image, CaptureKind::window));
             });
         return captured
             .then(this,
-                  [this, frame = window.frame](ScreenImage image) {
-                      return WindowBackground::apply(image, frame, this);
+                  [this, frame = window.frame, &settings = *env.settings](ScreenImage image) {
+                      return WindowBackground::apply(image, frame, settings, this);
                   })
             .unwrap()
             .then(this,
@@ -63,13 +63,13 @@ QFuture<SelectionImage::Result> SelectionImage::image(const SelectionResult& sel
     const QRectF local = displayLocal(selection.rect, screen);
     const DisplayID storedID = ScreenGeometry::displayID(screen);
     if (remember)
-        Prefs::setLastArea(LastArea{local, storedID});
+        Prefs::setLastArea(LastArea{local, storedID}, *env.settings);
     // The setting now, not the overlay's: it may have changed while the overlay was up.
-    if (CapturePrefs::freezeScreen.value() && snapshots.contains(storedID))
+    if (CapturePrefs::freezeScreen.value(*env.settings) && snapshots.contains(storedID))
         if (auto cropped = crop(snapshots.value(storedID), local))
             return QtFuture::makeReadyFuture(Result(std::pair(*cropped, kind)));
     return env
         .captureDisplay(ScreenGeometry::displayID(screen), local,
-                        CapturePrefs::captureCursor.value())
+                        CapturePrefs::captureCursor.value(*env.settings))
         .then(this, [kind](ScreenImage image) { return Result(std::pair(image, kind)); });
 }

@@ -54,8 +54,12 @@ SelectionOverlayController::SelectionOverlayController(const Configuration& conf
     // with the stills, and waited for where it is first needed.
     if (sources_.windows)
         windowsLoading_ = std::async(std::launch::async, sources_.windows);
-    showCrosshair_ = CapturePrefs::showCrosshair.value();
-    showMagnifier_ = CapturePrefs::showMagnifier.value();
+    showCrosshair_ = CapturePrefs::showCrosshair.value(settings());
+    showMagnifier_ = CapturePrefs::showMagnifier.value(settings());
+}
+
+const Defaults& SelectionOverlayController::settings() const {
+    return config_.settings ? *config_.settings : Defaults::shared();
 }
 
 SelectionOverlayController::~SelectionOverlayController() {
@@ -446,7 +450,7 @@ void SelectionOverlayController::refreshAll(bool everything) {
 
 void SelectionOverlayController::startAllInOne() {
     bar_ = std::make_unique<AllInOneBar>(this);
-    const std::optional<LastArea> last = Prefs::lastArea();
+    const std::optional<LastArea> last = Prefs::lastArea(settings());
     if (!last)
         return;
     SelectionView* view = nullptr;

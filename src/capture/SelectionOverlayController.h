@@ -17,6 +17,7 @@
 #include <optional>
 
 class AllInOneBar;
+class Defaults;
 class InputGrab;
 class QScreen;
 class QTimer;
@@ -41,6 +42,9 @@ public:
         bool clickSelectsScreen = false;
         QString hint;
         bool allInOne = false;
+        // The user defaults the overlay reads (crosshair, magnifier, the last area); the
+        // application's own when unset.
+        const Defaults* settings = nullptr;
     };
 
     // Where stills, windows and display ids come from; tests hand in their own.
@@ -119,6 +123,7 @@ Q_SIGNALS:
     void overlayShown();
 
 private:
+    const Defaults& settings() const;
     SelectionView* viewOf(const SelectionInput& input) const;
     SelectionView* viewUnderPointer() const;
     void makeActive(SelectionView* view);

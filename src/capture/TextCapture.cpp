@@ -15,7 +15,8 @@ TextCapture::TextCapture(CaptureCoordinator& coordinator, SelectionImage& select
 
 void TextCapture::textCapture(std::shared_ptr<CaptureRun> run, bool translate) {
     coordinator_.environment()
-        .select(CaptureModes::overlayConfiguration(SelectionMode::area, false))
+        .select(CaptureModes::overlayConfiguration(*coordinator_.environment().settings,
+                                                   SelectionMode::area, false))
         .then(this,
               [this, run](CaptureEnvironment::Selection selection) {
                   return selectionImage_.image(selection.result, selection.snapshots,

@@ -40,10 +40,12 @@ QScreen* screenFor(const QRectF& windowFrame) {
     return QGuiApplication::primaryScreen();
 }
 
-QFuture<ScreenImage> apply(const ScreenImage& image, const QRectF& windowFrame, QObject* context) {
-    const WindowBackgroundMode mode = Prefs::windowBackground();
-    const std::optional<BackgroundStyle> chosen = style(
-        mode, CapturePrefs::windowBackgroundPadding.value(), CapturePrefs::windowShadow.value());
+QFuture<ScreenImage> apply(const ScreenImage& image, const QRectF& windowFrame,
+                           const Defaults& defaults, QObject* context) {
+    const WindowBackgroundMode mode = Prefs::windowBackground(defaults);
+    const std::optional<BackgroundStyle> chosen =
+        style(mode, CapturePrefs::windowBackgroundPadding.value(defaults),
+              CapturePrefs::windowShadow.value(defaults));
     if (!chosen)
         return QtFuture::makeReadyFuture(image);
     const auto draw = [image, style = *chosen] {

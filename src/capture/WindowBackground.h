@@ -25,6 +25,7 @@ QScreen* screenFor(const QRectF& windowFrame);
 
 // The image on its background (the image itself for `none`), read from the settings now.
 // Drawing runs off the GUI thread; the future finishes on `context`'s thread. Never fails.
-QFuture<ScreenImage> apply(const ScreenImage& image, const QRectF& windowFrame, QObject* context);
+QFuture<ScreenImage> apply(const ScreenImage& image, const QRectF& windowFrame,
+                           const Defaults& defaults, QObject* context);
 
 } // namespace WindowBackground

@@ -20,8 +20,12 @@ QStringList calls() {
     return log();
 }
 
-void clearCalls() {
-    log().clear();
+qsizetype mark() {
+    return log().size();
+}
+
+QStringList callsSince(qsizetype mark) {
+    return log().mid(mark);
 }
 
 } // namespace StandIn

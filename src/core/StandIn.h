@@ -10,5 +10,9 @@ namespace StandIn {
 void called(const QString& entry);
 // Every entry called in this process, oldest first.
 QStringList calls();
-void clearCalls();
+// A place in the log: what callsSince() counts from. A check takes one before it acts, so
+// that it sees only its own calls whatever ran before it.
+qsizetype mark();
+// The entries called after `mark` was taken, oldest first.
+QStringList callsSince(qsizetype mark);
 } // namespace StandIn

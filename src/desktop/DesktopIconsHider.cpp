@@ -18,11 +18,6 @@ DesktopIconsHider::Environment DesktopIconsHider::Environment::system() {
     return env;
 }
 
-DesktopIconsHider& DesktopIconsHider::shared() {
-    static DesktopIconsHider* hider = new DesktopIconsHider(Environment::system());
-    return *hider;
-}
-
 DesktopIconsHider::DesktopIconsHider(Environment environment, QObject* parent)
     : QObject(parent)
     , environment_(std::move(environment)) {

@@ -26,8 +26,6 @@ public:
         static Environment system();
     };
 
-    // The application's hider, made at launch.
-    static DesktopIconsHider& shared();
     explicit DesktopIconsHider(Environment environment, QObject* parent = nullptr);
     ~DesktopIconsHider() override;
 

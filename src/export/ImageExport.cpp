@@ -30,8 +30,10 @@ struct SavePlan {
     ImageFormat format;
 };
 
-SavePlan planDefaultSave(const ScreenImage& image, const QString& prefix, const QDateTime& when) {
-    return {Prefs::saveDirectory(), defaultBaseName(image, prefix, when), Prefs::imageFormat()};
+SavePlan planDefaultSave(const ScreenImage& image, const QString& prefix, const QDateTime& when,
+                         const Defaults& defaults = Defaults::shared()) {
+    return {Prefs::saveDirectory(defaults), defaultBaseName(image, prefix, when, defaults),
+            Prefs::imageFormat(defaults)};
 }
 
 // Writes encoded bytes under the plan's name; throws like executeSave.
@@ -131,9 +133,10 @@ EncodedPng pngAsync(const ScreenImage& image) {
         QtConcurrent::run([image] { return data(image, ImageFormat::png, kQuality); }));
 }
 
-QString defaultBaseName(const ScreenImage& image, const QString& prefix, const QDateTime& when) {
+QString defaultBaseName(const ScreenImage& image, const QString& prefix, const QDateTime& when,
+                        const Defaults& defaults) {
     QString base = FileUtil::defaultBaseName(prefix, when);
-    if (CapturePrefs::retinaSuffix.value() && image.scale > 1 && std::isfinite(image.scale))
+    if (CapturePrefs::retinaSuffix.value(defaults) && image.scale > 1 && std::isfinite(image.scale))
         base += QStringLiteral("@%1x").arg(qint64(image.scale));
     return base;
 }
@@ -144,7 +147,12 @@ QString saveToDefaultLocation(const ScreenImage& image, const QString& prefix,
 }
 
 QFuture<QString> saveToDefaultLocationAsync(const ScreenImage& image, const QString& prefix) {
-    const SavePlan plan = planDefaultSave(image, prefix, QDateTime::currentDateTime());
+    return saveToDefaultLocationAsync(image, prefix, Defaults::shared());
+}
+
+QFuture<QString> saveToDefaultLocationAsync(const ScreenImage& image, const QString& prefix,
+                                            const Defaults& defaults) {
+    const SavePlan plan = planDefaultSave(image, prefix, QDateTime::currentDateTime(), defaults);
     return QtConcurrent::run([image, plan] { return executeSave(image, plan); });
 }
 

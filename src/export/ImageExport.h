@@ -47,7 +47,8 @@ EncodedPng pngAsync(const ScreenImage& image);
 
 // "<prefix> yyyy-MM-dd at HH.mm.ss", plus "@<n>x" when "retinaSuffix" is on and the scale is
 // above 1 (n = the scale without its fraction).
-QString defaultBaseName(const ScreenImage& image, const QString& prefix, const QDateTime& when);
+QString defaultBaseName(const ScreenImage& image, const QString& prefix, const QDateTime& when,
+                        const Defaults& defaults = Defaults::shared());
 
 // Writes the image into the save folder under a new default name in the preferred format
 // (" (2)", " (3)"… when taken, the name created exclusively). Returns the path; throws
@@ -56,6 +57,9 @@ QString defaultBaseName(const ScreenImage& image, const QString& prefix, const Q
 QString saveToDefaultLocation(const ScreenImage& image, const QString& prefix,
                               const QDateTime& when = QDateTime::currentDateTime());
 QFuture<QString> saveToDefaultLocationAsync(const ScreenImage& image, const QString& prefix);
+// The same after the save folder, format and name options of `defaults`.
+QFuture<QString> saveToDefaultLocationAsync(const ScreenImage& image, const QString& prefix,
+                                            const Defaults& defaults);
 // The same, writing the bytes of `png` when the preferred format is PNG (other formats are
 // encoded from the image). Fails with EncodeError when `png` gives none.
 QFuture<QString> saveToDefaultLocationAsync(const ScreenImage& image, const QString& prefix,

@@ -31,9 +31,13 @@ double finiteScale(double scale) {
 
 } // namespace
 
+QString HistoryStore::defaultDirectory() {
+    return AppPaths::applicationSupport() + QStringLiteral("/History");
+}
+
 HistoryStore& HistoryStore::shared() {
     static HistoryStore* store = [] {
-        auto* s = new HistoryStore(AppPaths::applicationSupport() + "/History");
+        auto* s = new HistoryStore(defaultDirectory(), Defaults::shared());
         // Also when Qt ends the process with exit() (the X server went away) the index
         // write in flight and the last change reach the disk.
         std::atexit([] { HistoryStore::shared().waitForIndexWrites(); });
@@ -42,9 +46,10 @@ HistoryStore& HistoryStore::shared() {
     return *store;
 }
 
-HistoryStore::HistoryStore(QString directory, QObject* parent)
+HistoryStore::HistoryStore(QString directory, const Defaults& defaults, QObject* parent)
     : QObject(parent)
     , directory_(std::move(directory))
+    , defaults_(defaults)
     , index_(directory_ + "/index.json") {
     AppPaths::ensurePrivateFolder(directory_);
     items_ = index_.read();
@@ -385,7 +390,8 @@ qsizetype HistoryStore::expiredCount(qint64 days) const {
 }
 
 void HistoryStore::prune() {
-    const QList<HistoryItem> expired = expiredItems(LibraryPrefs::historyRetentionDays.value());
+    const QList<HistoryItem> expired =
+        expiredItems(LibraryPrefs::historyRetentionDays.value(defaults_));
     if (expired.isEmpty())
         return;
     QSet<QUuid> expiredIds;

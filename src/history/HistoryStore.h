@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Defaults.h"
 #include "core/ScreenImage.h"
 #include "history/HistoryIndexWriter.h"
 #include "history/HistoryItem.h"
@@ -23,10 +24,13 @@ class HistoryStore : public QObject {
     Q_OBJECT
 public:
     static HistoryStore& shared();
+    // The application's library folder: $XDG_DATA_HOME/Vistrel/History.
+    static QString defaultDirectory();
 
-    // A store over `directory`: creates the folder, reads the index and prunes. The
-    // application uses shared(); tests make their own.
-    explicit HistoryStore(QString directory, QObject* parent = nullptr);
+    // A store over `directory`: creates the folder, reads the index and prunes after the
+    // retention `defaults` hold. The shell builds the application's one; tests make their own.
+    explicit HistoryStore(QString directory, const Defaults& defaults = Defaults::shared(),
+                          QObject* parent = nullptr);
 
     const QList<HistoryItem>& items() const { return items_; }
     const QString& directory() const { return directory_; }
@@ -121,6 +125,7 @@ private:
     static WriteOutcome writeBytes(const QString& path, const std::optional<QByteArray>& bytes);
 
     QString directory_;
+    const Defaults& defaults_;
     HistoryIndexWriter index_;
     bool repairedAtLoad_ = false;
     QList<HistoryItem> items_;

@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocale>
+#include <QPointer>
 #include <QtConcurrent>
 
 namespace IntelligenceActions {
@@ -80,8 +81,10 @@ QString languageName(const QString& code) {
     return QLocale::languageToString(language);
 }
 
-void describe(const ScreenImage& image, std::optional<QUuid> historyID) {
-    AIService::checkAvailability().then(qApp, [image, historyID](bool available) {
+void describe(const ScreenImage& image, std::optional<QUuid> historyID, HistoryStore* library) {
+    // The library may go while the model works (a test's own store): nothing is stored then.
+    QPointer<HistoryStore> store(library);
+    AIService::checkAvailability().then(qApp, [image, historyID, store](bool available) {
         if (!available)
             return showUnavailable();
         HUD::show(QStringLiteral("Describing…"), kStars, 30);
@@ -93,11 +96,11 @@ void describe(const ScreenImage& image, std::optional<QUuid> historyID) {
                   })
             .unwrap()
             .then(qApp,
-                  [historyID](const QString& reply) {
+                  [historyID, store](const QString& reply) {
                       copy(reply);
-                      if (historyID)
-                          HistoryStore::shared().update(
-                              *historyID, [&](HistoryItem& item) { item.summary = reply; });
+                      if (historyID && store)
+                          store->update(*historyID,
+                                        [&](HistoryItem& item) { item.summary = reply; });
                       HUD::show(QStringLiteral("Alt text copied"), reply, kStars, 4);
                   })
             .onFailed(qApp, [](const std::exception& e) {

@@ -9,6 +9,8 @@
 #include <QUuid>
 #include <optional>
 
+class HistoryStore;
+
 // The user's commands that put the on-device model to work on one screenshot. GUI thread;
 // the commands return at once, their work runs off the GUI thread, and each reports through
 // the HUD.
@@ -29,8 +31,10 @@ struct Tools {
     QFuture<QString> smartRename(const QString& path, const ScreenImage& image) const;
 };
 
-// Writes alt text, copies it, and stores it as the summary of the library item `historyID`.
-void describe(const ScreenImage& image, std::optional<QUuid> historyID);
+// Writes alt text, copies it, and stores it as the summary of the item `historyID` of
+// `library` (when both are given).
+void describe(const ScreenImage& image, std::optional<QUuid> historyID,
+              HistoryStore* library = nullptr);
 // Opens an "Ask About Screenshot" window on the picture, or says the model is unavailable.
 void ask(const ScreenImage& image);
 // Recognises the picture's text, translates it into "translateTarget" and copies it.

@@ -68,10 +68,10 @@ HistoryWindowController* HistoryWindowController::current() {
     return openController;
 }
 
-void HistoryWindowController::show(Navigator& navigator) {
+void HistoryWindowController::show(HistoryStore& store, Navigator& navigator) {
     const bool created = !openController;
     if (created)
-        openController = new HistoryWindowController(HistoryStore::shared(), navigator);
+        openController = new HistoryWindowController(store, navigator);
     QWidget& window = *openController->window_;
     window.show();
     if (created) {

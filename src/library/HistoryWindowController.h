@@ -14,9 +14,9 @@ class QWidget;
 class HistoryWindowController : public QObject {
     Q_OBJECT
 public:
-    // Opens the Library window on the shared store, or brings the open one forward. Items
-    // open in other features' windows through `navigator`, which must outlive the window.
-    static void show(Navigator& navigator);
+    // Opens the Library window on `store`, or brings the open one forward. Items open in
+    // other features' windows through `navigator`; both must outlive the window.
+    static void show(HistoryStore& store, Navigator& navigator);
     // The controller of the open window; null while none is open.
     static HistoryWindowController* current();
 

@@ -18,18 +18,20 @@ QJsonObject frameFields(const QRect& r) {
 }
 } // namespace
 
-QSize QuickAccessCard::size(QSizeF imagePoints) {
-    const double factor = QuickAccessLayout::sizeFactor(QuickAccessPrefs::overlaySize.value());
+QSize QuickAccessCard::size(QSizeF imagePoints, const Defaults& defaults) {
+    const double factor =
+        QuickAccessLayout::sizeFactor(QuickAccessPrefs::overlaySize.value(defaults));
     return QuickAccessLayout::cardSize(imagePoints, factor);
 }
 
 QuickAccessCard::QuickAccessCard(const QuickAccessEntry& entry, QuickAccessManager* manager)
     : QObject(manager)
     , entry_(entry)
-    , manager_(manager) {
+    , manager_(manager)
+    , defaults_(manager->defaults()) {
     model_ = new CardModel(entry.image, CardModel::badgeFor(entry.media), entry.media.has_value(),
                            CardModel::infoFor(entry), this);
-    cardSize_ = size(entry.image.pointSize());
+    cardSize_ = size(entry.image.pointSize(), defaults_);
 
     QPointer<QuickAccessCard> self(this);
     const auto weakly = [self](void (QuickAccessCard::*action)()) {
@@ -156,14 +158,14 @@ void QuickAccessCard::animateOut(int direction) {
 
 void QuickAccessCard::scheduleAutoClose() {
     autoClose_.stop();
-    const qint64 seconds = QuickAccessPrefs::overlayAutoCloseSeconds.value();
+    const qint64 seconds = QuickAccessPrefs::overlayAutoCloseSeconds.value(defaults_);
     if (seconds <= 0 || leaving_)
         return;
     autoClose_.start(int(std::min<qint64>(seconds, 24 * 3600) * 1000));
 }
 
 void QuickAccessCard::finishAction() {
-    if (QuickAccessPrefs::overlayCloseAfterAction.value())
+    if (QuickAccessPrefs::overlayCloseAfterAction.value(defaults_))
         close();
 }
 

@@ -11,6 +11,7 @@
 #include <optional>
 
 class CardModel;
+class Defaults;
 class QAbstractAnimation;
 class QMimeData;
 class QuickAccessCardView;
@@ -26,8 +27,9 @@ public:
     QuickAccessCard(const QuickAccessEntry& entry, QuickAccessManager* manager);
     ~QuickAccessCard() override;
 
-    // The card's size for an image of `imagePoints`, with the "overlaySize" factor.
-    static QSize size(QSizeF imagePoints);
+    // The card's size for an image of `imagePoints`, with the "overlaySize" factor of
+    // `defaults`.
+    static QSize size(QSizeF imagePoints, const Defaults& defaults);
 
     const QuickAccessEntry& entry() const { return entry_; }
     QSize cardSize() const { return cardSize_; }
@@ -73,6 +75,8 @@ private:
 
     QuickAccessEntry entry_;
     QPointer<QuickAccessManager> manager_;
+    // The manager's user defaults: sizes, auto-close and saving follow them.
+    Defaults& defaults_;
     CardModel* model_;
     QSize cardSize_;
     QuickAccessCardView* view_;

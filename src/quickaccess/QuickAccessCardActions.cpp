@@ -1,5 +1,6 @@
 // The actions of a quick-access card's buttons.
 #include "core/FailureMessage.h"
+#include "core/Prefs.h"
 #include "core/settings/IntelligencePrefs.h"
 #include "design/HUD.h"
 #include "design/Navigator.h"
@@ -29,12 +30,13 @@ template <typename T> std::optional<T> outcome(QFuture<T>& future, QString& erro
     }
 }
 
-void writeBack(const std::optional<QUuid>& historyID, const ScreenImage& image) {
+void writeBack(HistoryStore& store, const std::optional<QUuid>& historyID,
+               const ScreenImage& image) {
     if (!historyID)
         return;
     // An item deleted meanwhile is skipped without a message.
-    if (const auto item = HistoryStore::shared().item(*historyID))
-        HistoryStore::shared().replaceImage(*item, image);
+    if (const auto item = store.item(*historyID))
+        store.replaceImage(*item, image);
 }
 } // namespace
 
@@ -74,8 +76,9 @@ void QuickAccessCard::save(bool withPanel) {
     if (entry_.media) {
         QFuture<std::optional<QString>> work =
             withPanel ? MediaFiles::saveWithPanel(entry_.media->fileURL)
-                      : QtConcurrent::run([source = entry_.media->fileURL] {
-                            return std::optional<QString>(MediaFiles::saveCopy(source));
+                      : QtConcurrent::run([source = entry_.media->fileURL,
+                                           folder = Prefs::saveDirectory(defaults_)] {
+                            return std::optional<QString>(MediaFiles::saveCopy(source, folder));
                         });
         work.then(this, [this, folderTitle, failed](QFuture<std::optional<QString>> done) {
             QString error;
@@ -99,14 +102,14 @@ void QuickAccessCard::save(bool withPanel) {
         return;
     }
     const ScreenImage image = entry_.image;
-    ImageExport::saveToDefaultLocationAsync(image, QStringLiteral("Screenshot"))
+    ImageExport::saveToDefaultLocationAsync(image, QStringLiteral("Screenshot"), defaults_)
         .then(this, [this, image, folderTitle, failed](QFuture<QString> done) {
             QString error;
             const auto path = outcome(done, error);
             if (!path)
                 return failed(error);
             saved(*path, folderTitle(*path));
-            if (IntelligencePrefs::smartFileNames.value() && manager_ &&
+            if (IntelligencePrefs::smartFileNames.value(defaults_) && manager_ &&
                 manager_->services.smartRename) {
                 QPointer<QuickAccessManager> manager = manager_;
                 manager_->services.smartRename(*path, image)
@@ -200,7 +203,8 @@ void QuickAccessCard::redact() {
                   } else if (manager && historyID) {
                       manager->rememberedImageReplaced(*historyID, result->image);
                   }
-                  writeBack(historyID, result->image);
+                  if (manager)
+                      writeBack(manager->history(), historyID, result->image);
                   // A copy saved before the redaction keeps what was found: say so.
                   const QString detail = saved ? QStringLiteral("The saved copy %1 is not redacted")
                                                      .arg(QFileInfo(*saved).fileName())

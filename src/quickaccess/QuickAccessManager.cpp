@@ -11,9 +11,12 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-QuickAccessManager::QuickAccessManager(Navigator& navigator, QObject* parent)
+QuickAccessManager::QuickAccessManager(Navigator& navigator, HistoryStore& history,
+                                       Defaults& defaults, QObject* parent)
     : QObject(parent)
-    , navigator_(navigator) {
+    , navigator_(navigator)
+    , history_(history)
+    , defaults_(defaults) {
     services.redact = ImageRedaction::redact;
     services.smartRename = IntelligenceActions::smartRename;
 }
@@ -64,11 +67,11 @@ void QuickAccessManager::rememberedImageReplaced(const QUuid& historyID, const S
         }
 }
 
-QScreen* QuickAccessManager::targetScreen() {
+QScreen* QuickAccessManager::targetScreen() const {
     const QList<QScreen*> screens = QGuiApplication::screens();
     if (screens.isEmpty())
         return nullptr;
-    if (QuickAccessPrefs::overlayScreen.value() == "main")
+    if (QuickAccessPrefs::overlayScreen.value(defaults_) == "main")
         return screens.first();
     if (QScreen* screen = ScreenGeometry::screenWithMouse())
         return screen;
@@ -82,7 +85,7 @@ void QuickAccessManager::layout(QuickAccessCard* newCard) {
     if (!screen || cards_.isEmpty())
         return; // without a screen the cards wait in the stack for the next layout
     const QRect workArea = screen->availableGeometry();
-    const OverlaySide side = Prefs::overlaySide();
+    const OverlaySide side = Prefs::overlaySide(defaults_);
     QList<QSize> sizes;
     for (QuickAccessCard* card : std::as_const(cards_))
         sizes.append(QuickAccessLayout::panelSize(card->cardSize()));

@@ -9,6 +9,8 @@
 #include <QRect>
 #include <functional>
 
+class Defaults;
+class HistoryStore;
 class Navigator;
 class QScreen;
 class QuickAccessCard;
@@ -16,14 +18,18 @@ class QuickAccessCard;
 // Owns the quick-access cards on screen: stacks them upwards from a bottom corner of one
 // screen ("overlaySide", "overlayScreen"), slides new cards in from the screen edge and
 // dismissed ones out, and remembers the entries of the last ten dismissed cards so the
-// newest can come back. The cards open other features' windows through the navigator, which
-// must outlive the manager. GUI thread only.
+// newest can come back. The cards open other features' windows through the navigator, write
+// changed images back to the library and follow the user defaults they were handed; all
+// three must outlive the manager. GUI thread only.
 class QuickAccessManager : public QObject {
     Q_OBJECT
 public:
-    explicit QuickAccessManager(Navigator& navigator, QObject* parent = nullptr);
+    QuickAccessManager(Navigator& navigator, HistoryStore& history, Defaults& defaults,
+                       QObject* parent = nullptr);
 
     Navigator& navigator() const { return navigator_; }
+    HistoryStore& history() const { return history_; }
+    Defaults& defaults() const { return defaults_; }
 
     // The services cards call that take a while; tests replace them.
     struct Services {
@@ -58,13 +64,15 @@ public:
     void rememberedImageReplaced(const QUuid& historyID, const ScreenImage& image);
 
     // The screen the stack is shown on; none when the system reports no screen.
-    static QScreen* targetScreen();
+    QScreen* targetScreen() const;
 
 private:
     void show(const QuickAccessEntry& entry);
     void layout(QuickAccessCard* newCard);
 
     Navigator& navigator_;
+    HistoryStore& history_;
+    Defaults& defaults_;
     QList<QuickAccessCard*> cards_;
     QList<QuickAccessEntry> recentlyClosed_;
 };

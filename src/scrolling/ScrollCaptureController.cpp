@@ -68,11 +68,6 @@ ScrollCaptureController::Environment::system(const Defaults& settings) {
     return env;
 }
 
-ScrollCaptureController& ScrollCaptureController::shared() {
-    static ScrollCaptureController* controller = new ScrollCaptureController(Environment::system());
-    return *controller;
-}
-
 ScrollCaptureController::ScrollCaptureController(Environment environment, QObject* parent)
     : QObject(parent)
     , environment_(std::move(environment)) {}

@@ -62,11 +62,10 @@ public:
     static constexpr double kMinSide = 40;
     static constexpr int kPreviewSide = 360;
 
-    static ScrollCaptureController& shared();
     explicit ScrollCaptureController(Environment environment, QObject* parent = nullptr);
     ~ScrollCaptureController() override;
 
-    // Replaces the services (tests of the shared controller's callers); not while active.
+    // Replaces the services (tests of the controller's callers); not while active.
     void setEnvironment(Environment environment) { environment_ = std::move(environment); }
 
     // True from start() until the capture has torn down.

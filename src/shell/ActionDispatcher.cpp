@@ -70,9 +70,9 @@ void ActionDispatcher::perform(AppAction action, RequestToken token) {
     case AppAction::captureTranslate:
         return capture.captureAndTranslate(token);
     case AppAction::scrollingCapture:
-        if (ScrollCaptureController::shared().active || !requireAccess())
+        if (services_.scrollCapture().active || !requireAccess())
             return;
-        return ScrollCaptureController::shared().start(std::nullopt, nullptr, token);
+        return services_.scrollCapture().start(std::nullopt, nullptr, token);
     case AppAction::recordScreen:
         return services_.recording().toggle(false);
     case AppAction::recordGIF:
@@ -94,7 +94,7 @@ void ActionDispatcher::perform(AppAction action, RequestToken token) {
             return;
         return services_.interval().start();
     case AppAction::toggleDesktopIcons:
-        return DesktopIconsHider::shared().toggle();
+        return services_.iconsHider().toggle();
     case AppAction::restoreOverlay:
         return services_.cards().restoreRecentlyClosed();
     case AppAction::openAnnotate:

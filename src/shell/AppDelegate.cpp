@@ -8,6 +8,7 @@
 #include "core/TestLog.h"
 #include "core/settings/AppPrefs.h"
 #include "core/settings/IntelligencePrefs.h"
+#include "design/Appearance.h"
 #include "design/BrandMark.h"
 #include "design/HUD.h"
 #include "design/MainMenu.h"
@@ -38,7 +39,6 @@
 #include "settings/SettingsDialogs.h"
 #include "settings/SettingsWindowController.h"
 #include "shell/ActionDispatcher.h"
-#include "design/Appearance.h"
 #include "shell/RecordingStateSource.h"
 #include "shell/Services.h"
 #include "shell/StatusItemController.h"
@@ -68,7 +68,7 @@ AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::applicationDidFinishLaunching() {
     // 1. Defaults: registered only, never written.
-    Prefs::registerDefaults();
+    Prefs::registerDefaults(services_.defaults());
     RecPrefs::registerDefaults();
     IntelligencePrefs::registerDefaults();
 
@@ -91,26 +91,15 @@ void AppDelegate::applicationDidFinishLaunching() {
     // 7. The long-lived stores exist from launch on.
     // (The indexer was built with the services: it reads every picture the store writes
     // from then on, imports and edits as well as captures.)
-    if (HistoryStore::shared().repairedAtLoad())
+    if (services_.history().repairedAtLoad())
         HUD::show(QStringLiteral("Library repaired"),
                   QStringLiteral("Its index was damaged; every readable capture was kept."),
                   QStringLiteral("exclamationmark.triangle.fill"), 4);
-    DesktopIconsHider::shared();
-    // The capture bar's scrolling action starts the scrolling capture (capture cannot
-    // reach that feature itself).
-    CaptureEnvironment capture = services_.capture().environment();
-    capture.startScrollingCapture = [](const QRectF& area, QScreen* screen, RequestToken token) {
-        ScrollCaptureController::shared().start(area, screen, token);
+    // (The desktop icons' cover and the scrolling capture were made with the services.)
+    // The Studio's library is the one the services were handed.
+    StudioWindowController::services().libraryFolder = [&history = services_.history()] {
+        return history.directory();
     };
-    services_.capture().setEnvironment(capture);
-    // The scrolling capture delivers its page like any capture and answers through the bridge.
-    ScrollCaptureController::Environment scrolling = ScrollCaptureController::Environment::system();
-    scrolling.deliver = [&coordinator = services_.capture()](const ScreenImage& page,
-                                                             RequestToken token) {
-        coordinator.deliver(page, CaptureKind::scrolling, token);
-    };
-    scrolling.replies = &services_.bridge();
-    ScrollCaptureController::shared().setEnvironment(scrolling);
     // The media and recognition back ends load on a pool thread a moment after launch, so
     // that the start doesn't map their libraries and the first capture doesn't wait for them.
     QTimer::singleShot(1000, this, [] { BackendModule::preloadInBackground(); });
@@ -142,7 +131,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     };
 
     // 13. First run, or a missing screen-capture access.
-    if (!AppPrefs::onboardingCompleted.value())
+    if (!AppPrefs::onboardingCompleted.value(services_.defaults()))
         OnboardingWindowController::show();
     else if (!screenCaptureAccessGranted())
         showPermissionPrompt();
@@ -208,12 +197,12 @@ void AppDelegate::createSettingsWindowController() {
     environment.recordingInputs = recordingInputs_.get();
     environment.hasKeyboardSettings = SystemScreenshotShortcuts::hasKeyboardSettings;
     environment.openKeyboardSettings = SystemScreenshotShortcuts::openKeyboardSettings;
-    environment.history = &HistoryStore::shared();
+    environment.history = &services_.history();
     environment.updater = &services_.updater();
     environment.autostart = &autostart_;
     environment.toolPath = InstallCommand::toolPath();
-    environment.openLibrary = [&navigator = services_.navigator()] {
-        HistoryWindowController::show(navigator);
+    environment.openLibrary = [&history = services_.history(), &navigator = services_.navigator()] {
+        HistoryWindowController::show(history, navigator);
     };
     environment.showOnboarding = OnboardingWindowController::show;
     environment.revealFolder = [](const QString& folder) {
@@ -287,11 +276,10 @@ void AppDelegate::menuNeedsUpdate() {
     targets.checkForUpdates = [this] { checkForUpdates(); };
     targets.grantPermission = [this] { grantPermission(); };
     targets.quit = [] { QCoreApplication::quit(); };
-    StatusMenuBuilder::build(
-        statusMenu_,
-        StatusMenuBuilder::State::current([this] { return screenCaptureAccessGranted(); },
-                                          services_.cards()),
-        targets);
+    StatusMenuBuilder::build(statusMenu_,
+                             StatusMenuBuilder::State::current(
+                                 [this] { return screenCaptureAccessGranted(); }, services_),
+                             targets);
     TestLog::record("status-menu", {{"items", statusMenu_.actions().size()}});
 }
 

@@ -9,13 +9,16 @@
 #include "settings/SettingsWindowController.h"
 #include "studio/StudioWindowController.h"
 
-AppNavigator::AppNavigator(CaptureCoordinator& capture, LibraryIndexer& indexer)
+AppNavigator::AppNavigator(CaptureCoordinator& capture, LibraryIndexer& indexer,
+                           HistoryStore& history)
     : capture_(capture)
-    , indexer_(indexer) {}
+    , indexer_(indexer)
+    , history_(history) {}
 
 void AppNavigator::openEditor(const ScreenImage& image, std::optional<QUuid> historyID,
                               EditorClosed onClose, QObject* onCloseOwner) {
-    AnnotateWindowController::open(*this, image, historyID, std::move(onClose), onCloseOwner);
+    AnnotateWindowController::open(*this, history_, image, historyID, std::move(onClose),
+                                   onCloseOwner);
 }
 
 void AppNavigator::pin(const ScreenImage& image, const std::optional<QRectF>& near) {
@@ -27,7 +30,7 @@ void AppNavigator::recognizeAndCopy(const ScreenImage& image, std::optional<QUui
 }
 
 void AppNavigator::openLibrary() {
-    HistoryWindowController::show(*this);
+    HistoryWindowController::show(history_, *this);
     // Items not yet recognised are indexed while the user looks.
     indexer_.backfill();
 }

@@ -3,13 +3,14 @@
 #include "design/Navigator.h"
 
 class CaptureCoordinator;
+class HistoryStore;
 class LibraryIndexer;
 
 // The application's navigation: each feature's window opened through that feature's own
-// entry point, handing itself on to the windows that open further ones.
+// entry point, handing itself (and the library) on to the windows that open further ones.
 class AppNavigator final : public Navigator {
 public:
-    AppNavigator(CaptureCoordinator& capture, LibraryIndexer& indexer);
+    AppNavigator(CaptureCoordinator& capture, LibraryIndexer& indexer, HistoryStore& history);
 
     void openEditor(const ScreenImage& image, std::optional<QUuid> historyID = {},
                     EditorClosed onClose = {}, QObject* onCloseOwner = nullptr) override;
@@ -23,4 +24,5 @@ public:
 private:
     CaptureCoordinator& capture_;
     LibraryIndexer& indexer_;
+    HistoryStore& history_;
 };

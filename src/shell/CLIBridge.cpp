@@ -28,10 +28,10 @@ struct ImageDestination {
     QString saveFolder;
 };
 
-ImageDestination destinationFor(const std::optional<QString>& output) {
+ImageDestination destinationFor(const std::optional<QString>& output, const Defaults& defaults) {
     if (output)
         return {output, ImageFormat::png, {}};
-    return {std::nullopt, Prefs::imageFormat(), Prefs::saveDirectory()};
+    return {std::nullopt, Prefs::imageFormat(defaults), Prefs::saveDirectory(defaults)};
 }
 
 // The image's answer: written to the output when the output rule allows it (in the format
@@ -67,8 +67,9 @@ QJsonObject writeImage(const ScreenImage& image, const ImageDestination& destina
 
 } // namespace
 
-CLIBridge::CLIBridge(QString folder)
-    : folder_(std::move(folder)) {
+CLIBridge::CLIBridge(QString folder, const Defaults& defaults)
+    : folder_(std::move(folder))
+    , defaults_(defaults) {
     writer_.setMaxThreadCount(1);
 }
 
@@ -133,10 +134,10 @@ QFuture<void> CLIBridge::complete(const ScreenImage& image, Token token) {
     const auto request = take(token);
     if (!request)
         return QtFuture::makeReadyFuture();
-    return QtConcurrent::run(
-        &writer_, [this, image, id = request->id, destination = destinationFor(request->output)] {
-            writeAnswer(id, writeImage(image, destination));
-        });
+    return QtConcurrent::run(&writer_, [this, image, id = request->id,
+                                        destination = destinationFor(request->output, defaults_)] {
+        writeAnswer(id, writeImage(image, destination));
+    });
 }
 
 QFuture<void> CLIBridge::complete(const QString& path, const std::optional<QString>& note,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Defaults.h"
 #include "core/Replies.h"
 #include "core/ScreenImage.h"
 #include <QFuture>
@@ -25,8 +26,9 @@ class CLIBridge final : public Replies {
 public:
     using Token = RequestToken;
 
-    // `folder` is where answer files go; the default is resultsFolder().
-    explicit CLIBridge(QString folder = {});
+    // `folder` is where answer files go; the default is resultsFolder(). Images without an
+    // output go to the save folder of `defaults`, in its format.
+    explicit CLIBridge(QString folder = {}, const Defaults& defaults = Defaults::shared());
     ~CLIBridge() override;
     CLIBridge(const CLIBridge&) = delete;
     CLIBridge& operator=(const CLIBridge&) = delete;
@@ -74,6 +76,7 @@ private:
     void writeAnswer(const QString& id, const QJsonObject& answer) const;
 
     QString folder_;
+    const Defaults& defaults_;
     std::optional<Pending> pending_;
     quint64 lastSerial_ = 0;
     QThreadPool writer_; // one thread: answers are written in the order they were given

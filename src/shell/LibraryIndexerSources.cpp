@@ -8,7 +8,7 @@
 
 #include <QtConcurrent>
 
-LibraryIndexer::Sources LibraryIndexerSources::application() {
+LibraryIndexer::Sources LibraryIndexerSources::application(const Defaults& defaults) {
     LibraryIndexer::Sources s;
     s.image = [](const QString& path) {
         return QtConcurrent::run([path]() -> std::optional<QImage> {
@@ -27,8 +27,8 @@ LibraryIndexer::Sources LibraryIndexerSources::application() {
         return TextRecognizer::recognize(image).then(
             QtFuture::Launch::Sync, [](const RecognitionResult& result) { return result.text; });
     };
-    s.titlesEnabled = [] {
-        return IntelligencePrefs::autoTitles.value() && AIService::isAvailable();
+    s.titlesEnabled = [&defaults] {
+        return IntelligencePrefs::autoTitles.value(defaults) && AIService::isAvailable();
     };
     s.title = [](const QImage& image, const QString& text) {
         return ImageContext::make(image, text)

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "core/Defaults.h"
 #include "history/LibraryIndexer.h"
 
 // The library indexer's readers in the application: files, posters, text recognition and
-// the on-device model's titles.
+// the on-device model's titles (while "autoTitles" is on in `defaults`, which must outlive the
+// sources).
 namespace LibraryIndexerSources {
-LibraryIndexer::Sources application();
+LibraryIndexer::Sources application(const Defaults& defaults = Defaults::shared());
 } // namespace LibraryIndexerSources

@@ -28,6 +28,7 @@
 #include "quickaccess/QuickAccessManager.h"
 #include "recording/MediaImport.h"
 #include "recording/VideoEditorWindowController.h"
+#include "scrolling/ScrollCaptureController.h"
 #include "shell/AppNavigator.h"
 #include "shell/LibraryIndexerSources.h"
 #include "studio/StudioWindowController.h"
@@ -37,16 +38,36 @@
 #include <QGuiApplication>
 #include <QTimer>
 
+namespace {
+// The scrolling capture delivers its page like any capture and answers through the bridge.
+ScrollCaptureController::Environment scrollCaptureEnvironment(CaptureCoordinator& capture,
+                                                              Replies& replies) {
+    ScrollCaptureController::Environment env = ScrollCaptureController::Environment::system();
+    env.deliver = [&capture](const ScreenImage& page, RequestToken token) {
+        capture.deliver(page, CaptureKind::scrolling, token);
+    };
+    env.replies = &replies;
+    return env;
+}
+} // namespace
+
 Services::Services(Defaults& defaults, const QString& cliFolder)
+    : Services(defaults, HistoryStore::shared(), cliFolder) {}
+
+Services::Services(Defaults& defaults, HistoryStore& history, const QString& cliFolder)
     : defaults_(defaults)
-    , bridge_(cliFolder)
-    , indexer_(std::make_unique<LibraryIndexer>(HistoryStore::shared(),
-                                                LibraryIndexerSources::application()))
+    , bridge_(cliFolder, defaults)
+    , indexer_(
+          std::make_unique<LibraryIndexer>(history, LibraryIndexerSources::application(defaults)))
     // The environment's destinations reach the navigator and the cards only once a capture
     // is delivered, after all three exist.
     , capture_(std::make_unique<CaptureCoordinator>(captureEnvironment()))
-    , navigator_(std::make_unique<AppNavigator>(*capture_, *indexer_))
-    , cards_(std::make_unique<QuickAccessManager>(*navigator_))
+    , navigator_(std::make_unique<AppNavigator>(*capture_, *indexer_, history))
+    , cards_(std::make_unique<QuickAccessManager>(*navigator_, history, defaults))
+    , history_(history)
+    , iconsHider_(std::make_unique<DesktopIconsHider>(DesktopIconsHider::Environment::system()))
+    , scrollCapture_(
+          std::make_unique<ScrollCaptureController>(scrollCaptureEnvironment(*capture_, bridge_)))
     , recording_(std::make_unique<RecordingController>(recordingEnvironment()))
     , interval_(std::make_unique<IntervalCapture>(intervalEnvironment()))
     , measure_(std::make_unique<MeasureTool>(MeasureTool::Environment::system())) {
@@ -55,7 +76,7 @@ Services::Services(Defaults& defaults, const QString& cliFolder)
         return recording_->importForStudio(path);
     };
     VideoEditorWindowController::Services& videoEditor = VideoEditorWindowController::services();
-    videoEditor.libraryFolder = [] { return HistoryStore::shared().directory(); };
+    videoEditor.libraryFolder = [this] { return history_.directory(); };
     videoEditor.settings = &defaults_;
 }
 
@@ -102,12 +123,12 @@ CaptureEnvironment Services::captureEnvironment() {
         return TextRecognizer::recognize(image, textEngine(), barcodeReader());
     };
     env.encodePng = ImageExport::pngAsync;
-    env.addToLibrary = [](const ScreenImage& image, CaptureKind kind, const EncodedPng& png) {
-        return HistoryStore::shared().add(image, kind, png);
+    env.addToLibrary = [this](const ScreenImage& image, CaptureKind kind, const EncodedPng& png) {
+        return history_.add(image, kind, png);
     };
     env.enqueueForIndexing = [this](const QUuid& id) { indexer_->enqueue(id); };
-    env.setOCRText = [](const QString& text, const QUuid& id) {
-        HistoryStore::shared().setOCRText(text, id);
+    env.setOCRText = [this](const QString& text, const QUuid& id) {
+        history_.setOCRText(text, id);
     };
     env.bridge = [this]() -> Replies& { return bridge_; };
     env.copyImage = [](const ScreenImage& image, const EncodedPng& png) {
@@ -142,18 +163,25 @@ CaptureEnvironment Services::captureEnvironment() {
     env.translate = [this](const ScreenImage& image) { intelligenceTools().translateText(image); };
     env.message = [](const QString& title, const QString& detail, const QString& symbol,
                      double seconds) { HUD::show(title, detail, symbol, seconds); };
+    // The capture bar's scrolling action starts the scrolling capture (capture cannot reach
+    // that feature itself).
+    env.startScrollingCapture = [this](const QRectF& area, QScreen* screen, RequestToken token) {
+        scrollCapture_->start(area, screen, token);
+    };
+    env.settings = &defaults_;
     return env;
 }
 
 RecordingController::Environment Services::recordingEnvironment() {
     RecordingController::Environment env = RecordingController::Environment::defaults();
     env.settings = &defaults_;
-    env.store = []() -> HistoryStore& { return HistoryStore::shared(); };
+    env.store = [this]() -> HistoryStore& { return history_; };
     const CaptureEnvironment capture = captureEnvironment();
     env.screenAccess = capture.screenAccess;
     env.showPermissionPrompt = capture.showPermissionPrompt;
-    env.select = [](const QString& hint, bool frozen) {
+    env.select = [this](const QString& hint, bool frozen) {
         SelectionOverlayController::Configuration configuration;
+        configuration.settings = &defaults_;
         configuration.mode = SelectionMode::area;
         configuration.allowModeSwitch = true;
         configuration.frozen = frozen;
@@ -181,10 +209,10 @@ RecordingController::Environment Services::recordingEnvironment() {
         static SystemCaptureSources sources;
         return sources;
     };
-    env.iconsHidden = [] { return DesktopIconsHider::shared().isHidden(); };
-    env.hideIcons = [] { return DesktopIconsHider::shared().hide(false); };
-    env.showIcons = [] { DesktopIconsHider::shared().show(false); };
-    env.iconWindowNumbers = [] { return DesktopIconsHider::shared().windowNumbers(); };
+    env.iconsHidden = [this] { return iconsHider_->isHidden(); };
+    env.hideIcons = [this] { return iconsHider_->hide(false); };
+    env.showIcons = [this] { iconsHider_->show(false); };
+    env.iconWindowNumbers = [this] { return iconsHider_->windowNumbers(); };
     env.openStudio = [this](const QString& video) { navigator_->openStudio(video); };
     env.presentCard = [this](const ImportedMedia& media) {
         QuickAccessEntry entry;

@@ -11,17 +11,20 @@ class AppNavigator;
 class BarcodeReader;
 class CaptureCoordinator;
 class Defaults;
+class DesktopIconsHider;
 class FaceFinder;
-class LanguageModel;
+class HistoryStore;
 class HotKeyCenter;
+class LanguageModel;
 class LibraryIndexer;
 class MeasureTool;
 class Navigator;
 class QuickAccessManager;
+class ScrollCaptureController;
+class ShortcutStore;
 class SoundPlayer;
 class SpeechEngine;
 class TextEngine;
-class ShortcutStore;
 struct CaptureEnvironment;
 namespace AIService {
 struct Model;
@@ -40,6 +43,9 @@ public:
     // `cliFolder` is where command-line answers go; the default is the bridge's own.
     // `defaults` are the user defaults handed to the features that keep settings.
     explicit Services(Defaults& defaults, const QString& cliFolder = {});
+    // The same over `history`, the capture library every feature is handed (the
+    // application's own in the first form).
+    Services(Defaults& defaults, HistoryStore& history, const QString& cliFolder = {});
     ~Services();
     Services(const Services&) = delete;
     Services& operator=(const Services&) = delete;
@@ -54,6 +60,12 @@ public:
     // prompt, the selection overlay, the countdown, the displays and capture sources, the
     // desktop icons, the Studio and the cards.
     RecordingController::Environment recordingEnvironment();
+    HistoryStore& history() { return history_; }
+    // The cover over the desktop icons, made with the services.
+    DesktopIconsHider& iconsHider() { return *iconsHider_; }
+    // The scrolling capture: it delivers through the capture coordinator and answers
+    // through the bridge.
+    ScrollCaptureController& scrollCapture() { return *scrollCapture_; }
     // The recognition, speech, sound and model services of the platform, one each for the
     // process. Each is made on first use, so that asking for one at start does not load the
     // media and recognition back ends on the GUI thread, and none is destroyed before the
@@ -91,6 +103,9 @@ private:
     std::unique_ptr<CaptureCoordinator> capture_;
     std::unique_ptr<AppNavigator> navigator_;
     std::unique_ptr<QuickAccessManager> cards_;
+    HistoryStore& history_;
+    std::unique_ptr<DesktopIconsHider> iconsHider_;
+    std::unique_ptr<ScrollCaptureController> scrollCapture_;
     std::unique_ptr<RecordingController> recording_;
     std::unique_ptr<IntervalCapture> interval_;
     std::unique_ptr<MeasureTool> measure_;

@@ -7,6 +7,7 @@
 #include "intelligence/AIService.h"
 #include "pin/PinController.h"
 #include "quickaccess/QuickAccessManager.h"
+#include "shell/Services.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -34,16 +35,16 @@ QAction* addItem(QMenu& menu, const QString& title, const QString& symbol,
 }
 } // namespace
 
-State State::current(const std::function<bool()>& screenAccess, const QuickAccessManager& cards) {
+State State::current(const std::function<bool()>& screenAccess, Services& services) {
     State state;
-    state.selfTimerSeconds = CapturePrefs::selfTimerSeconds.value();
-    ShortcutStore& shortcuts = ShortcutStore::shared();
+    state.selfTimerSeconds = CapturePrefs::selfTimerSeconds.value(services.defaults());
+    ShortcutStore& shortcuts = services.shortcuts();
     state.shortcutFor = [&shortcuts](AppAction action) { return shortcuts.shortcut(action); };
     state.keyboardLayout = shortcuts.layout();
     state.translationAvailable = AIService::isAvailable();
     state.anyPinLocked = PinController::anyLocked();
-    state.desktopIconsHidden = DesktopIconsHider::shared().isHidden();
-    state.canRestoreCard = cards.hasRecentlyClosed();
+    state.desktopIconsHidden = services.iconsHider().isHidden();
+    state.canRestoreCard = services.cards().hasRecentlyClosed();
     state.screenAccessGranted = screenAccess ? screenAccess() : true;
     return state;
 }

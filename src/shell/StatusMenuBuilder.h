@@ -11,7 +11,7 @@
 class KeyboardLayout;
 class QAction;
 class QMenu;
-class QuickAccessManager;
+class Services;
 
 // The status menu, made anew each time it opens so that its titles, keys and optional rows
 // follow the current settings, hot keys and state.
@@ -29,10 +29,9 @@ struct State {
     // Names the hot keys' keys; none names only the keys with fixed names.
     KeyboardLayout* keyboardLayout = nullptr;
 
-    // The application's current state; `screenAccess` answers the access row, `cards` the
-    // restore row.
-    static State current(const std::function<bool()>& screenAccess,
-                         const QuickAccessManager& cards);
+    // The application's current state; `screenAccess` answers the access row, the services
+    // the settings, the desktop icons and the restore row.
+    static State current(const std::function<bool()>& screenAccess, Services& services);
 };
 
 // Where the rows go. Action rows hand their data (the action's raw value) to menuAction.

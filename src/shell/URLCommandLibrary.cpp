@@ -47,11 +47,11 @@ QJsonArray searchResults(const QList<HistoryItem>& items, const QString& query,
     return results;
 }
 
-QFuture<void> search(Replies& replies, const QString& query, RequestToken token) {
+QFuture<void> search(Replies& replies, const HistoryStore& store, const QString& query,
+                     RequestToken token) {
     if (!replies.isPending(token))
         return QtFuture::makeReadyFuture();
     // The items are values: the worker searches a copy while the library goes on changing.
-    const HistoryStore& store = HistoryStore::shared();
     return QtConcurrent::run([items = store.items(), folder = store.directory(), query] {
                return searchResults(items, query, folder);
            })
@@ -67,7 +67,7 @@ bool isMedia(const QString& path) {
     return media.contains(QFileInfo(path).suffix().toLower());
 }
 
-QFuture<void> addToQuickAccess(Replies& replies, QuickAccessManager& cards,
+QFuture<void> addToQuickAccess(Replies& replies, QuickAccessManager& cards, HistoryStore& store,
                                RecordingController& recording, const QString& path,
                                RequestToken token) {
     if (isMedia(path)) {
@@ -80,16 +80,16 @@ QFuture<void> addToQuickAccess(Replies& replies, QuickAccessManager& cards,
                     replies.fail(QStringLiteral("Could not import %1").arg(path), token);
             });
     }
-    return load(path).then(
-        replies.lifetime(), [&replies, &cards, token](const std::optional<ScreenImage>& image) {
-            if (!image) {
-                replies.fail(URLCommandImages::kUnreadable, token);
-                return;
-            }
-            const HistoryItem item = HistoryStore::shared().add(*image, CaptureKind::imported);
-            cards.present({*image, item.id, std::nullopt, std::nullopt});
-            replies.complete(HistoryStore::shared().filePath(item), std::nullopt, token);
-        });
+    return load(path).then(replies.lifetime(), [&replies, &cards, &store,
+                                                token](const std::optional<ScreenImage>& image) {
+        if (!image) {
+            replies.fail(URLCommandImages::kUnreadable, token);
+            return;
+        }
+        const HistoryItem item = store.add(*image, CaptureKind::imported);
+        cards.present({*image, item.id, std::nullopt, std::nullopt});
+        replies.complete(store.filePath(item), std::nullopt, token);
+    });
 }
 
 QFuture<void> pin(Replies& replies, Navigator& navigator, const QString& path, RequestToken token) {

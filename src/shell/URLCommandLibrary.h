@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 
+class HistoryStore;
 class Navigator;
 class QuickAccessManager;
 class RecordingController;
@@ -20,18 +21,19 @@ namespace URLCommandLibrary {
 
 inline constexpr int kMaxResults = 50;
 
-// Answers {"status": "ok", "results": […]}: the library items that hold every word of
+// Answers {"status": "ok", "results": […]}: the items of `store` that hold every word of
 // `query`, newest first, at most kMaxResults.
-QFuture<void> search(Replies& replies, const QString& query, RequestToken token);
+QFuture<void> search(Replies& replies, const HistoryStore& store, const QString& query,
+                     RequestToken token);
 // The results of a search of `items` (newest first) whose files lie in `folder`. Pure;
 // runs on any thread.
 QJsonArray searchResults(const QList<HistoryItem>& items, const QString& query,
                          const QString& folder);
 
-// A video or GIF is imported as a recording by `recording`; another image is added to the
-// library as "imported" and shown as a quick-access card. The request is answered with the
+// A video or GIF is imported as a recording by `recording`; another image is added to
+// `store` as "imported" and shown as a quick-access card. The request is answered with the
 // library file (the media file), or an error when the file cannot be read.
-QFuture<void> addToQuickAccess(Replies& replies, QuickAccessManager& cards,
+QFuture<void> addToQuickAccess(Replies& replies, QuickAccessManager& cards, HistoryStore& store,
                                RecordingController& recording, const QString& path,
                                RequestToken token = {});
 // Pins the image of the file on screen and answers with its path; an unreadable file is

@@ -77,7 +77,8 @@ const QList<Command>& commands() {
         {"add-quick-access-overlay", true,
          [](const Request& r) {
              URLCommandLibrary::addToQuickAccess(r.services.bridge(), r.services.cards(),
-                                                 r.services.recording(), r.file, r.token);
+                                                 r.services.history(), r.services.recording(),
+                                                 r.file, r.token);
          },
          true},
         {"pin", true,
@@ -112,8 +113,8 @@ const QList<Command>& commands() {
          true},
         {"search", false,
          [](const Request& r) {
-             URLCommandLibrary::search(r.services.bridge(), r.command.item("q").value_or(QString()),
-                                       r.token);
+             URLCommandLibrary::search(r.services.bridge(), r.services.history(),
+                                       r.command.item("q").value_or(QString()), r.token);
          },
          true},
         {"stop-recording", false, [](const Request& r) { r.services.recording().stop(); }},
@@ -122,14 +123,14 @@ const QList<Command>& commands() {
         {"open-video-editor", true,
          [](const Request& r) { VideoEditorWindowController::open(r.file, false); }},
         {"show-desktop-icons", false,
-         [](const Request&) {
-             if (DesktopIconsHider::shared().isHidden())
-                 DesktopIconsHider::shared().toggle();
+         [](const Request& r) {
+             if (r.services.iconsHider().isHidden())
+                 r.services.iconsHider().toggle();
          }},
         {"hide-desktop-icons", false,
-         [](const Request&) {
-             if (!DesktopIconsHider::shared().isHidden())
-                 DesktopIconsHider::shared().toggle();
+         [](const Request& r) {
+             if (!r.services.iconsHider().isHidden())
+                 r.services.iconsHider().toggle();
          }},
         {AppActions::unlockPinsUrlCommand, false,
          [](const Request&) { PinController::unlockAll(); }},

@@ -104,7 +104,7 @@ StudioWindowController::Services& StudioWindowController::services() {
             return chooser;
         },
         {}, // the shell hands in the recording session's import
-        [] { return HistoryStore::shared().directory(); },
+        [] { return HistoryStore::defaultDirectory(); },
         []() -> std::shared_ptr<MediaProbeSource> { return std::make_shared<MediaProbeCache>(); },
         true,
     };

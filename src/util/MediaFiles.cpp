@@ -148,7 +148,10 @@ QFuture<void> copyToPasteboard(const QString& path) {
 }
 
 QString saveCopy(const QString& path) {
-    const QString folder = Prefs::saveDirectory();
+    return saveCopy(path, Prefs::saveDirectory());
+}
+
+QString saveCopy(const QString& path, const QString& folder) {
     if (!QDir().mkpath(folder))
         throw UserError(QStringLiteral("Could not create the folder %1.").arg(folder));
     QString error;

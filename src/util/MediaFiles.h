@@ -41,6 +41,8 @@ QFuture<void> copyToPasteboard(const QString& path);
 // Copies the file into the save folder under a new readable name and returns its path.
 // Throws UserError. Copies the bytes: call it from a worker thread.
 QString saveCopy(const QString& path);
+// The same into `folder` (made when missing).
+QString saveCopy(const QString& path, const QString& folder);
 
 // Asks for a destination with a save dialog (on the GUI thread) and copies the file there
 // on a worker. The result is the destination, or none when the dialog was cancelled; a

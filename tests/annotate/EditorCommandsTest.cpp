@@ -37,11 +37,11 @@ protected:
     // A library item whose original was kept by a first edit: a red square on the white
     // 200 × 100 original, turned to 100 × 200.
     HistoryItem editedLibraryItem() {
-        HistoryStore& store = HistoryStore::shared();
+        HistoryStore& store = library;
         const HistoryItem item = addWrittenItem(200, 100);
         QSignalSpy written(&store, &HistoryStore::imageWritten);
         AnnotateWindowController* first = AnnotateWindowController::open(
-            navigator, ScreenImage{whiteImage(200, 100), 1}, item.id);
+            navigator, library, ScreenImage{whiteImage(200, 100), 1}, item.id);
         drawFilledRect(first, {10, 10}, {60, 60});
         first->doc().apply(AnnotateTransform::rotateRight);
         first->window().close();
@@ -83,13 +83,13 @@ TEST_F(EditorCommandsTest, CopyTextPutsTheTextOrTheCodeOnTheClipboard) {
 }
 
 TEST_F(EditorCommandsTest, RevertPutsTheKeptOriginalBackAsOneStep) {
-    HistoryStore& store = HistoryStore::shared();
+    HistoryStore& store = library;
     const HistoryItem item = editedLibraryItem();
     const QString original = AnnotateWindowWriteBack::originalPath(store, item);
     ASSERT_FALSE(original.isEmpty());
 
     AnnotateWindowController* c = AnnotateWindowController::open(
-        navigator, ScreenImage{QImage(store.filePath(item)), 1}, item.id);
+        navigator, library, ScreenImage{QImage(store.filePath(item)), 1}, item.id);
     ASSERT_NE(fileRevertItem(c), nullptr);
     EXPECT_TRUE(fileRevertItem(c)->isVisible());
     EXPECT_TRUE(moreRevertItem(c)->isVisible());
@@ -131,10 +131,10 @@ TEST_F(EditorCommandsTest, RevertPutsTheKeptOriginalBackAsOneStep) {
 }
 
 TEST_F(EditorCommandsTest, RevertIsOfferedOnlyWhereAnOriginalWasKept) {
-    HistoryStore& store = HistoryStore::shared();
+    HistoryStore& store = library;
     const HistoryItem fresh = addWrittenItem(40, 30);
-    AnnotateWindowController* onFresh =
-        AnnotateWindowController::open(navigator, ScreenImage{whiteImage(40, 30), 1}, fresh.id);
+    AnnotateWindowController* onFresh = AnnotateWindowController::open(
+        navigator, library, ScreenImage{whiteImage(40, 30), 1}, fresh.id);
     AnnotateWindowController* plain =
         AnnotateWindowController::open(navigator, ScreenImage{whiteImage(40, 30), 1});
     for (AnnotateWindowController* c : {onFresh, plain}) {
@@ -147,7 +147,7 @@ TEST_F(EditorCommandsTest, RevertIsOfferedOnlyWhereAnOriginalWasKept) {
     // A kept original that has gone from the disk is no longer offered.
     const HistoryItem edited = editedLibraryItem();
     AnnotateWindowController* c = AnnotateWindowController::open(
-        navigator, ScreenImage{QImage(store.filePath(edited)), 1}, edited.id);
+        navigator, library, ScreenImage{QImage(store.filePath(edited)), 1}, edited.id);
     ASSERT_TRUE(moreRevertItem(c)->isVisible());
     ASSERT_TRUE(QFile::remove(AnnotateWindowWriteBack::originalPath(store, edited)));
     EXPECT_FALSE(moreRevertItem(c)->isVisible());

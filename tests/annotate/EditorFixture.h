@@ -12,6 +12,7 @@
 #include "history/HistoryStore.h"
 #include "shell/Services.h"
 #include "support/TestLogLines.h"
+#include "support/TestServices.h"
 
 #include <QApplication>
 #include <QFile>
@@ -73,8 +74,8 @@ protected:
     }
 
     // A library item of a white w × h image whose PNG is already on disk.
-    static HistoryItem addWrittenItem(int w, int h) {
-        HistoryStore& store = HistoryStore::shared();
+    HistoryItem addWrittenItem(int w, int h) {
+        HistoryStore& store = library;
         QSignalSpy written(&store, &HistoryStore::imageWritten);
         const HistoryItem item = store.add(ScreenImage{whiteImage(w, h), 1}, CaptureKind::area);
         EXPECT_TRUE(waitForWrite(written, item.id));
@@ -131,9 +132,11 @@ protected:
         FAIL() << "no button " << button.toStdString();
     }
 
-    // What the application hands the editor: the navigator its Pin and Copy Text go through.
-    Services services{Defaults::shared()};
-    Navigator& navigator = services.navigator();
+    // What the application hands the editor: the navigator its Pin and Copy Text go through
+    // and the library its items are written back to.
+    TestServices app;
+    Navigator& navigator = app.services.navigator();
+    HistoryStore& library = app.history;
     QTemporaryDir dir;
     qsizetype logStart = 0;
 };

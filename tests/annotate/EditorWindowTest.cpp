@@ -157,13 +157,13 @@ TEST_F(EditorWindowTest, APlainSaveWithoutAFileWritesIntoTheSaveFolder) {
 }
 
 TEST_F(EditorWindowTest, LibraryItemsAreWrittenBackWithTheOriginalKept) {
-    HistoryStore& store = HistoryStore::shared();
+    HistoryStore& store = library;
     const HistoryItem item = addWrittenItem(200, 100);
     QSignalSpy written(&store, &HistoryStore::imageWritten);
     store.setOCRText("old words", item.id);
 
-    AnnotateWindowController* c =
-        AnnotateWindowController::open(navigator, ScreenImage{whiteImage(200, 100), 1}, item.id);
+    AnnotateWindowController* c = AnnotateWindowController::open(
+        navigator, library, ScreenImage{whiteImage(200, 100), 1}, item.id);
     drawFilledRect(c, {10, 10}, {60, 60});
     c->doc().apply(AnnotateTransform::rotateRight);
     EXPECT_TRUE(c->window().close()) << "a library editor closes without a prompt";
@@ -191,7 +191,7 @@ TEST_F(EditorWindowTest, LibraryItemsAreWrittenBackWithTheOriginalKept) {
 
     // A second edit keeps the first original.
     AnnotateWindowController* d = AnnotateWindowController::open(
-        navigator, ScreenImage{QImage(store.filePath(*after)), 1}, item.id);
+        navigator, library, ScreenImage{QImage(store.filePath(*after)), 1}, item.id);
     drawFilledRect(d, {10, 10}, {60, 60});
     d->window().close();
     ASSERT_TRUE(waitForWrite(written, item.id));
@@ -205,10 +205,10 @@ TEST_F(EditorWindowTest, LibraryItemsAreWrittenBackWithTheOriginalKept) {
 // the library editor's write-back finishes in steps on the GUI thread, and quitting must
 // wait for them although the event loop has already ended.
 TEST_F(EditorWindowTest, QuittingWritesALibraryEditorBackBeforeTheProcessEnds) {
-    HistoryStore& store = HistoryStore::shared();
+    HistoryStore& store = library;
     const HistoryItem item = addWrittenItem(120, 80);
-    AnnotateWindowController* c =
-        AnnotateWindowController::open(navigator, ScreenImage{whiteImage(120, 80), 1}, item.id);
+    AnnotateWindowController* c = AnnotateWindowController::open(
+        navigator, library, ScreenImage{whiteImage(120, 80), 1}, item.id);
     drawFilledRect(c, {10, 10}, {60, 60});
     EXPECT_TRUE(c->window().close());
 
@@ -225,11 +225,11 @@ TEST_F(EditorWindowTest, QuittingWritesALibraryEditorBackBeforeTheProcessEnds) {
 }
 
 TEST_F(EditorWindowTest, AnUnchangedLibraryEditorLeavesTheFileAlone) {
-    HistoryStore& store = HistoryStore::shared();
+    HistoryStore& store = library;
     const HistoryItem item = addWrittenItem(40, 30);
     QSignalSpy written(&store, &HistoryStore::imageWritten);
-    AnnotateWindowController* c =
-        AnnotateWindowController::open(navigator, ScreenImage{whiteImage(40, 30), 1}, item.id);
+    AnnotateWindowController* c = AnnotateWindowController::open(
+        navigator, library, ScreenImage{whiteImage(40, 30), 1}, item.id);
     c->window().close();
     EXPECT_FALSE(waitForWrite(written, item.id, 300));
     EXPECT_FALSE(store.item(item.id)->sourceFileName.has_value());
@@ -237,11 +237,11 @@ TEST_F(EditorWindowTest, AnUnchangedLibraryEditorLeavesTheFileAlone) {
 }
 
 TEST_F(EditorWindowTest, ADeletedLibraryItemOrAGoneCallerNoLongerReceives) {
-    HistoryStore& store = HistoryStore::shared();
+    HistoryStore& store = library;
     const HistoryItem item = addWrittenItem(40, 30);
     QSignalSpy written(&store, &HistoryStore::imageWritten);
-    AnnotateWindowController* c =
-        AnnotateWindowController::open(navigator, ScreenImage{whiteImage(40, 30), 1}, item.id);
+    AnnotateWindowController* c = AnnotateWindowController::open(
+        navigator, library, ScreenImage{whiteImage(40, 30), 1}, item.id);
     drawFilledRect(c, {5, 5}, {20, 20});
     store.deleteItem(item);
     EXPECT_FALSE(c->window().close());
@@ -253,7 +253,7 @@ TEST_F(EditorWindowTest, ADeletedLibraryItemOrAGoneCallerNoLongerReceives) {
     int calls = 0;
     auto* card = new QObject;
     AnnotateWindowController* d = AnnotateWindowController::open(
-        navigator, ScreenImage{whiteImage(40, 30), 1}, std::nullopt,
+        navigator, ScreenImage{whiteImage(40, 30), 1},
         [&calls](const ScreenImage&, bool) { ++calls; }, card);
     drawFilledRect(d, {5, 5}, {20, 20});
     delete card;
@@ -267,7 +267,7 @@ TEST_F(EditorWindowTest, ALiveCallerGetsTheImageAndWhetherItChanged) {
     std::optional<bool> changed;
     QSize size;
     AnnotateWindowController* c = AnnotateWindowController::open(
-        navigator, ScreenImage{whiteImage(40, 30), 1}, std::nullopt,
+        navigator, ScreenImage{whiteImage(40, 30), 1},
         [&](const ScreenImage& image, bool didChange) {
             changed = didChange;
             size = image.image.size();
@@ -279,7 +279,7 @@ TEST_F(EditorWindowTest, ALiveCallerGetsTheImageAndWhetherItChanged) {
 
     changed.reset();
     AnnotateWindowController* d = AnnotateWindowController::open(
-        navigator, ScreenImage{whiteImage(40, 30), 1}, std::nullopt,
+        navigator, ScreenImage{whiteImage(40, 30), 1},
         [&](const ScreenImage&, bool didChange) { changed = didChange; }, &card);
     drawFilledRect(d, {5, 5}, {20, 20});
     EXPECT_TRUE(d->window().close());

@@ -7,9 +7,8 @@
 #include "capture/CaptureError.h"
 #include "core/Defaults.h"
 #include "core/Prefs.h"
-#include "core/StandIn.h"
-#include "core/settings/IntelligencePrefs.h"
 #include "shell/CLIBridge.h"
+#include "support/TestDefaults.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -50,16 +49,8 @@ class CaptureFlowFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(answers.isValid());
-        Prefs::registerDefaults();
-        IntelligencePrefs::registerDefaults();
-        for (const char* key :
-             {"afterCaptureCopy", "afterCaptureSave", "afterCaptureAnnotate",
-              "afterCaptureShowOverlay", "autoRedactNewCaptures", "aiSmartFileNames",
-              "captureCursor", "playSound", "lastAreaRect", "lastAreaDisplayID"})
-            Defaults::shared().remove(QString::fromLatin1(key));
-        Defaults::shared().setBool("playSound", false);
-        StandIn::clearCalls();
-        bridge = std::make_unique<CLIBridge>(answers.path());
+        defaults->setBool("playSound", false);
+        bridge = std::make_unique<CLIBridge>(answers.path(), *defaults);
         coordinator = std::make_unique<CaptureCoordinator>(environment());
     }
 
@@ -153,6 +144,7 @@ protected:
                              double seconds) {
             messages.append({title, detail, symbol, seconds});
         };
+        env.settings = defaults.get();
         return env;
     }
 
@@ -205,6 +197,8 @@ protected:
         return list;
     }
 
+    // The test's own user defaults, registered as at launch and otherwise untouched.
+    std::unique_ptr<Defaults> defaults = registeredDefaults();
     QTemporaryDir answers;
     std::unique_ptr<CLIBridge> bridge;
     std::unique_ptr<CaptureCoordinator> coordinator;

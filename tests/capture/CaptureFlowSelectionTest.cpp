@@ -6,6 +6,7 @@
 #include "capture/SelectionImage.h"
 #include "capture/WindowBackground.h"
 #include "core/ScreenGeometry.h"
+#include "core/StandIn.h"
 #include "recording/RecordingController.h"
 #include "recording/RecordingSetupModel.h"
 #include "recording/RecordingSetupPanel.h"
@@ -20,9 +21,9 @@ class CaptureFlowSelectionTest : public CaptureFlowFixture {
 protected:
     void SetUp() override {
         CaptureFlowFixture::SetUp();
-        Defaults::shared().setBool("afterCaptureShowOverlay", false);
-        Defaults::shared().remove("freezeScreen");
-        Defaults::shared().remove("windowBackground");
+        defaults->setBool("afterCaptureShowOverlay", false);
+        defaults->remove("freezeScreen");
+        defaults->remove("windowBackground");
         screen = QGuiApplication::primaryScreen();
         ASSERT_TRUE(screen);
     }
@@ -60,7 +61,7 @@ TEST_F(CaptureFlowSelectionTest, KindsAndTheStoredArea) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Prefs::setLastArea(std::nullopt);
+        Prefs::setLastArea(std::nullopt, *defaults);
         library.clear();
         overlays.clear();
         choose(c.pickWindow ? SelectionResult::picked(window()) : areaAt(QRect(5, 6, 70, 40)));
@@ -74,9 +75,9 @@ TEST_F(CaptureFlowSelectionTest, KindsAndTheStoredArea) {
         ASSERT_EQ(library.size(), 1);
         EXPECT_EQ(library[0].kind, c.kind);
         if (c.pickWindow)
-            EXPECT_FALSE(Prefs::lastArea()) << "a window is not an area";
+            EXPECT_FALSE(Prefs::lastArea(*defaults)) << "a window is not an area";
         else
-            EXPECT_EQ(Prefs::lastArea(),
+            EXPECT_EQ(Prefs::lastArea(*defaults),
                       LastArea({QRectF(5, 6, 70, 40), ScreenGeometry::displayID(screen)}));
     }
 }
@@ -84,7 +85,7 @@ TEST_F(CaptureFlowSelectionTest, KindsAndTheStoredArea) {
 // With the screen frozen the area is a pixel-exact crop of the snapshot at its scale; a
 // cancelled selection stores nothing and says nothing.
 TEST_F(CaptureFlowSelectionTest, FrozenCropAndCancel) {
-    Defaults::shared().setBool("freezeScreen", true);
+    defaults->setBool("freezeScreen", true);
     QImage still(400, 300, QImage::Format_RGB32);
     still.fill(Qt::black);
     still.setPixel(20, 10, qRgb(255, 0, 0)); // the crop's first pixel at scale 2
@@ -104,11 +105,11 @@ TEST_F(CaptureFlowSelectionTest, FrozenCropAndCancel) {
         QSize(11, 11))
         << "widened outwards to whole pixels";
 
-    Prefs::setLastArea(std::nullopt);
+    Prefs::setLastArea(std::nullopt, *defaults);
     const CLIBridge::Token token = bridge->begin(QString("cancel-0001"), std::nullopt);
     coordinator->captureArea(token); // no scripted selection: cancelled
     settle();
-    EXPECT_FALSE(Prefs::lastArea());
+    EXPECT_FALSE(Prefs::lastArea(*defaults));
     EXPECT_EQ(library.size(), 1);
     EXPECT_TRUE(messages.size() == 0 || titles().last() != "Capture failed");
     const auto reply = waitForAnswer("cancel-0001");
@@ -117,7 +118,7 @@ TEST_F(CaptureFlowSelectionTest, FrozenCropAndCancel) {
 }
 
 TEST_F(CaptureFlowSelectionTest, SelfTimerCountsDownThenCaptures) {
-    Defaults::shared().setInteger("selfTimerSeconds", 0);
+    defaults->setInteger("selfTimerSeconds", 0);
     choose(areaAt(QRect(0, 0, 50, 40)));
     coordinator->selfTimer();
     settle();
@@ -125,7 +126,7 @@ TEST_F(CaptureFlowSelectionTest, SelfTimerCountsDownThenCaptures) {
     EXPECT_EQ(countdowns[0].first, 1) << "below 1 counts as 1";
     ASSERT_EQ(displayRequests.size(), 1) << "a fresh capture after the countdown";
     EXPECT_EQ(library.last().kind, CaptureKind::selfTimer);
-    EXPECT_TRUE(Prefs::lastArea());
+    EXPECT_TRUE(Prefs::lastArea(*defaults));
 
     choose(SelectionResult::picked(window()));
     coordinator->selfTimer();
@@ -134,37 +135,37 @@ TEST_F(CaptureFlowSelectionTest, SelfTimerCountsDownThenCaptures) {
     EXPECT_EQ(library.last().kind, CaptureKind::selfTimer) << "a window too";
 
     // Esc during the countdown: nothing captured or stored, the caller hears "cancelled".
-    Prefs::setLastArea(std::nullopt);
+    Prefs::setLastArea(std::nullopt, *defaults);
     countdownCompletes = false;
     choose(areaAt(QRect(0, 0, 50, 40)));
     const CLIBridge::Token token = bridge->begin(QString("timer-esc-1"), std::nullopt);
     coordinator->selfTimer(token);
     settle();
     EXPECT_EQ(library.size(), 2);
-    EXPECT_FALSE(Prefs::lastArea());
+    EXPECT_FALSE(Prefs::lastArea(*defaults));
     EXPECT_EQ(*waitForAnswer("timer-esc-1"), QJsonObject({{"status", "cancelled"}}));
 }
 
 TEST_F(CaptureFlowSelectionTest, AllInOneActions) {
     const QRect whole = screen->geometry();
     const LastArea kept{QRectF(1, 1, 9, 9), DisplayID(99)};
-    Prefs::setLastArea(kept);
+    Prefs::setLastArea(kept, *defaults);
     choose(SelectionResult::allInOneAction(AllInOneAction::screenshot, whole, screen));
     coordinator->allInOne();
     settle();
     EXPECT_TRUE(overlays[0].allInOne);
     EXPECT_EQ(overlays[0].hint, SelectionOverlayController::allInOneHint());
     EXPECT_EQ(library.last().kind, CaptureKind::fullscreen);
-    EXPECT_EQ(Prefs::lastArea(), kept) << "the whole screen is not stored";
+    EXPECT_EQ(Prefs::lastArea(*defaults), kept) << "the whole screen is not stored";
 
     const QRect less = whole.adjusted(0, 0, -1, 0);
     choose(SelectionResult::allInOneAction(AllInOneAction::screenshot, less, screen));
     coordinator->allInOne();
     settle();
     EXPECT_EQ(library.last().kind, CaptureKind::area);
-    EXPECT_EQ(Prefs::lastArea()->rect, QRectF(0, 0, whole.width() - 1, whole.height()));
+    EXPECT_EQ(Prefs::lastArea(*defaults)->rect, QRectF(0, 0, whole.width() - 1, whole.height()));
 
-    StandIn::clearCalls();
+    const qsizetype standIns = StandIn::mark();
     CaptureEnvironment withScrolling = coordinator->environment();
     QList<QRectF> scrolled;
     withScrolling.startScrollingCapture = [&scrolled](const QRectF& area, QScreen*, RequestToken) {
@@ -197,7 +198,7 @@ TEST_F(CaptureFlowSelectionTest, AllInOneActions) {
     }
     EXPECT_EQ(scrolled, QList<QRectF>{QRectF(less)}) << "the area goes to the scrolling capture";
     EXPECT_EQ(gifBars, QList<bool>({false, true}));
-    EXPECT_TRUE(StandIn::calls().isEmpty());
+    EXPECT_TRUE(StandIn::callsSince(standIns).isEmpty());
     EXPECT_EQ(library.size(), 2) << "hand-overs deliver nothing";
 
     // The bar's text action recognises the area without a library item.
@@ -212,9 +213,9 @@ TEST_F(CaptureFlowSelectionTest, AllInOneActions) {
 // Text capture never stores the last area, never enters the library, and reads a picked
 // window bare even when window captures get a background.
 TEST_F(CaptureFlowSelectionTest, TextCaptureReadsTheSelectionOnly) {
-    Defaults::shared().setString("windowBackground", "savedStyle");
+    defaults->setString("windowBackground", "savedStyle");
     const LastArea kept{QRectF(1, 2, 30, 40), DisplayID(7)};
-    Prefs::setLastArea(kept);
+    Prefs::setLastArea(kept, *defaults);
     recognition = {"HELLO 123", {}};
     QImage recognised;
     CaptureEnvironment env = coordinator->environment();
@@ -230,7 +231,7 @@ TEST_F(CaptureFlowSelectionTest, TextCaptureReadsTheSelectionOnly) {
     settle();
     EXPECT_EQ(*waitForAnswer("text-flow-1"),
               QJsonObject({{"status", "ok"}, {"text", "HELLO 123"}}));
-    EXPECT_EQ(Prefs::lastArea(), kept);
+    EXPECT_EQ(Prefs::lastArea(*defaults), kept);
 
     choose(SelectionResult::picked(window()));
     coordinator->captureText();

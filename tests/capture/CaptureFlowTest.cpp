@@ -11,13 +11,13 @@ class CaptureFlowTest : public CaptureFlowFixture {
 protected:
     void SetUp() override {
         CaptureFlowFixture::SetUp();
-        Defaults::shared().setBool("afterCaptureShowOverlay", false);
+        defaults->setBool("afterCaptureShowOverlay", false);
     }
 };
 
 TEST_F(CaptureFlowTest, FullScreenDeliversTheWholeDisplayWithTheCursorSetting) {
     for (bool cursor : {false, true}) {
-        Defaults::shared().setBool("captureCursor", cursor);
+        defaults->setBool("captureCursor", cursor);
         coordinator->captureFullscreen();
         settle();
         ASSERT_FALSE(displayRequests.isEmpty());
@@ -79,20 +79,20 @@ TEST_F(CaptureFlowTest, PreviousAreaCapturesTheStoredRectangleWithoutStoringIt) 
     QScreen* screen = QGuiApplication::primaryScreen();
     ASSERT_TRUE(screen);
     const LastArea stored{QRectF(10, 20, 200, 100), ScreenGeometry::displayID(screen)};
-    Prefs::setLastArea(stored);
+    Prefs::setLastArea(stored, *defaults);
     coordinator->capturePreviousArea();
     settle();
     ASSERT_EQ(displayRequests.size(), 1);
     EXPECT_EQ(displayRequests[0].rect, QRectF(10, 20, 200, 100));
     ASSERT_EQ(library.size(), 1);
     EXPECT_EQ(library[0].kind, CaptureKind::previousArea);
-    EXPECT_EQ(Prefs::lastArea(), stored);
+    EXPECT_EQ(Prefs::lastArea(*defaults), stored);
 }
 
 TEST_F(CaptureFlowTest, ARequestWhoseFlowDeliversNothingIsCancelled) {
     // A display that is gone turns previous area into an area selection; here the user
     // gives none, so the caller hears "cancelled".
-    Prefs::setLastArea(LastArea{QRectF(0, 0, 50, 50), DisplayID(0xDEADBEEF)});
+    Prefs::setLastArea(LastArea{QRectF(0, 0, 50, 50), DisplayID(0xDEADBEEF)}, *defaults);
     const CLIBridge::Token token = bridge->begin(QString("cancelled-1"), std::nullopt);
     coordinator->capturePreviousArea(token);
     settle();

@@ -6,7 +6,7 @@ namespace {
 
 class DeliveryTest : public CaptureFlowFixture {
 protected:
-    void set(const char* key, bool on) { Defaults::shared().setBool(QString::fromLatin1(key), on); }
+    void set(const char* key, bool on) { defaults->setBool(QString::fromLatin1(key), on); }
 };
 
 TEST_F(DeliveryTest, AfterCaptureSettingsChooseOneEnding) {

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "core/Defaults.h"
-#include "core/Prefs.h"
 #include "history/HistoryStore.h"
+#include "support/TestDefaults.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,21 +10,23 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-// A library folder of its own for each test, with the registered defaults.
+// A library folder and user defaults (in memory, registered) of its own for each test.
 class HistoryFixture : public ::testing::Test {
 protected:
-    void SetUp() override {
-        QFile::remove(Defaults::shared().fileName());
-        Defaults::shared().reloadForTesting();
-        Prefs::registerDefaults();
+    HistoryFixture() {
         // Fixtures are dated in the past; tests that prune set their own period.
-        Defaults::shared().setInteger("historyRetentionDays", 0);
-        folder = tmp.path() + "/History";
+        defaults->setInteger("historyRetentionDays", 0);
     }
 
     HistoryStore& open() {
-        store = std::make_unique<HistoryStore>(folder);
+        store = std::make_unique<HistoryStore>(folder, *defaults);
         return *store;
+    }
+    // Another store over the same folder and defaults, as the next launch would open it.
+    std::unique_ptr<HistoryStore> reopen() const {
+        if (store)
+            store->waitForIndexWrites();
+        return std::make_unique<HistoryStore>(folder, *defaults);
     }
 
     // The store saves its index in the background: reading a file waits for that first.
@@ -71,7 +72,8 @@ protected:
         return it;
     }
 
+    std::unique_ptr<Defaults> defaults = registeredDefaults();
     QTemporaryDir tmp;
-    QString folder;
+    QString folder = tmp.path() + "/History";
     std::unique_ptr<HistoryStore> store;
 };

@@ -82,7 +82,7 @@ TEST_F(HistoryIndexTest, OneBadEntryKeepsTheOthersAndTheOriginalBytes) {
     const QByteArray rewritten = readFile("index.json");
     EXPECT_FALSE(rewritten.contains("favorite\":null"));
     EXPECT_TRUE(rewritten.contains(R"("date":"2025-01-31T09:15:02Z")"));
-    EXPECT_EQ(HistoryStore(folder).items().size(), 2);
+    EXPECT_EQ(reopen()->items().size(), 2);
 
     // The next change has nothing left to keep.
     s.toggleFavorite(QUuid(kGood2));
@@ -112,9 +112,9 @@ TEST_F(HistoryIndexTest, NonFiniteNumbersAreNeverWritten) {
     const QByteArray index = readFile("index.json");
     EXPECT_FALSE(index.contains("null"));
     EXPECT_FALSE(index.contains("duration"));
-    HistoryStore reopened(folder);
-    ASSERT_EQ(reopened.items().size(), 2);
-    for (const HistoryItem& it : reopened.items())
+    const auto reopened = reopen();
+    ASSERT_EQ(reopened->items().size(), 2);
+    for (const HistoryItem& it : reopened->items())
         EXPECT_EQ(it.scale, 1);
 }
 
@@ -135,7 +135,7 @@ TEST_F(HistoryIndexTest, FileNamesOutsideTheFolderAreNeverFollowed) {
                   entry(kGood1, R"(,"sourceFileName":"../x")")
                       .replace(R"("kind":"area")", R"("kind":"gif")") +
                   "," + entry(kGood2, "") + "]");
-    Defaults::shared().setInteger("historyRetentionDays", 1);
+    defaults->setInteger("historyRetentionDays", 1);
     auto& s = open();
     ASSERT_EQ(s.items().size(), 0) << "the one good entry is older than a day";
     EXPECT_TRUE(outside.exists());
@@ -245,6 +245,6 @@ TEST_F(HistoryIndexTest, UnknownFieldsSurviveARewrite) {
     const QByteArray rewritten = readFile("index.json");
     EXPECT_TRUE(rewritten.contains(R"("futureKey":{"a":[1,2]})")) << rewritten.constData();
     EXPECT_TRUE(rewritten.contains(R"("note":"x\"y")")) << rewritten.constData();
-    EXPECT_TRUE(HistoryStore(folder).items().first().isFavorite());
-    EXPECT_EQ(HistoryStore(folder).items().first().otherFields.value("note").toString(), "x\"y");
+    EXPECT_TRUE(reopen()->items().first().isFavorite());
+    EXPECT_EQ(reopen()->items().first().otherFields.value("note").toString(), "x\"y");
 }

@@ -23,10 +23,12 @@ constexpr int kPrivateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 using HistoryStoreTest = HistoryFixture;
 
-TEST_F(HistoryStoreTest, SharedStoreLivesInTheDataFolder) {
+TEST_F(HistoryStoreTest, ApplicationStoreLivesInTheDataFolder) {
     const QString expected = qEnvironmentVariable("XDG_DATA_HOME") + "/Vistrel/History";
-    EXPECT_EQ(HistoryStore::shared().directory(), expected);
-    EXPECT_EQ(HistoryStore::shared().indexPath(), expected + "/index.json");
+    EXPECT_EQ(HistoryStore::defaultDirectory(), expected);
+    const HistoryStore application(HistoryStore::defaultDirectory(), *defaults);
+    EXPECT_EQ(application.directory(), expected);
+    EXPECT_EQ(application.indexPath(), expected + "/index.json");
     EXPECT_EQ(mode(expected), kPrivateFolder);
 }
 
@@ -60,9 +62,7 @@ TEST_F(HistoryStoreTest, AddWritesThePngAndTheIndexEntry) {
     EXPECT_EQ(mode(folder + "/" + added.fileName), kPrivateFile);
 
     // A second store reads back exactly what the first one holds.
-    s.waitForIndexWrites();
-    HistoryStore reopened(folder);
-    EXPECT_EQ(reopened.items(), s.items());
+    EXPECT_EQ(reopen()->items(), s.items());
 }
 
 TEST_F(HistoryStoreTest, FailedPngWriteRemovesTheItemAndTellsTheCaller) {
@@ -182,7 +182,7 @@ TEST_F(HistoryStoreTest, DeletingDuringTheWriteLeavesNoFile) {
 }
 
 TEST_F(HistoryStoreTest, PruneKeepsFavouritesAndTaggedItems) {
-    Defaults::shared().setInteger("historyRetentionDays", 7);
+    defaults->setInteger("historyRetentionDays", 7);
     HistoryItem fresh = item("fresh.png", CaptureKind::area, 1);
     HistoryItem old = item("old.png", CaptureKind::area, 8);
     HistoryItem favourite = item("fav.png", CaptureKind::area, 8);
@@ -217,13 +217,12 @@ TEST_F(HistoryStoreTest, PruneKeepsFavouritesAndTaggedItems) {
     EXPECT_TRUE(QFile::exists(folder + "/fav.png"));
     EXPECT_FALSE(QFile::exists(folder + "/rec.clean-4.m4a")) << "every file of the stem";
     EXPECT_TRUE(QFile::exists(folder + "/record.png"));
-    s.waitForIndexWrites();
-    EXPECT_EQ(HistoryStore(folder).items(), s.items()) << "the pruned index was saved";
+    EXPECT_EQ(reopen()->items(), s.items()) << "the pruned index was saved";
 }
 
 TEST_F(HistoryStoreTest, RetentionOfZeroKeepsEverything) {
     for (const int days : {0, -3}) {
-        Defaults::shared().setInteger("historyRetentionDays", days);
+        defaults->setInteger("historyRetentionDays", days);
         writeFile("index.json", HistoryIndexFile::encode({item("a.png", CaptureKind::area, 400)}));
         EXPECT_EQ(open().items().size(), 1) << days;
     }

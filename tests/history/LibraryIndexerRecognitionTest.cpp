@@ -14,7 +14,7 @@ TEST_F(LibraryIndexerRecognitionTest, ANewCaptureBecomesSearchableByItsText) {
     open();
     QImage picture = RecognitionFixtures::canvas(QSize(1000, 160));
     RecognitionFixtures::drawText(picture, {"Quarterly invoice overview"}, QPoint(30, 40), 48);
-    LibraryIndexer indexer(*store, LibraryIndexerSources::application());
+    LibraryIndexer indexer(*store, LibraryIndexerSources::application(*defaults));
 
     const HistoryItem added = store->add({picture, 2}, CaptureKind::area);
     indexer.enqueue(added.id);
@@ -28,6 +28,5 @@ TEST_F(LibraryIndexerRecognitionTest, ANewCaptureBecomesSearchableByItsText) {
     EXPECT_TRUE(LibrarySearch::matches(indexed, "INVOICE quarterly"));
     EXPECT_EQ(LibrarySearch::snippet(indexed, "invoice").value_or("").trimmed(),
               indexed.ocrText->simplified());
-    store->waitForIndexWrites();
-    EXPECT_TRUE(HistoryStore(folder).item(added.id)->isIndexed()) << "saved in the index";
+    EXPECT_TRUE(reopen()->item(added.id)->isIndexed()) << "saved in the index";
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/Defaults.h"
-#include "core/StandIn.h"
 #include "history/HistoryFixture.h"
 #include "shell/Services.h"
 
@@ -10,12 +8,6 @@
 // A library folder of its own for each test, opened, and items to seed it with.
 class LibraryFixture : public HistoryFixture {
 protected:
-    void SetUp() override {
-        HistoryFixture::SetUp();
-        StandIn::clearCalls();
-        open();
-    }
-
     void writePng(const QString& name, QSize size = {40, 30}) const {
         QImage image(size, QImage::Format_ARGB32);
         image.fill(0xff3366cc);
@@ -43,7 +35,8 @@ protected:
             store->insert(items[i]);
     }
 
-    // What the application hands the Library: the navigator its items open through.
-    Services services{Defaults::shared()};
+    // What the application hands the Library: the navigator its items open through, over
+    // the test's own library and defaults.
+    Services services{*defaults, open()};
     Navigator& navigator = services.navigator();
 };

@@ -261,10 +261,10 @@ TEST_F(LibraryWindowTest, ThumbnailsLoadOffTheGuiThreadAndFailuresStop) {
 TEST_F(LibraryWindowTest, ShowOpensOneWindowAndAFreshOneAfterClosing) {
     ASSERT_EQ(HistoryWindowController::current(), nullptr);
     const int before = AppActivation::count();
-    HistoryWindowController::show(navigator);
+    HistoryWindowController::show(*store, navigator);
     HistoryWindowController* first = HistoryWindowController::current();
     ASSERT_NE(first, nullptr);
-    HistoryWindowController::show(navigator);
+    HistoryWindowController::show(*store, navigator);
     EXPECT_EQ(HistoryWindowController::current(), first);
     EXPECT_EQ(AppActivation::count(), before + 1) << "counted once";
     QWidget& window = first->window();
@@ -278,7 +278,7 @@ TEST_F(LibraryWindowTest, ShowOpensOneWindowAndAFreshOneAfterClosing) {
     EXPECT_EQ(HistoryWindowController::current(), nullptr);
     EXPECT_EQ(AppActivation::count(), before);
 
-    HistoryWindowController::show(navigator);
+    HistoryWindowController::show(*store, navigator);
     ASSERT_NE(HistoryWindowController::current(), nullptr);
     EXPECT_EQ(HistoryWindowController::current()->view().scope(), LibraryScope());
     EXPECT_EQ(HistoryWindowController::current()->view().search(), "");

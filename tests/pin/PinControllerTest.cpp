@@ -7,6 +7,7 @@
 #include "shell/Services.h"
 #include "support/Contrast.h"
 #include "support/TestLogLines.h"
+#include "support/TestServices.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -30,8 +31,8 @@ protected:
     }
 
     // What the application hands a pin: the navigator its Annotate goes through.
-    Services services{Defaults::shared()};
-    Navigator& navigator = services.navigator();
+    TestServices app;
+    Navigator& navigator = app.services.navigator();
 
     static ScreenImage image(int w, int h, double scale = 1) {
         QImage bitmap(w, h, QImage::Format_ARGB32_Premultiplied);

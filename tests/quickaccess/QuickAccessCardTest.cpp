@@ -3,7 +3,6 @@
 #include "annotate/AnnotateDocument.h"
 #include "annotate/AnnotateWindow.h"
 #include "annotate/AnnotateWindowController.h"
-#include "core/StandIn.h"
 #include "design/HUD.h"
 #include "design/HUDView.h"
 #include "export/ImageExport.h"
@@ -71,14 +70,14 @@ TEST_F(QuickAccessCardTest, CopyPutsThePngOnTheClipboardAndClosesAfterTheAction)
     EXPECT_EQ(copied.size(), QSize(64, 48));
     EXPECT_TRUE(hudTitles().contains("Copied to clipboard"));
 
-    Defaults::shared().setBool("overlayCloseAfterAction", false);
+    defaults.setBool("overlayCloseAfterAction", false);
     QuickAccessCard* staying = present({image(64, 48), {}, {}, {}});
     staying->copy();
     EXPECT_FALSE(gone(staying));
 }
 
 TEST_F(QuickAccessCardTest, SaveWritesANewDefaultFileAndRemembersIt) {
-    Defaults::shared().setBool("overlayCloseAfterAction", false);
+    defaults.setBool("overlayCloseAfterAction", false);
     const QString earlier = writeFile("earlier.png", "x");
     QuickAccessCard* card = present({image(30, 20), {}, earlier, {}});
     card->save(false);
@@ -91,7 +90,7 @@ TEST_F(QuickAccessCardTest, SaveWritesANewDefaultFileAndRemembersIt) {
     EXPECT_TRUE(hudTitles().contains("Saved to " + QDir(dir.path()).dirName()));
 
     // A folder that cannot be written keeps the card and its entry.
-    Defaults::shared().setString("saveDirectory", "/proc/no-such-folder");
+    defaults.setString("saveDirectory", "/proc/no-such-folder");
     const auto before = card->entry().savedURL;
     card->save(false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return hudTitles().contains("Could not save"); }, 5000));
@@ -105,7 +104,7 @@ TEST_F(QuickAccessCardTest, AFailedMediaSaveShowsItsRealReason) {
     const QString video = writeFile("clip.mp4", QByteArray(10, 'v'));
     QuickAccessCard* card =
         present({image(320, 200), {}, {}, MediaAttachment{video, video, 65, false}});
-    Defaults::shared().setString("saveDirectory", "/proc/no-such-folder");
+    defaults.setString("saveDirectory", "/proc/no-such-folder");
     card->save(false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return hudTitles().contains("Could not save"); }, 5000));
     EXPECT_TRUE(hudDetail().contains("/proc/no-such-folder")) << hudDetail().toStdString();
@@ -132,7 +131,7 @@ TEST_F(QuickAccessCardTest, DragOffersTheSavedFileUnderItsNewNameAndNeverAMissin
 }
 
 TEST_F(QuickAccessCardTest, RedactionFinishingAfterCloseStillReachesTheLibrary) {
-    const HistoryItem item = HistoryStore::shared().add(image(50, 40), CaptureKind::area);
+    const HistoryItem item = history.add(image(50, 40), CaptureKind::area);
     const QString saved = writeFile("Screenshot 2.png", "png");
     QPromise<ImageRedaction::Result> promise;
     manager().services.redact = [&promise](const ScreenImage&) { return promise.future(); };
@@ -143,7 +142,7 @@ TEST_F(QuickAccessCardTest, RedactionFinishingAfterCloseStillReachesTheLibrary) 
     EXPECT_EQ(hudTitles().value(hudTitles().size() - 1), "Redacting\u2026");
     card->close();
 
-    QSignalSpy written(&HistoryStore::shared(), &HistoryStore::imageWritten);
+    QSignalSpy written(&history, &HistoryStore::imageWritten);
     promise.start();
     promise.addResult(ImageRedaction::Result{image(50, 40, Qt::black), "1 email", 1});
     promise.finish();
@@ -156,7 +155,7 @@ TEST_F(QuickAccessCardTest, RedactionFinishingAfterCloseStillReachesTheLibrary) 
                                [](const QList<QVariant>& args) { return args.at(1).toBool(); });
         },
         5000));
-    EXPECT_EQ(QImage(HistoryStore::shared().filePath(item)).pixelColor(5, 5), QColor(Qt::black));
+    EXPECT_EQ(QImage(history.filePath(item)).pixelColor(5, 5), QColor(Qt::black));
     // Restoring the card shows the redacted image, with no saved file to offer.
     const QuickAccessEntry remembered = manager().recentlyClosed().last();
     EXPECT_EQ(remembered.image.image.pixelColor(5, 5), QColor(Qt::black));
@@ -203,7 +202,7 @@ TEST_F(QuickAccessCardTest, AutoCloseWaitsWhileThePointerRestsOnTheCard) {
     QuickAccessCard* never = present({image(40, 40), {}, {}, {}});
     EXPECT_FALSE(never->autoClosePending()) << "0 seconds: cards stay";
 
-    Defaults::shared().setInteger("overlayAutoCloseSeconds", 1);
+    defaults.setInteger("overlayAutoCloseSeconds", 1);
     QuickAccessCard* card = present({image(40, 40), {}, {}, {}});
     EXPECT_TRUE(card->autoClosePending());
     card->hover(true);
@@ -215,7 +214,7 @@ TEST_F(QuickAccessCardTest, AutoCloseWaitsWhileThePointerRestsOnTheCard) {
 }
 
 TEST_F(QuickAccessCardTest, PinOpensAPinAndClosesTheCardWhateverTheSetting) {
-    Defaults::shared().setBool("overlayCloseAfterAction", false);
+    defaults.setBool("overlayCloseAfterAction", false);
     QuickAccessCard* card = present({image(40, 30), {}, {}, {}});
     card->pin();
     EXPECT_TRUE(gone(card));
@@ -236,7 +235,6 @@ TEST_F(QuickAccessCardTest, MediaCardsShowTheirBadgeAndTheirOwnButtons) {
     EXPECT_EQ(view->button("Pin to screen"), nullptr);
     EXPECT_EQ(view->button("Redact sensitive info"), nullptr);
 
-    StandIn::clearCalls();
     gifCard->openInStudio();
     EXPECT_FALSE(gone(gifCard)) << "a GIF does not open in the Studio";
     const qsizetype editors = VideoEditorWindowController::openControllers().size();
@@ -260,7 +258,7 @@ TEST_F(QuickAccessCardTest, MediaCardsShowTheirBadgeAndTheirOwnButtons) {
 }
 
 TEST_F(QuickAccessCardTest, PointerOnTheCardShowsItsButtonsAndHoldsTheAutoClose) {
-    Defaults::shared().setInteger("overlayAutoCloseSeconds", 30);
+    defaults.setInteger("overlayAutoCloseSeconds", 30);
     QuickAccessCard* card = present({image(400, 300), {}, {}, {}});
     QuickAccessCardView* view = card->view();
     ASSERT_TRUE(settled());

@@ -1,12 +1,10 @@
 #pragma once
 
-#include "core/Defaults.h"
-#include "core/Prefs.h"
 #include "quickaccess/QuickAccessCard.h"
 #include "quickaccess/QuickAccessManager.h"
 #include "quickaccess/QuickAccessPanel.h"
-#include "shell/Services.h"
 #include "support/TestLogLines.h"
+#include "support/TestServices.h"
 
 #include <QApplication>
 #include <QFile>
@@ -14,16 +12,14 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-// A manager of its own on the offscreen screen (800 × 600), emptied around every test.
+// A manager of its own on the offscreen screen (800 × 600) over a library and user defaults
+// of the test's own, emptied around every test.
 class QuickAccessFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        QFile::remove(Defaults::shared().fileName());
-        Defaults::shared().reloadForTesting();
-        Prefs::registerDefaults();
         ASSERT_TRUE(dir.isValid());
-        Defaults::shared().setString("saveDirectory", dir.path());
-        Defaults::shared().setString("overlayScreen", "main");
+        defaults.setString("saveDirectory", dir.path());
+        defaults.setString("overlayScreen", "main");
         savedServices = manager().services;
         empty();
         logStart = TestLogLines::read().size();
@@ -87,8 +83,12 @@ protected:
         return titles;
     }
 
-    // The application's services: the cards and the navigator their buttons open windows with.
-    Services services{Defaults::shared()};
+    // The application's services: the cards and the navigator their buttons open windows
+    // with, the library they write back to and the user defaults they follow.
+    TestServices app;
+    Services& services = app.services;
+    HistoryStore& history = app.history;
+    Defaults& defaults = *app.defaults;
     QTemporaryDir dir;
     qsizetype logStart = 0;
     QuickAccessManager::Services savedServices;

@@ -10,7 +10,7 @@ const bool logOn = TestLogLines::enable();
 class QuickAccessManagerTest : public QuickAccessFixture {};
 
 TEST_F(QuickAccessManagerTest, NewCardsGoToTheBottomAndTheOthersMoveUp) {
-    Defaults::shared().setString("overlaySide", "right");
+    defaults.setString("overlaySide", "right");
     QuickAccessCard* first = present({image(1920, 1080), {}, {}, {}});
     // The newcomer starts just off the right edge, transparent.
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();

@@ -32,6 +32,11 @@ class VideoEditorTest : public HistoryFixture {
 protected:
     void SetUp() override {
         HistoryFixture::SetUp();
+        // The editor reads the application's defaults: each test starts from the registered
+        // ones.
+        QFile::remove(Defaults::shared().fileName());
+        Defaults::shared().reloadForTesting();
+        Prefs::registerDefaults();
         RecPrefs::registerDefaults();
         saveFolder = tmp.path() + "/out/saved"; // missing: Save creates it
         Defaults::shared().setString("saveDirectory", saveFolder);

@@ -1,7 +1,6 @@
 // perform(): each action reaches its subsystem's entry point, and the guards of the tools
 // that read the screen run in their order (already running first, then access).
 #include "capture/CaptureCoordinator.h"
-#include "core/Defaults.h"
 #include "core/StandIn.h"
 #include "design/HUD.h"
 #include "desktop/DesktopIconsHider.h"
@@ -10,6 +9,7 @@
 #include "scrolling/ScrollCaptureController.h"
 #include "shell/ActionDispatcher.h"
 #include "shell/Services.h"
+#include "support/TestServices.h"
 #include "tools/IntervalCapture.h"
 #include "tools/MeasureTool.h"
 
@@ -25,7 +25,6 @@ namespace {
 class ActionDispatchTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        StandIn::clearCalls();
         // Interval capture's selection is answered here: it stays open until the test ends.
         IntervalCapture::Environment fake = services.interval().environment();
         fake.select = [this](const SelectionOverlayController::Configuration&) {
@@ -45,7 +44,6 @@ protected:
         services.recording().setEnvironment(recording);
     }
     void TearDown() override {
-        ScrollCaptureController::shared().active = false;
         if (selection) {
             selection->addResult(SelectionResult::cancelled());
             selection->finish();
@@ -59,7 +57,10 @@ protected:
     std::unique_ptr<QPromise<SelectionResult>> selection;
     int selections = 0;
 
-    Services services{Defaults::shared()};
+    // The stand-in calls from here on are this test's.
+    const qsizetype standIns = StandIn::mark();
+    TestServices app;
+    Services& services = app.services;
     ActionDispatcher dispatcher{services, {[this] { return access; }, [this] { ++prompts; }}};
     bool access = true;
     int prompts = 0;
@@ -90,12 +91,13 @@ TEST_F(ActionDispatchTest, EveryActionReachesItsEntryPoint) {
         ++scrollingSelections;
         return QtFuture::makeReadyFuture(SelectionResult::cancelled());
     };
-    ScrollCaptureController::shared().setEnvironment(scrolling);
+    services.scrollCapture().setEnvironment(scrolling);
     for (const auto& row : table) {
-        StandIn::clearCalls();
+        const qsizetype before = StandIn::mark();
         dispatcher.perform(row.action);
         if (row.entry)
-            EXPECT_EQ(StandIn::calls(), *row.entry ? QStringList({row.entry}) : QStringList())
+            EXPECT_EQ(StandIn::callsSince(before),
+                      *row.entry ? QStringList({row.entry}) : QStringList())
                 << row.entry;
     }
     EXPECT_EQ(selections, 1);
@@ -103,11 +105,11 @@ TEST_F(ActionDispatchTest, EveryActionReachesItsEntryPoint) {
     EXPECT_EQ(recordingAccessChecks, 2) << "both record actions begin a recording";
     EXPECT_EQ(recordingPrompts, 2);
     EXPECT_EQ(services.recording().state(), RecordingController::State::idle);
-    EXPECT_FALSE(ScrollCaptureController::shared().active) << "ended with the cancelled selection";
+    EXPECT_FALSE(services.scrollCapture().active) << "ended with the cancelled selection";
     // The icons are hidden. Without a display server the ruler's stills fail, which it
     // reports in the HUD, opening nothing.
-    EXPECT_TRUE(DesktopIconsHider::shared().isHidden());
-    DesktopIconsHider::shared().show(false);
+    EXPECT_TRUE(services.iconsHider().isHidden());
+    services.iconsHider().show(false);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !services.measure().opening(); }, 2000));
     EXPECT_TRUE(services.measure().windows.isEmpty());
     EXPECT_TRUE(services.interval().busy());
@@ -151,18 +153,18 @@ TEST_F(ActionDispatchTest, WithoutAccessTheScreenToolsPromptAndTheOthersDoNot) {
          {AppAction::scrollingCapture, AppAction::measure, AppAction::intervalCapture})
         dispatcher.perform(action);
     EXPECT_EQ(prompts, 3);
-    EXPECT_TRUE(StandIn::calls().isEmpty());
-    EXPECT_FALSE(ScrollCaptureController::shared().active) << "no flag set when access fails";
+    EXPECT_TRUE(StandIn::callsSince(standIns).isEmpty());
+    EXPECT_FALSE(services.scrollCapture().active) << "no flag set when access fails";
 
     for (AppAction action :
          {AppAction::pickColor, AppAction::toggleDesktopIcons, AppAction::restoreOverlay,
           AppAction::openAnnotate, AppAction::openHistory, AppAction::recordScreen})
         dispatcher.perform(action);
     EXPECT_EQ(prompts, 3) << "recording asks for access itself";
-    EXPECT_TRUE(StandIn::calls().isEmpty());
+    EXPECT_TRUE(StandIn::callsSince(standIns).isEmpty());
     EXPECT_EQ(recordingPrompts, 1);
-    EXPECT_TRUE(DesktopIconsHider::shared().isHidden());
-    DesktopIconsHider::shared().show(false);
+    EXPECT_TRUE(services.iconsHider().isHidden());
+    services.iconsHider().show(false);
     ASSERT_NE(HistoryWindowController::current(), nullptr);
     HistoryWindowController::current()->window().close();
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -174,14 +176,14 @@ TEST_F(ActionDispatchTest, AToolThatRunsIgnoresItsActionWithoutAPrompt) {
     services.interval().start(); // selecting: busy until the selection is answered
     ASSERT_EQ(selections, 1);
     access = false;
-    ScrollCaptureController::shared().active = true;
+    services.scrollCapture().active = true;
     QWidget ruler;
     services.measure().windows << &ruler;
     for (AppAction action :
          {AppAction::scrollingCapture, AppAction::measure, AppAction::intervalCapture})
         dispatcher.perform(action);
     EXPECT_EQ(prompts, 0);
-    EXPECT_TRUE(StandIn::calls().isEmpty());
+    EXPECT_TRUE(StandIn::callsSince(standIns).isEmpty());
     EXPECT_EQ(selections, 1);
 
     // A ruler window that has gone no longer counts as showing.

@@ -10,6 +10,7 @@
 #include "shell/ActionDispatcher.h"
 #include "shell/Services.h"
 #include "shell/StatusMenuBuilder.h"
+#include "support/TestServices.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -166,8 +167,8 @@ TEST_F(StatusMenuTest, RowsReachTheirTargetsAndActionRowsRunAfterTheMenuCloses) 
     QStringList called;
     targets.pinLast = [&] { called << "pinLast"; };
     targets.checkForUpdates = [&] { called << "checkForUpdates"; };
-    Services services{Defaults::shared()};
-    ActionDispatcher dispatcher(services, {[] { return true; }, [] {}});
+    TestServices app;
+    ActionDispatcher dispatcher(app.services, {[] { return true; }, [] {}});
     targets.menuAction = [&](const QVariant& raw) { dispatcher.menuAction(raw); };
     build();
 
@@ -186,8 +187,8 @@ TEST_F(StatusMenuTest, RowsReachTheirTargetsAndActionRowsRunAfterTheMenuCloses) 
 }
 
 TEST(StatusMenuAction, DataThatNamesNoActionDoesNothing) {
-    Services services{Defaults::shared()};
-    ActionDispatcher dispatcher(services, {[] { return true; }, [] {}});
+    TestServices app;
+    ActionDispatcher dispatcher(app.services, {[] { return true; }, [] {}});
     EXPECT_FALSE(dispatcher.menuAction(QVariant()));
     EXPECT_FALSE(dispatcher.menuAction(QVariant(3)));
     EXPECT_FALSE(dispatcher.menuAction(QVariant("capture-area")));

@@ -1,7 +1,6 @@
 // Reading vistrel:// URLs and routing them: commands, their "filepath" condition, the
 // fall-back to the action table, and what is ignored.
 #include "shell/URLCommand.h"
-#include "core/Defaults.h"
 #include "core/StandIn.h"
 #include "desktop/DesktopIconsHider.h"
 #include "recording/VideoEditorWindow.h"
@@ -10,6 +9,7 @@
 #include "shell/URLCommandRouter.h"
 #include "studio/StudioWindowController.h"
 #include "support/TestLogLines.h"
+#include "support/TestServices.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -81,20 +81,19 @@ TEST(URLCommand, FilesAreFileUrlsAndPlainAbsolutePaths) {
 
 class URLCommandRouterTest : public ::testing::Test {
 protected:
-    void SetUp() override { StandIn::clearCalls(); }
-
     // What one URL did: the actions performed and the stand-ins reached.
     QStringList outcome(const QString& url) {
-        StandIn::clearCalls();
+        const qsizetype standIns = StandIn::mark();
         performed.clear();
         router.handle(url);
         QStringList done;
         for (AppAction action : performed)
             done << "perform " + AppActions::rawValue(action);
-        return done + StandIn::calls();
+        return done + StandIn::callsSince(standIns);
     }
 
-    Services services{Defaults::shared()};
+    TestServices app;
+    Services& services = app.services;
     // Media files the commands are handed, and a FIFO beside them.
     static void SetUpTestSuite() {
         files = new QTemporaryDir;
@@ -155,7 +154,7 @@ TEST_F(URLCommandRouterTest, HostsReachTheirCommandOrTheActionOfTheSameName) {
     EXPECT_EQ(studioImports, QStringList{files->path() + "/a.mp4"});
 
     // The icons are visible: only hiding them toggles, and then only showing them.
-    DesktopIconsHider& hider = DesktopIconsHider::shared();
+    DesktopIconsHider& hider = services.iconsHider();
     ASSERT_FALSE(hider.isHidden());
     outcome("vistrel://show-desktop-icons");
     EXPECT_FALSE(hider.isHidden());
