@@ -2,7 +2,6 @@
 
 #include "capture/CaptureCoordinator.h"
 #include "capture/CaptureRun.h"
-#include "capture/Sound.h"
 #include "core/settings/CapturePrefs.h"
 #include "core/settings/IntelligencePrefs.h"
 
@@ -13,8 +12,10 @@ CaptureDelivery::CaptureDelivery(CaptureCoordinator& coordinator)
     , coordinator_(coordinator) {}
 
 void CaptureDelivery::deliver(const ScreenImage& image, CaptureKind kind, RequestToken token) {
-    Defaults& settings = *coordinator_.environment().settings;
-    Sound::playShutter(settings); // plays only while "playSound" is on
+    const CaptureEnvironment& environment = coordinator_.environment();
+    Defaults& settings = *environment.settings;
+    if (environment.playShutter)
+        environment.playShutter();
     if (!IntelligencePrefs::autoRedactNewCaptures.value(settings))
         return deliverNow(image, kind, token);
     // The library, the clipboard, the file and the card all get the redacted image; the

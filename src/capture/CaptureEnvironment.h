@@ -106,6 +106,10 @@ struct CaptureEnvironment {
     // on `screen` unless one is under way. Set by the shell; unset, the action is dropped.
     std::function<void(bool gif, const QRectF& area, QScreen* screen)> startRecording;
 
+    // The shutter sound of a delivered capture, which plays only while "playSound" is on.
+    // Unset, nothing plays.
+    std::function<void()> playShutter;
+
     // The user-facing message panel.
     std::function<void(const QString& title, const QString& detail, const QString& symbol,
                        double seconds)>

@@ -6,6 +6,7 @@
 #include "capture/CaptureService.h"
 #include "capture/Countdown.h"
 #include "capture/PermissionPrompt.h"
+#include "capture/Sound.h"
 #include "capture/SystemCaptureSources.h"
 #include "core/ScreenGeometry.h"
 #include "design/HUD.h"
@@ -153,6 +154,7 @@ CaptureEnvironment Services::captureEnvironment() {
     env.smartRename = [this](const QString& path, const ScreenImage& image) {
         return intelligenceTools().smartRename(path, image);
     };
+    env.playShutter = [this] { Sound::playShutter(soundPlayer(), defaults_); };
     env.startRecording = [this](bool gif, const QRectF& area, QScreen* screen) {
         if (recording_->state() == RecordingController::State::idle)
             recording_->start(gif, area, screen);
