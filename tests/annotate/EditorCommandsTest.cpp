@@ -41,7 +41,7 @@ protected:
         const HistoryItem item = addWrittenItem(200, 100);
         QSignalSpy written(&store, &HistoryStore::imageWritten);
         AnnotateWindowController* first = AnnotateWindowController::open(
-            navigator, ScreenImage{whiteImage(200, 100), 1}, item.id);
+            navigator, defaults(), pictures(), ScreenImage{whiteImage(200, 100), 1}, item.id);
         drawFilledRect(first, {10, 10}, {60, 60});
         first->doc().apply(AnnotateTransform::rotateRight);
         first->window().close();
@@ -69,8 +69,8 @@ TEST_F(EditorCommandsTest, CopyTextPutsTheTextOrTheCodeOnTheClipboard) {
     for (const auto& t : cases) {
         SCOPED_TRACE(t.name);
         QGuiApplication::clipboard()->setText("before");
-        AnnotateWindowController* c =
-            AnnotateWindowController::open(navigator, ScreenImage{t.image, 1});
+        AnnotateWindowController* c = AnnotateWindowController::open(
+            navigator, defaults(), pictures(), ScreenImage{t.image, 1});
         const qsizetype from = logLines().size();
         c->window().toolbar().moreMenu()->item("Copy Text (OCR)")->trigger();
         ASSERT_TRUE(
@@ -89,7 +89,7 @@ TEST_F(EditorCommandsTest, RevertPutsTheKeptOriginalBackAsOneStep) {
     ASSERT_FALSE(original.isEmpty());
 
     AnnotateWindowController* c = AnnotateWindowController::open(
-        navigator, ScreenImage{QImage(store.filePath(item)), 1}, item.id);
+        navigator, defaults(), pictures(), ScreenImage{QImage(store.filePath(item)), 1}, item.id);
     ASSERT_NE(fileRevertItem(c), nullptr);
     EXPECT_TRUE(fileRevertItem(c)->isVisible());
     EXPECT_TRUE(moreRevertItem(c)->isVisible());
@@ -133,10 +133,10 @@ TEST_F(EditorCommandsTest, RevertPutsTheKeptOriginalBackAsOneStep) {
 TEST_F(EditorCommandsTest, RevertIsOfferedOnlyWhereAnOriginalWasKept) {
     HistoryStore& store = HistoryStore::shared();
     const HistoryItem fresh = addWrittenItem(40, 30);
-    AnnotateWindowController* onFresh =
-        AnnotateWindowController::open(navigator, ScreenImage{whiteImage(40, 30), 1}, fresh.id);
-    AnnotateWindowController* plain =
-        AnnotateWindowController::open(navigator, ScreenImage{whiteImage(40, 30), 1});
+    AnnotateWindowController* onFresh = AnnotateWindowController::open(
+        navigator, defaults(), pictures(), ScreenImage{whiteImage(40, 30), 1}, fresh.id);
+    AnnotateWindowController* plain = AnnotateWindowController::open(
+        navigator, defaults(), pictures(), ScreenImage{whiteImage(40, 30), 1});
     for (AnnotateWindowController* c : {onFresh, plain}) {
         EXPECT_FALSE(fileRevertItem(c)->isVisible());
         EXPECT_FALSE(moreRevertItem(c)->isVisible());
@@ -146,8 +146,9 @@ TEST_F(EditorCommandsTest, RevertIsOfferedOnlyWhereAnOriginalWasKept) {
 
     // A kept original that has gone from the disk is no longer offered.
     const HistoryItem edited = editedLibraryItem();
-    AnnotateWindowController* c = AnnotateWindowController::open(
-        navigator, ScreenImage{QImage(store.filePath(edited)), 1}, edited.id);
+    AnnotateWindowController* c =
+        AnnotateWindowController::open(navigator, defaults(), pictures(),
+                                       ScreenImage{QImage(store.filePath(edited)), 1}, edited.id);
     ASSERT_TRUE(moreRevertItem(c)->isVisible());
     ASSERT_TRUE(QFile::remove(AnnotateWindowWriteBack::originalPath(store, edited)));
     EXPECT_FALSE(moreRevertItem(c)->isVisible());

@@ -12,6 +12,7 @@
 #include "history/HistoryStore.h"
 #include "shell/Services.h"
 #include "support/TestLogLines.h"
+#include "support/TestServices.h"
 
 #include <QApplication>
 #include <QFile>
@@ -27,10 +28,9 @@
 class EditorFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        QFile::remove(Defaults::shared().fileName());
-        Defaults::shared().reloadForTesting();
         Prefs::registerDefaults();
         ASSERT_TRUE(dir.isValid());
+        // The save folder is still read from the shared defaults (Prefs::saveDirectory).
         Defaults::shared().setString("saveDirectory", dir.path());
         logStart = logLines().size();
     }
@@ -88,7 +88,8 @@ protected:
     }
 
     AnnotateWindowController* openFile(const QString& path) {
-        QFuture<AnnotateWindowController*> f = AnnotateWindowController::open(navigator, path);
+        QFuture<AnnotateWindowController*> f =
+            AnnotateWindowController::open(navigator, defaults(), pictures(), path);
         EXPECT_TRUE(QTest::qWaitFor([&] { return f.isFinished(); }, 10000));
         return f.isFinished() ? f.result() : nullptr;
     }
@@ -131,8 +132,12 @@ protected:
         FAIL() << "no button " << button.toStdString();
     }
 
-    // What the application hands the editor: the navigator its Pin and Copy Text go through.
-    Services services{Defaults::shared()};
+    // What the application hands the editor: its own defaults and background caches, and the
+    // navigator its Pin and Copy Text go through.
+    Defaults& defaults() { return *own.defaults; }
+    const BackgroundPictures& pictures() { return own.pictures; }
+    TestServices own;
+    Services services{defaults()};
     Navigator& navigator = services.navigator();
     QTemporaryDir dir;
     qsizetype logStart = 0;
