@@ -5,6 +5,7 @@
 #include "background/BackgroundFill.h"
 #include "background/BackgroundRenderer.h"
 #include "support/TestEnvironment.h"
+#include "support/TestDocumentServices.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -12,6 +13,12 @@
 #include <cstdio>
 
 namespace {
+
+// Caches of the bench's own; the styles here draw gradients only.
+const BackgroundPictures& pictures() {
+    static const TestDocumentServices own;
+    return own.pictures;
+}
 
 BackgroundStyle style(double shadow) {
     BackgroundStyle s;
@@ -30,7 +37,7 @@ QImage plainRender(const ScreenImage& image, const BackgroundStyle& s) {
     out.fill(Qt::transparent);
     QPainter p(&out);
     p.scale(image.scale, image.scale);
-    BackgroundFill::drawFill(p, s.fill, QRectF(QPointF(0, 0), layout.canvasSize));
+    BackgroundFill::drawFill(p, s.fill, QRectF(QPointF(0, 0), layout.canvasSize), pictures());
     p.drawImage(layout.contentRect, image.image);
     return out;
 }
@@ -38,13 +45,13 @@ QImage plainRender(const ScreenImage& image, const BackgroundStyle& s) {
 void BM_RenderWithShadow(benchmark::State& state) {
     const ScreenImage image = BenchFixtures::retinaCapture();
     for (auto _ : state)
-        benchmark::DoNotOptimize(BackgroundRenderer::render(image, style(0.6)));
+        benchmark::DoNotOptimize(BackgroundRenderer::render(image, style(0.6), pictures()));
 }
 
 void BM_RenderWithoutShadow(benchmark::State& state) {
     const ScreenImage image = BenchFixtures::retinaCapture();
     for (auto _ : state)
-        benchmark::DoNotOptimize(BackgroundRenderer::render(image, style(0)));
+        benchmark::DoNotOptimize(BackgroundRenderer::render(image, style(0), pictures()));
 }
 
 void BM_PlainCanvas(benchmark::State& state) {
@@ -67,10 +74,10 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
 
     const ScreenImage image = BenchFixtures::retinaCapture();
-    const double shaded =
-        BenchFixtures::millisecondsOf([&] { BackgroundRenderer::render(image, style(0.6)); }, 5);
-    const double flat =
-        BenchFixtures::millisecondsOf([&] { BackgroundRenderer::render(image, style(0)); }, 5);
+    const double shaded = BenchFixtures::millisecondsOf(
+        [&] { BackgroundRenderer::render(image, style(0.6), pictures()); }, 5);
+    const double flat = BenchFixtures::millisecondsOf(
+        [&] { BackgroundRenderer::render(image, style(0), pictures()); }, 5);
     const double floor = BenchFixtures::millisecondsOf([&] { plainRender(image, style(0)); }, 5);
     std::printf("render with shadow %.1f ms, without shadow %.1f ms, plain canvas %.1f ms; "
                 "ratio shadow/plain %.2f, no-shadow/plain %.2f\n",

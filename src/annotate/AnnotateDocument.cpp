@@ -4,6 +4,7 @@
 #include "annotate/AnnotationGeometry.h"
 #include "annotate/DocumentComposition.h"
 #include "annotate/RasterEdits.h"
+#include "core/Defaults.h"
 #include "util/SystemColors.h"
 
 #include <algorithm>
@@ -45,23 +46,30 @@ ScreenImage withUsableScale(ScreenImage image) {
 
 } // namespace
 
-AnnotateDocument::AnnotateDocument(const ScreenImage& image, QObject* parent)
+AnnotateDocument::AnnotateDocument(const ScreenImage& image, Defaults& defaults,
+                                   const BackgroundPictures& pictures, QObject* parent)
     : QObject(parent)
+    , defaults_(defaults)
+    , pictures_(pictures)
     , base_(withUsableScale(image))
     , color_(SystemColors::color(SystemColor::red))
-    , arrowStyle_(AnnotateStyleDefaults::arrowStyle().value_or(ArrowStyle::tapered))
+    , arrowStyle_(AnnotateStyleDefaults::arrowStyle(defaults).value_or(ArrowStyle::tapered))
     , clock_(monotonicMs) {
     // Read the whole stored style before the observers write any of it back.
-    const auto storedWidth = AnnotateStyleDefaults::lineWidth();
-    if (const auto storedColor = AnnotateStyleDefaults::color())
+    const auto storedWidth = AnnotateStyleDefaults::lineWidth(defaults);
+    if (const auto storedColor = AnnotateStyleDefaults::color(defaults))
         setColor(*storedColor);
     if (storedWidth)
         setLineWidth(*storedWidth);
 }
 
+AnnotateDocument::AnnotateDocument(const ScreenImage& image, QObject* parent)
+    : AnnotateDocument(image, Defaults::shared(), BackgroundPictures::shared(), parent) {}
+
 std::unique_ptr<AnnotateDocument>
-AnnotateDocument::fromProject(const ProjectFile::Contents& contents, QObject* parent) {
-    auto document = std::make_unique<AnnotateDocument>(contents.image, parent);
+AnnotateDocument::fromProject(const ProjectFile::Contents& contents, Defaults& defaults,
+                              const BackgroundPictures& pictures, QObject* parent) {
+    auto document = std::make_unique<AnnotateDocument>(contents.image, defaults, pictures, parent);
     for (const Annotation& a : contents.annotations)
         if (AnnotationGeometry::isFinite(a))
             document->annotations_.append(a);
@@ -155,7 +163,7 @@ void AnnotateDocument::setShowBackgroundPanel(bool show) {
 // that mark as one undo step, unless the mark already looks that way.
 void AnnotateDocument::styleAssigned(StyleField field) {
     if (field == StyleField::arrowStyle)
-        AnnotateStyleDefaults::storeArrowStyle(arrowStyle_);
+        AnnotateStyleDefaults::storeArrowStyle(arrowStyle_, defaults_);
     persistStyle();
     if (suppressStyleApply_)
         return;
@@ -198,7 +206,7 @@ void AnnotateDocument::styleAssigned(StyleField field) {
 }
 
 void AnnotateDocument::persistStyle() {
-    AnnotateStyleDefaults::store(color_, lineWidth_);
+    AnnotateStyleDefaults::store(color_, lineWidth_, defaults_);
 }
 
 // ---- selection and marks
@@ -438,13 +446,14 @@ std::optional<BackgroundLayout> AnnotateDocument::composition() const {
 void AnnotateDocument::drawComposition(QPainter& painter, const std::optional<Annotation>& extra,
                                        const std::optional<QUuid>& hiding) {
     DocumentComposition::drawComposition(painter, renderInput(extra, hiding), contentBounds(),
-                                         background_, composition());
+                                         background_, composition(), pictures_);
 }
 
 ScreenImage AnnotateDocument::flattened() {
     // A drawing past the size bound cannot be made: the base is what there is.
     if (const auto layout = composition())
-        return DocumentComposition::flattenOnBackground(base_, renderInput(), *background_, *layout)
+        return DocumentComposition::flattenOnBackground(base_, renderInput(), *background_, *layout,
+                                                        pictures_)
             .value_or(base_);
     return flattenContent().value_or(base_);
 }

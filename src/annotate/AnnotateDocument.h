@@ -8,6 +8,7 @@
 #include "annotate/ProjectFile.h"
 #include "annotate/UndoHistory.h"
 #include "background/BackgroundLayout.h"
+#include "background/BackgroundPictures.h"
 #include "background/BackgroundStyle.h"
 #include "core/ScreenImage.h"
 #include "intelligence/SensitiveDetector.h"
@@ -23,12 +24,16 @@
 #include <memory>
 #include <optional>
 
+class Defaults;
+
 // The editable state of one annotated image: the base bitmap, the ordered marks on it, the
 // selection, the current tool and style, the optional background and the undo history.
 // Editor windows own one; the capture pipeline, the quick-access cards and the URL commands
 // use one without any window, to add redactions and take the flattened image.
 //
-// Observers connect to the change signals. Main thread only.
+// The document keeps the editor's style in the defaults it is handed and draws background
+// fills from the pictures it is handed. Observers connect to the change signals. Main thread
+// only.
 class AnnotateDocument : public QObject {
     Q_OBJECT
 public:
@@ -42,11 +47,19 @@ public:
 
     static constexpr qint64 backgroundMergeMs = 800;
 
+    AnnotateDocument(const ScreenImage& image, Defaults& defaults,
+                     const BackgroundPictures& pictures, QObject* parent = nullptr);
+    // The same on the shared defaults and pictures.
     explicit AnnotateDocument(const ScreenImage& image, QObject* parent = nullptr);
     // A document opened from a project file: its marks and background, with no undo step
     // and no changes.
     static std::unique_ptr<AnnotateDocument> fromProject(const ProjectFile::Contents& contents,
+                                                         Defaults& defaults,
+                                                         const BackgroundPictures& pictures,
                                                          QObject* parent = nullptr);
+    // The settings and background pictures this document was handed, for the editor's views.
+    Defaults& defaults() const { return defaults_; }
+    const BackgroundPictures& pictures() const { return pictures_; }
     // The project file of this document. Throws AnnotateError code 2 when an image cannot be
     // encoded.
     ProjectFile projectFile() const;
@@ -188,6 +201,8 @@ private:
     std::optional<ScreenImage> flattenContent();
     bool refuse(const QString& message);
 
+    Defaults& defaults_;
+    BackgroundPictures pictures_;
     ScreenImage base_;
     QList<Annotation> annotations_;
     std::optional<QUuid> selectedID_;

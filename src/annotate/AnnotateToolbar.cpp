@@ -170,7 +170,7 @@ void AnnotateToolbar::toggleBackground() {
     // Showing the panel on a document without a background gives it the saved default;
     // hiding the panel keeps the background.
     if (!doc_.showBackgroundPanel() && !doc_.background())
-        doc_.setBackground(BackgroundStyle::savedDefault());
+        doc_.setBackground(BackgroundStyle::savedDefault(doc_.defaults()));
     doc_.setShowBackgroundPanel(!doc_.showBackgroundPanel());
 }
 

@@ -76,7 +76,7 @@ void AnnotateToolbarRedaction::useAsDefault() {
     for (SensitiveDetector::Kind kind : SensitiveDetector::allKinds())
         if (kinds_.contains(kind))
             raw << SensitiveDetector::toString(kind);
-    IntelligencePrefs::redactKinds.set(raw);
+    IntelligencePrefs::redactKinds.set(raw, doc_.defaults());
 }
 
 void AnnotateToolbarRedaction::updateLabel() {

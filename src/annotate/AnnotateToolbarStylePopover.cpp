@@ -136,7 +136,7 @@ void AnnotateToolbarStylePopover::rebuild() {
         grid->addWidget(makeDot(colors[i], palette_), i / 6, i % 6, Qt::AlignCenter);
     rows->addLayout(grid);
 
-    const QList<QColor> recent = RecentColors::all();
+    const QList<QColor> recent = RecentColors::all(doc_.defaults());
     if (!recent.isEmpty()) {
         auto* row = new QHBoxLayout;
         row->setSpacing(1);
@@ -244,7 +244,7 @@ void AnnotateToolbarStylePopover::pickFromScreen() {
         if (!outcome.color || !doc)
             return;
         doc->setColor(*outcome.color);
-        RecentColors::add(*outcome.color);
+        RecentColors::add(*outcome.color, doc->defaults());
         TestLog::record(QStringLiteral("annotate-color"), {{"color", doc->color().name()}});
     });
 }
@@ -253,5 +253,5 @@ void AnnotateToolbarStylePopover::chooseCustomColor(const QColor& color) {
     if (!color.isValid())
         return;
     doc_.setColor(color);
-    RecentColors::add(color);
+    RecentColors::add(color, doc_.defaults());
 }

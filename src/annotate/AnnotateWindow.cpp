@@ -55,7 +55,7 @@ AnnotateWindow::AnnotateWindow(AnnotateDocument& doc, const AnnotateActions& act
     row->addLayout(canvasArea, 1);
 
     // The background inspector, shown while the document asks for it.
-    sidePanel_ = new BackgroundInspector(&doc_);
+    sidePanel_ = new BackgroundInspector(doc_);
     sidePanel_->setFixedWidth(BackgroundInspector::panelWidth);
     row->addWidget(sidePanel_);
     connect(&doc_, &AnnotateDocument::showBackgroundPanelChanged, this,

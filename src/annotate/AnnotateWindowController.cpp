@@ -9,6 +9,7 @@
 #include "annotate/AnnotateWindowGeometry.h"
 #include "annotate/AnnotateWindowWriteBack.h"
 #include "annotate/ProjectFile.h"
+#include "core/Defaults.h"
 #include "core/FailureMessage.h"
 #include "core/Prefs.h"
 #include "core/ScreenGeometry.h"
@@ -118,19 +119,37 @@ AnnotateWindowController::~AnnotateWindowController() {
 }
 
 AnnotateWindowController*
+AnnotateWindowController::open(Navigator& navigator, HistoryStore& library, Defaults& defaults,
+                               const BackgroundPictures& pictures, const ScreenImage& image,
+                               std::optional<QUuid> historyID, CloseCallback onClose,
+                               QObject* onCloseOwner) {
+    auto doc = std::make_unique<AnnotateDocument>(image, defaults, pictures);
+    return show(std::unique_ptr<AnnotateWindowController>(new AnnotateWindowController(
+        navigator, std::move(doc), image, &library, historyID, std::move(onClose), onCloseOwner)));
+}
+
+AnnotateWindowController*
 AnnotateWindowController::open(Navigator& navigator, HistoryStore& library,
                                const ScreenImage& image, std::optional<QUuid> historyID,
                                CloseCallback onClose, QObject* onCloseOwner) {
-    auto doc = std::make_unique<AnnotateDocument>(image);
-    return show(std::unique_ptr<AnnotateWindowController>(new AnnotateWindowController(
-        navigator, std::move(doc), image, &library, historyID, std::move(onClose), onCloseOwner)));
+    return open(navigator, library, Defaults::shared(), BackgroundPictures::shared(), image,
+                historyID, std::move(onClose), onCloseOwner);
 }
 
 AnnotateWindowController* AnnotateWindowController::open(Navigator& navigator,
                                                          const ScreenImage& image,
                                                          CloseCallback onClose,
                                                          QObject* onCloseOwner) {
-    auto doc = std::make_unique<AnnotateDocument>(image);
+    return open(navigator, Defaults::shared(), BackgroundPictures::shared(), image,
+                std::move(onClose), onCloseOwner);
+}
+
+AnnotateWindowController* AnnotateWindowController::open(Navigator& navigator, Defaults& defaults,
+                                                         const BackgroundPictures& pictures,
+                                                         const ScreenImage& image,
+                                                         CloseCallback onClose,
+                                                         QObject* onCloseOwner) {
+    auto doc = std::make_unique<AnnotateDocument>(image, defaults, pictures);
     return show(std::unique_ptr<AnnotateWindowController>(
         new AnnotateWindowController(navigator, std::move(doc), image, nullptr, std::nullopt,
                                      std::move(onClose), onCloseOwner)));
@@ -160,44 +179,53 @@ AnnotateWindowController::show(std::unique_ptr<AnnotateWindowController> control
 
 QFuture<AnnotateWindowController*> AnnotateWindowController::open(Navigator& navigator,
                                                                   const QString& path) {
+    return open(navigator, Defaults::shared(), BackgroundPictures::shared(), path);
+}
+
+QFuture<AnnotateWindowController*>
+AnnotateWindowController::open(Navigator& navigator, Defaults& defaults,
+                               const BackgroundPictures& pictures, const QString& path) {
     if (ProjectFile::isProjectPath(path)) {
         return QtConcurrent::run([path] {
                    return std::make_shared<ProjectFile::Contents>(ProjectFile::read(path));
                })
-            .then(qApp,
-                  [&navigator, path](QFuture<std::shared_ptr<ProjectFile::Contents>> read)
-                      -> AnnotateWindowController* {
-                      std::shared_ptr<ProjectFile::Contents> contents;
-                      try {
-                          contents = read.result();
-                      } catch (const UserError& error) {
-                          HUD::show("Could not open project", error.message(), kFailSymbol,
-                                    kFailSeconds);
-                          return nullptr;
-                      } catch (const std::exception&) {
-                          HUD::show("Could not open project", fileName(path), kFailSymbol,
-                                    kFailSeconds);
-                          return nullptr;
-                      }
-                      // The project's marks and background make no undo step and no change, so
-                      // closing an untouched project asks nothing.
-                      auto* c = show(
-                          std::unique_ptr<AnnotateWindowController>(new AnnotateWindowController(
-                              navigator, AnnotateDocument::fromProject(*contents), contents->image,
-                              nullptr, std::nullopt, {}, nullptr)));
-                      c->projectURL_ = path;
-                      c->window_->setWindowTitle(fileName(path));
-                      return c;
-                  });
+            .then(
+                qApp,
+                [&navigator, &defaults, pictures,
+                 path](QFuture<std::shared_ptr<ProjectFile::Contents>> read)
+                    -> AnnotateWindowController* {
+                    std::shared_ptr<ProjectFile::Contents> contents;
+                    try {
+                        contents = read.result();
+                    } catch (const UserError& error) {
+                        HUD::show("Could not open project", error.message(), kFailSymbol,
+                                  kFailSeconds);
+                        return nullptr;
+                    } catch (const std::exception&) {
+                        HUD::show("Could not open project", fileName(path), kFailSymbol,
+                                  kFailSeconds);
+                        return nullptr;
+                    }
+                    // The project's marks and background make no undo step and no change, so
+                    // closing an untouched project asks nothing.
+                    auto* c =
+                        show(std::unique_ptr<AnnotateWindowController>(new AnnotateWindowController(
+                            navigator, AnnotateDocument::fromProject(*contents, defaults, pictures),
+                            contents->image, nullptr, std::nullopt, {}, nullptr)));
+                    c->projectURL_ = path;
+                    c->window_->setWindowTitle(fileName(path));
+                    return c;
+                });
     }
     return ImageExport::loadAsync(path).then(
         qApp,
-        [&navigator, path](const std::optional<ScreenImage>& image) -> AnnotateWindowController* {
+        [&navigator, &defaults, pictures,
+         path](const std::optional<ScreenImage>& image) -> AnnotateWindowController* {
             if (!image || image->isNull()) {
                 HUD::show("Could not open image", fileName(path), kFailSymbol, kFailSeconds);
                 return nullptr;
             }
-            auto* c = open(navigator, *image);
+            auto* c = open(navigator, defaults, pictures, *image);
             c->savedURL_ = path;
             c->window_->setWindowTitle(fileName(path));
             return c;
@@ -205,6 +233,11 @@ QFuture<AnnotateWindowController*> AnnotateWindowController::open(Navigator& nav
 }
 
 void AnnotateWindowController::openFromFile(Navigator& navigator) {
+    openFromFile(navigator, Defaults::shared(), BackgroundPictures::shared());
+}
+
+void AnnotateWindowController::openFromFile(Navigator& navigator, Defaults& defaults,
+                                            const BackgroundPictures& pictures) {
     // Not modal on the application: the dialog answers through a signal, so no nested event
     // loop runs and other windows keep working.
     auto* dialog = new QFileDialog(nullptr, QStringLiteral("Open Image in Annotate"),
@@ -214,7 +247,9 @@ void AnnotateWindowController::openFromFile(Navigator& navigator) {
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     QObject::connect(dialog, &QFileDialog::fileSelected, qApp,
-                     [&navigator](const QString& path) { open(navigator, path); });
+                     [&navigator, &defaults, pictures](const QString& path) {
+                         open(navigator, defaults, pictures, path);
+                     });
     dialog->show();
     dialog->raise();
     dialog->activateWindow();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "annotate/AnnotateActions.h"
+#include "background/BackgroundPictures.h"
 #include "core/ScreenImage.h"
 
 #include <QFuture>
@@ -17,6 +18,7 @@
 class AnnotateCanvasView;
 class AnnotateDocument;
 class AnnotateWindow;
+class Defaults;
 class HistoryStore;
 class Navigator;
 
@@ -37,21 +39,39 @@ public:
     // that item of `library` when the window closes, whoever opened it; callers must not
     // write it again. `onClose` runs on closing; when `onCloseOwner` is given it runs (and
     // counts as receiving the result) only while that object is alive. Pin and Copy Text go
-    // through `navigator`; it and the library must outlive the window.
+    // through `navigator`. It, the library, `defaults` (where the editor keeps its style) and
+    // the caches of `pictures` (what background fills draw) must outlive the window.
     static AnnotateWindowController* open(Navigator& navigator, HistoryStore& library,
+                                          Defaults& defaults, const BackgroundPictures& pictures,
                                           const ScreenImage& image,
                                           std::optional<QUuid> historyID = std::nullopt,
                                           CloseCallback onClose = {},
                                           QObject* onCloseOwner = nullptr);
     // The same on an image that is no library item.
+    static AnnotateWindowController* open(Navigator& navigator, Defaults& defaults,
+                                          const BackgroundPictures& pictures,
+                                          const ScreenImage& image, CloseCallback onClose = {},
+                                          QObject* onCloseOwner = nullptr);
+    // The same on the shared defaults and pictures.
+    static AnnotateWindowController* open(Navigator& navigator, HistoryStore& library,
+                                          const ScreenImage& image,
+                                          std::optional<QUuid> historyID = std::nullopt,
+                                          CloseCallback onClose = {},
+                                          QObject* onCloseOwner = nullptr);
+    // The same on an image that is no library item, on the shared defaults and pictures.
     static AnnotateWindowController* open(Navigator& navigator, const ScreenImage& image,
                                           CloseCallback onClose = {},
                                           QObject* onCloseOwner = nullptr);
     // Opens an image file (plain Save then writes back into it) or, for a ".vistrelx" file
     // in any letter case, a project. Reads on a worker; the future gives the new controller,
     // or null after telling the user that the file could not be opened.
+    static QFuture<AnnotateWindowController*> open(Navigator& navigator, Defaults& defaults,
+                                                   const BackgroundPictures& pictures,
+                                                   const QString& path);
     static QFuture<AnnotateWindowController*> open(Navigator& navigator, const QString& path);
     // Asks for an image or project file and opens it.
+    static void openFromFile(Navigator& navigator, Defaults& defaults,
+                             const BackgroundPictures& pictures);
     static void openFromFile(Navigator& navigator);
     static const QList<AnnotateWindowController*>& openControllers();
 

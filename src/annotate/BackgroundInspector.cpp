@@ -56,9 +56,10 @@ QString aspectValue(BackgroundStyle::Aspect aspect) {
 
 } // namespace
 
-BackgroundInspector::BackgroundInspector(AnnotateDocument* document, QWidget* parent)
+BackgroundInspector::BackgroundInspector(AnnotateDocument& document, QWidget* parent)
     : QWidget(parent)
-    , document_(document) {
+    , document_(&document)
+    , defaults_(document.defaults()) {
     setFixedWidth(panelWidth);
     setAttribute(Qt::WA_StyledBackground, false);
 
@@ -75,7 +76,7 @@ BackgroundInspector::BackgroundInspector(AnnotateDocument* document, QWidget* pa
     column->addWidget(header);
     connect(switch_, &QAbstractButton::toggled, this, [this](bool on) {
         if (document_ && !refreshing_)
-            document_->setBackground(on ? std::optional(BackgroundStyle::savedDefault())
+            document_->setBackground(on ? std::optional(BackgroundStyle::savedDefault(defaults_))
                                         : std::nullopt);
     });
 
@@ -243,7 +244,7 @@ QWidget* BackgroundInspector::buildLayout() {
 BackgroundStyle BackgroundInspector::currentStyle() const {
     if (document_ && document_->background())
         return *document_->background();
-    return BackgroundStyle::savedDefault();
+    return BackgroundStyle::savedDefault(defaults_);
 }
 
 double BackgroundInspector::sectionsOpacity() const {
@@ -307,8 +308,8 @@ void BackgroundInspector::pickWallpaper() {
         return;
     // The canvas redraws once with what the cache holds, and again with the new picture.
     AnnotateDocument* document = document_;
-    BackgroundRenderer::refreshWallpaper(screen).then(
-        document, [document] { Q_EMIT document->backgroundChanged(); });
+    BackgroundRenderer::refreshWallpaper(screen, document->pictures().wallpaper)
+        .then(document, [document] { Q_EMIT document->backgroundChanged(); });
 }
 
 void BackgroundInspector::showImagePanel() {
@@ -327,7 +328,7 @@ void BackgroundInspector::showColorPanel() {
 
 void BackgroundInspector::saveAsDefault() {
     // The confirmation only follows a default that was really stored.
-    if (BackgroundStyle::setSavedDefault(currentStyle()))
+    if (BackgroundStyle::setSavedDefault(currentStyle(), defaults_))
         HUD::show(QStringLiteral("Saved as default background"),
                   QStringLiteral("checkmark.circle.fill"), 1.6);
 }

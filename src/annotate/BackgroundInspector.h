@@ -10,6 +10,7 @@ class AccentSwitchStyle;
 class AlignmentGrid;
 class AnnotateDocument;
 class BackgroundSwatch;
+class Defaults;
 class LabeledSlider;
 class PillSegmented;
 class QAbstractButton;
@@ -23,7 +24,8 @@ class QScrollArea;
 class BackgroundInspector : public QWidget {
     Q_OBJECT
 public:
-    explicit BackgroundInspector(AnnotateDocument* document, QWidget* parent = nullptr);
+    // The saved default is read from and stored in the document's defaults.
+    explicit BackgroundInspector(AnnotateDocument& document, QWidget* parent = nullptr);
 
     // The document's background, else the saved default.
     BackgroundStyle currentStyle() const;
@@ -69,6 +71,7 @@ private:
     void saveAsDefault();
 
     QPointer<AnnotateDocument> document_;
+    Defaults& defaults_;
     bool refreshing_ = false; // controls are being set from the document
     AccentSwitchStyle* switch_ = nullptr;
     QScrollArea* scroll_ = nullptr;

@@ -70,12 +70,13 @@ std::optional<BackgroundLayout> composition(const ScreenImage& base, const QRect
 
 void drawComposition(QPainter& painter, const AnnotationRenderer::Input& input,
                      const QRectF& contentBounds, const std::optional<BackgroundStyle>& background,
-                     const std::optional<BackgroundLayout>& layout) {
+                     const std::optional<BackgroundLayout>& layout,
+                     const BackgroundPictures& pictures) {
     if (!background || !layout) {
         drawContent(painter, input, contentBounds);
         return;
     }
-    BackgroundRenderer::drawBackground(painter, *layout, *background);
+    BackgroundRenderer::drawBackground(painter, *layout, *background, pictures);
     painter.save();
     if (background->clipContent)
         painter.setClipPath(layout->framePath(), Qt::IntersectClip);
@@ -88,7 +89,8 @@ void drawComposition(QPainter& painter, const AnnotationRenderer::Input& input,
 std::optional<ScreenImage> flattenOnBackground(const ScreenImage& base,
                                                const AnnotationRenderer::Input& input,
                                                const BackgroundStyle& background,
-                                               const BackgroundLayout& layout) {
+                                               const BackgroundLayout& layout,
+                                               const BackgroundPictures& pictures) {
     const double k = base.scale > 0 ? base.scale : 1;
     const QSize pixels(int(std::round(layout.canvasSize.width() * k)),
                        int(std::round(layout.canvasSize.height() * k)));
@@ -100,7 +102,7 @@ std::optional<ScreenImage> flattenOnBackground(const ScreenImage& base,
     canvas.fill(Qt::transparent);
     QPainter painter(&canvas);
     painter.scale(k, k);
-    drawComposition(painter, input, layout.sourceRect, background, layout);
+    drawComposition(painter, input, layout.sourceRect, background, layout, pictures);
     painter.end();
     return ScreenImage{canvas, base.scale};
 }

@@ -2,6 +2,7 @@
 
 #include "annotate/AnnotationRenderer.h"
 #include "background/BackgroundLayout.h"
+#include "background/BackgroundPictures.h"
 #include "background/BackgroundStyle.h"
 #include "core/ScreenImage.h"
 
@@ -37,16 +38,19 @@ std::optional<BackgroundLayout> composition(const ScreenImage& base, const QRect
 
 // The whole composition into a painter whose user space is canvas points (document points
 // without a background): the background with its frame and shadow, then base and marks,
-// clipped to the rounded frame when the style clips and always to the part shown.
+// clipped to the rounded frame when the style clips and always to the part shown. Picture
+// fills come from `pictures`.
 void drawComposition(QPainter& painter, const AnnotationRenderer::Input& input,
                      const QRectF& contentBounds, const std::optional<BackgroundStyle>& background,
-                     const std::optional<BackgroundLayout>& layout);
+                     const std::optional<BackgroundLayout>& layout,
+                     const BackgroundPictures& pictures);
 
 // The composition on a background in one bitmap at the base's scale, the canvas's size. None
 // when the bitmap would pass RasterEdits' bound or cannot be made.
 std::optional<ScreenImage> flattenOnBackground(const ScreenImage& base,
                                                const AnnotationRenderer::Input& input,
                                                const BackgroundStyle& background,
-                                               const BackgroundLayout& layout);
+                                               const BackgroundLayout& layout,
+                                               const BackgroundPictures& pictures);
 
 } // namespace DocumentComposition

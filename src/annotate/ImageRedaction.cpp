@@ -1,13 +1,15 @@
 #include "annotate/ImageRedaction.h"
 
 #include "annotate/AnnotateDocument.h"
+#include "core/Defaults.h"
 #include "intelligence/SensitiveDetector.h"
 
 namespace ImageRedaction {
 
-QFuture<Result> redact(const ScreenImage& image) {
+QFuture<Result> redactWith(const ScreenImage& image, Defaults& defaults,
+                           const BackgroundPictures& pictures) {
     // A document without a window: the redactions are its pixelate marks.
-    auto* document = new AnnotateDocument(image);
+    auto* document = new AnnotateDocument(image, defaults, pictures);
     return document->autoRedact(SensitiveDetector::enabledKinds())
         .then(document, [document, image](QFuture<QList<SensitiveDetector::Finding>> done) {
             document->deleteLater();
@@ -17,6 +19,10 @@ QFuture<Result> redact(const ScreenImage& image) {
             return Result{document->flattened(), SensitiveDetector::summary(findings),
                           int(findings.size())};
         });
+}
+
+QFuture<Result> redact(const ScreenImage& image) {
+    return redactWith(image, Defaults::shared(), BackgroundPictures::shared());
 }
 
 } // namespace ImageRedaction

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "background/BackgroundPictures.h"
 #include "core/ScreenImage.h"
 
 #include <QFuture>
 #include <QString>
+
+class Defaults;
 
 // Redaction of a whole image without an editor: a window-less document covers every
 // sensitive finding of the enabled kinds ("redactKinds") with a pixelate mark and is
@@ -17,7 +20,11 @@ struct Result {
 };
 
 // Runs detection off the GUI thread; the result arrives on the GUI thread. Fails (the
-// future holds the exception) when detection cannot run. GUI thread only.
+// future holds the exception) when detection cannot run. The document works on `defaults`
+// and `pictures`. GUI thread only.
+QFuture<Result> redactWith(const ScreenImage& image, Defaults& defaults,
+                           const BackgroundPictures& pictures);
+// The same on the shared defaults and pictures.
 QFuture<Result> redact(const ScreenImage& image);
 
 } // namespace ImageRedaction

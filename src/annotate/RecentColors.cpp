@@ -10,20 +10,24 @@ constexpr qsizetype maxCount = 8;
 
 } // namespace
 
-QList<QColor> all() {
+QList<QColor> all(const Defaults& defaults) {
     QList<QColor> colors;
-    for (const QString& text : AnnotatePrefs::recentColors.value())
+    for (const QString& text : AnnotatePrefs::recentColors.value(defaults))
         if (const auto color = ColorHelpers::fromHex(text))
             colors.append(*color);
     return colors;
 }
 
-void add(const QColor& color) {
+void add(const QColor& color, Defaults& defaults) {
     const QString hex = ColorHelpers::hexString(color);
-    QStringList list = AnnotatePrefs::recentColors.value();
+    QStringList list = AnnotatePrefs::recentColors.value(defaults);
     list.removeAll(hex);
     list.prepend(hex);
-    AnnotatePrefs::recentColors.set(list.mid(0, maxCount));
+    AnnotatePrefs::recentColors.set(list.mid(0, maxCount), defaults);
+}
+
+void add(const QColor& color) {
+    add(color, Defaults::shared());
 }
 
 } // namespace RecentColors

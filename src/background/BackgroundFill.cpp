@@ -21,11 +21,11 @@ void drawFallback(QPainter& painter, int preset, const QRectF& rect) {
 
 // A stored style may name any file: on the GUI thread the picture loads in the background
 // and the fallback shows until it is there; exports on workers load it at once.
-std::optional<QImage> picture(const QString& path) {
+std::optional<QImage> picture(BackgroundImageCache& cache, const QString& path) {
     const QCoreApplication* app = QCoreApplication::instance();
     if (app && QThread::currentThread() != app->thread())
-        return BackgroundImageCache::shared().imageNow(path);
-    return BackgroundImageCache::shared().image(path);
+        return cache.imageNow(path);
+    return cache.image(path);
 }
 
 } // namespace
@@ -64,7 +64,8 @@ void drawAspectFill(QPainter& painter, const QImage& image, const QRectF& rect) 
     painter.restore();
 }
 
-void drawFill(QPainter& painter, const BackgroundStyle::Fill& fill, const QRectF& rect) {
+void drawFill(QPainter& painter, const BackgroundStyle::Fill& fill, const QRectF& rect,
+              const BackgroundPictures& pictures) {
     using Kind = BackgroundStyle::Fill::Kind;
     switch (fill.kind) {
     case Kind::preset:
@@ -74,13 +75,13 @@ void drawFill(QPainter& painter, const BackgroundStyle::Fill& fill, const QRectF
         painter.fillRect(rect, ColorHelpers::fromHex(fill.text).value_or(QColor(Qt::white)));
         return;
     case Kind::image:
-        if (const auto image = picture(fill.text))
+        if (const auto image = picture(pictures.images, fill.text))
             drawAspectFill(painter, *image, rect);
         else
             drawFallback(painter, BackgroundPresets::sunset, rect);
         return;
     case Kind::wallpaper:
-        if (const auto image = WallpaperCache::shared().picture())
+        if (const auto image = pictures.wallpaper.picture())
             drawAspectFill(painter, *image, rect);
         else
             drawFallback(painter, BackgroundPresets::ocean, rect);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "background/BackgroundPictures.h"
 #include "background/BackgroundPresets.h"
 #include "background/BackgroundStyle.h"
 
@@ -22,7 +23,8 @@ void drawAspectFill(QPainter& painter, const QImage& picture, const QRectF& rect
 
 // The fill over the rectangle: a preset (index clamped to the table), a colour (white when
 // the text does not parse), a picture file or the cached wallpaper (the "Sunset" and "Ocean"
-// gradients while they are not there), or transparent pixels.
-void drawFill(QPainter& painter, const BackgroundStyle::Fill& fill, const QRectF& rect);
+// gradients while they are not there), or transparent pixels. Pictures come from `pictures`.
+void drawFill(QPainter& painter, const BackgroundStyle::Fill& fill, const QRectF& rect,
+              const BackgroundPictures& pictures);
 
 } // namespace BackgroundFill

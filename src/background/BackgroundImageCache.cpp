@@ -18,6 +18,10 @@ BackgroundImageCache::BackgroundImageCache() {
         moveToThread(QCoreApplication::instance()->thread());
 }
 
+BackgroundImageCache::~BackgroundImageCache() {
+    loads_.waitForDone();
+}
+
 QImage BackgroundImageCache::load(const QString& path) {
     const auto bytes = BoundedImage::readRegularFile(path);
     return bytes ? BoundedImage::decode(*bytes) : QImage();
@@ -53,7 +57,7 @@ std::optional<QImage> BackgroundImageCache::image(const QString& path) {
             return it->state == State::ready ? std::optional<QImage>(it->image) : std::nullopt;
         entries_.insert(key, Entry{});
     }
-    QtConcurrent::run([this, path] {
+    QtConcurrent::run(&loads_, [this, path] {
         return read(path);
     }).then(this, [this, path, key](const QImage& img) {
         store(key, img);

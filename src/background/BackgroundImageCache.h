@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 #include <functional>
 #include <optional>
 
@@ -17,6 +18,10 @@
 class BackgroundImageCache : public QObject {
     Q_OBJECT
 public:
+    // Built once by the shell and handed to the views and renderers that draw fills.
+    BackgroundImageCache();
+    // Waits for the loads that are still running.
+    ~BackgroundImageCache() override;
     static BackgroundImageCache& shared();
 
     // The picture if it has been loaded; otherwise none, and the first request of a path (at
@@ -40,7 +45,6 @@ Q_SIGNALS:
     void loaded(const QString& path);
 
 private:
-    BackgroundImageCache();
     // The path with the file's modification time.
     static QString keyOf(const QString& path);
     QImage read(const QString& path);
@@ -55,4 +59,5 @@ private:
     QHash<QString, Entry> entries_; // by keyOf
     QStringList order_;             // oldest first
     Loader loader_;
+    QThreadPool loads_; // the reads, so that the cache can wait for them before it goes
 };

@@ -38,17 +38,19 @@ BackgroundLayout layout(const QRectF& contentBounds, const ScreenImage* image,
     return BackgroundLayout::make(contentBounds, image, style);
 }
 
-void drawBackground(QPainter& painter, const BackgroundLayout& layout,
-                    const BackgroundStyle& style) {
+void drawBackground(QPainter& painter, const BackgroundLayout& layout, const BackgroundStyle& style,
+                    const BackgroundPictures& pictures) {
     painter.save();
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    BackgroundFill::drawFill(painter, style.fill, QRectF(QPointF(0, 0), layout.canvasSize));
+    BackgroundFill::drawFill(painter, style.fill, QRectF(QPointF(0, 0), layout.canvasSize),
+                             pictures);
     if (style.clipContent)
         drawFrame(painter, layout, style);
     painter.restore();
 }
 
-ScreenImage render(const ScreenImage& image, const BackgroundStyle& style) {
+ScreenImage render(const ScreenImage& image, const BackgroundStyle& style,
+                   const BackgroundPictures& pictures) {
     if (image.isNull())
         return image;
     const double k = std::isfinite(image.scale) && image.scale > 0 ? image.scale : 1;
@@ -68,7 +70,7 @@ ScreenImage render(const ScreenImage& image, const BackgroundStyle& style) {
     QPainter painter(&canvas);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     painter.scale(k, k);
-    drawBackground(painter, frame, style);
+    drawBackground(painter, frame, style, pictures);
     if (style.clipContent)
         painter.setClipPath(frame.framePath());
     painter.translate(frame.contentOffset());
@@ -78,8 +80,16 @@ ScreenImage render(const ScreenImage& image, const BackgroundStyle& style) {
     return ScreenImage{canvas, image.scale};
 }
 
+ScreenImage render(const ScreenImage& image, const BackgroundStyle& style) {
+    return render(image, style, BackgroundPictures::shared());
+}
+
+QFuture<void> refreshWallpaper(QScreen* screen, WallpaperCache& wallpaper) {
+    return wallpaper.refresh(screen);
+}
+
 QFuture<void> refreshWallpaper(QScreen* screen) {
-    return WallpaperCache::shared().refresh(screen);
+    return refreshWallpaper(screen, BackgroundPictures::shared().wallpaper);
 }
 
 } // namespace BackgroundRenderer

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "background/BackgroundLayout.h"
+#include "background/BackgroundPictures.h"
 #include "background/BackgroundStyle.h"
 #include "background/MarginBalance.h"
 #include "core/ScreenImage.h"
@@ -33,15 +34,20 @@ BackgroundLayout layout(const QRectF& contentBounds, const ScreenImage* image,
 
 // Everything but the content: the fill over the canvas and, with clipContent, the frame in
 // the inset colour with its shadow.
-void drawBackground(QPainter& painter, const BackgroundLayout& layout,
-                    const BackgroundStyle& style);
+void drawBackground(QPainter& painter, const BackgroundLayout& layout, const BackgroundStyle& style,
+                    const BackgroundPictures& pictures);
 
 // The image on the style's background, at the image's scale; the image itself when the
 // canvas would be too large or cannot be made.
+ScreenImage render(const ScreenImage& image, const BackgroundStyle& style,
+                   const BackgroundPictures& pictures);
+// The same with the process-wide pictures.
 ScreenImage render(const ScreenImage& image, const BackgroundStyle& style);
 
 // Loads the desktop picture of `screen` into the cache that wallpaper fills draw (none: does
 // nothing). Finishes on the GUI thread; callers redraw afterwards.
+QFuture<void> refreshWallpaper(QScreen* screen, WallpaperCache& wallpaper);
+// The same into the process-wide cache.
 QFuture<void> refreshWallpaper(QScreen* screen);
 
 } // namespace BackgroundRenderer

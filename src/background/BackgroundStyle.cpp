@@ -144,8 +144,8 @@ BackgroundStyle BackgroundStyle::fromJson(const QByteArray& bytes) {
     return fromJson(QJsonValue(JsonFields::parseObject(bytes)));
 }
 
-BackgroundStyle BackgroundStyle::savedDefault() {
-    const auto data = AnnotatePrefs::backgroundDefaultStyle.stored();
+BackgroundStyle BackgroundStyle::savedDefault(const Defaults& defaults) {
+    const auto data = AnnotatePrefs::backgroundDefaultStyle.stored(defaults);
     if (!data || data->isEmpty())
         return {};
     try {
@@ -155,7 +155,11 @@ BackgroundStyle BackgroundStyle::savedDefault() {
     }
 }
 
-bool BackgroundStyle::setSavedDefault(const BackgroundStyle& style) {
+BackgroundStyle BackgroundStyle::savedDefault() {
+    return savedDefault(Defaults::shared());
+}
+
+bool BackgroundStyle::setSavedDefault(const BackgroundStyle& style, Defaults& defaults) {
     // JSON has no NaN or infinity: such a style would be stored as text that no longer
     // decodes, and reading it back would quietly give the built-in style.
     const QByteArray json = style.toJson();
@@ -165,8 +169,12 @@ bool BackgroundStyle::setSavedDefault(const BackgroundStyle& style) {
     } catch (const DecodingError&) {
         return false;
     }
-    AnnotatePrefs::backgroundDefaultStyle.set(json);
-    return AnnotatePrefs::backgroundDefaultStyle.stored() == json;
+    AnnotatePrefs::backgroundDefaultStyle.set(json, defaults);
+    return AnnotatePrefs::backgroundDefaultStyle.stored(defaults) == json;
+}
+
+bool BackgroundStyle::setSavedDefault(const BackgroundStyle& style) {
+    return setSavedDefault(style, Defaults::shared());
 }
 
 namespace BackgroundAspects {

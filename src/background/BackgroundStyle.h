@@ -6,6 +6,8 @@
 #include <array>
 #include <optional>
 
+class Defaults;
+
 // How an image is placed on a background: a rounded frame with an optional inset border and
 // a drop shadow, on a padded canvas with a fill, optionally widened to an aspect ratio.
 // Stored as JSON in project files, Studio projects and the saved default; no field is
@@ -70,9 +72,13 @@ struct BackgroundStyle {
 
     // The user's default style under "backgroundDefaultStyle"; the built-in style when it is
     // missing or does not decode.
+    static BackgroundStyle savedDefault(const Defaults& defaults);
+    // The same from the shared defaults.
     static BackgroundStyle savedDefault();
     // Stores the style; false (and nothing stored) when it cannot be stored so that it reads
     // back equal, such as a style holding a NaN.
+    static bool setSavedDefault(const BackgroundStyle& style, Defaults& defaults);
+    // The same into the shared defaults.
     static bool setSavedDefault(const BackgroundStyle& style);
 };
 

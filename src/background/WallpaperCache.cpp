@@ -28,15 +28,15 @@ WallpaperCache& WallpaperCache::shared() {
 }
 
 std::optional<QImage> WallpaperCache::picture() const {
-    QMutexLocker lock(&mutex_);
-    return picture_.isNull() ? std::nullopt : std::optional<QImage>(picture_);
+    QMutexLocker lock(&picture_->mutex);
+    return picture_->image.isNull() ? std::nullopt : std::optional<QImage>(picture_->image);
 }
 
 void WallpaperCache::setPicture(const QImage& picture) {
     if (picture.isNull())
         return;
-    QMutexLocker lock(&mutex_);
-    picture_ = picture;
+    QMutexLocker lock(&picture_->mutex);
+    picture_->image = picture;
 }
 
 QFuture<void> WallpaperCache::refresh(QScreen* screen) {
@@ -47,9 +47,12 @@ QFuture<void> WallpaperCache::refresh(QScreen* screen) {
     // A failed read keeps the picture of an earlier refresh.
     return Async::run([source, area = display->geometry] { return source->wallpaper(area); })
         .then(QCoreApplication::instance(),
-              [this](const std::optional<QImage>& found) {
-                  if (found)
-                      setPicture(*found);
+              [kept = std::weak_ptr<Picture>(picture_)](const std::optional<QImage>& found) {
+                  const std::shared_ptr<Picture> picture = kept.lock();
+                  if (!found || found->isNull() || !picture)
+                      return;
+                  QMutexLocker lock(&picture->mutex);
+                  picture->image = *found;
               })
         .onFailed(QCoreApplication::instance(), [] {});
 }

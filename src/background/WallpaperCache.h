@@ -3,6 +3,7 @@
 #include <QFuture>
 #include <QImage>
 #include <QMutex>
+#include <memory>
 #include <optional>
 
 class QScreen;
@@ -12,6 +13,8 @@ class QScreen;
 // refreshed last is the picture every wallpaper fill shows.
 class WallpaperCache {
 public:
+    // Built once by the shell and handed to the views and renderers that draw fills.
+    WallpaperCache() = default;
     static WallpaperCache& shared();
 
     // The picture of the latest successful refresh.
@@ -24,7 +27,10 @@ public:
     QFuture<void> refresh(QScreen* screen);
 
 private:
-    WallpaperCache() = default;
-    mutable QMutex mutex_;
-    QImage picture_;
+    struct Picture {
+        QMutex mutex;
+        QImage image;
+    };
+    // Shared with running refreshes, which drop what they found once the cache is gone.
+    std::shared_ptr<Picture> picture_ = std::make_shared<Picture>();
 };

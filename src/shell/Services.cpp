@@ -146,10 +146,11 @@ CaptureEnvironment Services::captureEnvironment() {
                              const std::optional<QString>& savedPath) {
         cards_->present(QuickAccessEntry{image, historyID, savedPath, std::nullopt});
     };
-    env.redact = [](const ScreenImage& image) {
-        return ImageRedaction::redact(image).then([](const ImageRedaction::Result& result) {
-            return CaptureEnvironment::Redaction{result.image, result.summary};
-        });
+    env.redact = [this](const ScreenImage& image) {
+        return ImageRedaction::redactWith(image, defaults_, BackgroundPictures::shared())
+            .then([](const ImageRedaction::Result& result) {
+                return CaptureEnvironment::Redaction{result.image, result.summary};
+            });
     };
     env.smartRename = [this](const QString& path, const ScreenImage& image) {
         return intelligenceTools().smartRename(path, image);

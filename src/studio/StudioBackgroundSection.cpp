@@ -149,7 +149,7 @@ StudioBackgroundSection::StudioBackgroundSection(StudioModel& model, QWidget* pa
 
     connect(&model_, &StudioModel::settingsChanged, this, &StudioBackgroundSection::refresh);
     // A picture that finished loading is drawn at once.
-    connect(&BackgroundImageCache::shared(), &BackgroundImageCache::loaded, this,
+    connect(&model_.pictures().images, &BackgroundImageCache::loaded, this,
             [this](const QString& path) {
                 const Fill& fill = model_.settings().background().fill;
                 if (fill.kind == Fill::Kind::image && fill.text == path)
@@ -176,7 +176,7 @@ QImage StudioBackgroundSection::imagePicture() {
     const Fill& fill = model_.settings().background().fill;
     if (fill.kind != Fill::Kind::image)
         return {};
-    const std::optional<QImage> picture = BackgroundImageCache::shared().image(fill.text);
+    const std::optional<QImage> picture = model_.pictures().images.image(fill.text);
     if (!picture || picture->isNull())
         return {};
     if (picture->cacheKey() != thumbnailSource_) {
@@ -207,9 +207,9 @@ void StudioBackgroundSection::pressWallpaper() {
     // Every press fetches the desktop picture again, so a changed one shows; the preview
     // is then drawn again without building the movie anew.
     StudioModel* model = &model_;
-    BackgroundRenderer::refreshWallpaper(ScreenGeometry::screenWithMouse()).then(model, [model] {
-        model->rebuild(false);
-    });
+    BackgroundRenderer::refreshWallpaper(ScreenGeometry::screenWithMouse(),
+                                         model->pictures().wallpaper)
+        .then(model, [model] { model->rebuild(false); });
 }
 
 void StudioBackgroundSection::showColorPanel() {

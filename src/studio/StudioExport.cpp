@@ -141,8 +141,7 @@ bool exportMovieBlocking(const QString& source, std::shared_ptr<const StudioRend
 }
 
 QFuture<void> exportMovie(QString source, std::shared_ptr<const StudioRenderer> renderer, bool gif,
-                          QString to) {
-    const GifOptions gifs = gifOptions(Defaults::shared());
+                          QString to, GifOptions gifs) {
     return QtConcurrent::run(
         QThreadPool::globalInstance(), [source = std::move(source), renderer = std::move(renderer),
                                         gif, to = std::move(to), gifs](QPromise<void>& promise) {

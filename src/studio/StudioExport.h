@@ -45,9 +45,9 @@ bool exportMovieBlocking(const QString& source, std::shared_ptr<const StudioRend
                          const StopCheck& stop = {},
                          const StudioMovieWriter::Encoding& encoding = {});
 
-// The same on the application's worker pool, with the GIF options of the user defaults.
-// Cancelling the future stops the export and leaves no file.
+// The same on the application's worker pool. Cancelling the future stops the export and
+// leaves no file.
 QFuture<void> exportMovie(QString source, std::shared_ptr<const StudioRenderer> renderer, bool gif,
-                          QString to);
+                          QString to, GifOptions gifs);
 
 } // namespace StudioExport

@@ -160,7 +160,7 @@ void StudioExportActions::exportMovie(bool saveAs, bool copy) {
     const StudioSettings& project = model_.settings();
     if (!job.gif && !copy && project.saveSubtitles() && !project.captions().isEmpty())
         job.subtitles = Captions::srt(project.captions(), model_.timeline()).toUtf8();
-    job.gifOptions = StudioExport::gifOptions(Defaults::shared());
+    job.gifOptions = StudioExport::gifOptions(model_.defaults());
     HUD::show(QStringLiteral("Exporting\u2026"),
               progressDetail(project.format(), project.resolution()), kFilm, kProgressSeconds);
 

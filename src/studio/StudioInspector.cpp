@@ -51,7 +51,8 @@ StudioInspector::StudioInspector(StudioModel& model, const StudioActions& action
     : QWidget(parent)
     , model_(model)
     , actions_(actions)
-    , lookStore_([](const StudioLook& look) { return look.saveAsDefault(); }) {
+    , lookStore_(
+          [&model](const StudioLook& look) { return look.saveAsDefault(model.defaults()); }) {
     setObjectName(QStringLiteral("inspector"));
     setFixedWidth(StudioRootView::kInspectorWidth);
 

@@ -39,7 +39,8 @@ public:
     SecondaryButtonStyle* saveLookButton() const { return saveLook_; }
     StudioExportFooter* footer() const { return footer_; }
 
-    // Where "Save Look as Default" keeps the look: StudioLook::saveAsDefault unless replaced.
+    // Where "Save Look as Default" keeps the look: StudioLook::saveAsDefault into the model's
+    // defaults unless replaced.
     void setLookStore(LookStore store);
 
 protected:

@@ -125,16 +125,16 @@ void StudioLook::applyTo(StudioSettings& project) const {
     project.clampNumbers(nullptr);
 }
 
-bool StudioLook::saveAsDefault() const {
+bool StudioLook::saveAsDefault(Defaults& defaults) const {
     const auto json = toJson();
     if (!json)
         return false;
-    StudioPrefs::defaultLook.set(*json);
+    StudioPrefs::defaultLook.set(*json, defaults);
     return true;
 }
 
-std::optional<StudioLook> StudioLook::savedDefault() {
-    const auto data = StudioPrefs::defaultLook.stored();
+std::optional<StudioLook> StudioLook::savedDefault(const Defaults& defaults) {
+    const auto data = StudioPrefs::defaultLook.stored(defaults);
     if (!data)
         return std::nullopt;
     try {

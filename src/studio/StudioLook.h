@@ -55,7 +55,7 @@ struct StudioLook {
 
     // Stores the look under "studioDefaultLook", replacing any earlier one. False, and
     // nothing stored, when it cannot be encoded.
-    bool saveAsDefault() const;
+    bool saveAsDefault(Defaults& defaults) const;
     // The stored look; none when there is none or it does not decode.
-    static std::optional<StudioLook> savedDefault();
+    static std::optional<StudioLook> savedDefault(const Defaults& defaults);
 };

@@ -1,6 +1,7 @@
 #include "studio/StudioModel.h"
 
 #include "core/Async.h"
+#include "core/Defaults.h"
 #include "design/HUD.h"
 #include "studio/StudioRenderer.h"
 #include "studio/StudioRendererCache.h"
@@ -26,10 +27,18 @@ QString samePath(const QString& path) {
 
 StudioModel::StudioModel(const Recording& recording, const StudioSettings& settings,
                          StudioMediaEngine& media, StudioFileChooser& chooser, QObject* parent)
+    : StudioModel(recording, settings, media, chooser, Defaults::shared(),
+                  BackgroundPictures::shared(), parent) {}
+
+StudioModel::StudioModel(const Recording& recording, const StudioSettings& settings,
+                         StudioMediaEngine& media, StudioFileChooser& chooser, Defaults& defaults,
+                         const BackgroundPictures& pictures, QObject* parent)
     : QObject(parent)
     , recording_(recording)
     , media_(media)
     , chooser_(chooser)
+    , defaults_(defaults)
+    , pictures_(pictures)
     , settings_(settings)
     , timeline_(settings, recording.duration)
     , builtCompositionKey_(settings.compositionKey())
@@ -213,7 +222,7 @@ QFuture<std::shared_ptr<const StudioRenderer>>
 StudioModel::rendererFor(const StudioSettings& settings) const {
     return StudioRenderer::make(settings, recording_.sourceSize, recording_.duration,
                                 recording_.fps, recording_.track, recording_.hasCamera, voice_,
-                                cache_);
+                                cache_, pictures_);
 }
 
 QFuture<std::shared_ptr<const StudioRenderer>> StudioModel::makeRenderer() const {

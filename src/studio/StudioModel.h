@@ -1,5 +1,6 @@
 #pragma once
 
+#include "background/BackgroundPictures.h"
 #include "recording/CursorTrack.h"
 #include "studio/ClipEdit.h"
 #include "studio/EditTimeline.h"
@@ -20,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+class Defaults;
 class StudioFileChooser;
 class StudioMediaEngine;
 class StudioRenderer;
@@ -69,7 +71,13 @@ public:
     static constexpr int kSaveDelayMs = 120;
 
     // `media` and `chooser` serve the caption, voice, music and image actions; they must
-    // outlive every action the model starts, so they are the application's own.
+    // outlive every action the model starts, so they are the application's own, as are
+    // `defaults` (the saved look, the GIF options) and the caches of `pictures` (what
+    // background fills draw).
+    StudioModel(const Recording& recording, const StudioSettings& settings,
+                StudioMediaEngine& media, StudioFileChooser& chooser, Defaults& defaults,
+                const BackgroundPictures& pictures, QObject* parent = nullptr);
+    // The same on the shared defaults and pictures.
     StudioModel(const Recording& recording, const StudioSettings& settings,
                 StudioMediaEngine& media, StudioFileChooser& chooser, QObject* parent = nullptr);
     ~StudioModel() override;
@@ -78,6 +86,9 @@ public:
     static StudioModel* openOn(const QString& source);
 
     const StudioSettings& settings() const { return settings_; }
+    // The settings and background pictures the model was handed, for the window's views.
+    Defaults& defaults() const { return defaults_; }
+    const BackgroundPictures& pictures() const { return pictures_; }
     void setSettings(const StudioSettings& settings);
 
     // The playhead, in source seconds and in output seconds.
@@ -239,6 +250,8 @@ private:
     const Recording recording_;
     StudioMediaEngine& media_;
     StudioFileChooser& chooser_;
+    Defaults& defaults_;
+    BackgroundPictures pictures_;
     StudioSettings settings_;
     double currentTime_ = 0;
     double outputTime_ = 0;

@@ -56,6 +56,13 @@ QImage shadowOf(QSize size, const std::function<void(QPainter&)>& paint, QPointF
 StudioRenderer::StudioRenderer(const StudioSettings& settings, QSizeF sourceSize, double duration,
                                double fps, std::shared_ptr<const CursorTrack> track, bool hasCamera,
                                std::optional<VoiceActivity> voice, StudioRendererCache* cache)
+    : StudioRenderer(settings, sourceSize, duration, fps, std::move(track), hasCamera,
+                     std::move(voice), cache, BackgroundPictures::shared()) {}
+
+StudioRenderer::StudioRenderer(const StudioSettings& settings, QSizeF sourceSize, double duration,
+                               double fps, std::shared_ptr<const CursorTrack> track, bool hasCamera,
+                               std::optional<VoiceActivity> voice, StudioRendererCache* cache,
+                               const BackgroundPictures& pictures)
     : settings_(settings)
     , duration_(std::isfinite(duration) && duration > 0 ? duration : 0)
     , fps_(fps >= 2 ? int(std::lround(std::min(fps, kHighestFps))) : 1)
@@ -77,8 +84,8 @@ StudioRenderer::StudioRenderer(const StudioSettings& settings, QSizeF sourceSize
     } else {
         radius_ = style.cornerRadius * unit_;
     }
-    background_ =
-        parts.background(style.fill, canvas_, [&] { return makeBackground(style, canvas_); });
+    background_ = parts.background(style.fill, canvas_,
+                                   [&] { return makeBackground(style, canvas_, pictures); });
 
     const double b = bezelThickness_;
     const StudioRendererCache::FrameKey key{
@@ -155,9 +162,18 @@ StudioRenderer::make(StudioSettings settings, QSizeF sourceSize, double duration
                      std::shared_ptr<const CursorTrack> track, bool hasCamera,
                      std::optional<VoiceActivity> voice,
                      std::shared_ptr<StudioRendererCache> cache) {
+    return make(std::move(settings), sourceSize, duration, fps, std::move(track), hasCamera,
+                std::move(voice), std::move(cache), BackgroundPictures::shared());
+}
+
+QFuture<std::shared_ptr<const StudioRenderer>>
+StudioRenderer::make(StudioSettings settings, QSizeF sourceSize, double duration, double fps,
+                     std::shared_ptr<const CursorTrack> track, bool hasCamera,
+                     std::optional<VoiceActivity> voice, std::shared_ptr<StudioRendererCache> cache,
+                     BackgroundPictures pictures) {
     return Async::run([=]() -> std::shared_ptr<const StudioRenderer> {
         return std::make_shared<const StudioRenderer>(settings, sourceSize, duration, fps, track,
-                                                      hasCamera, voice, cache.get());
+                                                      hasCamera, voice, cache.get(), pictures);
     });
 }
 
@@ -193,7 +209,8 @@ QRectF StudioRenderer::flipped(const QRectF& rect, double canvasHeight) {
     return {rect.x(), canvasHeight - rect.bottom(), rect.width(), rect.height()};
 }
 
-QImage StudioRenderer::makeBackground(const BackgroundStyle& style, QSize canvas) {
+QImage StudioRenderer::makeBackground(const BackgroundStyle& style, QSize canvas,
+                                      const BackgroundPictures& pictures) {
     QImage image(canvas, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return image;
@@ -203,7 +220,7 @@ QImage StudioRenderer::makeBackground(const BackgroundStyle& style, QSize canvas
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        BackgroundFill::drawFill(p, style.fill, QRectF(QPointF(0, 0), canvas));
+        BackgroundFill::drawFill(p, style.fill, QRectF(QPointF(0, 0), canvas), pictures);
     }
     return image;
 }

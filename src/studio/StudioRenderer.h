@@ -1,5 +1,6 @@
 #pragma once
 
+#include "background/BackgroundPictures.h"
 #include "recording/CursorTrack.h"
 #include "studio/AreaEffects.h"
 #include "studio/CameraFrameState.h"
@@ -40,12 +41,22 @@ public:
 
     // Never fails. A duration that is not finite (or negative) counts as 0; an fps below 2,
     // or not a number, as 1. With a cache, the costly parts come from it when their inputs
-    // match an earlier renderer's.
+    // match an earlier renderer's. Picture and wallpaper fills come from `pictures`.
+    StudioRenderer(const StudioSettings& settings, QSizeF sourceSize, double duration, double fps,
+                   std::shared_ptr<const CursorTrack> track, bool hasCamera,
+                   std::optional<VoiceActivity> voice, StudioRendererCache* cache,
+                   const BackgroundPictures& pictures);
+    // The same with the process-wide pictures.
     StudioRenderer(const StudioSettings& settings, QSizeF sourceSize, double duration, double fps,
                    std::shared_ptr<const CursorTrack> track, bool hasCamera,
                    std::optional<VoiceActivity> voice, StudioRendererCache* cache = nullptr);
 
     // Set-up on a worker thread, so a look change never stalls the window.
+    static QFuture<std::shared_ptr<const StudioRenderer>>
+    make(StudioSettings settings, QSizeF sourceSize, double duration, double fps,
+         std::shared_ptr<const CursorTrack> track, bool hasCamera,
+         std::optional<VoiceActivity> voice, std::shared_ptr<StudioRendererCache> cache,
+         BackgroundPictures pictures);
     static QFuture<std::shared_ptr<const StudioRenderer>>
     make(StudioSettings settings, QSizeF sourceSize, double duration, double fps,
          std::shared_ptr<const CursorTrack> track, bool hasCamera,
@@ -124,7 +135,8 @@ public:
     static QRectF flipped(const QRectF& rect, double canvasHeight);
 
     // The canvas-size background: the style's fill, a transparent fill as opaque black.
-    static QImage makeBackground(const BackgroundStyle& style, QSize canvas);
+    static QImage makeBackground(const BackgroundStyle& style, QSize canvas,
+                                 const BackgroundPictures& pictures);
     // A transparent canvas-size image with a filled rounded rectangle.
     static QImage roundedRect(const QRectF& rect, double radius, QSize canvas, const QColor& color);
     // Fills a rounded rectangle: corner radius min(half the shorter side, radius).

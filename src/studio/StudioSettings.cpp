@@ -1,5 +1,6 @@
 #include "studio/StudioSettings.h"
 
+#include "core/Defaults.h"
 #include "studio/StudioLook.h"
 #include "util/NumberText.h"
 
@@ -60,11 +61,15 @@ StudioSettings::StudioSettings() {
     background_.clipContent = true;
 }
 
-StudioSettings StudioSettings::newProject() {
+StudioSettings StudioSettings::newProject(const Defaults& defaults) {
     StudioSettings project;
-    if (const auto look = StudioLook::savedDefault())
+    if (const auto look = StudioLook::savedDefault(defaults))
         look->applyTo(project);
     return project;
+}
+
+StudioSettings StudioSettings::newProject() {
+    return newProject(Defaults::shared());
 }
 
 bool StudioSettings::setFinite(double& field, double value) {

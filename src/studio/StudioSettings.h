@@ -31,6 +31,8 @@ public:
     StudioSettings();
 
     // A new project: the defaults overlaid with the look saved under "studioDefaultLook".
+    static StudioSettings newProject(const Defaults& defaults);
+    // The same from the shared defaults.
     static StudioSettings newProject();
 
     // Reads a project file's JSON tolerantly: every key that is present and valid is taken,

@@ -1,5 +1,8 @@
 #include "studio/StudioSnapshot.h"
 
+#include "background/BackgroundImageCache.h"
+#include "background/WallpaperCache.h"
+#include "core/Defaults.h"
 #include "design/DS.h"
 #include "studio/CameraSpan.h"
 #include "studio/CaptionCue.h"
@@ -53,7 +56,8 @@ public:
         recording.fps = 30;
         recording.track = sampleTrack();
         recording.hasCamera = QFile::exists(StudioWindowController::cameraFileFor(source));
-        model_ = std::make_unique<StudioModel>(recording, sampleProject(), media_, chooser_);
+        model_ = std::make_unique<StudioModel>(recording, sampleProject(), media_, chooser_,
+                                               *defaults_, BackgroundPictures{images_, wallpaper_});
         model_->setSavesProject(false);
 
         const double playhead = selectSpeed ? 16 : 6;
@@ -89,6 +93,11 @@ private:
     QTemporaryDir folder_{QDir::tempPath() + QStringLiteral("/vistrel-snapshot-XXXXXX")};
     IdleMediaEngine media_;
     IdleFileChooser chooser_;
+    // The sample keeps its look and pictures to itself: nothing the user saved shows in it
+    // and nothing done in it is stored.
+    std::unique_ptr<Defaults> defaults_ = Defaults::inMemory();
+    BackgroundImageCache images_;
+    WallpaperCache wallpaper_;
     std::unique_ptr<StudioModel> model_;
     std::unique_ptr<StudioPlayer> player_;
 };

@@ -1,6 +1,7 @@
 #include "studio/StudioWindowController.h"
 
 #include "core/Async.h"
+#include "core/Defaults.h"
 #include "core/FailureMessage.h"
 #include "core/ScreenGeometry.h"
 #include "core/TestLog.h"
@@ -107,6 +108,8 @@ StudioWindowController::Services& StudioWindowController::services() {
         [] { return HistoryStore::defaultDirectory(); },
         []() -> std::shared_ptr<MediaProbeSource> { return std::make_shared<MediaProbeCache>(); },
         true,
+        []() -> Defaults& { return Defaults::shared(); },
+        [] { return BackgroundPictures::shared(); },
     };
     return services;
 }
@@ -216,7 +219,7 @@ void StudioWindowController::open(const QString& source) {
         return;
     pending().insert(id);
     const QRectF primaryFrame = CursorTrack::primaryFrame();
-    const StudioSettings fresh = StudioSettings::newProject();
+    const StudioSettings fresh = StudioSettings::newProject(services().defaults());
     Async::run([source, primaryFrame, fresh] {
         return read(source, primaryFrame, fresh);
     }).then(qApp, [source, id](QFuture<Opened> done) {
@@ -233,7 +236,8 @@ void StudioWindowController::open(const QString& source) {
         const StudioModel::Recording recording{source,     opened.duration, opened.sourceSize,
                                                opened.fps, opened.track,    opened.hasCamera};
         auto model = std::make_unique<StudioModel>(recording, opened.settings, services().media(),
-                                                   services().chooser());
+                                                   services().chooser(), services().defaults(),
+                                                   services().pictures());
         auto* controller = new StudioWindowController(
             std::move(model),
             opened.hasCamera ? std::optional<QString>(cameraFileFor(source)) : std::nullopt);

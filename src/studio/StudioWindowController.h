@@ -1,5 +1,6 @@
 #pragma once
 
+#include "background/BackgroundPictures.h"
 #include "studio/StudioComposer.h"
 #include "studio/StudioSettings.h"
 
@@ -11,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+class Defaults;
 class MediaProbeSource;
 class QWidget;
 class StudioExportActions;
@@ -45,6 +47,10 @@ public:
         std::function<std::shared_ptr<MediaProbeSource>()> probes;
         // False: the players keep time without playing sound.
         bool sound = true;
+        // The user defaults (the saved look, the GIF options) and the caches that background
+        // fills draw from; they outlive every window.
+        std::function<Defaults&()> defaults;
+        std::function<BackgroundPictures()> pictures;
     };
     static Services& services();
 

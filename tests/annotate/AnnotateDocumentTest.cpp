@@ -1,10 +1,9 @@
 #include "annotate/AnnotateDocument.h"
 #include "annotate/AnnotateStyleDefaults.h"
-#include "core/Defaults.h"
+#include "support/TestDocumentServices.h"
 #include "util/SystemColors.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QPromise>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -36,16 +35,16 @@ Annotation counter(qint64 number) {
 
 class AnnotateDocumentTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        QFile::remove(Defaults::shared().fileName());
-        Defaults::shared().reloadForTesting();
-    }
+    Defaults& defaults() { return *services.defaults; }
+    const BackgroundPictures& pictures() { return services.pictures; }
+
+    TestDocumentServices services;
 };
 
 } // namespace
 
 TEST_F(AnnotateDocumentTest, StartsWithTheBuiltInOrStoredStyle) {
-    AnnotateDocument fresh(solid(100, 50));
+    AnnotateDocument fresh(solid(100, 50), defaults(), pictures());
     EXPECT_EQ(fresh.tool(), AnnotationTool::arrow);
     EXPECT_EQ(fresh.color(), SystemColors::color(SystemColor::red));
     EXPECT_EQ(fresh.lineWidth(), 4);
@@ -60,17 +59,18 @@ TEST_F(AnnotateDocumentTest, StartsWithTheBuiltInOrStoredStyle) {
     fresh.setArrowStyle(ArrowStyle::double_);
     EXPECT_FALSE(fresh.canUndo()); // nothing selected: stored only
 
-    AnnotateDocument next(solid(100, 50));
+    AnnotateDocument next(solid(100, 50), defaults(), pictures());
     EXPECT_EQ(next.lineWidth(), 6);
     EXPECT_EQ(next.color(), QColor(10, 200, 30, 128));
     EXPECT_EQ(next.arrowStyle(), ArrowStyle::double_);
 
-    Defaults::shared().setString("annotateArrowStyle", "Curved");
-    EXPECT_EQ(AnnotateDocument(solid(10, 10)).arrowStyle(), ArrowStyle::tapered);
+    defaults().setString("annotateArrowStyle", "Curved");
+    EXPECT_EQ(AnnotateDocument(solid(10, 10), defaults(), pictures()).arrowStyle(),
+              ArrowStyle::tapered);
 }
 
 TEST_F(AnnotateDocumentTest, UndoStackKeepsTwoHundredStepsAndRedoEmptiesOnNewStep) {
-    AnnotateDocument doc(solid(20, 20));
+    AnnotateDocument doc(solid(20, 20), defaults(), pictures());
     for (int i = 0; i < 201; ++i)
         doc.checkpoint();
     EXPECT_EQ(doc.history().undoCount(), 200);
@@ -79,7 +79,7 @@ TEST_F(AnnotateDocumentTest, UndoStackKeepsTwoHundredStepsAndRedoEmptiesOnNewSte
     doc.checkpoint();
     EXPECT_FALSE(doc.canRedo());
 
-    AnnotateDocument empty(solid(20, 20));
+    AnnotateDocument empty(solid(20, 20), defaults(), pictures());
     empty.undo();
     empty.redo();
     EXPECT_FALSE(empty.hasChanges());
@@ -112,14 +112,14 @@ TEST(UndoHistory, BoundedByBytesOfTheBitmapsOnlyItHolds) {
 }
 
 TEST_F(AnnotateDocumentTest, RasterEditsApplyTheByteBoundToTheOldBase) {
-    AnnotateDocument doc(solid(300, 200));
+    AnnotateDocument doc(solid(300, 200), defaults(), pictures());
     ASSERT_TRUE(doc.apply(AnnotateDocument::Transform::flipHorizontal));
     EXPECT_EQ(doc.history().heldBytes({doc.base(), doc.annotations(), doc.background()}),
               300 * 200 * 4);
 }
 
 TEST_F(AnnotateDocumentTest, UnchangedGestureLeavesNoStep) {
-    AnnotateDocument doc(solid(100, 100));
+    AnnotateDocument doc(solid(100, 100), defaults(), pictures());
     ASSERT_TRUE(doc.add(mark(AnnotationTool::rectangle, {10, 10}, {40, 40})));
     EXPECT_EQ(doc.history().undoCount(), 1);
     doc.checkpoint();
@@ -135,7 +135,7 @@ TEST_F(AnnotateDocumentTest, UnchangedGestureLeavesNoStep) {
 }
 
 TEST_F(AnnotateDocumentTest, StyleChangesRestyleTheSelectionAsOneStep) {
-    AnnotateDocument doc(solid(200, 100));
+    AnnotateDocument doc(solid(200, 100), defaults(), pictures());
     Annotation arrow = mark(AnnotationTool::arrow, {0, 0}, {100, 0});
     doc.add(arrow);
     const int steps = doc.history().undoCount();
@@ -173,7 +173,7 @@ TEST_F(AnnotateDocumentTest, StyleChangesRestyleTheSelectionAsOneStep) {
 }
 
 TEST_F(AnnotateDocumentTest, BackgroundChangesCloseTogetherShareOneStep) {
-    AnnotateDocument doc(solid(100, 100));
+    AnnotateDocument doc(solid(100, 100), defaults(), pictures());
     qint64 now = 1'000'000;
     doc.setClock([&] { return now; });
     BackgroundStyle first;
@@ -197,7 +197,7 @@ TEST_F(AnnotateDocumentTest, BackgroundChangesCloseTogetherShareOneStep) {
 }
 
 TEST_F(AnnotateDocumentTest, CounterNumbersContinueFromTheLargest) {
-    AnnotateDocument doc(solid(50, 50));
+    AnnotateDocument doc(solid(50, 50), defaults(), pictures());
     EXPECT_EQ(doc.nextCounterNumber(), 1);
     for (qint64 n : {1, 2, 7})
         doc.add(counter(n));
@@ -211,7 +211,7 @@ TEST_F(AnnotateDocumentTest, CropSnapsToWholePointsAndMovesTheMarks) {
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 200; ++x)
             image.setPixel(x, y, qRgb(x, y, 0));
-    AnnotateDocument doc(ScreenImage{image, 2});
+    AnnotateDocument doc(ScreenImage{image, 2}, defaults(), pictures());
     doc.add(mark(AnnotationTool::rectangle, {30, 30}, {40, 40}));
 
     ASSERT_TRUE(doc.crop(QRectF(10.3, 10.3, 50, 50)));
@@ -233,13 +233,13 @@ TEST_F(AnnotateDocumentTest, CropSnapsToWholePointsAndMovesTheMarks) {
 }
 
 TEST_F(AnnotateDocumentTest, CropOfAnOddPixelSizeStaysInsideThePixels) {
-    AnnotateDocument doc(solid(101, 51, 2));
+    AnnotateDocument doc(solid(101, 51, 2), defaults(), pictures());
     ASSERT_TRUE(doc.crop(QRectF(10, 10, 100, 100)));
     EXPECT_EQ(doc.base().image.size(), QSize(81, 31));
 }
 
 TEST_F(AnnotateDocumentTest, ImageLayerFitsWithinNineTenthsOfTheBase) {
-    AnnotateDocument doc(solid(1000, 500));
+    AnnotateDocument doc(solid(1000, 500), defaults(), pictures());
     ASSERT_TRUE(doc.addImageLayer(solid(4000, 1000), QPointF(500, 250)));
     const Annotation& layer = doc.annotations().last();
     EXPECT_EQ(layer.tool, AnnotationTool::image);
@@ -249,7 +249,7 @@ TEST_F(AnnotateDocumentTest, ImageLayerFitsWithinNineTenthsOfTheBase) {
 }
 
 TEST_F(AnnotateDocumentTest, NonFiniteValuesAreRefusedSoTheDocumentCanBeSaved) {
-    AnnotateDocument doc(solid(40, 40));
+    AnnotateDocument doc(solid(40, 40), defaults(), pictures());
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     Annotation badStart = mark(AnnotationTool::line, {nan, 0}, {10, 10});
@@ -274,7 +274,7 @@ TEST_F(AnnotateDocumentTest, NonFiniteValuesAreRefusedSoTheDocumentCanBeSaved) {
 }
 
 TEST_F(AnnotateDocumentTest, UndoOfAddClearsTheSelectionAndProjectRoundTrips) {
-    AnnotateDocument doc(solid(60, 40, 2));
+    AnnotateDocument doc(solid(60, 40, 2), defaults(), pictures());
     doc.add(mark(AnnotationTool::ellipse, {1, 2}, {20, 10}));
     doc.setBackground(BackgroundStyle{});
     const ProjectFile file = doc.projectFile();
@@ -283,7 +283,8 @@ TEST_F(AnnotateDocumentTest, UndoOfAddClearsTheSelectionAndProjectRoundTrips) {
     EXPECT_FALSE(doc.selectedID().has_value());
     EXPECT_TRUE(doc.hasChanges());
 
-    auto opened = AnnotateDocument::fromProject(ProjectFile::fromJson(file.toJson()).contents());
+    auto opened = AnnotateDocument::fromProject(ProjectFile::fromJson(file.toJson()).contents(),
+                                                defaults(), pictures());
     ASSERT_EQ(opened->annotations().size(), 1);
     EXPECT_EQ(opened->annotations()[0].end, QPointF(20, 10));
     EXPECT_TRUE(opened->background().has_value());
@@ -293,7 +294,7 @@ TEST_F(AnnotateDocumentTest, UndoOfAddClearsTheSelectionAndProjectRoundTrips) {
 }
 
 TEST_F(AnnotateDocumentTest, TextLinesAreMappedOnceAndStaleResultsDropped) {
-    AnnotateDocument doc(solid(200, 100, 2)); // 100 × 50 points
+    AnnotateDocument doc(solid(200, 100, 2), defaults(), pictures()); // 100 × 50 points
     QList<std::shared_ptr<QPromise<QList<QRectF>>>> pending;
     int calls = 0;
     doc.setLineFinder([&](const QImage&) {

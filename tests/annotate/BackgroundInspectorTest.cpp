@@ -7,6 +7,7 @@
 #include "design/HUD.h"
 #include "design/controls/AccentSwitchStyle.h"
 #include "design/controls/PillSegmented.h"
+#include "support/TestDocumentServices.h"
 
 #include <QSlider>
 #include <QTest>
@@ -18,15 +19,19 @@ namespace {
 
 using Fill = BackgroundStyle::Fill;
 
-// A document on a small picture with a clock the test moves by hand.
+// A document on a small picture with a clock the test moves by hand, on defaults of its own
+// or on those the test hands in.
 struct Fixture {
+    TestDocumentServices services;
     qint64 now = 100000;
     AnnotateDocument doc;
     BackgroundInspector inspector;
 
     explicit Fixture(std::optional<BackgroundStyle> background = std::nullopt)
-        : doc(picture())
-        , inspector(&doc) {
+        : Fixture(nullptr, background) {}
+    Fixture(Defaults* defaults, std::optional<BackgroundStyle> background)
+        : doc(picture(), defaults ? *defaults : *services.defaults, services.pictures)
+        , inspector(doc) {
         doc.setClock([this] { return now; });
         if (background) {
             doc.setBackground(background);
@@ -58,9 +63,10 @@ TEST(BackgroundInspector, SwitchingOffAndOnGivesBackExactlyTheSavedDefault) {
     saved.fill = Fill::color("#123456");
     saved.padding = 33.5;
     saved.aspect = BackgroundStyle::Aspect::nineSixteen;
-    ASSERT_TRUE(BackgroundStyle::setSavedDefault(saved));
+    const std::unique_ptr<Defaults> defaults = Defaults::inMemory();
+    ASSERT_TRUE(BackgroundStyle::setSavedDefault(saved, *defaults));
 
-    Fixture f(edited());
+    Fixture f(defaults.get(), edited());
     EXPECT_TRUE(f.inspector.backgroundSwitch()->isChecked());
     EXPECT_DOUBLE_EQ(f.inspector.sectionsOpacity(), 1.0);
 
@@ -197,23 +203,24 @@ TEST(BackgroundInspector, AutoBalanceSwitchWritesTheStyle) {
 }
 
 TEST(BackgroundInspector, SavedAsDefaultIsShownOnlyWhenTheDefaultWasStored) {
+    const std::unique_ptr<Defaults> defaults = Defaults::inMemory();
     BackgroundStyle unstorable;
     unstorable.padding = std::numeric_limits<double>::quiet_NaN();
     {
-        Fixture f(unstorable);
+        Fixture f(defaults.get(), unstorable);
         f.inspector.saveButton()->click();
         EXPECT_EQ(HUD::currentPanel(), nullptr);
-        EXPECT_EQ(BackgroundStyle::savedDefault().padding,
-                  BackgroundStyle::savedDefault().padding); // still a number
+        EXPECT_EQ(BackgroundStyle::savedDefault(*defaults).padding,
+                  BackgroundStyle::savedDefault(*defaults).padding); // still a number
     }
     BackgroundStyle style = edited();
-    Fixture f(style);
+    Fixture f(defaults.get(), style);
     f.inspector.saveButton()->click();
     EXPECT_NE(HUD::currentPanel(), nullptr);
-    EXPECT_EQ(BackgroundStyle::savedDefault(), style);
+    EXPECT_EQ(BackgroundStyle::savedDefault(*defaults), style);
 
     // The next panel on a document without a background shows it.
-    Fixture fresh;
+    Fixture fresh(defaults.get(), std::nullopt);
     EXPECT_EQ(fresh.inspector.currentStyle(), style);
     EXPECT_EQ(fresh.inspector.paddingSlider()->valueText(), "100");
 }

@@ -1,6 +1,7 @@
 // A repaint of part of the canvas skips marks and shadows outside it; what it paints inside
 // must match a repaint of everything.
 #include "annotate/AnnotateDocument.h"
+#include "support/TestDocumentServices.h"
 
 #include <QPainter>
 #include <cstdlib>
@@ -60,7 +61,8 @@ QImage paint(AnnotateDocument& doc, double scale, const QRect& clip) {
 TEST(CanvasClippedPaint, MatchesTheFullPaintInsideTheClip) {
     QImage base(360, 260, QImage::Format_ARGB32_Premultiplied);
     base.fill(Qt::white);
-    AnnotateDocument doc(ScreenImage{base, 1});
+    TestDocumentServices own;
+    AnnotateDocument doc(ScreenImage{base, 1}, *own.defaults, own.pictures);
     ASSERT_TRUE(doc.setAnnotations(crowd()));
     for (double scale : {1.0, 0.5}) {
         const QImage full = paint(doc, scale, {});

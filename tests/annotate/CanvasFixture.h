@@ -4,10 +4,9 @@
 // point p lies at view point p + (100, 100). Pointer and key events are synthetic (QTest).
 #include "annotate/AnnotateCanvasView.h"
 #include "annotate/AnnotateDocument.h"
-#include "core/Defaults.h"
+#include "support/TestDocumentServices.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -18,11 +17,10 @@ protected:
     static constexpr QPoint origin{100, 100};
 
     void SetUp() override {
-        QFile::remove(Defaults::shared().fileName());
-        Defaults::shared().reloadForTesting();
         QImage image(400, 300, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::white);
-        doc = std::make_unique<AnnotateDocument>(ScreenImage{image, 1});
+        doc = std::make_unique<AnnotateDocument>(ScreenImage{image, 1}, *services.defaults,
+                                                 services.pictures);
         canvas = std::make_unique<AnnotateCanvasView>(*doc);
         canvas->resize(600, 500);
         canvas->show();
@@ -71,6 +69,7 @@ protected:
         return a;
     }
 
+    TestDocumentServices services;
     std::unique_ptr<AnnotateDocument> doc;
     std::unique_ptr<AnnotateCanvasView> canvas;
 };

@@ -1,9 +1,8 @@
 #include "annotate/AnnotateDocument.h"
 #include "annotate/EffectImages.h"
 #include "annotate/RasterEdits.h"
-#include "core/Defaults.h"
+#include "support/TestDocumentServices.h"
 
-#include <QFile>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -45,16 +44,16 @@ Annotation rectangleMark() {
 
 class DocumentCompositionTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        QFile::remove(Defaults::shared().fileName());
-        Defaults::shared().reloadForTesting();
-    }
+    Defaults& defaults() { return *services.defaults; }
+    const BackgroundPictures& pictures() { return services.pictures; }
+
+    TestDocumentServices services;
 };
 
 } // namespace
 
 TEST_F(DocumentCompositionTest, NothingToAddFlattensToTheBaseItself) {
-    AnnotateDocument doc(solid(101, 51, 2));
+    AnnotateDocument doc(solid(101, 51, 2), defaults(), pictures());
     EXPECT_EQ(doc.flattened().image.cacheKey(), doc.base().image.cacheKey());
 
     // A mark makes a new bitmap of the same pixel size and scale, even for an odd pixel size
@@ -68,7 +67,7 @@ TEST_F(DocumentCompositionTest, NothingToAddFlattensToTheBaseItself) {
 }
 
 TEST_F(DocumentCompositionTest, BackgroundCanvasAtTheBaseScale) {
-    AnnotateDocument doc(solid(1000, 600, 2));
+    AnnotateDocument doc(solid(1000, 600, 2), defaults(), pictures());
     BackgroundStyle style;
     style.padding = 60; // 500 × 300 points framed by 60 on each side: 620 × 420
     doc.setBackground(style);
@@ -78,7 +77,7 @@ TEST_F(DocumentCompositionTest, BackgroundCanvasAtTheBaseScale) {
 }
 
 TEST_F(DocumentCompositionTest, ImageLayerPastTheBaseGrowsTheCanvasWithTransparentCorners) {
-    AnnotateDocument doc(solid(100, 80, 1, Qt::blue));
+    AnnotateDocument doc(solid(100, 80, 1, Qt::blue), defaults(), pictures());
     Annotation layer;
     layer.tool = AnnotationTool::image;
     layer.start = {-50, -20};
@@ -96,7 +95,7 @@ TEST_F(DocumentCompositionTest, ImageLayerPastTheBaseGrowsTheCanvasWithTranspare
 }
 
 TEST_F(DocumentCompositionTest, RotateLeftSwapsTheSizeBakesTheMarksAndUndoes) {
-    AnnotateDocument doc(quadrants(300, 200));
+    AnnotateDocument doc(quadrants(300, 200), defaults(), pictures());
     doc.add(rectangleMark());
     doc.setBackground(BackgroundStyle{});
     const int steps = doc.history().undoCount();
@@ -126,7 +125,7 @@ TEST_F(DocumentCompositionTest, TurnsAndMirrorsUndoEachOther) {
                  {AnnotateTransform::flipHorizontal, AnnotateTransform::flipHorizontal},
                  {AnnotateTransform::flipVertical, AnnotateTransform::flipVertical}};
     for (const auto& pair : pairs) {
-        AnnotateDocument doc(original);
+        AnnotateDocument doc(original, defaults(), pictures());
         ASSERT_TRUE(doc.apply(pair.first));
         EXPECT_NE(doc.base().image, original.image);
         ASSERT_TRUE(doc.apply(pair.second));
@@ -135,20 +134,20 @@ TEST_F(DocumentCompositionTest, TurnsAndMirrorsUndoEachOther) {
 }
 
 TEST_F(DocumentCompositionTest, ResizeRoundsHalvesAwayFromZero) {
-    AnnotateDocument doc(solid(101, 51, 2));
+    AnnotateDocument doc(solid(101, 51, 2), defaults(), pictures());
     ASSERT_TRUE(doc.resize(0.5));
     EXPECT_EQ(doc.base().image.size(), QSize(51, 26));
     ASSERT_TRUE(doc.resize(0.5));
     EXPECT_EQ(doc.base().image.size(), QSize(26, 13));
     EXPECT_EQ(doc.base().scale, 2);
 
-    AnnotateDocument tiny(solid(2, 2));
+    AnnotateDocument tiny(solid(2, 2), defaults(), pictures());
     ASSERT_TRUE(tiny.resize(0.25));
     EXPECT_EQ(tiny.base().image.size(), QSize(1, 1));
 }
 
 TEST_F(DocumentCompositionTest, ResizePastTheBoundIsRefusedWithAMessage) {
-    AnnotateDocument doc(solid(9000, 10));
+    AnnotateDocument doc(solid(9000, 10), defaults(), pictures());
     QSignalSpy refused(&doc, &AnnotateDocument::editRefused);
     EXPECT_FALSE(doc.resize(2));
     ASSERT_EQ(refused.size(), 1);
@@ -163,7 +162,7 @@ TEST_F(DocumentCompositionTest, ResizePastTheBoundIsRefusedWithAMessage) {
 }
 
 TEST_F(DocumentCompositionTest, EffectImagesAreMadeOnlyWhenAMarkNeedsThem) {
-    AnnotateDocument doc(noise(120, 90, 1));
+    AnnotateDocument doc(noise(120, 90, 1), defaults(), pictures());
     Annotation blur = rectangleMark();
     blur.tool = AnnotationTool::blur;
     doc.add(blur);

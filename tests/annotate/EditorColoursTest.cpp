@@ -6,8 +6,8 @@
 #include "util/ColorHelpers.h"
 #include "util/SystemColors.h"
 
-#include <QFile>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -42,41 +42,39 @@ TEST(AnnotatePalette, TwelveColoursInToolbarOrder) {
 
 class RecentColorsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        QFile::remove(Defaults::shared().fileName());
-        Defaults::shared().reloadForTesting();
-    }
+    std::unique_ptr<Defaults> owned = Defaults::inMemory();
+    Defaults& defaults = *owned;
 };
 
 TEST_F(RecentColorsTest, NewestFirstWithoutDuplicatesAndAtMostEight) {
-    EXPECT_TRUE(RecentColors::all().isEmpty());
+    EXPECT_TRUE(RecentColors::all(defaults).isEmpty());
     for (int i = 1; i <= 8; ++i)
-        RecentColors::add(QColor(i, 0, 0));
-    EXPECT_EQ(RecentColors::all().size(), 8);
-    EXPECT_EQ(RecentColors::all().first(), QColor(8, 0, 0));
+        RecentColors::add(QColor(i, 0, 0), defaults);
+    EXPECT_EQ(RecentColors::all(defaults).size(), 8);
+    EXPECT_EQ(RecentColors::all(defaults).first(), QColor(8, 0, 0));
 
     // The third entry moves to the front; nothing is duplicated.
-    RecentColors::add(QColor(6, 0, 0));
-    EXPECT_EQ(hexes(RecentColors::all()),
+    RecentColors::add(QColor(6, 0, 0), defaults);
+    EXPECT_EQ(hexes(RecentColors::all(defaults)),
               QStringList({"#060000", "#080000", "#070000", "#050000", "#040000", "#030000",
                            "#020000", "#010000"}));
 
     // A ninth distinct colour drops the oldest.
-    RecentColors::add(QColor(9, 0, 0));
-    const QStringList after = hexes(RecentColors::all());
+    RecentColors::add(QColor(9, 0, 0), defaults);
+    const QStringList after = hexes(RecentColors::all(defaults));
     EXPECT_EQ(after.size(), 8);
     EXPECT_EQ(after.first(), "#090000");
     EXPECT_FALSE(after.contains("#010000"));
 
     // Alpha and sub-8-bit differences are the same entry.
-    RecentColors::add(QColor::fromRgbF(0.0352f, 0, 0, 0.3f)); // rounds to #090000
-    EXPECT_EQ(hexes(RecentColors::all()), after);
+    RecentColors::add(QColor::fromRgbF(0.0352f, 0, 0, 0.3f), defaults); // rounds to #090000
+    EXPECT_EQ(hexes(RecentColors::all(defaults)), after);
 }
 
 TEST_F(RecentColorsTest, SkipsStoredEntriesThatAreNoColour) {
-    Defaults::shared().setStringList("annotateRecentColors",
-                                     {"#FF0000", "red", "#12345", "#00ff00", "#0000FFAA"});
-    EXPECT_EQ(hexes(RecentColors::all()), QStringList({"#FF0000", "#00FF00"}));
+    defaults.setStringList("annotateRecentColors",
+                           {"#FF0000", "red", "#12345", "#00ff00", "#0000FFAA"});
+    EXPECT_EQ(hexes(RecentColors::all(defaults)), QStringList({"#FF0000", "#00FF00"}));
 }
 
 TEST(StoredColor, KeepsAlpha) {

@@ -11,6 +11,7 @@
 #include "core/Prefs.h"
 #include "history/HistoryStore.h"
 #include "shell/Services.h"
+#include "support/TestDocumentServices.h"
 #include "support/TestLogLines.h"
 #include "support/TestServices.h"
 
@@ -28,10 +29,9 @@
 class EditorFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        QFile::remove(Defaults::shared().fileName());
-        Defaults::shared().reloadForTesting();
         Prefs::registerDefaults();
         ASSERT_TRUE(dir.isValid());
+        // The save folder is still read from the shared defaults (Prefs::saveDirectory).
         Defaults::shared().setString("saveDirectory", dir.path());
         logStart = logLines().size();
     }
@@ -89,7 +89,8 @@ protected:
     }
 
     AnnotateWindowController* openFile(const QString& path) {
-        QFuture<AnnotateWindowController*> f = AnnotateWindowController::open(navigator, path);
+        QFuture<AnnotateWindowController*> f =
+            AnnotateWindowController::open(navigator, defaults(), pictures(), path);
         EXPECT_TRUE(QTest::qWaitFor([&] { return f.isFinished(); }, 10000));
         return f.isFinished() ? f.result() : nullptr;
     }
@@ -132,11 +133,14 @@ protected:
         FAIL() << "no button " << button.toStdString();
     }
 
-    // What the application hands the editor: the navigator its Pin and Copy Text go through
-    // and the library its items are written back to.
+    // What the application hands the editor: the navigator its Pin and Copy Text go through,
+    // the library its items are written back to, its defaults and its own background caches.
     TestServices app;
     Navigator& navigator = app.services.navigator();
     HistoryStore& library = app.history;
+    TestDocumentServices own;
+    Defaults& defaults() { return *app.defaults; }
+    const BackgroundPictures& pictures() { return own.pictures; }
     QTemporaryDir dir;
     qsizetype logStart = 0;
 };

@@ -15,7 +15,8 @@ class ToolbarRedactionTest : public EditorFixture {};
 TEST_F(ToolbarRedactionTest, RedactsOneEmailAddressAsOneUndoStep) {
     QImage image = RecognitionFixtures::canvas({900, 200});
     RecognitionFixtures::drawText(image, {"Write to jane.doe@example.com today"}, {30, 70}, 36);
-    AnnotateWindowController* c = AnnotateWindowController::open(navigator, ScreenImage{image, 1});
+    AnnotateWindowController* c =
+        AnnotateWindowController::open(navigator, defaults(), pictures(), ScreenImage{image, 1});
     AnnotateToolbarRedaction* redact = c->window().toolbar().redaction();
     ASSERT_EQ(redact->text(), "Redact");
 
@@ -42,9 +43,11 @@ TEST_F(ToolbarRedactionTest, RedactsOneEmailAddressAsOneUndoStep) {
 }
 
 TEST_F(ToolbarRedactionTest, KindsAreTheEditorsOwnUntilMadeTheDefault) {
+    // The starting kinds are still read from the shared defaults (SensitiveDetector's
+    // enabledKinds); "Use as Default" writes the editor's own.
     Defaults::shared().setStringList("redactKinds", {"email", "phone"});
-    AnnotateWindowController* c =
-        AnnotateWindowController::open(navigator, ScreenImage{whiteImage(80, 60), 1});
+    AnnotateWindowController* c = AnnotateWindowController::open(
+        navigator, defaults(), pictures(), ScreenImage{whiteImage(80, 60), 1});
     AnnotateToolbarRedaction* redact = c->window().toolbar().redaction();
     using Kind = SensitiveDetector::Kind;
     EXPECT_EQ(redact->kinds(), QSet<Kind>({Kind::email, Kind::phone}));
@@ -60,15 +63,15 @@ TEST_F(ToolbarRedactionTest, KindsAreTheEditorsOwnUntilMadeTheDefault) {
     EXPECT_TRUE(redact->kinds().contains(Kind::card));
     EXPECT_EQ(Defaults::shared().stringList("redactKinds"), QStringList({"email", "phone"}))
         << "a tick in one editor changes no setting";
+    EXPECT_FALSE(defaults().contains("redactKinds")) << "a tick in one editor changes no setting";
 
     redact->useAsDefault();
-    EXPECT_EQ(Defaults::shared().stringList("redactKinds"),
-              QStringList({"email", "phone", "card"}));
+    EXPECT_EQ(defaults().stringList("redactKinds"), QStringList({"email", "phone", "card"}));
 }
 
 TEST_F(ToolbarRedactionTest, NoKindsChosenSaysSoInsteadOfNothingFound) {
-    AnnotateWindowController* c =
-        AnnotateWindowController::open(navigator, ScreenImage{whiteImage(80, 60), 1});
+    AnnotateWindowController* c = AnnotateWindowController::open(
+        navigator, defaults(), pictures(), ScreenImage{whiteImage(80, 60), 1});
     AnnotateToolbarRedaction* redact = c->window().toolbar().redaction();
     for (SensitiveDetector::Kind kind : SensitiveDetector::allKinds())
         redact->setKindChosen(kind, false);

@@ -19,7 +19,8 @@ class ToolbarTest : public EditorFixture {
 protected:
     void SetUp() override {
         EditorFixture::SetUp();
-        c = AnnotateWindowController::open(navigator, ScreenImage{whiteImage(300, 200), 1});
+        c = AnnotateWindowController::open(navigator, defaults(), pictures(),
+                                           ScreenImage{whiteImage(300, 200), 1});
     }
     AnnotateToolbar& toolbar() { return c->window().toolbar(); }
     AnnotateDocument& doc() { return c->doc(); }
@@ -102,7 +103,7 @@ TEST_F(ToolbarTest, PopoverSectionsFollowToolAndSelection) {
 
 TEST_F(ToolbarTest, DotsRingTheDocumentColourAndRecentColoursShowSix) {
     for (int i = 0; i < 8; ++i)
-        RecentColors::add(QColor(10 * i, 20, 30));
+        RecentColors::add(QColor(10 * i, 20, 30), defaults());
     doc().setColor(QColor(255, 90, 79, 128)); // the first palette colour, other alpha
     toolbar().toggleStyle();
     AnnotateToolbarStylePopover* popover = toolbar().stylePopover();
@@ -114,11 +115,11 @@ TEST_F(ToolbarTest, DotsRingTheDocumentColourAndRecentColoursShowSix) {
 
     // A palette dot does not touch the recent colours; a custom colour goes first.
     popover->paletteDots()[6]->click();
-    EXPECT_EQ(RecentColors::all().first(), QColor(70, 20, 30));
+    EXPECT_EQ(RecentColors::all(defaults()).first(), QColor(70, 20, 30));
     EXPECT_TRUE(popover->paletteDots()[6]->isRinged());
     popover->chooseCustomColor(QColor(1, 2, 3));
     EXPECT_EQ(doc().color(), QColor(1, 2, 3));
-    EXPECT_EQ(RecentColors::all().first(), QColor(1, 2, 3));
+    EXPECT_EQ(RecentColors::all(defaults()).first(), QColor(1, 2, 3));
 }
 
 TEST_F(ToolbarTest, RotateThenUndoRestoresSizeAndMarks) {

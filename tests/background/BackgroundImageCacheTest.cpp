@@ -11,8 +11,7 @@
 namespace {
 
 // Asks the cache until the load of `path` has ended, as a view would on `loaded`.
-std::optional<QImage> loadedImage(const QString& path) {
-    auto& cache = BackgroundImageCache::shared();
+std::optional<QImage> loadedImage(BackgroundImageCache& cache, const QString& path) {
     QSignalSpy spy(&cache, &BackgroundImageCache::loaded);
     if (auto image = cache.image(path))
         return image;
@@ -39,23 +38,25 @@ TEST(BackgroundImageCache, LoadsPicturesOffTheGuiThreadAndRefusesOtherFiles) {
     f.close();
 
     // The first request never blocks and has no picture yet: the fallback fill is drawn.
-    EXPECT_FALSE(BackgroundImageCache::shared().image(picture).has_value());
-    const auto loaded = loadedImage(picture);
+    BackgroundImageCache cache;
+    EXPECT_FALSE(cache.image(picture).has_value());
+    const auto loaded = loadedImage(cache, picture);
     ASSERT_TRUE(loaded.has_value());
     EXPECT_EQ(loaded->size(), QSize(8, 6));
     EXPECT_EQ(loaded->pixel(3, 3), qRgb(10, 200, 30));
 
     for (const QString& bad : {dir.filePath("missing.png"), dir.path(), fifo, text})
-        EXPECT_FALSE(loadedImage(bad).has_value()) << bad.toStdString();
-    EXPECT_FALSE(BackgroundImageCache::shared().imageNow(fifo).has_value());
+        EXPECT_FALSE(loadedImage(cache, bad).has_value()) << bad.toStdString();
+    EXPECT_FALSE(cache.imageNow(fifo).has_value());
 }
 
 TEST(BackgroundImageCache, ReadsAFileAgainOnceItChanges) {
     QTemporaryDir dir;
+    BackgroundImageCache cache;
     const QString path = dir.filePath("later.png");
     // Missing: the failure is kept while the file stays as it is.
-    EXPECT_FALSE(loadedImage(path).has_value());
-    EXPECT_FALSE(BackgroundImageCache::shared().image(path).has_value());
+    EXPECT_FALSE(loadedImage(cache, path).has_value());
+    EXPECT_FALSE(cache.image(path).has_value());
 
     const auto write = [&](QRgb color, int secondsAgo) {
         QImage image(4, 4, QImage::Format_RGB32);
@@ -67,14 +68,14 @@ TEST(BackgroundImageCache, ReadsAFileAgainOnceItChanges) {
                                      QFileDevice::FileModificationTime));
     };
     write(qRgb(255, 0, 0), 60);
-    auto loaded = loadedImage(path);
+    auto loaded = loadedImage(cache, path);
     ASSERT_TRUE(loaded.has_value());
     EXPECT_EQ(loaded->pixel(1, 1), qRgb(255, 0, 0));
 
     // Another picture under the same name, with a new modification time.
     write(qRgb(0, 0, 255), 0);
-    loaded = loadedImage(path);
+    loaded = loadedImage(cache, path);
     ASSERT_TRUE(loaded.has_value());
     EXPECT_EQ(loaded->pixel(1, 1), qRgb(0, 0, 255));
-    EXPECT_EQ(BackgroundImageCache::shared().imageNow(path)->pixel(1, 1), qRgb(0, 0, 255));
+    EXPECT_EQ(cache.imageNow(path)->pixel(1, 1), qRgb(0, 0, 255));
 }

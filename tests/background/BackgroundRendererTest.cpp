@@ -1,7 +1,7 @@
 #include "background/BackgroundRenderer.h"
 #include "background/BackgroundFill.h"
 #include "background/BackgroundPresets.h"
-#include "background/WallpaperCache.h"
+#include "support/TestDocumentServices.h"
 #include "util/ColorHelpers.h"
 
 #include <QPainter>
@@ -17,11 +17,22 @@ QImage canvas(int w, int h) {
     return image;
 }
 
-QImage filled(const Fill& fill, int w = 200, int h = 120) {
+QImage filled(const Fill& fill, const BackgroundPictures& pictures, int w = 200, int h = 120) {
     QImage image = canvas(w, h);
     QPainter p(&image);
-    BackgroundFill::drawFill(p, fill, QRectF(0, 0, w, h));
+    BackgroundFill::drawFill(p, fill, QRectF(0, 0, w, h), pictures);
     return image;
+}
+
+// The fill drawn with caches of its own, which hold no pictures yet.
+QImage filled(const Fill& fill, int w = 200, int h = 120) {
+    const TestDocumentServices own;
+    return filled(fill, own.pictures, w, h);
+}
+
+ScreenImage rendered(const ScreenImage& image, const BackgroundStyle& style) {
+    const TestDocumentServices own;
+    return BackgroundRenderer::render(image, style, own.pictures);
 }
 
 QColor hex(const QString& text) {
@@ -74,8 +85,9 @@ TEST(BackgroundFill, OutOfRangePresetsClampAndOddFillsFallBack) {
 }
 
 TEST(BackgroundFill, WallpaperIsTheOceanGradientUntilAPictureIsCached) {
-    ASSERT_FALSE(WallpaperCache::shared().picture()) << "cache must start empty";
-    const QImage before = filled(Fill::wallpaper());
+    TestDocumentServices own;
+    ASSERT_FALSE(own.wallpaper.picture()) << "cache must start empty";
+    const QImage before = filled(Fill::wallpaper(), own.pictures);
     EXPECT_TRUE(near(before.pixelColor(199, 0), hex("#2193B0")));
     EXPECT_TRUE(near(before.pixelColor(0, 119), hex("#6DD5ED")));
 
@@ -84,18 +96,18 @@ TEST(BackgroundFill, WallpaperIsTheOceanGradientUntilAPictureIsCached) {
     QImage halves = canvas(100, 100);
     QPainter(&halves).fillRect(QRect(0, 0, 50, 100), Qt::red);
     QPainter(&halves).fillRect(QRect(50, 0, 50, 100), Qt::blue);
-    WallpaperCache::shared().setPicture(halves);
-    const QImage after = filled(Fill::wallpaper());
+    own.wallpaper.setPicture(halves);
+    const QImage after = filled(Fill::wallpaper(), own.pictures);
     EXPECT_EQ(after.pixelColor(10, 60), QColor(Qt::red));
     EXPECT_EQ(after.pixelColor(190, 60), QColor(Qt::blue));
     // A refresh that finds nothing keeps the picture.
-    WallpaperCache::shared().setPicture(QImage());
-    EXPECT_TRUE(WallpaperCache::shared().picture());
+    own.wallpaper.setPicture(QImage());
+    EXPECT_TRUE(own.wallpaper.picture());
 }
 
 TEST(BackgroundRenderer, RendersAtTheImageScale) {
     const ScreenImage image = picture(400, 200, 2); // 200 × 100 points
-    const ScreenImage out = BackgroundRenderer::render(image, BackgroundStyle());
+    const ScreenImage out = rendered(image, BackgroundStyle());
     EXPECT_EQ(out.scale, 2);
     EXPECT_EQ(out.image.size(), QSize(656, 456)); // 328 × 228 points
     // The picture sits in the frame at (64, 64) points.
@@ -110,12 +122,12 @@ TEST(BackgroundRenderer, ShadowIsSoftAndFallsBelowTheFrame) {
     style.fill = Fill::color("#FFFFFF");
     style.shadow = 0;
     const ScreenImage image = picture(200, 100, 1);
-    const QImage flat = BackgroundRenderer::render(image, style).image;
+    const QImage flat = rendered(image, style).image;
     // Below the frame (64…164) only the fill shows without a shadow.
     EXPECT_EQ(flat.pixelColor(164, 170), QColor(Qt::white));
 
     style.shadow = 1; // black at 50 %, 14 pixels down, blur 48
-    const QImage shaded = BackgroundRenderer::render(image, style).image;
+    const QImage shaded = rendered(image, style).image;
     const auto darkness = [&](int y) { return 255 - shaded.pixelColor(164, y).red(); };
     // Darkest just below the frame, fading out smoothly with distance, gone far away.
     EXPECT_GT(darkness(166), 40);
@@ -135,20 +147,20 @@ TEST(BackgroundRenderer, ClipOffDrawsOnlyTheFillAndTheSquarePicture) {
     style.cornerRadius = 40;
     style.clipContent = false;
     const ScreenImage image = picture(100, 100, 1, QColor(Qt::red));
-    const QImage out = BackgroundRenderer::render(image, style).image;
+    const QImage out = rendered(image, style).image;
     EXPECT_EQ(out.size(), QSize(248, 248));
     // The inset band shows the fill, not the inset colour; the corner is square.
     EXPECT_EQ(out.pixelColor(69, 120), QColor(Qt::black));
     EXPECT_EQ(out.pixelColor(74, 74), QColor(Qt::red));
 
     style.clipContent = true;
-    const QImage clipped = BackgroundRenderer::render(image, style).image;
+    const QImage clipped = rendered(image, style).image;
     EXPECT_EQ(clipped.pixelColor(69, 120), QColor(Qt::red)); // inset in the edge colour
     EXPECT_NE(clipped.pixelColor(65, 65), QColor(Qt::red));  // rounded corner
 }
 
 TEST(BackgroundRenderer, ACanvasPastTheSizeBoundReturnsTheInput) {
     const ScreenImage huge = picture(33000, 10, 1);
-    const ScreenImage out = BackgroundRenderer::render(huge, BackgroundStyle());
+    const ScreenImage out = rendered(huge, BackgroundStyle());
     EXPECT_EQ(out.image.cacheKey(), huge.image.cacheKey());
 }

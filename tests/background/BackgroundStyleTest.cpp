@@ -4,7 +4,9 @@
 #include "util/DecodingError.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -175,25 +177,26 @@ TEST(BackgroundStyle, DrawnSizesStayInTheInspectorRanges) {
     EXPECT_EQ(style.drawnPadding(), 64);
 }
 
+// Defaults in a settings file of the test's own.
 class SavedDefault : public ::testing::Test {
 protected:
-    void SetUp() override {
-        QFile::remove(Defaults::shared().fileName());
-        Defaults::shared().reloadForTesting();
-    }
+    QString file() const { return dir.filePath("Vistrel.conf"); }
+
+    QTemporaryDir dir;
+    std::unique_ptr<Defaults> defaults = std::make_unique<Defaults>(file());
 };
 
 TEST_F(SavedDefault, FallsBackToTheBuiltInStyle) {
-    auto& d = Defaults::shared();
-    EXPECT_EQ(BackgroundStyle::savedDefault(), BackgroundStyle());
+    auto& d = *defaults;
+    EXPECT_EQ(BackgroundStyle::savedDefault(d), BackgroundStyle());
     d.setString("backgroundDefaultStyle", "not a style");
-    EXPECT_EQ(BackgroundStyle::savedDefault(), BackgroundStyle());
+    EXPECT_EQ(BackgroundStyle::savedDefault(d), BackgroundStyle());
     d.setData("backgroundDefaultStyle", R"({"fill":{"wallpaper":{}},"padding":10})");
-    EXPECT_EQ(BackgroundStyle::savedDefault(), BackgroundStyle());
+    EXPECT_EQ(BackgroundStyle::savedDefault(d), BackgroundStyle());
     d.setData("backgroundDefaultStyle", QByteArray());
-    EXPECT_EQ(BackgroundStyle::savedDefault(), BackgroundStyle());
+    EXPECT_EQ(BackgroundStyle::savedDefault(d), BackgroundStyle());
 
-    const BackgroundStyle fallback = BackgroundStyle::savedDefault();
+    const BackgroundStyle fallback = BackgroundStyle::savedDefault(d);
     EXPECT_EQ(fallback.fill, Fill::preset(0));
     EXPECT_EQ(fallback.padding, 64);
     EXPECT_EQ(fallback.inset, 0);
@@ -210,8 +213,8 @@ TEST_F(SavedDefault, WrittenStyleReadsBackEqualAfterReload) {
     style.fill = Fill::color("#0A84FF");
     style.aspect = BackgroundStyle::Aspect::nineSixteen;
     style.cornerRadius = 30.5;
-    BackgroundStyle::setSavedDefault(style);
-    Defaults::shared().sync();
-    Defaults::shared().reloadForTesting();
-    EXPECT_EQ(BackgroundStyle::savedDefault(), style);
+    BackgroundStyle::setSavedDefault(style, *defaults);
+    defaults->sync();
+    const Defaults reread(file());
+    EXPECT_EQ(BackgroundStyle::savedDefault(reread), style);
 }

@@ -1,5 +1,6 @@
 #include "annotate/AnnotateDocument.h"
 #include "background/BackgroundRenderer.h"
+#include "support/TestDocumentServices.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -25,7 +26,8 @@ Annotation box(QPointF from, QPointF to) {
 } // namespace
 
 TEST(DocumentBackground, FlattensTheCanvasAtTheBaseScale) {
-    AnnotateDocument doc(solid(1000, 600, 2, Qt::white));
+    TestDocumentServices own;
+    AnnotateDocument doc(solid(1000, 600, 2, Qt::white), *own.defaults, own.pictures);
     EXPECT_FALSE(doc.composition());
     BackgroundStyle style;
     style.padding = 60; // 500 × 300 points + 2 × 60
@@ -38,7 +40,8 @@ TEST(DocumentBackground, FlattensTheCanvasAtTheBaseScale) {
 }
 
 TEST(DocumentBackground, MarksAreCutAtTheFrameOnlyWhenTheStyleClips) {
-    AnnotateDocument doc(solid(200, 100, 1, Qt::white));
+    TestDocumentServices own;
+    AnnotateDocument doc(solid(200, 100, 1, Qt::white), *own.defaults, own.pictures);
     BackgroundStyle style;
     style.fill = BackgroundStyle::Fill::color("#00FF00");
     style.shadow = 0;
@@ -60,7 +63,8 @@ TEST(DocumentBackground, MarksAreCutAtTheFrameOnlyWhenTheStyleClips) {
 }
 
 TEST(DocumentBackground, CanvasDrawingMatchesTheFlattenedImage) {
-    AnnotateDocument doc(solid(120, 80, 1, QColor(250, 250, 250)));
+    TestDocumentServices own;
+    AnnotateDocument doc(solid(120, 80, 1, QColor(250, 250, 250)), *own.defaults, own.pictures);
     doc.add(box(QPointF(10, 10), QPointF(50, 40)));
     BackgroundStyle style;
     style.fill = BackgroundStyle::Fill::preset(3);
@@ -77,7 +81,8 @@ TEST(DocumentBackground, CanvasDrawingMatchesTheFlattenedImage) {
 TEST(DocumentBackground, AutoBalanceUsesTheBaseAndItsEdgeColour) {
     ScreenImage base = solid(400, 300, 1, QColor(240, 240, 244));
     QPainter(&base.image).fillRect(QRect(10, 20, 340, 260), QColor(30, 90, 200));
-    AnnotateDocument doc(base);
+    TestDocumentServices own;
+    AnnotateDocument doc(base, *own.defaults, own.pictures);
     BackgroundStyle style;
     style.autoBalance = true;
     doc.setBackground(style);

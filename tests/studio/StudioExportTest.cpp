@@ -247,7 +247,8 @@ TEST_F(StudioExportTest, OddCanvasSidesArePaddedByOnePixel) {
 }
 
 TEST_F(StudioExportTest, GifSettingsAreReadWithTheirFloorAndFallbacks) {
-    Defaults& defaults = Defaults::shared();
+    const std::unique_ptr<Defaults> owned = Defaults::inMemory();
+    Defaults& defaults = *owned;
     const struct {
         std::optional<qint64> fps, width;
         int expectedFps, expectedWidth;
@@ -266,8 +267,6 @@ TEST_F(StudioExportTest, GifSettingsAreReadWithTheirFloorAndFallbacks) {
         EXPECT_EQ(options.fps, c.expectedFps) << c.expectedFps;
         EXPECT_EQ(options.maxWidth, c.expectedWidth) << c.expectedWidth;
     }
-    defaults.remove("gifFPS");
-    defaults.remove("gifMaxWidth");
 }
 
 TEST_F(StudioExportTest, GifKeepsTheCanvasWidthAndLeavesNoTemporaryMovie) {

@@ -135,7 +135,8 @@ protected:
             recording.sourceSize = QSizeF(320, 180);
             recording.track = track;
             recording.hasCamera = true;
-            model = std::make_unique<StudioModel>(recording, settings, media, chooser);
+            model = std::make_unique<StudioModel>(recording, settings, media, chooser,
+                                                  *own.defaults, own.pictures);
             QObject::connect(model.get(), &StudioModel::timelineChanged,
                              [this] { ++timelineBuilds; });
         } else {
@@ -389,8 +390,8 @@ TEST_F(StudioInspectorTest, SaveLookTellsWhetherTheLookWasStored) {
     EXPECT_EQ(shown->detail, "New Studio recordings start with this look");
     EXPECT_EQ(shown->symbol, "star");
     EXPECT_DOUBLE_EQ(shown->duration, 1.6);
-    ASSERT_TRUE(StudioLook::savedDefault());
-    EXPECT_EQ(*StudioLook::savedDefault(), StudioLook(model->settings()));
+    ASSERT_TRUE(StudioLook::savedDefault(*own.defaults));
+    EXPECT_EQ(*StudioLook::savedDefault(*own.defaults), StudioLook(model->settings()));
 
     inspector->setLookStore([](const StudioLook&) { return false; });
     hudFrom = TestLogLines::read().size();

@@ -80,17 +80,18 @@ bool near(QRgb a, QColor b) {
 struct CountingLoader {
     std::shared_ptr<std::atomic<int>> reads = std::make_shared<std::atomic<int>>(0);
     std::shared_ptr<std::atomic<int>> onGui = std::make_shared<std::atomic<int>>(0);
+    BackgroundImageCache& cache;
 
-    CountingLoader() {
-        BackgroundImageCache::shared().setLoader(
-            [reads = reads, onGui = onGui](const QString& path) {
-                ++*reads;
-                if (QThread::currentThread() == qApp->thread())
-                    ++*onGui;
-                return BackgroundImageCache::load(path);
-            });
+    explicit CountingLoader(BackgroundImageCache& cache)
+        : cache(cache) {
+        cache.setLoader([reads = reads, onGui = onGui](const QString& path) {
+            ++*reads;
+            if (QThread::currentThread() == qApp->thread())
+                ++*onGui;
+            return BackgroundImageCache::load(path);
+        });
     }
-    ~CountingLoader() { BackgroundImageCache::shared().setLoader({}); }
+    ~CountingLoader() { cache.setLoader({}); }
 };
 
 } // namespace
@@ -108,7 +109,8 @@ protected:
         recording.sourceSize = QSizeF(320, 180);
         recording.track = std::move(track);
         recording.hasCamera = camera;
-        model = std::make_unique<StudioModel>(recording, settings, media, chooser);
+        model = std::make_unique<StudioModel>(recording, settings, media, chooser, *own.defaults,
+                                              own.pictures);
         model->setOnRebuild([this](bool movie) { rebuilds.push_back(movie); });
         inspector = std::make_unique<StudioInspector>(*model, StudioActions{});
         inspector->resize(300, 900);
@@ -341,7 +343,7 @@ TEST_F(StudioLookSectionsTest, AColourPickedWithTransparencyIsStoredOpaque) {
 TEST_F(StudioLookSectionsTest, ALargeBackgroundIsDecodedOnceOffTheGuiThread) {
     const QString photo =
         writePicture(dir.filePath("photo.jpg"), QSize(6000, 4000), QColor(20, 160, 90), "JPEG");
-    CountingLoader loads;
+    CountingLoader loads(own.images);
     open();
     setFill(Fill::image(photo));
     BackgroundSwatch* swatch = background()->imageSwatch();
@@ -364,7 +366,7 @@ TEST_F(StudioLookSectionsTest, AFifoShowsTheFolderTileWithoutBlocking) {
     const QString fifo = dir.filePath("pipe.png");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     open();
-    QSignalSpy loaded(&BackgroundImageCache::shared(), &BackgroundImageCache::loaded);
+    QSignalSpy loaded(&own.images, &BackgroundImageCache::loaded);
     setFill(Fill::image(fifo));
     // Drawing asks the cache, which never opens the pipe on this thread.
     const QImage shown = background()->imageSwatch()->grab().toImage();

@@ -4,6 +4,7 @@
 #include "studio/StudioFileChooser.h"
 #include "studio/StudioMediaEngine.h"
 #include "studio/StudioModel.h"
+#include "support/TestDocumentServices.h"
 
 #include <QPromise>
 #include <QTemporaryDir>
@@ -89,13 +90,15 @@ struct ShownHud {
     double duration = 0;
 };
 
-// A model on a recording in a temporary folder ("talk.mp4", never written), with the fakes,
-// and what its callbacks were called with.
+// A model on a recording in a temporary folder ("talk.mp4", never written), with the fakes
+// and defaults and caches of its own, and what its callbacks were called with.
 class StudioModelTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     FakeMediaEngine media;
     FakeChooser chooser;
+    // The defaults and background caches the model is handed.
+    TestDocumentServices own;
     std::unique_ptr<StudioModel> model;
     std::vector<bool> rebuilds;
     std::vector<double> seeks;

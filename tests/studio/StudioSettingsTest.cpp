@@ -42,13 +42,11 @@ QByteArray clipEdit(const char* kind, double start, double end) {
         .toUtf8();
 }
 
+// Defaults in a settings file of the test's own.
 class StudioLookDefaults : public ::testing::Test {
 protected:
-    void SetUp() override {
-        QFile::remove(Defaults::shared().fileName());
-        Defaults::shared().reloadForTesting();
-    }
-    void TearDown() override { Defaults::shared().remove(QStringLiteral("studioDefaultLook")); }
+    QTemporaryDir dir;
+    Defaults defaults{dir.filePath("Vistrel.conf")};
 };
 
 } // namespace
@@ -295,7 +293,7 @@ TEST(StudioSettings, FirstSaveOverAnUncleanFileKeepsItsBytes) {
     writeFile(StudioSettings::fileFor(video), "[1,2,3]");
     loaded = StudioSettings::load(video);
     EXPECT_TRUE(loaded.found);
-    EXPECT_EQ(loaded.settings, StudioSettings::newProject());
+    EXPECT_EQ(loaded.settings, StudioSettings::newProject(*Defaults::inMemory()));
     EXPECT_FALSE(loaded.problems.isEmpty());
     EXPECT_FALSE(loaded.settings.save(video));
     EXPECT_EQ(fileBytes(StudioSettings::backupFileFor(video)), "[1,2,3]");
@@ -404,7 +402,7 @@ TEST(StudioSettings, CanvasSizes) {
 }
 
 TEST_F(StudioLookDefaults, NewProjectTakesTheSavedLook) {
-    EXPECT_EQ(StudioSettings::newProject(), StudioSettings());
+    EXPECT_EQ(StudioSettings::newProject(defaults), StudioSettings());
 
     StudioSettings styled;
     styled.setFormat(StudioFormat::square);
@@ -414,8 +412,8 @@ TEST_F(StudioLookDefaults, NewProjectTakesTheSavedLook) {
     styled.setCameraSize(0.4);
     styled.setCameraCorner(CameraCorner::topLeft);
     styled.setVolume(0.3); // not part of the look
-    ASSERT_TRUE(StudioLook(styled).saveAsDefault());
-    const StudioSettings made = StudioSettings::newProject();
+    ASSERT_TRUE(StudioLook(styled).saveAsDefault(defaults));
+    const StudioSettings made = StudioSettings::newProject(defaults);
     EXPECT_EQ(made.format(), StudioFormat::square);
     EXPECT_EQ(made.resolution(), 720);
     EXPECT_EQ(made.cursorSize(), 2.2);
@@ -427,14 +425,14 @@ TEST_F(StudioLookDefaults, NewProjectTakesTheSavedLook) {
 }
 
 TEST_F(StudioLookDefaults, LooksReadStrictly) {
-    auto& d = Defaults::shared();
+    auto& d = defaults;
     const QByteArray full = *StudioLook(StudioSettings()).toJson();
     QJsonObject withoutCamera = QJsonDocument::fromJson(full).object();
     for (const char* key : {"cameraLayout", "cameraCorner", "cameraSize", "cameraShape"})
         withoutCamera.remove(key);
     withoutCamera["format"] = "vertical";
     d.setData("studioDefaultLook", QJsonDocument(withoutCamera).toJson());
-    StudioSettings made = StudioSettings::newProject();
+    StudioSettings made = StudioSettings::newProject(d);
     EXPECT_EQ(made.format(), StudioFormat::vertical);
     EXPECT_EQ(made.cameraLayout(), CameraLayout::overlay);
     EXPECT_EQ(made.cameraCorner(), CameraCorner::bottomRight);
@@ -452,16 +450,16 @@ TEST_F(StudioLookDefaults, LooksReadStrictly) {
          {QJsonDocument(noHevc).toJson(), QJsonDocument(badCamera).toJson(), QByteArray(),
           QByteArray("[]")}) {
         d.setData("studioDefaultLook", ignored);
-        EXPECT_EQ(StudioSettings::newProject(), StudioSettings()) << ignored.constData();
+        EXPECT_EQ(StudioSettings::newProject(d), StudioSettings()) << ignored.constData();
     }
     d.setData("studioDefaultLook", QJsonDocument(outOfRange).toJson());
-    made = StudioSettings::newProject();
+    made = StudioSettings::newProject(d);
     EXPECT_EQ(made.resolution(), 4320);
     EXPECT_EQ(made.cameraSize(), 0.15);
 
     // A look that cannot be encoded stores nothing and keeps the earlier one.
     StudioLook broken{StudioSettings()};
     broken.smoothing = notANumber;
-    EXPECT_FALSE(broken.saveAsDefault());
+    EXPECT_FALSE(broken.saveAsDefault(d));
     EXPECT_EQ(d.data("studioDefaultLook"), QJsonDocument(outOfRange).toJson());
 }

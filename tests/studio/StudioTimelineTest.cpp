@@ -117,7 +117,8 @@ protected:
         recording.sourceSize = QSizeF(320, 180);
         recording.track = std::move(track);
         recording.hasCamera = camera;
-        model = std::make_unique<StudioModel>(recording, settings, media, chooser);
+        model = std::make_unique<StudioModel>(recording, settings, media, chooser, *own.defaults,
+                                              own.pictures);
         model->setOnSeek([this](double t) {
             seeks.push_back(t);
             model->setCurrentTime(t);

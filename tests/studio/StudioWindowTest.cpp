@@ -110,6 +110,8 @@ protected:
             return std::make_shared<MediaProbeCache>();
         };
         s.sound = false;
+        s.defaults = [this]() -> Defaults& { return *own.defaults; };
+        s.pictures = [this] { return own.pictures; };
         QDir(dir.path()).mkpath("library");
         hudFrom = TestLogLines::read().size();
     }
@@ -167,6 +169,7 @@ protected:
     QTemporaryDir dir;
     FakeMediaEngine media;
     FakeChooser chooser;
+    TestDocumentServices own;
     QStringList imported;
     bool slowBuilds = false;
     qsizetype hudFrom = 0;
@@ -722,7 +725,8 @@ TEST_F(StudioTransportTest, CameraTypingAndClicksShowTheirControls) {
     recording.sourceSize = QSizeF(320, 180);
     recording.track = track;
     recording.hasCamera = true;
-    model = std::make_unique<StudioModel>(recording, StudioSettings(), media, chooser);
+    model = std::make_unique<StudioModel>(recording, StudioSettings(), media, chooser,
+                                          *own.defaults, own.pictures);
     StudioTransport bar(*model, {});
     QMenu* menu = bar.addMenu();
     const QStringList titles = menuTitles(menu);
