@@ -131,7 +131,7 @@ TEST_F(PinControllerTest, ClosingTheWindowByOtherMeansForgetsThePin) {
 
 TEST_F(PinControllerTest, TheUnlockUrlCommandFreesLockedPinsWithoutATray) {
     PinController* pin = PinController::pin(navigator, image(100, 80));
-    AppDelegate delegate(services);
+    AppDelegate delegate(app.services);
     const struct {
         const char* url;
         bool unlocks;
