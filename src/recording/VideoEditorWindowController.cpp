@@ -216,7 +216,7 @@ void VideoEditorWindowController::run(Destination destination) {
     const QString base = nameBase(gif, services().now());
     QString chosen; // Save As only
     if (destination == Destination::saveAs) {
-        const QString folder = Prefs::saveDirectory();
+        const QString folder = Prefs::saveDirectory(*services().settings);
         const QString proposed = QDir(folder).filePath(MediaFiles::freeName(folder, base, ext));
         chosen = services().askDestination(window_.get(), proposed, gif);
         if (chosen.isEmpty())
@@ -250,8 +250,9 @@ void VideoEditorWindowController::run(Destination destination) {
             Qt::QueuedConnection);
     };
     const QString source = source_;
-    const QString folder =
-        destination == Destination::copy ? ImageExport::dragFolder() : Prefs::saveDirectory();
+    const QString folder = destination == Destination::copy
+                               ? ImageExport::dragFolder()
+                               : Prefs::saveDirectory(*services().settings);
     auto work = [=]() -> Exported {
         QString target = chosen;
         if (target.isEmpty()) {

@@ -137,7 +137,7 @@ void IntervalCapture::selected(const SelectionResult& result) {
     frames_.clear();
     index_ = 1;
     // A folder that cannot be made fails the first frame's write, which says why.
-    const QString parent = Prefs::saveDirectory();
+    const QString parent = Prefs::saveDirectory(*env_.settings);
     const QString name = folderName(env_.now());
     folder_ = makeRunFolder(parent, name);
     if (folder_.isEmpty())

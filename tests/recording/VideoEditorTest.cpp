@@ -32,18 +32,14 @@ class VideoEditorTest : public HistoryFixture {
 protected:
     void SetUp() override {
         HistoryFixture::SetUp();
-        // The editor reads the application's defaults: each test starts from the registered
-        // ones.
-        QFile::remove(Defaults::shared().fileName());
-        Defaults::shared().reloadForTesting();
-        Prefs::registerDefaults();
-        RecPrefs::registerDefaults();
+        // The editor reads the fixture's defaults, with the recording ones registered too.
+        RecPrefs::registerDefaults(*defaults);
         saveFolder = tmp.path() + "/out/saved"; // missing: Save creates it
-        Defaults::shared().setString("saveDirectory", saveFolder);
+        defaults->setString("saveDirectory", saveFolder);
         saved = VideoEditorWindowController::services();
         auto& services = VideoEditorWindowController::services();
         services.libraryFolder = [this] { return folder; };
-        services.settings = &Defaults::shared();
+        services.settings = defaults.get();
         services.now = [] { return QDateTime(QDate(2026, 3, 4), QTime(9, 5, 7)); };
         QDir().mkpath(folder);
     }
@@ -113,8 +109,8 @@ TEST_F(VideoEditorTest, TrimLineFollowsConfirmedTrimsOnly) {
 }
 
 TEST_F(VideoEditorTest, BarStartsFromTheStoredGifChoices) {
-    Defaults::shared().setInteger("gifFPS", 3);
-    Defaults::shared().setInteger("gifMaxWidth", 0);
+    defaults->setInteger("gifFPS", 3);
+    defaults->setInteger("gifMaxWidth", 0);
     auto& editor = edit(clip("short.mp4", {{64, 36}, 10, 10}), true);
     EXPECT_EQ(editor.window().windowTitle(), "Edit GIF");
     EXPECT_EQ(editor.model().gifFPS(), 5);

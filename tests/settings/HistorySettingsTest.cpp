@@ -6,7 +6,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QWheelEvent>
@@ -20,13 +19,9 @@ enum Choice { oneDay, oneWeek, oneMonth, threeMonths, forever };
 class HistorySettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // The store reads its retention from the user's defaults: the page writes there too,
-        // fresh for each test.
-        QFile::remove(Defaults::shared().fileName());
-        Defaults::shared().reloadForTesting();
-        f.environment.defaults = &Defaults::shared();
-        Prefs::registerDefaults();
-        store = std::make_unique<HistoryStore>(folder.path() + "/History");
+        // The store reads its retention from the defaults the page writes, the fixture's own.
+        Prefs::registerDefaults(*f.defaults);
+        store = std::make_unique<HistoryStore>(folder.path() + "/History", *f.defaults);
         const QDateTime old = QDateTime::currentDateTimeUtc().addDays(-2);
         add("plain", old);
         add("favourite", old).favorite = true;
@@ -79,7 +74,7 @@ TEST_F(HistorySettingsTest, AShorterRetentionAsksWithTheCountAndDeletesOnlyWhatI
         << questions[0].toStdString();
     EXPECT_EQ(names(), QStringList({"favourite.png", "new.png", "tagged.png"}));
     EXPECT_EQ(page->countText()->text(), "3");
-    EXPECT_EQ(Defaults::shared().integer("historyRetentionDays"), 1);
+    EXPECT_EQ(f.defaults->integer("historyRetentionDays"), 1);
 }
 
 TEST_F(HistorySettingsTest, CancelKeepsEveryCaptureAndThePreviousChoice) {
@@ -90,7 +85,7 @@ TEST_F(HistorySettingsTest, CancelKeepsEveryCaptureAndThePreviousChoice) {
     EXPECT_EQ(questions.size(), 1);
     EXPECT_EQ(store->items().size(), 4);
     EXPECT_EQ(picker->currentText(), "1 month");
-    EXPECT_EQ(Defaults::shared().integer("historyRetentionDays"), 30);
+    EXPECT_EQ(f.defaults->integer("historyRetentionDays"), 30);
 
     // The wheel over the picker scrolls the page; it never picks a retention.
     for (int i = 0; i < 20; ++i) {
@@ -106,15 +101,15 @@ TEST_F(HistorySettingsTest, CancelKeepsEveryCaptureAndThePreviousChoice) {
 
 TEST_F(HistorySettingsTest, ForeverAndLongerPeriodsDeleteNothingAndAskNothing) {
     page->chooseRetention(forever);
-    EXPECT_EQ(Defaults::shared().integer("historyRetentionDays"), 0);
+    EXPECT_EQ(f.defaults->integer("historyRetentionDays"), 0);
     page->chooseRetention(threeMonths);
-    EXPECT_EQ(Defaults::shared().integer("historyRetentionDays"), 90);
+    EXPECT_EQ(f.defaults->integer("historyRetentionDays"), 90);
     EXPECT_TRUE(questions.isEmpty());
     EXPECT_EQ(store->items().size(), 4);
 }
 
 TEST_F(HistorySettingsTest, AStoredRetentionOfNoChoiceSelectsNone) {
-    Defaults::shared().setInteger("historyRetentionDays", 14);
+    f.defaults->setInteger("historyRetentionDays", 14);
     HistorySettings other(f.environment);
     EXPECT_EQ(other.retentionPicker()->currentIndex(), -1);
     EXPECT_EQ(store->items().size(), 4);

@@ -23,8 +23,7 @@ const bool logOn = TestLogLines::enable();
 class IntervalCaptureTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // The save folder comes from the shared defaults (Prefs::saveDirectory).
-        Defaults::shared().setString("saveDirectory", dir.path());
+        defaults->setString("saveDirectory", dir.path());
         env.settings = defaults.get();
         screen = QGuiApplication::primaryScreen();
         selection = SelectionResult::area(QRect(10, 20, 100, 80), screen);
@@ -208,7 +207,7 @@ TEST_F(IntervalCaptureTest, TheSaveFolderSettingIsReadLikeScreenshots) {
         {"", Prefs::defaultSaveDirectory()},
     };
     for (const auto& c : cases) {
-        Defaults::shared().setString("saveDirectory", c.setting);
+        defaults->setString("saveDirectory", c.setting);
         IntervalCapture capture(env);
         run(capture);
         EXPECT_EQ(QFileInfo(capture.folder()).absolutePath(), c.parent) << c.setting.toStdString();
