@@ -52,8 +52,8 @@ void addImagePart(QMenu* menu, const HistoryItem& item, HistoryStore& store, Nav
     });
     QMenu* intelligence = menu->addMenu(QStringLiteral("Intelligence"));
     intelligence->addAction(QStringLiteral("Describe for Alt Text"), menu, [item, &store, context] {
-        withImage(item, store, context, [id = item.id](const ScreenImage& image) {
-            IntelligenceActions::describe(image, id);
+        withImage(item, store, context, [id = item.id, &store](const ScreenImage& image) {
+            IntelligenceActions::describe(image, id, &store);
         });
     });
     intelligence->addAction(QStringLiteral("Ask About Screenshot…"), menu, [item, &store, context] {
