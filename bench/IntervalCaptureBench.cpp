@@ -66,15 +66,22 @@ int captureChild(int frames) {
     env.askOptions = [frames] { return std::optional<IntervalOptions>({1, frames, false}); };
     env.reveal = [](const QString&) {};
     IntervalCapture capture(env);
-    // The longest gap between two turns of the GUI thread's event loop, once for setting
-    // the run up (the first use of the tray query and the stop pill's window) and once for
-    // the frames that follow.
+    // The longest gap between two turns of the GUI thread's event loop: for setting the run
+    // up (the first use of the tray query and the stop pill's window), for the frames that
+    // follow, and for ending the run (the pill hidden, the process's first message shown).
     QElapsedTimer beat;
     beat.start();
     qint64 last = 0, stall = 0, setupStall = -1;
-    capture.onProgress = [&](const std::optional<QString>&) {
+    // The frames' part ends when the run reports no more progress: what follows (hiding the
+    // pill, the first message of the process) is measured apart, as setting up is.
+    qint64 framesStall = -1;
+    capture.onProgress = [&](const std::optional<QString>& progress) {
         if (setupStall < 0) {
             setupStall = std::max(stall, beat.elapsed() - last);
+            stall = 0;
+            last = beat.elapsed();
+        } else if (!progress && framesStall < 0) {
+            framesStall = std::max(stall, beat.elapsed() - last);
             stall = 0;
             last = beat.elapsed();
         }
@@ -95,8 +102,9 @@ int captureChild(int frames) {
     capture.start();
     if (capture.busy())
         loop.exec();
-    std::printf("%f %f %f\n", (cpuSeconds(RUSAGE_SELF) - cpu) / frames, stall / 1000.0,
-                setupStall / 1000.0);
+    const qint64 endStall = std::max(stall, beat.elapsed() - last);
+    std::printf("%f %f %f %f\n", (cpuSeconds(RUSAGE_SELF) - cpu) / frames, framesStall / 1000.0,
+                setupStall / 1000.0, endStall / 1000.0);
     return 0;
 }
 
@@ -127,10 +135,11 @@ void compareCapture(const char* self, QSize size, int frames) {
         session.environment());
     const double ffmpegCpu = (cpuSeconds(RUSAGE_CHILDREN) - before) / frames;
     const double ourCpu = ours.value(0).toDouble(), stall = ours.value(1).toDouble();
-    const double setupStall = ours.value(2).toDouble();
+    const double setupStall = ours.value(2).toDouble(), endStall = ours.value(3).toDouble();
     std::printf("%dx%d, %d frames: CPU per frame ours %.3f s, ffmpeg %.3f s; longest GUI stall "
-                "during the frames %.3f s (setting the run up: %.3f s)\n",
-                size.width(), size.height(), frames, ourCpu, ffmpegCpu, stall, setupStall);
+                "during the frames %.3f s (setting the run up: %.3f s, ending it: %.3f s)\n",
+                size.width(), size.height(), frames, ourCpu, ffmpegCpu, stall, setupStall,
+                endStall);
     std::printf("ratio %dx%d: cpu %.2f, stall / ffmpeg frame %.2f\n", size.width(), size.height(),
                 ourCpu / ffmpegCpu, stall / ffmpegCpu);
 }
