@@ -10,12 +10,8 @@
 #include <functional>
 
 Defaults& Defaults::shared() {
-    static Defaults* instance = new Defaults();
+    static Defaults* instance = new Defaults(AppPaths::settingsFile());
     return *instance;
-}
-
-Defaults::Defaults() {
-    reloadForTesting();
 }
 
 Defaults::Defaults(const QString& filePath) {
@@ -35,10 +31,6 @@ void Defaults::open(const QString& filePath) {
     AppPaths::ensurePrivateFolder(QFileInfo(filePath).absolutePath());
     settings_ = std::make_unique<QSettings>(filePath, QSettings::IniFormat);
     registered_.clear();
-}
-
-void Defaults::reloadForTesting() {
-    open(AppPaths::settingsFile());
 }
 
 void Defaults::reload() {

@@ -57,8 +57,6 @@ public:
     QString fileName() const; // empty when held in memory
     void sync();
 
-    // Tests: reopen the settings file after the environment changed.
-    void reloadForTesting();
     // Drops what is held (file contents stay) and rereads the file, as a new process would.
     void reload();
 
@@ -66,7 +64,6 @@ Q_SIGNALS:
     void changed(const QString& key);
 
 private:
-    Defaults();
     struct InMemory {};
     explicit Defaults(InMemory);
     void open(const QString& filePath);
