@@ -4,8 +4,8 @@
 #include "BenchFixtures.h"
 #include "background/BackgroundFill.h"
 #include "background/BackgroundRenderer.h"
-#include "support/TestEnvironment.h"
 #include "support/TestDocumentServices.h"
+#include "support/TestEnvironment.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -1,11 +1,11 @@
 #include "recording/RecordingRecovery.h"
 
-#include "history/HistoryItemFiles.h"
-#include "history/HistoryStore.h"
-#include "export/RecorderError.h"
-#include "recording/SegmentFiles.h"
 #include "design/HUD.h"
 #include "export/MediaExport.h"
+#include "export/RecorderError.h"
+#include "history/HistoryItemFiles.h"
+#include "history/HistoryStore.h"
+#include "recording/SegmentFiles.h"
 #include "util/VideoInfo.h"
 
 #include <QDateTime>
