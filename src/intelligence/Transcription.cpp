@@ -149,10 +149,6 @@ QFuture<QString> transcribe(const QString& path, SpeechEngine& engine) {
     });
 }
 
-void transcribeAndSummarize(const HistoryItem& item) {
-    transcribeAndSummarize(item, HistoryStore::shared(), SpeechEngine::shared());
-}
-
 void transcribeAndSummarize(const HistoryItem& item, HistoryStore& store) {
     transcribeAndSummarize(item, store, SpeechEngine::shared());
 }

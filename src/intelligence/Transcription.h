@@ -21,8 +21,7 @@ namespace Transcription {
 // on the item, then, when the on-device model is available, a summary and (when the item
 // has none) a title from it, and opens a Transcript window. Tells progress and failures in
 // the HUD. Works on `store`, `engine` and `model` as handed in; the shorter forms use the
-// process's library, engine and model client.
-void transcribeAndSummarize(const HistoryItem& item);
+// process's engine and model client.
 void transcribeAndSummarize(const HistoryItem& item, HistoryStore& store);
 void transcribeAndSummarize(const HistoryItem& item, HistoryStore& store, SpeechEngine& engine);
 void transcribeAndSummarize(const HistoryItem& item, HistoryStore& store, SpeechEngine& engine,
