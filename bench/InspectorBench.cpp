@@ -32,15 +32,7 @@ constexpr QSize kTimelineSize(1280, 150);
 
 StudioSettings project() {
     StudioSettings s;
-    QList<CaptionCue> cues;
-    for (int i = 0; i < 5000; ++i) {
-        CaptionCue cue;
-        cue.start = i * kHour / 5000;
-        cue.end = cue.start + 0.6;
-        cue.text = QStringLiteral("a caption of a few words");
-        cues << cue;
-    }
-    s.setCaptions(cues);
+    s.setCaptions(evenCaptions(5000, kHour, 0.6, QStringLiteral("a caption of a few words")));
     static const QStringList pool{"so",  "today", "we",     "are", "going", "to", "look", "at",
                                   "the", "new",   "studio", "and", "how",   "it", "cuts"};
     QList<Captions::Word> words;

@@ -74,15 +74,7 @@ StudioSettings project(int n) {
     s.setSegments(zooms);
     s.setEffects(effects);
     s.setCameraSpans(cameras);
-    QList<CaptionCue> cues;
-    for (int i = 0; i < 5000; ++i) {
-        CaptionCue cue;
-        cue.start = i * kHour / 5000;
-        cue.end = cue.start + 0.5;
-        cue.text = QStringLiteral("cue");
-        cues << cue;
-    }
-    s.setCaptions(cues);
+    s.setCaptions(evenCaptions(5000, kHour, 0.5, QStringLiteral("cue")));
     s.setTrimStart(60);
     s.setTrimEnd(kHour - 60);
     return s;
