@@ -12,6 +12,7 @@
 #include "tools/IntervalCapture.h"
 #include "tools/TimelapseWriter.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -50,12 +51,65 @@ int run(const QString& program, const QStringList& args, const QProcessEnvironme
     return process.exitCode();
 }
 
-// One size: this program again, on a display of its own; prints "cpu stall" per frame.
+// The application of the measuring child. It records the GUI thread's longest busy span:
+// from the first event it handles after its event loop waited, to the loop being about to
+// wait again. Spans that run over several loop turns without waiting count whole. Reading
+// the spans off event delivery and the dispatcher's own signal adds no wake-ups, and so no
+// CPU time, to the run it measures (a timer ticking every few milliseconds cost about as
+// much CPU as the run itself).
+class BusySpanApplication : public QApplication {
+public:
+    BusySpanApplication(int& argc, char** argv)
+        : QApplication(argc, argv) {
+        clock_.start();
+        connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+                [this] {
+                    closeSpan();
+                    busySince_ = -1;
+                });
+    }
+
+    // The longest span since the last call, counting the open one up to now (it carries on).
+    double takeLongestSeconds() {
+        closeSpan();
+        const qint64 longest = longest_;
+        longest_ = 0;
+        if (busySince_ >= 0)
+            busySince_ = clock_.elapsed();
+        return longest / 1000.0;
+    }
+
+    // Work done outside the event loop, as `start()` before it runs, counts as busy.
+    void markBusy() {
+        if (busySince_ < 0)
+            busySince_ = clock_.elapsed();
+    }
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        markBusy();
+        return QApplication::notify(receiver, event);
+    }
+
+private:
+    void closeSpan() {
+        if (busySince_ >= 0)
+            longest_ = std::max(longest_, clock_.elapsed() - busySince_);
+    }
+
+    QElapsedTimer clock_;
+    qint64 busySince_ = -1;
+    qint64 longest_ = 0;
+};
+
+// One size: this program again, on a display of its own; prints the CPU time per frame and
+// the longest GUI stall during the frames, while setting the run up (the first use of the
+// tray query and the stop pill's window) and while ending it (the pill hidden, the
+// process's first message shown).
 int captureChild(int frames) {
     int argc = 1;
     char name[] = "IntervalCaptureBench";
     char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
+    BusySpanApplication app(argc, argv);
     QScreen* screen = QGuiApplication::primaryScreen();
     QTemporaryDir dir;
     Defaults::shared().setString("saveDirectory", dir.path());
@@ -66,45 +120,26 @@ int captureChild(int frames) {
     env.askOptions = [frames] { return std::optional<IntervalOptions>({1, frames, false}); };
     env.reveal = [](const QString&) {};
     IntervalCapture capture(env);
-    // The longest gap between two turns of the GUI thread's event loop: for setting the run
-    // up (the first use of the tray query and the stop pill's window), for the frames that
-    // follow, and for ending the run (the pill hidden, the process's first message shown).
-    QElapsedTimer beat;
-    beat.start();
-    qint64 last = 0, stall = 0, setupStall = -1;
-    // The frames' part ends when the run reports no more progress: what follows (hiding the
-    // pill, the first message of the process) is measured apart, as setting up is.
-    qint64 framesStall = -1;
+    // The frames' part ends when the run reports no more progress.
+    double setupStall = -1, framesStall = -1;
     capture.onProgress = [&](const std::optional<QString>& progress) {
-        if (setupStall < 0) {
-            setupStall = std::max(stall, beat.elapsed() - last);
-            stall = 0;
-            last = beat.elapsed();
-        } else if (!progress && framesStall < 0) {
-            framesStall = std::max(stall, beat.elapsed() - last);
-            stall = 0;
-            last = beat.elapsed();
-        }
+        if (setupStall < 0)
+            setupStall = app.takeLongestSeconds();
+        else if (!progress && framesStall < 0)
+            framesStall = app.takeLongestSeconds();
     };
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const qint64 now = beat.elapsed();
-        stall = std::max(stall, now - last);
-        last = now;
-    });
-    tick.start(5);
     const double cpu = cpuSeconds(RUSAGE_SELF);
-    // A plain event loop: QTest::qWaitFor sleeps up to 10 ms between its rounds, which the
-    // beat would count as stalls of the run.
     QEventLoop loop;
     QObject::connect(&capture, &IntervalCapture::finished, &loop, &QEventLoop::quit);
     QTimer::singleShot(frames * 3000, &loop, &QEventLoop::quit);
+    app.takeLongestSeconds();
+    app.markBusy();
     capture.start();
     if (capture.busy())
         loop.exec();
-    const qint64 endStall = std::max(stall, beat.elapsed() - last);
-    std::printf("%f %f %f %f\n", (cpuSeconds(RUSAGE_SELF) - cpu) / frames, framesStall / 1000.0,
-                setupStall / 1000.0, endStall / 1000.0);
+    const double endStall = app.takeLongestSeconds();
+    std::printf("%f %f %f %f\n", (cpuSeconds(RUSAGE_SELF) - cpu) / frames, framesStall, setupStall,
+                endStall);
     return 0;
 }
 
