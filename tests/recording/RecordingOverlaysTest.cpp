@@ -141,22 +141,23 @@ TEST_F(RecordingOverlaysTest, CaptionsClearTogether1_6SecondsAfterTheLastShownKe
 }
 
 TEST_F(RecordingOverlaysTest, TheOverlayNamesKeysInTheLayoutItIsHanded) {
-    // The key at the US Q position types A on a French keyboard; without a layout a key
-    // that types a character cannot be named.
+    // The key that types 4 on a US keyboard types an apostrophe on a French one (4 needs
+    // Shift there); without a layout a key that types a character cannot be named.
     const std::unique_ptr<KeyboardLayout> french = KeyboardLayout::fromNames("fr");
-    constexpr quint32 kQ = 12;
+    ASSERT_TRUE(french);
+    constexpr quint32 k4 = 21;
     const struct {
         const char* name;
         KeyboardLayout* layout;
         QString caption;
     } cases[] = {
-        {"us", layout_.get(), "Ctrl+Q"},
-        {"fr", french.get(), "Ctrl+A"},
+        {"us", layout_.get(), "Ctrl+4"},
+        {"fr", french.get(), "Ctrl+'"},
         {"none", nullptr, "Ctrl+?"},
     };
     for (const auto& row : cases) {
         KeystrokeOverlay overlay(QRectF(0, 0, 400, 300), *defaults, row.layout, nullptr);
-        overlay.handle(key(0, kQ, Shortcut::command).key);
+        overlay.handle(key(0, k4, Shortcut::command).key);
         EXPECT_EQ(texts(*overlay.model()), QStringList{row.caption}) << row.name;
     }
 }

@@ -3,6 +3,7 @@
 // handed on to the recording session.
 #include "shell/Services.h"
 #include "core/AppAction.h"
+#include "design/Navigator.h"
 #include "history/HistoryStore.h"
 #include "hotkeys/FakeHotKeyGrabber.h"
 #include "hotkeys/HotKeyCenter.h"
