@@ -10,11 +10,15 @@
 #include "design/Navigator.h"
 #include "history/HistoryIndexFile.h"
 #include "history/HistoryStore.h"
+#include "hotkeys/HotKeyCenter.h"
+#include "hotkeys/ShortcutStore.h"
 #include "library/LibraryCellPainter.h"
 #include "library/LibraryGridView.h"
 #include "library/LibraryModel.h"
 #include "library/LibraryThumbnailCache.h"
 #include "library/LibraryView.h"
+#include "platform/hotkeys/HotKeyGrabber.h"
+#include "platform/hotkeys/KeyboardLayout.h"
 
 #include <QApplication>
 #include <QDir>
@@ -144,8 +148,9 @@ int main(int argc, char** argv) {
     qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
     qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
     QApplication app(argc, argv);
-    Prefs::registerDefaults();
-    Defaults::shared().setInteger("historyRetentionDays", 0);
+    const std::unique_ptr<Defaults> defaults = Defaults::inMemory();
+    Prefs::registerDefaults(*defaults);
+    defaults->setInteger("historyRetentionDays", 0);
 
     const QString folder = home.path() + "/History";
     QElapsedTimer seeding;
@@ -155,7 +160,7 @@ int main(int argc, char** argv) {
 
     QElapsedTimer loading;
     loading.start();
-    HistoryStore store(folder);
+    HistoryStore store(folder, *defaults);
     std::printf("store loaded %lld items in %.1f ms\n",
                 static_cast<long long>(store.items().size()), loading.nsecsElapsed() / 1e6);
 
@@ -173,7 +178,10 @@ int main(int argc, char** argv) {
     QElapsedTimer first;
     first.start();
     NoNavigator nowhere;
-    LibraryView view(store, nowhere);
+    const std::unique_ptr<KeyboardLayout> layout = KeyboardLayout::fromServer();
+    HotKeyCenter hotKeys(HotKeyGrabber::createDefault(layout.get()));
+    ShortcutStore shortcuts(*defaults, hotKeys, layout.get(), {});
+    LibraryView view(store, shortcuts, nowhere);
     view.resize(1180, 760);
     view.show();
     (void)QTest::qWaitForWindowExposed(&view);

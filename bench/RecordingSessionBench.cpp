@@ -8,6 +8,7 @@
 #include "core/Defaults.h"
 #include "core/Prefs.h"
 #include "history/HistoryStore.h"
+#include "platform/hotkeys/KeyboardLayout.h"
 #include "recording/RecPrefs.h"
 #include "recording/RecordingController.h"
 #include "recording/RecordingSetupModel.h"
@@ -43,17 +44,20 @@ struct Figures {
 };
 
 Figures ours(const QString& folder, double seconds) {
-    Prefs::registerDefaults();
-    RecPrefs::registerDefaults();
-    Defaults& defaults = Defaults::shared();
+    const std::unique_ptr<Defaults> settings = Defaults::inMemory();
+    Defaults& defaults = *settings;
+    Prefs::registerDefaults(defaults);
+    RecPrefs::registerDefaults(defaults);
     defaults.setInteger("recCountdown", 0);
     defaults.setInteger("recFPS", 30);
     defaults.setBool("recClicks", false);
     defaults.setBool("recCamera", false);
     defaults.setBool("playSound", false);
 
-    HistoryStore store(folder);
-    RecordingController::Environment env = WholeScreenSession::environment(store, defaults);
+    HistoryStore store(folder, defaults);
+    const std::unique_ptr<KeyboardLayout> layout = KeyboardLayout::fromServer();
+    RecordingController::Environment env =
+        WholeScreenSession::environment(store, defaults, layout.get());
     env.message = [](const QString&, const QString&, const QString&, double) {};
     RecordingController controller(env);
 

@@ -2,6 +2,7 @@
 // the ffmpeg command line doing the same, in one run on the same machine. Run by hand:
 //   build/bench/VideoEditorBench
 #include "BenchProcesses.h"
+#include "core/Defaults.h"
 #include "export/MediaExport.h"
 #include "history/HistoryStore.h"
 #include "recording/MediaImport.h"
@@ -56,7 +57,8 @@ int main(int argc, char** argv) {
                 "-c:a",    "aac",  "-b:a", "64k",     "-movflags", "+faststart", cli});
     });
 
-    HistoryStore store(dir.filePath("History"));
+    const std::unique_ptr<Defaults> defaults = Defaults::inMemory();
+    HistoryStore store(dir.filePath("History"), *defaults);
     MediaImport import(store, [](const ImportedMedia&) {});
     const double tImport = seconds([&] {
         QFuture<bool> done = import.importMedia(movie);

@@ -17,7 +17,6 @@
 #include <QtConcurrent>
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 namespace {
 
@@ -33,17 +32,6 @@ double finiteScale(double scale) {
 
 QString HistoryStore::defaultDirectory() {
     return AppPaths::applicationSupport() + QStringLiteral("/History");
-}
-
-HistoryStore& HistoryStore::shared() {
-    static HistoryStore* store = [] {
-        auto* s = new HistoryStore(defaultDirectory(), Defaults::shared());
-        // Also when Qt ends the process with exit() (the X server went away) the index
-        // write in flight and the last change reach the disk.
-        std::atexit([] { HistoryStore::shared().waitForIndexWrites(); });
-        return s;
-    }();
-    return *store;
 }
 
 HistoryStore::HistoryStore(QString directory, const Defaults& defaults, QObject* parent)

@@ -23,14 +23,12 @@
 class HistoryStore : public QObject {
     Q_OBJECT
 public:
-    static HistoryStore& shared();
     // The application's library folder: $XDG_DATA_HOME/Vistrel/History.
     static QString defaultDirectory();
 
     // A store over `directory`: creates the folder, reads the index and prunes after the
     // retention `defaults` hold. The shell builds the application's one; tests make their own.
-    explicit HistoryStore(QString directory, const Defaults& defaults = Defaults::shared(),
-                          QObject* parent = nullptr);
+    HistoryStore(QString directory, const Defaults& defaults, QObject* parent = nullptr);
 
     const QList<HistoryItem>& items() const { return items_; }
     const QString& directory() const { return directory_; }

@@ -1,13 +1,6 @@
 #include "hotkeys/HotKeyCenter.h"
 
 #include "platform/hotkeys/HotKeyGrabber.h"
-#include "platform/hotkeys/KeyboardLayout.h"
-
-HotKeyCenter& HotKeyCenter::shared() {
-    static HotKeyCenter* instance =
-        new HotKeyCenter(HotKeyGrabber::createDefault(KeyboardLayout::current()));
-    return *instance;
-}
 
 HotKeyCenter::HotKeyCenter(std::unique_ptr<HotKeyGrabber> grabber)
     : grabber_(std::move(grabber)) {

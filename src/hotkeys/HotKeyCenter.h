@@ -16,7 +16,6 @@ class HotKeyGrabber;
 class HotKeyCenter : public QObject {
     Q_OBJECT
 public:
-    static HotKeyCenter& shared();
     explicit HotKeyCenter(std::unique_ptr<HotKeyGrabber> grabber);
     ~HotKeyCenter() override;
 

@@ -12,13 +12,6 @@
 #include <QJsonObject>
 #include <QPointer>
 
-ShortcutStore& ShortcutStore::shared() {
-    static ShortcutStore* instance =
-        new ShortcutStore(Defaults::shared(), HotKeyCenter::shared(), KeyboardLayout::current(),
-                          &SystemScreenshotShortcuts::activeShortcuts);
-    return *instance;
-}
-
 ShortcutStore::ShortcutStore(Defaults& defaults, HotKeyCenter& center, KeyboardLayout* layout,
                              SystemShortcuts systemShortcuts)
     : defaults_(defaults)

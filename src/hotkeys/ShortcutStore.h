@@ -25,7 +25,6 @@ class ShortcutStore : public QObject {
 public:
     using SystemShortcuts = std::function<QList<Shortcut>()>;
 
-    static ShortcutStore& shared();
     // Loads at once from `defaults`; registers nothing until registerAll().
     ShortcutStore(Defaults& defaults, HotKeyCenter& center, KeyboardLayout* layout,
                   SystemShortcuts systemShortcuts);

@@ -33,7 +33,8 @@ private:
     HistoryWindowController& controller_;
 };
 
-HistoryWindowController::HistoryWindowController(HistoryStore& store, Navigator& navigator)
+HistoryWindowController::HistoryWindowController(HistoryStore& store, ShortcutStore& shortcuts,
+                                                 Navigator& navigator)
     : window_(new Window(*this)) {
     window_->setWindowTitle(QStringLiteral("Library"));
     window_->setObjectName(QStringLiteral("LibraryWindow"));
@@ -47,7 +48,7 @@ HistoryWindowController::HistoryWindowController(HistoryStore& store, Navigator&
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->setMenuBar(MainMenu::build(window_));
-    view_ = new LibraryView(store, navigator, window_);
+    view_ = new LibraryView(store, shortcuts, navigator, window_);
     layout->addWidget(view_);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame = window_->frameGeometry();
@@ -68,10 +69,11 @@ HistoryWindowController* HistoryWindowController::current() {
     return openController;
 }
 
-void HistoryWindowController::show(HistoryStore& store, Navigator& navigator) {
+void HistoryWindowController::show(HistoryStore& store, ShortcutStore& shortcuts,
+                                   Navigator& navigator) {
     const bool created = !openController;
     if (created)
-        openController = new HistoryWindowController(store, navigator);
+        openController = new HistoryWindowController(store, shortcuts, navigator);
     QWidget& window = *openController->window_;
     window.show();
     if (created) {

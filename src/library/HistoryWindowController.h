@@ -7,6 +7,7 @@ class HistoryStore;
 class LibraryView;
 class Navigator;
 class QWidget;
+class ShortcutStore;
 
 // The one Library window. show() opens it or brings it forward (the shell then starts the
 // indexer's backfill, so items not yet recognised are indexed while the user looks).
@@ -15,8 +16,9 @@ class HistoryWindowController : public QObject {
     Q_OBJECT
 public:
     // Opens the Library window on `store`, or brings the open one forward. Items open in
-    // other features' windows through `navigator`; both must outlive the window.
-    static void show(HistoryStore& store, Navigator& navigator);
+    // other features' windows through `navigator`; the window names the hot keys of
+    // `shortcuts`. All three must outlive the window.
+    static void show(HistoryStore& store, ShortcutStore& shortcuts, Navigator& navigator);
     // The controller of the open window; null while none is open.
     static HistoryWindowController* current();
 
@@ -27,7 +29,7 @@ public:
     void windowWillClose();
 
 private:
-    HistoryWindowController(HistoryStore& store, Navigator& navigator);
+    HistoryWindowController(HistoryStore& store, ShortcutStore& shortcuts, Navigator& navigator);
     ~HistoryWindowController() override;
 
     class Window;

@@ -20,18 +20,11 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-namespace {
-
-// The all-in-one hot key as the user sees it; empty when it has none.
-QString allInOneShortcut() {
-    return ShortcutStore::shared().displayName(AppAction::allInOne);
-}
-
-} // namespace
-
-LibraryView::LibraryView(HistoryStore& store, Navigator& navigator, QWidget* parent)
+LibraryView::LibraryView(HistoryStore& store, ShortcutStore& shortcuts, Navigator& navigator,
+                         QWidget* parent)
     : QWidget(parent)
     , store_(store)
+    , shortcuts_(shortcuts)
     , navigator_(navigator)
     , model_(new LibraryModel(store, this))
     , thumbnails_(new LibraryThumbnailCache(256LL << 20, this))
@@ -83,7 +76,7 @@ LibraryView::LibraryView(HistoryStore& store, Navigator& navigator, QWidget* par
         if (const std::optional<HistoryItem> item = store_.item(id))
             thumbnails_->invalidate(store_.filePath(*item));
     });
-    connect(&ShortcutStore::shared(), &ShortcutStore::changed, this, &LibraryView::refresh);
+    connect(&shortcuts_, &ShortcutStore::changed, this, &LibraryView::refresh);
 
     auto* find = new QShortcut(QKeySequence::Find, this);
     find->setContext(Qt::WindowShortcut);
@@ -123,7 +116,8 @@ void LibraryView::refresh() {
     const qsizetype count = model_->rowCount();
     header_->setTitle(model_->scope().title());
     header_->setCount(count, model_->query());
-    empty_->setState(model_->query(), allInOneShortcut());
+    // The all-in-one hot key as the user sees it; empty when it has none.
+    empty_->setState(model_->query(), shortcuts_.displayName(AppAction::allInOne));
     stack_->setCurrentWidget(count == 0 ? static_cast<QWidget*>(empty_) : grid_);
 }
 

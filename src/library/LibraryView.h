@@ -13,6 +13,7 @@ class LibrarySidebar;
 class LibraryThumbnailCache;
 class Navigator;
 class QStackedWidget;
+class ShortcutStore;
 
 // The content of the Library window: the sidebar of scopes and tags, and the main pane with
 // the header and either the grid of cells or the empty state. It keeps no copy of the
@@ -20,8 +21,10 @@ class QStackedWidget;
 class LibraryView : public QWidget {
     Q_OBJECT
 public:
-    // Items open in other features' windows through `navigator`, which must outlive the view.
-    LibraryView(HistoryStore& store, Navigator& navigator, QWidget* parent = nullptr);
+    // Items open in other features' windows through `navigator`; the empty state names the
+    // all-in-one hot key of `shortcuts`. Both must outlive the view.
+    LibraryView(HistoryStore& store, ShortcutStore& shortcuts, Navigator& navigator,
+                QWidget* parent = nullptr);
     ~LibraryView() override;
 
     const LibraryScope& scope() const;
@@ -46,6 +49,7 @@ private:
     void refresh();
 
     HistoryStore& store_;
+    ShortcutStore& shortcuts_;
     Navigator& navigator_;
     LibraryModel* model_;
     LibraryThumbnailCache* thumbnails_;

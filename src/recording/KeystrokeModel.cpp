@@ -18,9 +18,6 @@ KeystrokeModel::KeystrokeModel(KeyboardLayout* layout, QObject* parent)
     : QObject(parent)
     , layout_(layout) {}
 
-KeystrokeModel::KeystrokeModel(QObject* parent)
-    : KeystrokeModel(KeyboardLayout::current(), parent) {}
-
 bool KeystrokeModel::isSpecial(quint32 keyCode) {
     switch (keyCode) {
     case 36:  // Return

@@ -32,8 +32,6 @@ public:
     static constexpr int kMaxItems = 3;
 
     explicit KeystrokeModel(KeyboardLayout* layout, QObject* parent = nullptr);
-    // Names keys in the process's server layout.
-    explicit KeystrokeModel(QObject* parent = nullptr);
 
     const QList<Item>& items() const { return items_; }
 

@@ -10,14 +10,15 @@
 #include <QTimer>
 #include <cmath>
 
-KeystrokeOverlay::KeystrokeOverlay(const QRectF& region, const Defaults& defaults)
-    : KeystrokeOverlay(region, defaults, TypedKeyReader::open()) {}
+KeystrokeOverlay::KeystrokeOverlay(const QRectF& region, const Defaults& defaults,
+                                   KeyboardLayout* layout)
+    : KeystrokeOverlay(region, defaults, layout, TypedKeyReader::open()) {}
 
 KeystrokeOverlay::KeystrokeOverlay(const QRectF& region, const Defaults& defaults,
-                                   std::unique_ptr<TypedKeyReader> reader)
+                                   KeyboardLayout* layout, std::unique_ptr<TypedKeyReader> reader)
     : defaults_(defaults)
     , reader_(std::move(reader))
-    , model_(new KeystrokeModel(this))
+    , model_(new KeystrokeModel(layout, this))
     , clear_(new QTimer(this)) {
     const double f = fontSize(defaults);
     const KeystrokePosition position = RecPrefs::keystrokePosition(defaults);

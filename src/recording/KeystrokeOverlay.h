@@ -8,6 +8,7 @@
 #include <memory>
 
 class Defaults;
+class KeyboardLayout;
 class KeystrokeView;
 class QSocketNotifier;
 class QTimer;
@@ -17,15 +18,16 @@ class TypedKeyReader;
 // recorded area so that they are part of the picture. Keys are read from every application
 // while the overlay is open and kept only as long as their caption shows. Size, mode,
 // position and theme come from the defaults handed in ("recKeystrokeSize",
-// "recKeystrokeMode", "recKeystrokePosition", "recKeystrokeStyle"), which must outlive it.
+// "recKeystrokeMode", "recKeystrokePosition", "recKeystrokeStyle"), which must outlive it;
+// keys are named in the layout it is handed (none: keys that type a character show "?").
 class KeystrokeOverlay : public QObject {
 public:
     // Shows the strip for `region` (global points) and starts listening; `reader` none:
     // nothing is heard (keys can still be fed to handle()).
-    KeystrokeOverlay(const QRectF& region, const Defaults& defaults,
+    KeystrokeOverlay(const QRectF& region, const Defaults& defaults, KeyboardLayout* layout,
                      std::unique_ptr<TypedKeyReader> reader);
     // The same with a reader of the running display.
-    KeystrokeOverlay(const QRectF& region, const Defaults& defaults);
+    KeystrokeOverlay(const QRectF& region, const Defaults& defaults, KeyboardLayout* layout);
     ~KeystrokeOverlay() override;
 
     // Stops listening, forgets the captions and hides the strip.

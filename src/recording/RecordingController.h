@@ -24,6 +24,7 @@ class ClickOverlay;
 class CursorTracker;
 class Defaults;
 class HistoryStore;
+class KeyboardLayout;
 class KeystrokeOverlay;
 class MediaImport;
 class RecordingSetupPanel;
@@ -103,6 +104,9 @@ public:
         // The user defaults the session reads its choices from and its panels keep their
         // state in.
         Defaults* settings = nullptr;
+        // The keyboard layout the keystroke captions name keys in (none: keys that type a
+        // character show "?").
+        std::function<KeyboardLayout*()> keyboardLayout;
 
         static Environment defaults();
     };

@@ -260,7 +260,8 @@ void RecordingController::shortcutDone(const std::shared_ptr<Road>& road) {
     if (road->choices.clicks)
         clicks_ = std::make_unique<ClickOverlay>(road->region, settings());
     if (road->choices.keystrokes)
-        keys_ = std::make_unique<KeystrokeOverlay>(road->region, settings());
+        keys_ = std::make_unique<KeystrokeOverlay>(
+            road->region, settings(), env_.keyboardLayout ? env_.keyboardLayout() : nullptr);
     // Our windows that belong in the picture: the icon covers, the overlays and, outside a
     // Studio recording, the camera bubble. Every other window of ours is left out.
     if (env_.iconWindowNumbers)

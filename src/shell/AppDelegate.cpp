@@ -69,8 +69,8 @@ AppDelegate::~AppDelegate() = default;
 void AppDelegate::applicationDidFinishLaunching() {
     // 1. Defaults: registered only, never written.
     Prefs::registerDefaults(services_.defaults());
-    RecPrefs::registerDefaults();
-    IntelligencePrefs::registerDefaults();
+    RecPrefs::registerDefaults(services_.defaults());
+    IntelligencePrefs::registerDefaults(services_.defaults());
 
     // 2. A tray accessory in the dark appearance; closing windows never ends it.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -117,7 +117,7 @@ void AppDelegate::applicationDidFinishLaunching() {
         services_.updater().startController();
 
     // 10. Recordings cut short by a crash are joined and added to the library.
-    RecordingRecovery::run(HistoryStore::shared(), std::nullopt, true);
+    RecordingRecovery::run(services_.history(), std::nullopt, true);
 
     // 11, 12. The status item follows recording and interval capture.
     QPointer<AppDelegate> self(this);
@@ -201,8 +201,9 @@ void AppDelegate::createSettingsWindowController() {
     environment.updater = &services_.updater();
     environment.autostart = &autostart_;
     environment.toolPath = InstallCommand::toolPath();
-    environment.openLibrary = [&history = services_.history(), &navigator = services_.navigator()] {
-        HistoryWindowController::show(history, navigator);
+    environment.openLibrary = [&history = services_.history(), &navigator = services_.navigator(),
+                               &shortcuts = services_.shortcuts()] {
+        HistoryWindowController::show(history, shortcuts, navigator);
     };
     environment.showOnboarding = OnboardingWindowController::show;
     environment.revealFolder = [](const QString& folder) {

@@ -10,10 +10,11 @@
 #include "studio/StudioWindowController.h"
 
 AppNavigator::AppNavigator(CaptureCoordinator& capture, LibraryIndexer& indexer,
-                           HistoryStore& history)
+                           HistoryStore& history, ShortcutStore& shortcuts)
     : capture_(capture)
     , indexer_(indexer)
-    , history_(history) {}
+    , history_(history)
+    , shortcuts_(shortcuts) {}
 
 void AppNavigator::openEditor(const ScreenImage& image, std::optional<QUuid> historyID,
                               EditorClosed onClose, QObject* onCloseOwner) {
@@ -30,7 +31,7 @@ void AppNavigator::recognizeAndCopy(const ScreenImage& image, std::optional<QUui
 }
 
 void AppNavigator::openLibrary() {
-    HistoryWindowController::show(history_, *this);
+    HistoryWindowController::show(history_, shortcuts_, *this);
     // Items not yet recognised are indexed while the user looks.
     indexer_.backfill();
 }

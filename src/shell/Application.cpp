@@ -1,6 +1,7 @@
 #include "shell/Application.h"
 
 #include "core/Defaults.h"
+#include "history/HistoryStore.h"
 #include "ocr/TextRecognizer.h"
 #include "platform/display/DisplayConnection.h"
 #include "platform/session/SingleInstance.h"
@@ -23,10 +24,14 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace Application {
 
 namespace {
+// The running application's library, while it runs.
+HistoryStore* runningLibrary = nullptr;
+
 QStringList processArguments(int argc, char** argv) {
     QStringList args;
     for (int i = 0; i < argc; ++i)
@@ -83,7 +88,16 @@ int runApplication(int& argc, char** argv, const QStringList& args) {
     // Recognition still running is stopped and joined while everything it uses exists.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { TextRecognizer::shutDown(); });
 
-    Services services(Defaults::shared());
+    Defaults& defaults = Defaults::shared();
+    HistoryStore history(HistoryStore::defaultDirectory(), defaults);
+    // Also when Qt ends the process with exit() (the X server went away), the index write in
+    // flight and the last change reach the disk.
+    runningLibrary = &history;
+    std::atexit([] {
+        if (runningLibrary)
+            runningLibrary->waitForIndexWrites();
+    });
+    Services services(defaults, history);
     AppDelegate delegate(services);
     QString error;
     if (!instance.listen(&error))
@@ -101,6 +115,7 @@ int runApplication(int& argc, char** argv, const QStringList& args) {
     for (const QString& url : urls)
         delegate.handle(url);
     app.exec();
+    runningLibrary = nullptr;
     return 0;
 }
 } // namespace

@@ -16,12 +16,14 @@
 #include "history/LibraryIndexer.h"
 #include "hotkeys/HotKeyCenter.h"
 #include "hotkeys/ShortcutStore.h"
+#include "hotkeys/SystemScreenshotShortcuts.h"
 #include "intelligence/AIService.h"
 #include "intelligence/IntelligenceActions.h"
 #include "ocr/TextRecognizer.h"
 #include "platform/ai/LanguageModel.h"
 #include "platform/display/DisplayConnection.h"
 #include "platform/faces/FaceFinder.h"
+#include "platform/hotkeys/HotKeyGrabber.h"
 #include "platform/ocr/BarcodeReader.h"
 #include "platform/ocr/TextEngine.h"
 #include "platform/sound/SoundPlayer.h"
@@ -52,9 +54,6 @@ ScrollCaptureController::Environment scrollCaptureEnvironment(CaptureCoordinator
 }
 } // namespace
 
-Services::Services(Defaults& defaults, const QString& cliFolder)
-    : Services(defaults, HistoryStore::shared(), cliFolder) {}
-
 Services::Services(Defaults& defaults, HistoryStore& history, const QString& cliFolder)
     : defaults_(defaults)
     , bridge_(cliFolder, defaults)
@@ -63,7 +62,8 @@ Services::Services(Defaults& defaults, HistoryStore& history, const QString& cli
     // The environment's destinations reach the navigator and the cards only once a capture
     // is delivered, after all three exist.
     , capture_(std::make_unique<CaptureCoordinator>(captureEnvironment()))
-    , navigator_(std::make_unique<AppNavigator>(*capture_, *indexer_, history))
+    // The navigator keeps the shortcut table, built last, for the Library it opens later.
+    , navigator_(std::make_unique<AppNavigator>(*capture_, *indexer_, history, shortcuts_))
     , cards_(std::make_unique<QuickAccessManager>(*navigator_, history, defaults))
     , history_(history)
     , iconsHider_(std::make_unique<DesktopIconsHider>(DesktopIconsHider::Environment::system()))
@@ -71,7 +71,11 @@ Services::Services(Defaults& defaults, HistoryStore& history, const QString& cli
           std::make_unique<ScrollCaptureController>(scrollCaptureEnvironment(*capture_, bridge_)))
     , recording_(std::make_unique<RecordingController>(recordingEnvironment()))
     , interval_(std::make_unique<IntervalCapture>(intervalEnvironment()))
-    , measure_(std::make_unique<MeasureTool>(MeasureTool::Environment::system())) {
+    , measure_(std::make_unique<MeasureTool>(MeasureTool::Environment::system()))
+    , keyboardLayout_(KeyboardLayout::fromServer())
+    , hotKeys_(HotKeyGrabber::createDefault(keyboardLayout_.get()))
+    , shortcuts_(defaults, hotKeys_, keyboardLayout_.get(),
+                 &SystemScreenshotShortcuts::activeShortcuts) {
     // The Studio copies videos into the library through the recording session.
     StudioWindowController::services().importForStudio = [this](const QString& path) {
         return recording_->importForStudio(path);
@@ -88,14 +92,6 @@ Services::~Services() {
 
 Navigator& Services::navigator() {
     return *navigator_;
-}
-
-HotKeyCenter& Services::hotKeys() {
-    return HotKeyCenter::shared();
-}
-
-ShortcutStore& Services::shortcuts() {
-    return ShortcutStore::shared();
 }
 
 CaptureEnvironment Services::captureEnvironment() {
@@ -212,6 +208,7 @@ RecordingController::Environment Services::recordingEnvironment() {
         static SystemCaptureSources sources;
         return sources;
     };
+    env.keyboardLayout = [this] { return keyboardLayout_.get(); };
     env.iconsHidden = [this] { return iconsHider_->isHidden(); };
     env.hideIcons = [this] { return iconsHider_->hide(false); };
     env.showIcons = [this] { iconsHider_->show(false); };

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "hotkeys/HotKeyCenter.h"
+#include "hotkeys/ShortcutStore.h"
+#include "platform/hotkeys/KeyboardLayout.h"
 #include "recording/RecordingController.h"
 #include "shell/CLIBridge.h"
 #include "tools/IntervalCapture.h"
@@ -40,11 +43,9 @@ struct Tools;
 // application owns one for its whole run; tests build their own. GUI thread only.
 class Services {
 public:
+    // `defaults` are the user defaults handed to the features that keep settings, `history`
+    // the capture library every feature is handed; both must outlive the services.
     // `cliFolder` is where command-line answers go; the default is the bridge's own.
-    // `defaults` are the user defaults handed to the features that keep settings.
-    explicit Services(Defaults& defaults, const QString& cliFolder = {});
-    // The same over `history`, the capture library every feature is handed (the
-    // application's own in the first form).
     Services(Defaults& defaults, HistoryStore& history, const QString& cliFolder = {});
     ~Services();
     Services(const Services&) = delete;
@@ -86,10 +87,13 @@ public:
     MeasureTool& measure() { return *measure_; }
     // The update checks of this build, keeping their choice in the defaults.
     Updater& updater() { return *updater_; }
-    // The global hot keys and the table of shortcuts that names its keys in the X server's
-    // layout: the process-wide pair, which the library view reads too.
-    HotKeyCenter& hotKeys();
-    ShortcutStore& shortcuts();
+    // The global hot keys and the table of shortcuts, kept in the defaults, that names its
+    // keys in the X server's layout; the library view reads the table too.
+    HotKeyCenter& hotKeys() { return hotKeys_; }
+    ShortcutStore& shortcuts() { return shortcuts_; }
+    // The X server's keyboard layout, which names keys wherever they are shown; nullptr
+    // without a display or without XKB.
+    KeyboardLayout* keyboardLayout() { return keyboardLayout_.get(); }
 
 private:
     // The capture flows' reach into the rest of the application.
@@ -111,4 +115,7 @@ private:
     std::unique_ptr<MeasureTool> measure_;
     std::unique_ptr<Updater> updater_ =
         std::make_unique<Updater>(defaults_, UpdateConfiguration::fromBuild());
+    std::unique_ptr<KeyboardLayout> keyboardLayout_;
+    HotKeyCenter hotKeys_;
+    ShortcutStore shortcuts_;
 };

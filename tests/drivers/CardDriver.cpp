@@ -6,14 +6,12 @@
 //              "button <name> <x> <y>" for Copy, Save and Close, "card <x> <y>" for its
 //              centre and "ready"; then "saved <path>" and "closed" as they happen, and
 //              keeps running (it owns the clipboard) until it is stopped
-#include "core/Defaults.h"
-#include "core/Prefs.h"
+#include "UserServices.h"
 #include "core/TestLog.h"
 #include "quickaccess/QuickAccessCard.h"
 #include "quickaccess/QuickAccessCardView.h"
 #include "quickaccess/QuickAccessManager.h"
 #include "quickaccess/QuickAccessPanel.h"
-#include "shell/Services.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -34,11 +32,12 @@ ScreenImage image(int w, int h) {
     return ScreenImage{bitmap, 1.0};
 }
 
-// The application's services, built in main once the application object exists.
-Services* services = nullptr;
+// The application's services over the user's settings, built in main once the application
+// object exists.
+UserServices* user = nullptr;
 
 QuickAccessManager& manager() {
-    return services->cards();
+    return user->services.cards();
 }
 
 // Runs `then` once the slide animations are over.
@@ -77,10 +76,10 @@ void restore() {
 }
 
 void actions() {
-    Defaults::shared().setBool("overlayCloseAfterAction", false);
+    user->defaults.setBool("overlayCloseAfterAction", false);
     const QString saves = QDir::home().filePath("Saves");
     QDir().mkpath(saves);
-    Defaults::shared().setString("saveDirectory", saves);
+    user->defaults.setString("saveDirectory", saves);
     manager().present({image(400, 300), {}, {}, {}});
     QPointer<QuickAccessCard> card = manager().cards().first();
     QObject::connect(card, &QObject::destroyed, qApp, [] { say("closed"); });
@@ -113,11 +112,10 @@ int main(int argc, char** argv) {
     app.setQuitOnLastWindowClosed(false);
     if (argc < 2)
         return 2;
-    Prefs::registerDefaults();
-    Services built{Defaults::shared()};
-    services = &built;
-    Defaults::shared().setString("overlaySide", "right");
-    Defaults::shared().setDouble("overlaySize", 1.0);
+    UserServices built;
+    user = &built;
+    built.defaults.setString("overlaySide", "right");
+    built.defaults.setDouble("overlaySize", 1.0);
     const QString mode = argv[1];
     if (mode == "geometry")
         geometry();

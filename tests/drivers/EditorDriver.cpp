@@ -4,15 +4,13 @@
 //                        the exported image to <export.png>; prints "window <X window id>",
 //                        "page <x> <y> <width> <height>" (where the canvas shows the page,
 //                        in the window) and "ready", then keeps running until stopped
+#include "UserServices.h"
 #include "annotate/AnnotateCanvasView.h"
 #include "annotate/AnnotateDocument.h"
 #include "annotate/AnnotateWindow.h"
 #include "annotate/AnnotateWindowController.h"
 #include "capture/CaptureService.h"
-#include "core/Defaults.h"
-#include "core/Prefs.h"
 #include "core/ScreenGeometry.h"
-#include "shell/Services.h"
 
 #include <QApplication>
 #include <QFuture>
@@ -75,9 +73,9 @@ int main(int argc, char** argv) {
     app.setQuitOnLastWindowClosed(false);
     if (argc < 3 || QString(argv[1]) != "marks")
         return 2;
-    Prefs::registerDefaults();
     const QString exportPath = QString::fromLocal8Bit(argv[2]);
-    Services services{Defaults::shared()};
+    UserServices user;
+    Services& services = user.services;
     const DisplayID display = ScreenGeometry::displayID(QGuiApplication::primaryScreen());
     CaptureService::captureDisplay(display, QRectF(100, 80, 900, 560), false)
         .then(qApp,

@@ -5,11 +5,9 @@
 //          (its centre) and "ready", "below <x> <y>" for every click the window gets and
 //          "locked" / "unlocked" when the pin changes
 // Both keep running until stopped.
-#include "core/Defaults.h"
-#include "core/Prefs.h"
+#include "UserServices.h"
 #include "pin/PinController.h"
 #include "pin/PinPanel.h"
-#include "shell/Services.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -64,8 +62,8 @@ int main(int argc, char** argv) {
     app.setQuitOnLastWindowClosed(false);
     if (argc < 2)
         return 2;
-    Prefs::registerDefaults();
-    Services services{Defaults::shared()};
+    UserServices user;
+    Services& services = user.services;
     const QString mode = argv[1];
     if (mode == "fit") {
         PinController* pin = PinController::pin(services.navigator(), image(4000, 3000, 2));

@@ -19,10 +19,13 @@
 #include "../recording/FakeCaptureSources.h"
 #include "capture/CaptureService.h"
 #include "capture/SystemCaptureSources.h"
+#include "core/AppPaths.h"
+#include "core/Defaults.h"
 #include "core/ScreenGeometry.h"
 #include "core/UserError.h"
 #include "design/RegionBorder.h"
 #include "platform/clock/HostClock.h"
+#include "platform/hotkeys/KeyboardLayout.h"
 #include "recording/ClickOverlay.h"
 #include "recording/KeystrokeOverlay.h"
 #include "recording/RecPrefs.h"
@@ -76,16 +79,19 @@ int script(const QStringList& args) {
     ScreenRecorder recorder(sources);
     recorder.onUnexpectedStop = [](std::exception_ptr) { say("unexpected stop"); };
     const DisplayID display = ScreenGeometry::displayID(QGuiApplication::primaryScreen());
+    // The user's settings (the tests write them) and the display's layout, which names the keys.
+    Defaults defaults(AppPaths::settingsFile());
+    const std::unique_ptr<KeyboardLayout> layout = KeyboardLayout::fromServer();
     // The overlays of a session: the border from the start, rings and captions in the picture.
     std::unique_ptr<RegionBorder> border;
     std::unique_ptr<ClickOverlay> clicks;
     std::unique_ptr<KeystrokeOverlay> keys;
     QList<quint32> included;
     if (args.contains("--overlays")) {
-        RecPrefs::registerDefaults(); // ring and caption sizes, colours and styles
+        RecPrefs::registerDefaults(defaults); // ring and caption sizes, colours and styles
         border = std::make_unique<RegionBorder>(area);
-        clicks = std::make_unique<ClickOverlay>(area, Defaults::shared());
-        keys = std::make_unique<KeystrokeOverlay>(area, Defaults::shared());
+        clicks = std::make_unique<ClickOverlay>(area, defaults);
+        keys = std::make_unique<KeystrokeOverlay>(area, defaults, layout.get());
         included = {clicks->windowNumber(), keys->windowNumber()};
         spin(200);
     }

@@ -14,6 +14,8 @@
 //   track <seconds> <out.cursor.json>
 //          tracks the pointer over the primary screen; prints "tracking" when it runs and
 //          writes the finished track (times from its start) when the time is up.
+#include "core/AppPaths.h"
+#include "core/Defaults.h"
 #include "export/RecorderError.h"
 #include "history/HistoryStore.h"
 #include "platform/clock/HostClock.h"
@@ -182,7 +184,9 @@ int recover(const QStringList& args) {
     if (args.size() < 3)
         return 2;
     // Without a library: only the files are rebuilt.
-    auto future = RecordingRecovery::run(HistoryStore::shared(), args[2], false);
+    Defaults defaults(AppPaths::settingsFile());
+    HistoryStore library(HistoryStore::defaultDirectory(), defaults);
+    auto future = RecordingRecovery::run(library, args[2], false);
     future.waitForFinished();
     for (const QString& path : future.result())
         say(QStringLiteral("recovered ") + path);

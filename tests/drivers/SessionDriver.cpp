@@ -7,9 +7,11 @@
 //          for each message, then "idle".
 #include "../recording/FakeCameraSession.h"
 #include "../recording/WholeScreenSession.h"
+#include "core/AppPaths.h"
 #include "core/Defaults.h"
 #include "core/Prefs.h"
 #include "history/HistoryStore.h"
+#include "platform/hotkeys/KeyboardLayout.h"
 #include "recording/RecPrefs.h"
 #include "recording/RecordingController.h"
 #include "recording/RecordingSetupModel.h"
@@ -47,9 +49,10 @@ void spin(int ms) {
 int studio(const QStringList& args) {
     const QString folder = args.value(1);
     const double seconds = args.value(2).toDouble();
-    Prefs::registerDefaults();
-    RecPrefs::registerDefaults();
-    Defaults& defaults = Defaults::shared();
+    // The user's settings, which the tests write too.
+    Defaults defaults(AppPaths::settingsFile());
+    Prefs::registerDefaults(defaults);
+    RecPrefs::registerDefaults(defaults);
     defaults.setInteger("recCountdown", 0);
     defaults.setBool("recCamera", true);
     defaults.setBool("recStudio", true);
@@ -58,8 +61,10 @@ int studio(const QStringList& args) {
 
     QTemporaryDir scratch;
     const QList<QImage> clip = FakeCameraSession::testPattern(scratch.path());
-    HistoryStore store(folder);
-    RecordingController::Environment env = WholeScreenSession::environment(store, defaults);
+    HistoryStore store(folder, defaults);
+    const std::unique_ptr<KeyboardLayout> layout = KeyboardLayout::fromServer();
+    RecordingController::Environment env =
+        WholeScreenSession::environment(store, defaults, layout.get());
     env.makeBubble = [clip, &defaults] {
         auto camera = std::make_unique<FakeCameraSession>();
         camera->clip = clip;

@@ -33,7 +33,7 @@ QStringList rowTitles(const LibrarySidebar& sidebar) {
 class LibraryWindowTest : public LibraryFixture {
 protected:
     std::unique_ptr<LibraryView> makeView() {
-        auto view = std::make_unique<LibraryView>(*store, navigator);
+        auto view = std::make_unique<LibraryView>(*store, services.shortcuts(), navigator);
         view->resize(1180, 760);
         view->show();
         return view;
@@ -47,11 +47,12 @@ TEST_F(LibraryWindowTest, EmptyLibraryShowsTheEmptyStateWithTheUsersHotKey) {
     ASSERT_TRUE(view->showsEmptyState());
     EXPECT_EQ(view->emptyState().symbol(), "photo.on.rectangle.angled");
     EXPECT_EQ(view->emptyState().titleLabel()->text(), "Nothing here yet");
-    const std::optional<Shortcut> key = ShortcutStore::shared().shortcut(AppAction::allInOne);
+    const ShortcutStore& shortcuts = services.shortcuts();
+    const std::optional<Shortcut> key = shortcuts.shortcut(AppAction::allInOne);
     ASSERT_TRUE(key.has_value());
     EXPECT_EQ(view->emptyState().textLabel()->text(),
-              "Captures and recordings land here automatically. Press " + key->displayName() +
-                  " to take one.");
+              "Captures and recordings land here automatically. Press " +
+                  key->displayName(shortcuts.layout()) + " to take one.");
     EXPECT_FALSE(view->emptyState().textLabel()->text().contains(QChar(0x2318)));
     EXPECT_EQ(LibraryEmptyState::textFor({}, {}),
               "Captures and recordings land here automatically.");
@@ -261,10 +262,10 @@ TEST_F(LibraryWindowTest, ThumbnailsLoadOffTheGuiThreadAndFailuresStop) {
 TEST_F(LibraryWindowTest, ShowOpensOneWindowAndAFreshOneAfterClosing) {
     ASSERT_EQ(HistoryWindowController::current(), nullptr);
     const int before = AppActivation::count();
-    HistoryWindowController::show(*store, navigator);
+    HistoryWindowController::show(*store, services.shortcuts(), navigator);
     HistoryWindowController* first = HistoryWindowController::current();
     ASSERT_NE(first, nullptr);
-    HistoryWindowController::show(*store, navigator);
+    HistoryWindowController::show(*store, services.shortcuts(), navigator);
     EXPECT_EQ(HistoryWindowController::current(), first);
     EXPECT_EQ(AppActivation::count(), before + 1) << "counted once";
     QWidget& window = first->window();
@@ -278,7 +279,7 @@ TEST_F(LibraryWindowTest, ShowOpensOneWindowAndAFreshOneAfterClosing) {
     EXPECT_EQ(HistoryWindowController::current(), nullptr);
     EXPECT_EQ(AppActivation::count(), before);
 
-    HistoryWindowController::show(*store, navigator);
+    HistoryWindowController::show(*store, services.shortcuts(), navigator);
     ASSERT_NE(HistoryWindowController::current(), nullptr);
     EXPECT_EQ(HistoryWindowController::current()->view().scope(), LibraryScope());
     EXPECT_EQ(HistoryWindowController::current()->view().search(), "");

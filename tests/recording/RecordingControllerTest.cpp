@@ -173,7 +173,9 @@ protected:
     }
 
     QTemporaryDir dir;
-    HistoryStore store{dir.path()};
+    // The library's own defaults: SetUp renews the session's for each table row.
+    const std::unique_ptr<Defaults> libraryDefaults = Defaults::inMemory();
+    HistoryStore store{dir.path(), *libraryDefaults};
     std::unique_ptr<Defaults> defaults = Defaults::inMemory();
     FakeCaptureSources sources;
     TooSmallSources small;

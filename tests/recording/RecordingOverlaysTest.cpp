@@ -131,13 +131,35 @@ TEST_F(RecordingOverlaysTest, CaptionsClearTogether1_6SecondsAfterTheLastShownKe
     EXPECT_FALSE(model.clearTime());
 
     // The overlay clears on a timer: no key is kept after it closes.
-    KeystrokeOverlay overlay(QRectF(0, 0, 400, 300), *defaults, nullptr);
+    KeystrokeOverlay overlay(QRectF(0, 0, 400, 300), *defaults, layout_.get(), nullptr);
     overlay.handle(typed(0, "q").key);
     EXPECT_EQ(texts(*overlay.model()), QStringList{"q"});
     overlay.close();
     EXPECT_TRUE(overlay.model()->items().isEmpty());
     overlay.handle(typed(0, "r").key);
     EXPECT_TRUE(overlay.model()->items().isEmpty()) << "closed: keys are no longer read";
+}
+
+TEST_F(RecordingOverlaysTest, TheOverlayNamesKeysInTheLayoutItIsHanded) {
+    // The key that types 4 on a US keyboard types an apostrophe on a French one (4 needs
+    // Shift there); without a layout a key that types a character cannot be named.
+    const std::unique_ptr<KeyboardLayout> french = KeyboardLayout::fromNames("fr");
+    ASSERT_TRUE(french);
+    constexpr quint32 k4 = 21;
+    const struct {
+        const char* name;
+        KeyboardLayout* layout;
+        QString caption;
+    } cases[] = {
+        {"us", layout_.get(), "Ctrl+4"},
+        {"fr", french.get(), "Ctrl+'"},
+        {"none", nullptr, "Ctrl+?"},
+    };
+    for (const auto& row : cases) {
+        KeystrokeOverlay overlay(QRectF(0, 0, 400, 300), *defaults, row.layout, nullptr);
+        overlay.handle(key(0, k4, Shortcut::command).key);
+        EXPECT_EQ(texts(*overlay.model()), QStringList{row.caption}) << row.name;
+    }
 }
 
 TEST_F(RecordingOverlaysTest, SizesComeFromTheSettingsWithTheirMinimums) {
@@ -164,7 +186,7 @@ TEST_F(RecordingOverlaysTest, SizesComeFromTheSettingsWithTheirMinimums) {
     // The captions sit in the strip, side by side, centred, along the chosen edge.
     defaults->setDouble("recKeystrokeSize", 8);
     defaults->setString("recKeystrokePosition", "top");
-    KeystrokeOverlay overlay(region, *defaults, nullptr);
+    KeystrokeOverlay overlay(region, *defaults, layout_.get(), nullptr);
     EXPECT_EQ(QRectF(overlay.view()->geometry()), QRectF(100, 124, 800, 60));
     for (const Press& p : typing("hi", 0, 0.1) + QList<Press>{key(0.2, kF5)})
         overlay.model()->handle(p.key, KeystrokeMode::all, p.at);

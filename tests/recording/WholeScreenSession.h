@@ -2,8 +2,8 @@
 
 // The environment of a recording session on a real display, for the session driver and the
 // session bench: the whole primary screen is chosen at once, the screen and sound come from
-// the system, the library and the user defaults are the given ones. Header-only (the driver links
-// no test support).
+// the system, the library, the user defaults and the keyboard layout are the given ones.
+// Header-only (the driver links no test support).
 #include "capture/CaptureService.h"
 #include "capture/SystemCaptureSources.h"
 #include "core/ScreenGeometry.h"
@@ -15,9 +15,11 @@
 
 namespace WholeScreenSession {
 
-inline RecordingController::Environment environment(HistoryStore& store, Defaults& settings) {
+inline RecordingController::Environment environment(HistoryStore& store, Defaults& settings,
+                                                    KeyboardLayout* layout) {
     RecordingController::Environment env = RecordingController::Environment::defaults();
     env.settings = &settings;
+    env.keyboardLayout = [layout] { return layout; };
     env.screenAccess = [] { return true; };
     env.select = [](const QString&, bool) {
         RecordingController::Selection selection;

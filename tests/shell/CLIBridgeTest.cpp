@@ -1,5 +1,6 @@
 #include "shell/CLIBridge.h"
 #include "core/Prefs.h"
+#include "support/TestDefaults.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,12 +36,12 @@ ScreenImage sampleImage() {
 class CLIBridgeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Prefs::registerDefaults();
         QDir(CLIBridge::resultsFolder()).removeRecursively();
         ASSERT_TRUE(scratch.isValid());
     }
     QTemporaryDir scratch;
-    CLIBridge bridge;
+    const std::unique_ptr<Defaults> defaults = registeredDefaults();
+    CLIBridge bridge{{}, *defaults};
 };
 
 } // namespace

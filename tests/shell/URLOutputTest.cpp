@@ -5,6 +5,7 @@
 #include "core/AppPaths.h"
 #include "core/Prefs.h"
 #include "shell/CLIBridge.h"
+#include "support/TestDefaults.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -51,7 +52,6 @@ Snapshot snapshot(const QString& path) {
 class URLOutputTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Prefs::registerDefaults();
         ASSERT_TRUE(dir.isValid());
         ASSERT_TRUE(answers.isValid());
         image.fill(QColor("#0A84FF"));
@@ -67,7 +67,8 @@ protected:
     QString path(const QString& name) const { return dir.filePath(name); }
 
     QTemporaryDir dir, answers;
-    CLIBridge bridge{answers.path()};
+    const std::unique_ptr<Defaults> defaults = registeredDefaults();
+    CLIBridge bridge{answers.path(), *defaults};
     QImage image{64, 48, QImage::Format_RGB32};
 };
 

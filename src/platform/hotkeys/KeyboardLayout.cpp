@@ -31,20 +31,6 @@ std::unique_ptr<KeyboardLayout> KeyboardLayout::fromServer() {
     return server;
 }
 
-KeyboardLayout* KeyboardLayout::current() {
-    // One connection per display; a process without a display answers "no layout".
-    static std::unique_ptr<KeyboardLayout> server;
-    static QByteArray serverDisplay;
-    static bool connected = false;
-    const QByteArray display = qgetenv("DISPLAY");
-    if (!connected || display != serverDisplay) {
-        server = fromServer();
-        serverDisplay = display;
-        connected = true;
-    }
-    return server.get();
-}
-
 std::unique_ptr<KeyboardLayout> KeyboardLayout::fromNames(const QString& layout,
                                                           const QString& variant) {
     std::unique_ptr<KeyboardLayout> result(new KeyboardLayout());

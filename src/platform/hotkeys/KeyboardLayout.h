@@ -22,9 +22,6 @@ public:
     // The layout of the X server named by $DISPLAY, on a connection of its own; nullptr
     // without a display or without XKB.
     static std::unique_ptr<KeyboardLayout> fromServer();
-    // One server layout for the whole process, for the callers that are not handed one yet;
-    // nullptr without a display or without XKB.
-    static KeyboardLayout* current();
     // A layout compiled from XKB names ("us", "de", "fr"), independent of any server.
     static std::unique_ptr<KeyboardLayout> fromNames(const QString& layout,
                                                      const QString& variant = {});

@@ -105,10 +105,6 @@ QString Shortcut::displayName(KeyboardLayout* layout) const {
     return modifierNames() + name(keyCode, layout);
 }
 
-QString Shortcut::displayName() const {
-    return displayName(KeyboardLayout::current());
-}
-
 std::optional<QString> Shortcut::menuKeyEquivalent(KeyboardLayout* layout) const {
     const auto special = menuSpecialKeys().constFind(keyCode);
     if (special != menuSpecialKeys().constEnd())

@@ -53,8 +53,6 @@ struct Shortcut {
     // The key of a menu item for this shortcut's key: " ", "\r" or "\t" for Space, Return
     // and Tab; otherwise the key's name lower-cased when it is one character; else none.
     std::optional<QString> menuKeyEquivalent(KeyboardLayout* layout) const;
-    // The same in the process's server layout, for callers not handed a layout yet.
-    QString displayName() const;
 
     // {"keyCode": n, "modifiers": n}
     QJsonObject toJson() const;
