@@ -9,11 +9,6 @@
 #include <cmath>
 #include <functional>
 
-Defaults& Defaults::shared() {
-    static Defaults* instance = new Defaults(AppPaths::settingsFile());
-    return *instance;
-}
-
 Defaults::Defaults(const QString& filePath) {
     open(filePath);
 }

@@ -15,14 +15,11 @@
 // with an explicit type, and an absent key is told apart from an empty one.
 // Thread-safe: workers may read settings.
 //
-// The shell wires the one shared instance over the user's file; tests build their own, over
-// a file of their choosing or held in memory only, and hand it to what they test.
+// The shell builds the one instance over the user's file and hands it in; tests build their
+// own, over a file of their choosing or held in memory only, and hand it to what they test.
 class Defaults : public QObject {
     Q_OBJECT
 public:
-    // The user's defaults, for the shell's wiring.
-    static Defaults& shared();
-
     // Defaults stored in the INI file at `filePath` (its folder is made private).
     explicit Defaults(const QString& filePath);
     // Defaults held in memory only: nothing is read from or written to disk.

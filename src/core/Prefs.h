@@ -31,14 +31,14 @@ struct LastArea {
 // readers, each over the Defaults it is handed. The keys themselves are declared in
 // core/settings.
 namespace Prefs {
-void registerDefaults(Defaults& defaults = Defaults::shared());
+void registerDefaults(Defaults& defaults);
 
-ImageFormat imageFormat(const Defaults& defaults = Defaults::shared());
-OverlaySide overlaySide(const Defaults& defaults = Defaults::shared());
-WindowBackgroundMode windowBackground(const Defaults& defaults = Defaults::shared());
+ImageFormat imageFormat(const Defaults& defaults);
+OverlaySide overlaySide(const Defaults& defaults);
+WindowBackgroundMode windowBackground(const Defaults& defaults);
 
-std::optional<LastArea> lastArea(const Defaults& defaults = Defaults::shared());
-void setLastArea(const std::optional<LastArea>& area, Defaults& defaults = Defaults::shared());
+std::optional<LastArea> lastArea(const Defaults& defaults);
+void setLastArea(const std::optional<LastArea>& area, Defaults& defaults);
 
 // The default save folder: "Screenshots" in the user's pictures folder ($XDG_PICTURES_DIR, else
 // ~/Pictures), where desktops put screenshots. Nothing creates it until a save needs it.
@@ -46,7 +46,7 @@ QString defaultSaveDirectory();
 // The save folder every save uses: "saveDirectory" with a leading "~" meaning the home folder,
 // or the default save folder when the setting is absent, empty or a relative path (which would
 // depend on the folder the application was started from).
-QString saveDirectory(const Defaults& defaults = Defaults::shared());
+QString saveDirectory(const Defaults& defaults);
 
 // The "{{x, y}, {w, h}}" text form of a rectangle, and its inverse.
 QString rectToString(const QRectF& r);

@@ -13,7 +13,7 @@
 // the fallback and nothing is written back.
 namespace RecPrefs {
 // Registers the 24 recording defaults in `defaults` (never written to disk).
-void registerDefaults(Defaults& defaults = Defaults::shared());
+void registerDefaults(Defaults& defaults);
 
 // "recCodec": hevc only for exactly "hevc".
 VideoCodec codec(const Defaults& defaults);

@@ -1,5 +1,6 @@
 #include "shell/Application.h"
 
+#include "core/AppPaths.h"
 #include "core/Defaults.h"
 #include "history/HistoryStore.h"
 #include "ocr/TextRecognizer.h"
@@ -88,7 +89,9 @@ int runApplication(int& argc, char** argv, const QStringList& args) {
     // Recognition still running is stopped and joined while everything it uses exists.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { TextRecognizer::shutDown(); });
 
-    Defaults& defaults = Defaults::shared();
+    // The user's defaults, for the whole process: never destroyed, as pool threads may still
+    // read a setting while the application quits.
+    Defaults& defaults = *new Defaults(AppPaths::settingsFile());
     HistoryStore history(HistoryStore::defaultDirectory(), defaults);
     // Also when Qt ends the process with exit() (the X server went away), the index write in
     // flight and the last change reach the disk.

@@ -28,7 +28,7 @@ public:
 
     // `folder` is where answer files go; the default is resultsFolder(). Images without an
     // output go to the save folder of `defaults`, in its format.
-    explicit CLIBridge(QString folder = {}, const Defaults& defaults = Defaults::shared());
+    explicit CLIBridge(QString folder = {}, const Defaults& defaults);
     ~CLIBridge() override;
     CLIBridge(const CLIBridge&) = delete;
     CLIBridge& operator=(const CLIBridge&) = delete;

@@ -7,5 +7,5 @@
 // the on-device model's titles (while "autoTitles" is on in `defaults`, which must outlive the
 // sources).
 namespace LibraryIndexerSources {
-LibraryIndexer::Sources application(const Defaults& defaults = Defaults::shared());
+LibraryIndexer::Sources application(const Defaults& defaults);
 } // namespace LibraryIndexerSources

@@ -19,7 +19,7 @@ inline const Setting<QStringList> redactKinds{"redactKinds"};
 // The local model server's address, as typed.
 inline const Setting<QString> modelServer{"aiModelServer"};
 
-void registerDefaults(Defaults& defaults = Defaults::shared());
+void registerDefaults(Defaults& defaults);
 // The two- or three-letter code of a locale's language; "en" when it names none.
 QString localeLanguageCode(const QLocale& locale);
 

@@ -16,8 +16,7 @@
 //
 // Reading gives the stored value when it reads as T, else the registered one, else the
 // declared default; `stored` tells "absent" apart. T is bool, qint64, double, QString,
-// QStringList (kept as JSON text) or QByteArray. Every call takes the Defaults it works on,
-// the shared one unless a caller hands in another.
+// QStringList (kept as JSON text) or QByteArray. Every call takes the Defaults it works on.
 template <typename T> class Setting {
     static_assert(std::is_same_v<T, bool> || std::is_same_v<T, qint64> ||
                       std::is_same_v<T, double> || std::is_same_v<T, QString> ||
@@ -33,7 +32,7 @@ public:
     const T& fallback() const { return fallback_; }
 
     // The stored or registered value as T; none when absent or unreadable as T.
-    std::optional<T> stored(const Defaults& defaults = Defaults::shared()) const {
+    std::optional<T> stored(const Defaults& defaults) const {
         if constexpr (std::is_same_v<T, bool>)
             return defaults.optionalBool(key_);
         else if constexpr (std::is_same_v<T, qint64>)
@@ -48,16 +47,12 @@ public:
             return defaults.data(key_);
     }
 
-    T value(const Defaults& defaults = Defaults::shared()) const {
-        return stored(defaults).value_or(fallback_);
-    }
+    T value(const Defaults& defaults) const { return stored(defaults).value_or(fallback_); }
 
     // Whether the user's file holds the key (a registered default does not count).
-    bool isStored(const Defaults& defaults = Defaults::shared()) const {
-        return defaults.contains(key_);
-    }
+    bool isStored(const Defaults& defaults) const { return defaults.contains(key_); }
 
-    void set(const T& value, Defaults& defaults = Defaults::shared()) const {
+    void set(const T& value, Defaults& defaults) const {
         if constexpr (std::is_same_v<T, bool>)
             defaults.setBool(key_, value);
         else if constexpr (std::is_same_v<T, qint64>)
@@ -73,7 +68,7 @@ public:
     }
 
     // Removes the stored value: reads give the registered or declared default again.
-    void reset(Defaults& defaults = Defaults::shared()) const { defaults.remove(key_); }
+    void reset(Defaults& defaults) const { defaults.remove(key_); }
 
     // The entry that registers the declared default.
     std::pair<QString, QVariant> registration() const { return {key_, QVariant(fallback_)}; }
@@ -86,7 +81,7 @@ private:
 namespace SettingRegistry {
 // Registers the declared default of each entry; registering never writes the file.
 inline void registerAll(std::initializer_list<std::pair<QString, QVariant>> entries,
-                        Defaults& defaults = Defaults::shared()) {
+                        Defaults& defaults) {
     QVariantMap values;
     for (const auto& [key, value] : entries)
         values.insert(key, value);
