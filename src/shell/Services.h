@@ -12,6 +12,7 @@ class BarcodeReader;
 class CaptureCoordinator;
 class Defaults;
 class DesktopIconsHider;
+class DisplayServices;
 class FaceFinder;
 class HistoryStore;
 class HotKeyCenter;
@@ -90,6 +91,11 @@ public:
     // layout: the process-wide pair, which the library view reads too.
     HotKeyCenter& hotKeys();
     ShortcutStore& shortcuts();
+    // The display server's services (connection, screen source, window list, capture
+    // service, the overlay's expose filter): one for the process, made on first use and
+    // never destroyed, as grabs on pool threads may still use them while the application
+    // quits.
+    DisplayServices& display();
 
 private:
     // The capture flows' reach into the rest of the application.

@@ -12,6 +12,7 @@
 #include "core/Defaults.h"
 #include "core/Prefs.h"
 #include "core/ScreenGeometry.h"
+#include "shell/DisplayServices.h"
 #include "shell/Services.h"
 
 #include <QApplication>
@@ -79,7 +80,9 @@ int main(int argc, char** argv) {
     const QString exportPath = QString::fromLocal8Bit(argv[2]);
     Services services{Defaults::shared()};
     const DisplayID display = ScreenGeometry::displayID(QGuiApplication::primaryScreen());
-    CaptureService::captureDisplay(display, QRectF(100, 80, 900, 560), false)
+    services.display()
+        .capture()
+        .captureDisplay(display, QRectF(100, 80, 900, 560), false)
         .then(qApp,
               [&services, exportPath](const ScreenImage& capture) {
                   openEditor(services.navigator(), capture, exportPath);
