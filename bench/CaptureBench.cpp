@@ -5,6 +5,7 @@
 #include "BenchProcesses.h"
 #include "capture/CaptureService.h"
 #include "platform/capture/ScreenSource.h"
+#include "shell/DisplayServices.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -24,7 +25,9 @@ int main(int argc, char** argv) {
     qputenv("DISPLAY", display.toLatin1());
     // A picture with content, so nothing is trivially compressible on the way.
     BenchProcesses::run("hsetroot", {"-add", "#ff0000", "-add", "#0000ff", "-gradient", "30"});
-    const DisplayID id = ScreenSource::shared()->displays().front().id;
+    DisplayServices screen;
+    CaptureService& capture = screen.capture();
+    const DisplayID id = capture.displays().front().id;
     QTemporaryDir dir;
     const int runs = 15;
     double ourTotal = 0, importTotal = 0, ffmpegTotal = 0;
@@ -32,8 +35,7 @@ int main(int argc, char** argv) {
     for (const QSize size : {QSize(1920, 1080), QSize(3840, 2160)}) {
         const QString geometry = QString("%1x%2").arg(size.width()).arg(size.height());
         const double ours = BenchProcesses::medianMs(runs, [&] {
-            auto future =
-                CaptureService::captureDisplay(id, QRectF(QPointF(0, 0), QSizeF(size)), false);
+            auto future = capture.captureDisplay(id, QRectF(QPointF(0, 0), QSizeF(size)), false);
             future.waitForFinished();
             return future.result().image.size() == size;
         });

@@ -7,8 +7,10 @@
 //   CaptureSourceBench [seconds per run, default 5]
 #include "capture/CaptureService.h"
 #include "capture/SystemCaptureSources.h"
+#include "core/Defaults.h"
 #include "core/ScreenGeometry.h"
 #include "support/E2ESession.h"
+#include "support/MachineSources.h"
 #include "support/TestPaths.h"
 
 #include <QApplication>
@@ -27,6 +29,12 @@
 #include <unistd.h>
 
 namespace {
+
+// The bench's own user defaults, as a fresh user's.
+const Defaults& benchDefaults() {
+    static const std::unique_ptr<Defaults> defaults = Defaults::inMemory();
+    return *defaults;
+}
 
 double selfCpu() {
     rusage usage{};
@@ -67,7 +75,7 @@ struct Figures {
 };
 
 Figures ours(int fps, double seconds) {
-    SystemCaptureSources sources;
+    SystemCaptureSources sources = MachineSources::make(benchDefaults());
     RecordingOptions options;
     options.fps = fps;
     const DisplayID display = ScreenGeometry::displayID(QGuiApplication::primaryScreen());

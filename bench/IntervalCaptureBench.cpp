@@ -8,6 +8,7 @@
 // Run by hand: build/bench/IntervalCaptureBench [frames] [timelapse|capture] (default 60 frames,
 // both parts).
 #include "core/Defaults.h"
+#include "shell/DisplayServices.h"
 #include "support/E2ESession.h"
 #include "tools/IntervalCapture.h"
 #include "tools/TimelapseWriter.h"
@@ -112,8 +113,11 @@ int captureChild(int frames) {
     BusySpanApplication app(argc, argv);
     QScreen* screen = QGuiApplication::primaryScreen();
     QTemporaryDir dir;
-    Defaults::shared().setString("saveDirectory", dir.path());
-    IntervalCapture::Environment env = IntervalCapture::Environment::system(Defaults::shared());
+    const std::unique_ptr<Defaults> defaults = Defaults::inMemory();
+    defaults->setString("saveDirectory", dir.path());
+    DisplayServices display;
+    IntervalCapture::Environment env = IntervalCapture::Environment::system(
+        *defaults, display.capture(), display.overlaySources());
     env.select = [screen](const SelectionOverlayController::Configuration&) {
         return QtFuture::makeReadyFuture(SelectionResult::area(screen->geometry(), screen));
     };

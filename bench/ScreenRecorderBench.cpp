@@ -9,11 +9,13 @@
 //   ScreenRecorderBench [seconds per run, default 60] [sync seconds, default 600]
 #include "capture/CaptureService.h"
 #include "capture/SystemCaptureSources.h"
+#include "core/Defaults.h"
 #include "core/ScreenGeometry.h"
 #include "platform/clock/HostClock.h"
 #include "platform/media/SegmentWriter.h"
 #include "recording/ScreenRecorder.h"
 #include "support/E2ESession.h"
+#include "support/MachineSources.h"
 #include "support/TestPaths.h"
 
 #include <QApplication>
@@ -33,6 +35,12 @@
 #include <unistd.h>
 
 namespace {
+
+// The bench's own user defaults, as a fresh user's.
+const Defaults& benchDefaults() {
+    static const std::unique_ptr<Defaults> defaults = Defaults::inMemory();
+    return *defaults;
+}
 
 double selfCpu() {
     rusage usage{};
@@ -104,7 +112,7 @@ template <typename T> T await(QFuture<T> future) {
 }
 
 Figures ours(int fps, double seconds, const QString& output, bool sound = false) {
-    SystemCaptureSources sources;
+    SystemCaptureSources sources = MachineSources::make(benchDefaults());
     ScreenRecorder recorder(sources);
     RecordingOptions options;
     options.fps = fps;

@@ -5,6 +5,7 @@
 #include "BenchProcesses.h"
 #include "capture/CaptureService.h"
 #include "platform/capture/ScreenSource.h"
+#include "shell/DisplayServices.h"
 #include "util/ScrollStitcher.h"
 
 #include <QElapsedTimer>
@@ -25,7 +26,9 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen"); // the grabs go through the back end's own connection
     QGuiApplication app(argc, argv);
     BenchProcesses::run("hsetroot", {"-add", "#ff0000", "-add", "#0000ff", "-gradient", "30"});
-    const DisplayID id = ScreenSource::shared()->displays().front().id;
+    DisplayServices screen;
+    CaptureService& capture = screen.capture();
+    const DisplayID id = capture.displays().front().id;
     QTemporaryDir dir;
     const int runs = 15;
     double ourTotal = 0, ffmpegTotal = 0, worstPass = 0;
@@ -33,7 +36,7 @@ int main(int argc, char** argv) {
     for (const QSize size : {QSize(1440, 900), QSize(2880, 1800)}) {
         const QString geometry = QString("%1x%2").arg(size.width()).arg(size.height());
         const QRectF area(QPointF(0, 0), QSizeF(size));
-        auto first = CaptureService::captureDisplay(id, area, false);
+        auto first = capture.captureDisplay(id, area, false);
         first.waitForFinished();
         auto stitcher = ScrollStitcher::create(first.result().image, false, 40, 40000);
         if (!stitcher) {
@@ -41,7 +44,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         const double ours = BenchProcesses::medianMs(runs, [&] {
-            auto frame = CaptureService::captureDisplay(id, area, false);
+            auto frame = capture.captureDisplay(id, area, false);
             frame.waitForFinished();
             stitcher->add(frame.result().image); // an unmoved page: every row hashed
             return true;

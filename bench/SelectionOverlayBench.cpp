@@ -5,7 +5,9 @@
 // and under 8 ms. Median of several runs; the last line is the ratio.
 #include "capture/SelectionOverlayController.h"
 #include "capture/SelectionView.h"
+#include "core/Defaults.h"
 #include "core/Prefs.h"
+#include "shell/DisplayServices.h"
 #include "support/E2ESession.h"
 
 #include <QApplication>
@@ -36,12 +38,14 @@ void settle(int ms) {
 double stillsMs = 0; // of the last openOverlay
 
 // One run until its overlay has painted; the controller is left running.
-double openOverlay(std::unique_ptr<SelectionOverlayController>& controller) {
+double openOverlay(std::unique_ptr<SelectionOverlayController>& controller,
+                   DisplayServices& display, const Defaults& defaults) {
     QElapsedTimer clock;
     clock.start();
     SelectionOverlayController::Configuration config;
     config.frozen = true;
-    controller = std::make_unique<SelectionOverlayController>(config);
+    config.settings = &defaults;
+    controller = std::make_unique<SelectionOverlayController>(config, display.overlaySources());
     bool shown = false;
     QObject::connect(controller.get(), &SelectionOverlayController::overlayShown,
                      [&shown] { shown = true; });
@@ -97,7 +101,10 @@ int main(int argc, char** argv) {
     qputenv("HOME", session.home().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", session.configHome().toLocal8Bit());
     QApplication app(argc, argv);
-    Prefs::registerDefaults();
+    const std::unique_ptr<Defaults> defaults = Defaults::inMemory();
+    Prefs::registerDefaults(*defaults);
+    // Lives until the process ends: kept overlay windows still watch their exposes then.
+    auto* display = new DisplayServices;
     // A desktop with something on it, and a few windows for the window list.
     session.run("hsetroot", {"-add", "#3060a0", "-add", "#a03060", "-gradient", "45"});
     std::vector<std::unique_ptr<ChildProcess>> windows;
@@ -112,13 +119,13 @@ int main(int argc, char** argv) {
     std::vector<double> opens, stills;
     std::unique_ptr<SelectionOverlayController> controller;
     for (int i = 0; i < 12; ++i) {
-        opens.push_back(openOverlay(controller));
+        opens.push_back(openOverlay(controller, *display, *defaults));
         stills.push_back(stillsMs);
         controller->finish(SelectionResult::cancelled());
         controller.reset();
         settle(150);
     }
-    openOverlay(controller);
+    openOverlay(controller, *display, *defaults);
     settle(200);
     SelectionView* view = controller->views().value(0);
     if (!view) {
@@ -129,7 +136,7 @@ int main(int argc, char** argv) {
     controller->finish(SelectionResult::cancelled());
     controller.reset();
     settle(150);
-    openOverlay(controller);
+    openOverlay(controller, *display, *defaults);
     settle(200);
     const double full = dragRepaint(controller->views().value(0), true);
     controller->finish(SelectionResult::cancelled());

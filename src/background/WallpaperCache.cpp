@@ -40,7 +40,8 @@ void WallpaperCache::setPicture(const QImage& picture) {
 }
 
 QFuture<void> WallpaperCache::refresh(QScreen* screen) {
-    ScreenSource* source = ScreenSource::shared();
+    static ScreenSource* const opened = ScreenSource::open().release();
+    ScreenSource* source = opened;
     const std::optional<DisplayInfo> display = displayOf(source, screen);
     if (!display)
         return QtFuture::makeReadyFuture();

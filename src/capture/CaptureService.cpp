@@ -4,27 +4,25 @@
 #include "core/Async.h"
 #include "platform/capture/OwnWindows.h"
 #include "platform/capture/ScreenSource.h"
+#include "platform/capture/WindowList.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
 #include <cmath>
 
-namespace CaptureService {
-
 namespace {
-WindowNumbers& includedHook() {
-    static WindowNumbers hook = [] { return QList<quint32>(); };
-    return hook;
+QList<quint32> noWindows() {
+    return {};
 }
 
 UserError screenUnreadable() {
     return UserError(QStringLiteral("The screen could not be read."));
 }
 
-ScreenSource* requireSource() {
-    ScreenSource* source = ScreenSource::shared();
+ScreenSource* require(ScreenSource* source) {
     if (!source)
         throw screenUnreadable();
     return source;
@@ -38,15 +36,35 @@ std::optional<DisplayInfo> findDisplay(ScreenSource* source, DisplayID id) {
 }
 } // namespace
 
-void setIncludedOwnWindowNumbers(WindowNumbers numbers) {
-    includedHook() = numbers ? std::move(numbers) : [] { return QList<quint32>(); };
+CaptureService::CaptureService(ScreenSource* source, WindowList* windows)
+    : source_(source)
+    , windows_(windows)
+    , included_(noWindows) {}
+
+void CaptureService::setIncludedOwnWindowNumbers(WindowNumbers numbers) {
+    included_ = numbers ? std::move(numbers) : WindowNumbers(noWindows);
 }
 
-QList<quint32> includedOwnWindowNumbers() {
-    return includedHook()();
+QList<quint32> CaptureService::includedOwnWindowNumbers() const {
+    return included_();
 }
 
-double scaleOf(const DisplayInfo& display) {
+QList<DisplayInfo> CaptureService::displays() const {
+    return source_ ? source_->displays() : QList<DisplayInfo>();
+}
+
+QList<WindowInfo> CaptureService::onScreenWindows(double scale) const {
+    if (!windows_)
+        return {};
+    return WindowInfo::fromRecords(windows_->windows(), qint32(QCoreApplication::applicationPid()),
+                                   scale);
+}
+
+QList<WindowInfo> CaptureService::onScreenWindows() const {
+    return onScreenWindows(WindowInfo::screenScale());
+}
+
+double CaptureService::scaleOf(const DisplayInfo& display) {
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         for (QScreen* screen : QGuiApplication::screens())
             if (screen->name() == display.name)
@@ -54,7 +72,8 @@ double scaleOf(const DisplayInfo& display) {
     return 1.0;
 }
 
-QRect deviceArea(const std::optional<QRectF>& rect, const QRect& display, double scale) {
+QRect CaptureService::deviceArea(const std::optional<QRectF>& rect, const QRect& display,
+                                 double scale) {
     const QRectF bounds(0, 0, display.width() / scale, display.height() / scale);
     const QRectF wanted = rect.value_or(bounds).intersected(bounds);
     if (wanted.isEmpty() || wanted.width() < 1 || wanted.height() < 1)
@@ -67,10 +86,10 @@ QRect deviceArea(const std::optional<QRectF>& rect, const QRect& display, double
     return QRect(display.x() + x, display.y() + y, width, height);
 }
 
-QFuture<ScreenImage> captureDisplay(DisplayID displayID, std::optional<QRectF> rect,
-                                    bool showsCursor) {
+QFuture<ScreenImage> CaptureService::captureDisplay(DisplayID displayID, std::optional<QRectF> rect,
+                                                    bool showsCursor) const {
     try {
-        ScreenSource* source = requireSource();
+        ScreenSource* source = require(source_);
         const std::optional<DisplayInfo> display = findDisplay(source, displayID);
         if (!display)
             throw CaptureError(CaptureError::Code::displayNotFound);
@@ -90,9 +109,9 @@ QFuture<ScreenImage> captureDisplay(DisplayID displayID, std::optional<QRectF> r
     }
 }
 
-QFuture<ScreenImage> captureWindow(quint32 windowID, bool includeShadow) {
+QFuture<ScreenImage> CaptureService::captureWindow(quint32 windowID, bool includeShadow) const {
     try {
-        ScreenSource* source = requireSource();
+        ScreenSource* source = require(source_);
         const double scale = QGuiApplication::platformName() == QLatin1String("xcb")
                                  ? qApp->devicePixelRatio()
                                  : 1.0;
@@ -113,9 +132,9 @@ QFuture<ScreenImage> captureWindow(quint32 windowID, bool includeShadow) {
     }
 }
 
-QFuture<std::optional<ScreenImage>> captureWallpaper(DisplayID displayID) {
+QFuture<std::optional<ScreenImage>> CaptureService::captureWallpaper(DisplayID displayID) const {
     try {
-        ScreenSource* source = requireSource();
+        ScreenSource* source = require(source_);
         const std::optional<DisplayInfo> display = findDisplay(source, displayID);
         if (!display)
             return QtFuture::makeReadyFuture(std::optional<ScreenImage>());
@@ -132,12 +151,11 @@ QFuture<std::optional<ScreenImage>> captureWallpaper(DisplayID displayID) {
     }
 }
 
-bool hasScreenAccess() {
-    ScreenSource* source = ScreenSource::shared();
-    return source && source->canReadScreen();
+bool CaptureService::hasScreenAccess() const {
+    return source_ && source_->canReadScreen();
 }
 
-QString codeIdentity() {
+QString CaptureService::codeIdentity() {
     // The executable of a running process cannot change under it (/proc/self/exe names the
     // file it was started from even when that is replaced), so it is hashed once.
     static const QString identity = [] {
@@ -151,5 +169,3 @@ QString codeIdentity() {
     }();
     return identity;
 }
-
-} // namespace CaptureService

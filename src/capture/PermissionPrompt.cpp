@@ -18,14 +18,15 @@ const QString reopenTitle = QStringLiteral("Reopen App");
 const QString laterTitle = QStringLiteral("Later");
 } // namespace
 
-bool request() {
+bool request(Defaults& defaults) {
     using CapturePrefs::screenCaptureRequestedFor;
     const QString identity = CaptureService::codeIdentity();
-    if (screenCaptureRequestedFor.value().isEmpty() && CapturePrefs::requestedScreenCapture.value())
-        screenCaptureRequestedFor.set(identity);
-    const QString stored = screenCaptureRequestedFor.value();
+    if (screenCaptureRequestedFor.value(defaults).isEmpty() &&
+        CapturePrefs::requestedScreenCapture.value(defaults))
+        screenCaptureRequestedFor.set(identity, defaults);
+    const QString stored = screenCaptureRequestedFor.value(defaults);
     const bool first = stored.isEmpty() || stored != identity;
-    screenCaptureRequestedFor.set(identity);
+    screenCaptureRequestedFor.set(identity, defaults);
     return first;
 }
 
@@ -54,9 +55,9 @@ std::unique_ptr<QMessageBox> makeAlert() {
     return alert;
 }
 
-void show() {
+void show(Defaults& defaults) {
     // X11 shows no request of its own, so the first time, too, the alert explains.
-    request();
+    request(defaults);
     std::unique_ptr<QMessageBox> alert = makeAlert();
     alert->exec();
     const auto* clicked = qobject_cast<QPushButton*>(alert->clickedButton());

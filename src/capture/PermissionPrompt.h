@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <memory>
 
+class Defaults;
 class QMessageBox;
 
 // The one place that explains missing screen access. X11 has no per-application
@@ -11,12 +12,12 @@ class QMessageBox;
 // and can open the desktop's settings or restart the application.
 namespace PermissionPrompt {
 
-// Remembers the code identity access was asked for; true when this is the first time for
-// this build. An earlier "requestedScreenCapture" marker counts as asked.
-bool request();
+// Remembers in `defaults` the code identity access was asked for; true when this is the
+// first time for this build. An earlier "requestedScreenCapture" marker counts as asked.
+bool request(Defaults& defaults);
 
 // Asks, then shows the modal alert (GUI thread).
-void show();
+void show(Defaults& defaults);
 
 // Restarts the application: a detached child waits 0.6 s (so that this process has gone
 // and the new one does not hand over to it) and starts the executable again. Ends this

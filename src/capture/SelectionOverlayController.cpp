@@ -26,16 +26,20 @@ constexpr int grabAttempts = 40;
 
 } // namespace
 
-SelectionOverlayController::Sources SelectionOverlayController::Sources::system() {
+SelectionOverlayController::Sources
+SelectionOverlayController::Sources::system(const CaptureService& capture,
+                                            MapExposeFilter* exposes) {
     Sources s;
     s.displayID = [](QScreen* screen) { return ScreenGeometry::displayID(screen); };
-    s.still = [](QScreen* screen) {
-        return CaptureService::captureDisplay(ScreenGeometry::displayID(screen), std::nullopt,
-                                              false);
+    s.still = [&capture](QScreen* screen) {
+        return capture.captureDisplay(ScreenGeometry::displayID(screen), std::nullopt, false);
     };
     // Listed on a worker while the stills are taken: the scale is read here, on the GUI
     // thread.
-    s.windows = [scale = WindowInfo::screenScale()] { return WindowInfo::onScreenWindows(scale); };
+    s.windows = [&capture, scale = WindowInfo::screenScale()] {
+        return capture.onScreenWindows(scale);
+    };
+    s.exposes = exposes;
     return s;
 }
 
@@ -49,6 +53,7 @@ SelectionOverlayController::SelectionOverlayController(const Configuration& conf
     , config_(configuration)
     , sources_(std::move(sources))
     , mode_(configuration.mode) {
+    Q_ASSERT_X(config_.settings, "SelectionOverlayController", "no user defaults handed in");
     // Windows that appear or move while the overlay is up are not seen by window mode. The
     // list takes many round trips to the server: it is read on its own thread, in parallel
     // with the stills, and waited for where it is first needed.
@@ -59,7 +64,7 @@ SelectionOverlayController::SelectionOverlayController(const Configuration& conf
 }
 
 const Defaults& SelectionOverlayController::settings() const {
-    return config_.settings ? *config_.settings : Defaults::shared();
+    return *config_.settings;
 }
 
 SelectionOverlayController::~SelectionOverlayController() {

@@ -17,8 +17,10 @@
 #include <optional>
 
 class AllInOneBar;
+class CaptureService;
 class Defaults;
 class InputGrab;
+class MapExposeFilter;
 class QScreen;
 class QTimer;
 class SelectionView;
@@ -42,8 +44,8 @@ public:
         bool clickSelectsScreen = false;
         QString hint;
         bool allInOne = false;
-        // The user defaults the overlay reads (crosshair, magnifier, the last area); the
-        // application's own when unset.
+        // The user defaults the overlay reads (crosshair, magnifier, the last area); every
+        // run is handed them.
         const Defaults* settings = nullptr;
     };
 
@@ -52,21 +54,23 @@ public:
         std::function<QFuture<ScreenImage>(QScreen*)> still;
         std::function<QList<WindowInfo>()> windows;
         std::function<DisplayID(QScreen*)> displayID; // as the last area stores it
-        static Sources system();
+        // Drops the Expose events that mapping an overlay window brings (its first paint
+        // covers the window already); none: every Expose is handled. Outlives the views.
+        MapExposeFilter* exposes = nullptr;
+        // The screen's: stills and windows from `capture`, which outlives the run.
+        static Sources system(const CaptureService& capture, MapExposeFilter* exposes);
     };
 
     // The hints of the callers that show one.
     static QString allInOneHint();
 
-    explicit SelectionOverlayController(const Configuration& configuration,
-                                        Sources sources = Sources::system(),
-                                        QObject* parent = nullptr);
+    SelectionOverlayController(const Configuration& configuration, Sources sources,
+                               QObject* parent = nullptr);
     ~SelectionOverlayController() override;
 
     // The whole road: stills when needed, then the overlay. The controller deletes itself
     // once the run has finished.
-    static QFuture<SelectionResult> select(const Configuration& configuration,
-                                           Sources sources = Sources::system());
+    static QFuture<SelectionResult> select(const Configuration& configuration, Sources sources);
 
     // Whether this run needs stills of the screens.
     bool needsStills() const;
@@ -112,6 +116,8 @@ public:
     QList<SelectionView*> views() const { return views_; }
     AllInOneBar* bar() const { return bar_.get(); }
     QHash<DisplayID, ScreenImage> snapshots() const { return snapshots_; }
+    // The filter the views' map exposes go through, if any.
+    MapExposeFilter* exposeFilter() const { return sources_.exposes; }
 
     // A view reports the pointer entering it: it takes the keyboard, the others forget the
     // pointer.

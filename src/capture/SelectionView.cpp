@@ -106,15 +106,17 @@ void SelectionView::setDimmedSnapshot(const QImage& dimmedStill) {
 }
 
 SelectionView::~SelectionView() {
-    if (testAttribute(Qt::WA_WState_Created))
-        MapExposeFilter::shared().forget(internalWinId());
+    if (exposes_ && testAttribute(Qt::WA_WState_Created))
+        exposes_->forget(internalWinId());
 }
 
 void SelectionView::prepareBackingStore() {
     create();
     // The first paint already covers the whole window; the server's Expose of the map
     // would only copy all of it to the screen a second time.
-    MapExposeFilter::shared().watch(internalWinId());
+    exposes_ = controller_ ? controller_->exposeFilter() : nullptr;
+    if (exposes_)
+        exposes_->watch(internalWinId());
     QBackingStore* store = backingStore();
     if (!store)
         return;

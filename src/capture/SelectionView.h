@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <optional>
 
+class MapExposeFilter;
 class SelectionOverlayController;
 
 // The overlay window of one screen: frameless, outside the window manager, covering its
@@ -84,4 +85,6 @@ private:
     bool stillInPlace_ = false; // until the next paint
     bool cameraCursor_ = false;
     bool opaque_ = false;
+    // The filter that drops the Expose events of this window's map, once it is watched.
+    MapExposeFilter* exposes_ = nullptr;
 };

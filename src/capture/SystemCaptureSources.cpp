@@ -16,16 +16,21 @@ namespace {
 constexpr int chimeMilliseconds = 250;
 } // namespace
 
+SystemCaptureSources::SystemCaptureSources(const CaptureService& capture, Player sounds,
+                                           const Defaults& settings)
+    : capture_(capture)
+    , sounds_(std::move(sounds))
+    , settings_(settings) {}
+
 CaptureSources::Screen SystemCaptureSources::screen(DisplayID displayID,
                                                     const std::optional<QRectF>& rect,
                                                     const QList<quint32>& includeWindowNumbers,
                                                     const RecordingOptions& options) {
     if (const auto problem = DisplayConnection::problem())
         throw UserError(*problem);
-    ScreenSource* source = ScreenSource::shared();
-    if (!source)
+    if (!capture_.hasScreenSource())
         throw UserError(QStringLiteral("The screen could not be read."));
-    const QList<DisplayInfo> displays = source->displays();
+    const QList<DisplayInfo> displays = capture_.displays();
     double scale = 1;
     for (const DisplayInfo& display : displays)
         if (display.id == displayID)
@@ -38,7 +43,7 @@ CaptureSources::Screen SystemCaptureSources::screen(DisplayID displayID,
     screen.settings.area = area.grab;
     screen.settings.fps = options.fps;
     screen.settings.showCursor = options.showCursor;
-    QList<quint32> included = CaptureService::includedOwnWindowNumbers() + includeWindowNumbers;
+    QList<quint32> included = capture_.includedOwnWindowNumbers() + includeWindowNumbers;
     for (quint32 number : included)
         if (!screen.settings.includedWindows.contains(number))
             screen.settings.includedWindows.append(number);
@@ -64,11 +69,11 @@ std::exception_ptr SystemCaptureSources::frameSourceError(FrameSourceFailure fai
 }
 
 void SystemCaptureSources::playStart() {
-    Sound::playStart();
-    if (CapturePrefs::playSound.value())
+    Sound::playStart(sounds_(), settings_);
+    if (CapturePrefs::playSound.value(settings_))
         QThread::msleep(chimeMilliseconds);
 }
 
 void SystemCaptureSources::playStop() {
-    Sound::playStop();
+    Sound::playStop(sounds_(), settings_);
 }

@@ -2,7 +2,6 @@
 
 #include "platform/capture/WindowList.h"
 
-#include <QCoreApplication>
 #include <QGuiApplication>
 
 namespace {
@@ -12,19 +11,8 @@ constexpr double minimumSide = 40;
 constexpr double minimumAlpha = 0.05;
 } // namespace
 
-QList<WindowInfo> WindowInfo::onScreenWindows() {
-    return onScreenWindows(screenScale());
-}
-
 double WindowInfo::screenScale() {
     return QGuiApplication::platformName() == QLatin1String("xcb") ? qApp->devicePixelRatio() : 1.0;
-}
-
-QList<WindowInfo> WindowInfo::onScreenWindows(double scale) {
-    WindowList* list = WindowList::shared();
-    if (!list)
-        return {};
-    return fromRecords(list->windows(), qint32(QCoreApplication::applicationPid()), scale);
 }
 
 QList<WindowInfo> WindowInfo::fromRecords(const QList<WindowRecord>& records, qint32 ownPid,

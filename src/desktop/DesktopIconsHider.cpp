@@ -10,20 +10,23 @@
 #include <QPromise>
 #include <QScreen>
 
-DesktopIconsHider::Environment DesktopIconsHider::Environment::system() {
+DesktopIconsHider::Environment DesktopIconsHider::Environment::system(CaptureService& capture) {
     Environment env;
-    env.wallpaper = [](QScreen* screen) {
-        return CaptureService::captureWallpaper(ScreenGeometry::displayID(screen));
+    env.wallpaper = [&capture](QScreen* screen) {
+        return capture.captureWallpaper(ScreenGeometry::displayID(screen));
     };
+    env.capture = &capture;
     return env;
 }
 
 DesktopIconsHider::DesktopIconsHider(Environment environment, QObject* parent)
     : QObject(parent)
     , environment_(std::move(environment)) {
+    // The hook may outlive the hider: once it is gone, no cover is included.
     QPointer<DesktopIconsHider> self(this);
-    CaptureService::setIncludedOwnWindowNumbers(
-        [self] { return self ? self->windowNumbers() : QList<quint32>(); });
+    if (environment_.capture)
+        environment_.capture->setIncludedOwnWindowNumbers(
+            [self] { return self ? self->windowNumbers() : QList<quint32>(); });
     if (qGuiApp) {
         connect(qGuiApp, &QGuiApplication::screenAdded, this, [this](QScreen* screen) {
             watch(screen);

@@ -10,20 +10,24 @@
 #include <optional>
 
 class AspectFillImageView;
+class CaptureService;
 class QScreen;
 
 // Hides the desktop icons: while hidden, every screen has a cover window showing that
 // screen's desktop picture (black without one) that lies above the desktop window with the
 // icons and below every ordinary window, on every desktop, never focused. Display captures
-// keep the covers in the picture (the hider installs CaptureService's hook when it is
-// made), so screenshots and recordings show the desktop without icons. While hidden, the
-// covers follow screens that come, go or change. GUI thread only.
+// keep the covers in the picture (the hider installs the hook of the capture service it is
+// handed when it is made), so screenshots and recordings show the desktop without icons. While
+// hidden, the covers follow screens that come, go or change. GUI thread only.
 class DesktopIconsHider : public QObject {
 public:
-    // Where the desktop pictures come from; tests hand in their own.
+    // Where the desktop pictures come from and the capture service whose display captures
+    // keep the covers (none: no capture is told); tests hand in their own.
     struct Environment {
         std::function<QFuture<std::optional<ScreenImage>>(QScreen*)> wallpaper;
-        static Environment system();
+        CaptureService* capture = nullptr;
+        // The pictures from `capture`, which outlives the hider, and its hook.
+        static Environment system(CaptureService& capture);
     };
 
     explicit DesktopIconsHider(Environment environment, QObject* parent = nullptr);

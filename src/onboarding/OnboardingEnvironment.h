@@ -6,8 +6,10 @@
 #include <functional>
 
 class Autostart;
+class CaptureService;
 class Defaults;
 class ShortcutStore;
+class X11Connection;
 
 // What the welcome guide uses of the rest of the application, handed in by the shell (or a
 // test with its own fakes).
@@ -27,7 +29,10 @@ struct OnboardingEnvironment {
     // The user defaults the guide's switches write; always set.
     Defaults* defaults = nullptr;
 
-    // The machine's own checks with the given shortcuts and defaults; no settings window
-    // and no autostart.
-    static OnboardingEnvironment system(ShortcutStore& shortcuts, Defaults& defaults);
+    // The machine's own checks (the screen through `capture`, synthetic input on
+    // `connection`) with the given shortcuts and defaults; no settings window and no
+    // autostart.
+    static OnboardingEnvironment system(ShortcutStore& shortcuts, Defaults& defaults,
+                                        const CaptureService& capture,
+                                        const X11Connection* connection);
 };

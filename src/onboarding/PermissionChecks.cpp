@@ -38,17 +38,20 @@ AuthorizationStatus PermissionChecks::microphoneStatus(bool listed, bool opens) 
     return opens ? AuthorizationStatus::authorized : AuthorizationStatus::denied;
 }
 
-PermissionChecks PermissionChecks::system() {
+PermissionChecks PermissionChecks::system(const CaptureService& capture,
+                                          const X11Connection* connection) {
     PermissionChecks checks;
     // The shell's launch check: a display that answers, and a root grab on it that works.
-    checks.screenProblem = []() -> std::optional<QString> {
+    checks.screenProblem = [&capture]() -> std::optional<QString> {
         if (const std::optional<QString> problem = DisplayConnection::problem())
             return problem;
-        if (!CaptureService::hasScreenAccess())
+        if (!capture.hasScreenAccess())
             return QStringLiteral("The X server refused to let Vistrel read the screen.");
         return std::nullopt;
     };
-    checks.syntheticInput = DeviceProbe::syntheticInputAvailable;
+    checks.syntheticInput = [connection] {
+        return DeviceProbe::syntheticInputAvailable(connection);
+    };
     checks.keystrokes = DeviceProbe::keystrokesAvailable;
     checks.microphone = [] {
         const bool listed = DeviceProbe::microphoneAvailable();

@@ -4,6 +4,9 @@
 #include <functional>
 #include <optional>
 
+class CaptureService;
+class X11Connection;
+
 // The state of a capture device for this user. Linux asks nobody, so nothing is ever
 // `notDetermined`; the case stays for readers that expect all four.
 enum class AuthorizationStatus { notDetermined, restricted, denied, authorized };
@@ -41,9 +44,10 @@ struct PermissionChecks {
     // Runs every check, in the order of the fields. Blocks.
     PermissionState read() const;
 
-    // The checks of this machine: the display connection and a root grab, XTEST, XInput 2,
-    // PulseAudio sources and V4L2 nodes.
-    static PermissionChecks system();
+    // The checks of this machine: the display connection and a root grab through `capture`,
+    // XTEST on the application's `connection` (none: not offered), XInput 2, PulseAudio
+    // sources and V4L2 nodes. Both outlive the checks.
+    static PermissionChecks system(const CaptureService& capture, const X11Connection* connection);
 
     // A microphone: none listed (restricted), listed but the default source does not open
     // (denied), or usable (authorized). Pure.

@@ -6,10 +6,12 @@
 
 #include <QTimer>
 
-PermissionStatus::Environment PermissionStatus::Environment::system() {
+PermissionStatus::Environment PermissionStatus::Environment::system(const CaptureService& capture,
+                                                                    const X11Connection* connection,
+                                                                    Defaults& defaults) {
     Environment environment;
-    environment.checks = PermissionChecks::system();
-    environment.recordScreenRequest = PermissionPrompt::request;
+    environment.checks = PermissionChecks::system(capture, connection);
+    environment.recordScreenRequest = [&defaults] { return PermissionPrompt::request(defaults); };
     environment.showHelp = [](PermissionHelp::Topic topic, const PermissionState& state) {
         PermissionHelpSheet::present(PermissionHelp::sheet(topic, state));
     };

@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 
+class Defaults;
 class QTimer;
 
 // The live view of what the application can reach: the screen, input (scroll events and
@@ -24,13 +25,15 @@ public:
         // Shows the help sheet of a topic, for the state last read.
         std::function<void(PermissionHelp::Topic, const PermissionState&)> showHelp;
 
-        static Environment system();
+        // The machine's checks (PermissionChecks::system) with the request remembered in
+        // `defaults`; all three outlive the status.
+        static Environment system(const CaptureService& capture, const X11Connection* connection,
+                                  Defaults& defaults);
     };
 
     static constexpr int kPollIntervalMs = 1000;
 
-    explicit PermissionStatus(Environment environment = Environment::system(),
-                              QObject* parent = nullptr);
+    explicit PermissionStatus(Environment environment, QObject* parent = nullptr);
     ~PermissionStatus() override;
 
     bool screen() const { return state_.screen; }

@@ -30,29 +30,27 @@ const QString kFailed = QStringLiteral("Scrolling capture failed");
 const QString kWarningSymbol = QStringLiteral("exclamationmark.triangle.fill");
 } // namespace
 
-ScrollCaptureController::Environment ScrollCaptureController::Environment::system() {
-    return system(Defaults::shared());
-}
-
-ScrollCaptureController::Environment
-ScrollCaptureController::Environment::system(const Defaults& settings) {
+ScrollCaptureController::Environment ScrollCaptureController::Environment::system(
+    const Defaults& settings, const CaptureService& capture,
+    SelectionOverlayController::Sources overlay, X11Connection* connection) {
     Environment env;
     env.settings = &settings;
-    env.select = [](const SelectionOverlayController::Configuration& configuration) {
-        return SelectionOverlayController::select(configuration);
+    env.select = [overlay = std::move(overlay)](
+                     const SelectionOverlayController::Configuration& configuration) {
+        return SelectionOverlayController::select(configuration, overlay);
     };
-    env.grab = [](QScreen* screen, const QRectF& rect) {
-        return CaptureService::captureDisplay(ScreenGeometry::displayID(screen), rect, false);
+    env.grab = [&capture](QScreen* screen, const QRectF& rect) {
+        return capture.captureDisplay(ScreenGeometry::displayID(screen), rect, false);
     };
     env.frames = [](const QImage& first, bool horizontal) {
         return ScrollFrames::stitcher(first, horizontal);
     };
     // `deliver` and `replies` are the shell's capture coordinator and command-line bridge: it
     // sets them when it builds its services.
-    env.syntheticInput = []() -> std::unique_ptr<SyntheticInput> {
-        if (!DeviceProbe::syntheticInputAvailable())
+    env.syntheticInput = [connection]() -> std::unique_ptr<SyntheticInput> {
+        if (!DeviceProbe::syntheticInputAvailable(connection))
             return nullptr;
-        return SyntheticInput::create();
+        return SyntheticInput::create(*connection);
     };
     env.after = [](int ms, QObject* context, std::function<void()> then) {
         QTimer::singleShot(ms, context, std::move(then));
@@ -92,6 +90,7 @@ void ScrollCaptureController::start(std::optional<QRectF> region, QScreen* scree
         return;
     }
     SelectionOverlayController::Configuration configuration;
+    configuration.settings = environment_.settings;
     configuration.mode = SelectionMode::area;
     configuration.allowModeSwitch = true;
     configuration.frozen =

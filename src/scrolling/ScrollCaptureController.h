@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class CaptureService;
 class Defaults;
 class KeyPanel;
 class QScreen;
@@ -22,6 +23,7 @@ class Replies;
 class ScrollCaptureModel;
 class ScrollClickTuner;
 class SyntheticInput;
+class X11Connection;
 
 // Scrolling capture: the user marks the area that scrolls (or the capture bar hands one
 // over), presses Start and scrolls by hand or lets the capture turn the wheel; the area is
@@ -51,9 +53,12 @@ public:
         // The defaults that say whether the screen is frozen while the area is chosen; none
         // (tests of the loop) leaves it live.
         const Defaults* settings = nullptr;
-        // The system's services over `settings`; without them, over the user's defaults.
-        static Environment system(const Defaults& settings);
-        static Environment system();
+        // The system's services over `settings`: frames from `capture`, the area chosen on
+        // the overlay with `overlay`, synthetic input on `connection` (none without one).
+        // The capture service and the connection outlive the controller.
+        static Environment system(const Defaults& settings, const CaptureService& capture,
+                                  SelectionOverlayController::Sources overlay,
+                                  X11Connection* connection);
     };
 
     static constexpr int kManualMs = 110;

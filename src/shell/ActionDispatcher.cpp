@@ -9,6 +9,7 @@
 #include "quickaccess/QuickAccessManager.h"
 #include "recording/RecordingController.h"
 #include "scrolling/ScrollCaptureController.h"
+#include "shell/DisplayServices.h"
 #include "shell/Services.h"
 #include "tools/ColorPickerTool.h"
 #include "tools/IntervalCapture.h"
@@ -21,10 +22,12 @@
 
 namespace {
 // The colour picker copies to the clipboard and feeds the editor's recent colours.
-ColorPickerTool::Environment colorPickerEnvironment(Replies& replies, const Defaults& settings) {
+ColorPickerTool::Environment colorPickerEnvironment(Replies& replies, const Defaults& settings,
+                                                    const CaptureService& capture) {
     ColorPickerTool::Environment env;
-    env.sample = [](QObject* context, ScreenColorSampler::Done done) {
-        ScreenColorSampler::pick(context, std::move(done));
+    env.sample = [&capture](QObject* context, ScreenColorSampler::Done done) {
+        ScreenColorSampler::pick(context, std::move(done),
+                                 ScreenColorSampler::Sources::system(capture));
     };
     env.copyText = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };
     env.addRecentColor = [](const QColor& color) { RecentColors::add(color); };
@@ -80,8 +83,10 @@ void ActionDispatcher::perform(AppAction action, RequestToken token) {
     case AppAction::pauseRecording:
         return services_.recording().togglePause();
     case AppAction::pickColor:
-        return ColorPickerTool::pick(
-            colorPickerEnvironment(services_.bridge(), services_.defaults()), token);
+        return ColorPickerTool::pick(colorPickerEnvironment(services_.bridge(),
+                                                            services_.defaults(),
+                                                            services_.display().capture()),
+                                     token);
     case AppAction::measure: {
         auto& windows = services_.measure().windows;
         windows.removeAll(nullptr);

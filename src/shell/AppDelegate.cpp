@@ -39,6 +39,7 @@
 #include "settings/SettingsDialogs.h"
 #include "settings/SettingsWindowController.h"
 #include "shell/ActionDispatcher.h"
+#include "shell/DisplayServices.h"
 #include "shell/RecordingStateSource.h"
 #include "shell/Services.h"
 #include "shell/StatusItemController.h"
@@ -221,8 +222,9 @@ void AppDelegate::createSettingsWindowController() {
 // The welcome guide opens the settings on their Shortcuts page and turns launch at login on
 // and off through the same autostart entry as the General page.
 void AppDelegate::installOnboarding() {
-    OnboardingEnvironment environment =
-        OnboardingEnvironment::system(services_.shortcuts(), services_.defaults());
+    OnboardingEnvironment environment = OnboardingEnvironment::system(
+        services_.shortcuts(), services_.defaults(), services_.display().capture(),
+        services_.display().connection());
     environment.openShortcutSettings = [] {
         SettingsWindowController::show(SettingsPage::shortcuts);
     };
@@ -232,12 +234,13 @@ void AppDelegate::installOnboarding() {
 
 // Reading the screen needs a working X11 connection on which a root grab succeeds.
 bool AppDelegate::screenCaptureAccessGranted() const {
-    return !DisplayConnection::problem().has_value() && CaptureService::hasScreenAccess();
+    return !DisplayConnection::problem().has_value() &&
+           services_.display().capture().hasScreenAccess();
 }
 
 void AppDelegate::showPermissionPrompt() {
     // The alert is modal: run it from the event loop so that the caller finishes first.
-    QTimer::singleShot(0, this, [] { PermissionPrompt::show(); });
+    QTimer::singleShot(0, this, [this] { PermissionPrompt::show(services_.defaults()); });
 }
 
 // The device recorder reaches the library, the Studio project and the Studio window through

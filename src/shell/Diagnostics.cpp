@@ -36,9 +36,8 @@ QString reportPath() {
     return AppPaths::applicationSupport() + QStringLiteral("/diagnostics.json");
 }
 
-QJsonObject report() {
-    // The same checks as the permission status, so that the two always agree.
-    const PermissionState state = PermissionChecks::system().read();
+QJsonObject report(const PermissionChecks& checks) {
+    const PermissionState state = checks.read();
     return {
         {"version", QStringLiteral(VISTREL_VERSION)},
         {"macOS", QSysInfo::prettyProductName()},
@@ -51,10 +50,10 @@ QJsonObject report() {
     };
 }
 
-QFuture<bool> write() {
-    return QtConcurrent::run([] {
+QFuture<bool> write(PermissionChecks checks) {
+    return QtConcurrent::run([checks = std::move(checks)] {
         // QJsonObject keeps its keys sorted, so the file's keys are sorted too.
-        const QByteArray json = QJsonDocument(report()).toJson(QJsonDocument::Indented);
+        const QByteArray json = QJsonDocument(report(checks)).toJson(QJsonDocument::Indented);
         return FileUtil::writeAtomically(reportPath(), json, nullptr, 0600);
     });
 }

@@ -33,9 +33,11 @@
 #include "recording/VideoEditorWindowController.h"
 #include "scrolling/ScrollCaptureController.h"
 #include "shell/AppNavigator.h"
+#include "shell/DisplayServices.h"
 #include "shell/LibraryIndexerSources.h"
 #include "studio/StudioWindowController.h"
 #include "tools/MeasureTool.h"
+#include "tools/ScreenColorSampler.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -44,8 +46,11 @@
 namespace {
 // The scrolling capture delivers its page like any capture and answers through the bridge.
 ScrollCaptureController::Environment scrollCaptureEnvironment(CaptureCoordinator& capture,
-                                                              Replies& replies) {
-    ScrollCaptureController::Environment env = ScrollCaptureController::Environment::system();
+                                                              Replies& replies,
+                                                              const Defaults& defaults,
+                                                              DisplayServices& display) {
+    ScrollCaptureController::Environment env = ScrollCaptureController::Environment::system(
+        defaults, display.capture(), display.overlaySources(), display.connection());
     env.deliver = [&capture](const ScreenImage& page, RequestToken token) {
         capture.deliver(page, CaptureKind::scrolling, token);
     };
@@ -66,16 +71,21 @@ Services::Services(Defaults& defaults, HistoryStore& history, const QString& cli
     , navigator_(std::make_unique<AppNavigator>(*capture_, *indexer_, history, shortcuts_))
     , cards_(std::make_unique<QuickAccessManager>(*navigator_, history, defaults))
     , history_(history)
-    , iconsHider_(std::make_unique<DesktopIconsHider>(DesktopIconsHider::Environment::system()))
-    , scrollCapture_(
-          std::make_unique<ScrollCaptureController>(scrollCaptureEnvironment(*capture_, bridge_)))
+    , iconsHider_(std::make_unique<DesktopIconsHider>(
+          DesktopIconsHider::Environment::system(display().capture())))
+    , scrollCapture_(std::make_unique<ScrollCaptureController>(
+          scrollCaptureEnvironment(*capture_, bridge_, defaults, display())))
     , recording_(std::make_unique<RecordingController>(recordingEnvironment()))
     , interval_(std::make_unique<IntervalCapture>(intervalEnvironment()))
-    , measure_(std::make_unique<MeasureTool>(MeasureTool::Environment::system()))
+    , measure_(
+          std::make_unique<MeasureTool>(MeasureTool::Environment::system(display().capture())))
     , keyboardLayout_(KeyboardLayout::fromServer())
     , hotKeys_(HotKeyGrabber::createDefault(keyboardLayout_.get()))
     , shortcuts_(defaults, hotKeys_, keyboardLayout_.get(),
                  &SystemScreenshotShortcuts::activeShortcuts) {
+    // Windows that are handed no sampler (the editor's "Pick from Screen") sample this screen.
+    ScreenColorSampler::setApplicationSources(
+        ScreenColorSampler::Sources::system(display().capture()));
     // The Studio copies videos into the library through the recording session.
     StudioWindowController::services().importForStudio = [this](const QString& path) {
         return recording_->importForStudio(path);
@@ -86,6 +96,7 @@ Services::Services(Defaults& defaults, HistoryStore& history, const QString& cli
 }
 
 Services::~Services() {
+    ScreenColorSampler::setApplicationSources({});
     StudioWindowController::services().importForStudio = nullptr;
     VideoEditorWindowController::services().settings = nullptr;
 }
@@ -96,16 +107,27 @@ Navigator& Services::navigator() {
 
 CaptureEnvironment Services::captureEnvironment() {
     CaptureEnvironment env;
-    env.screenAccess = [] {
-        return !DisplayConnection::problem().has_value() && CaptureService::hasScreenAccess();
+    CaptureService& screen = display().capture();
+    env.screenAccess = [&screen] {
+        return !DisplayConnection::problem().has_value() && screen.hasScreenAccess();
     };
     // The alert is modal: it runs from the event loop once the caller has returned.
-    env.showPermissionPrompt = [] { QTimer::singleShot(0, [] { PermissionPrompt::show(); }); };
-    env.captureDisplay = CaptureService::captureDisplay;
-    env.captureWindow = CaptureService::captureWindow;
-    env.captureWallpaper = CaptureService::captureWallpaper;
-    env.select = [](const SelectionOverlayController::Configuration& configuration) {
-        auto* overlay = new SelectionOverlayController(configuration);
+    env.showPermissionPrompt = [this] {
+        QTimer::singleShot(0, [&defaults = defaults_] { PermissionPrompt::show(defaults); });
+    };
+    env.captureDisplay = [&screen](DisplayID displayID, std::optional<QRectF> rect,
+                                   bool showsCursor) {
+        return screen.captureDisplay(displayID, rect, showsCursor);
+    };
+    env.captureWindow = [&screen](quint32 windowID, bool includeShadow) {
+        return screen.captureWindow(windowID, includeShadow);
+    };
+    env.captureWallpaper = [&screen](DisplayID displayID) {
+        return screen.captureWallpaper(displayID);
+    };
+    env.select = [sources = display().overlaySources()](
+                     const SelectionOverlayController::Configuration& configuration) {
+        auto* overlay = new SelectionOverlayController(configuration, sources);
         QFuture<void> ready =
             overlay->needsStills() ? overlay->loadSnapshots() : QtFuture::makeReadyFuture();
         return ready.then(overlay, [overlay] { return overlay->run(); })
@@ -187,7 +209,7 @@ RecordingController::Environment Services::recordingEnvironment() {
         configuration.clickSelectsScreen = true;
         configuration.hint = hint;
         configuration.allInOne = false;
-        return SelectionOverlayController::select(configuration)
+        return SelectionOverlayController::select(configuration, display().overlaySources())
             .then([](const SelectionResult& result) {
                 RecordingController::Selection selection;
                 if (result.kind == SelectionResult::Kind::window && result.window) {
@@ -204,10 +226,10 @@ RecordingController::Environment Services::recordingEnvironment() {
     };
     env.countdown = Countdown::run;
     env.displayID = [](QScreen* screen) { return ScreenGeometry::displayID(screen); };
-    env.sources = []() -> CaptureSources& {
-        static SystemCaptureSources sources;
-        return sources;
-    };
+    // Kept by the session's environment: a recording in progress reads and ends through them.
+    env.sources = [sources = std::make_shared<SystemCaptureSources>(
+                       display().capture(), [this]() -> SoundPlayer& { return soundPlayer(); },
+                       defaults_)]() -> CaptureSources& { return *sources; };
     env.keyboardLayout = [this] { return keyboardLayout_.get(); };
     env.iconsHidden = [this] { return iconsHider_->isHidden(); };
     env.hideIcons = [this] { return iconsHider_->hide(false); };
@@ -262,8 +284,14 @@ IntelligenceActions::Tools Services::intelligenceTools() {
 }
 
 IntervalCapture::Environment Services::intervalEnvironment() {
-    IntervalCapture::Environment env = IntervalCapture::Environment::system(defaults_);
+    IntervalCapture::Environment env = IntervalCapture::Environment::system(
+        defaults_, display().capture(), display().overlaySources());
     // The timelapse joins the library as a recording does.
     env.importMedia = [this](const QString& path) { return recording_->importMedia(path); };
     return env;
+}
+
+DisplayServices& Services::display() {
+    static DisplayServices* const services = new DisplayServices;
+    return *services;
 }

@@ -15,6 +15,7 @@ class BarcodeReader;
 class CaptureCoordinator;
 class Defaults;
 class DesktopIconsHider;
+class DisplayServices;
 class FaceFinder;
 class HistoryStore;
 class HotKeyCenter;
@@ -94,6 +95,11 @@ public:
     // The X server's keyboard layout, which names keys wherever they are shown; nullptr
     // without a display or without XKB.
     KeyboardLayout* keyboardLayout() { return keyboardLayout_.get(); }
+    // The display server's services (connection, screen source, window list, capture
+    // service, the overlay's expose filter): one for the process, made on first use and
+    // never destroyed, as grabs on pool threads may still use them while the application
+    // quits.
+    DisplayServices& display();
 
 private:
     // The capture flows' reach into the rest of the application.

@@ -4,11 +4,13 @@
 #include "core/TestLog.h"
 #include "desktop/DesktopIconsHider.h"
 #include "onboarding/OnboardingWindowController.h"
+#include "onboarding/PermissionChecks.h"
 #include "pin/PinController.h"
 #include "recording/RecordingController.h"
 #include "recording/VideoEditorWindowController.h"
 #include "settings/SettingsWindowController.h"
 #include "shell/Diagnostics.h"
+#include "shell/DisplayServices.h"
 #include "shell/Services.h"
 #include "shell/URLCommand.h"
 #include "shell/URLCommandImages.h"
@@ -39,13 +41,14 @@ struct Command {
     bool answers = false;
 };
 
-void answerDiagnostics(Replies& replies, RequestToken token) {
-    Diagnostics::write().then(replies.lifetime(), [&replies, token](bool written) {
-        if (written)
-            replies.complete(Diagnostics::reportPath(), std::nullopt, token);
-        else
-            replies.fail(QStringLiteral("Could not write the diagnostics report"), token);
-    });
+void answerDiagnostics(Replies& replies, RequestToken token, DisplayServices& display) {
+    Diagnostics::write(PermissionChecks::system(display.capture(), display.connection()))
+        .then(replies.lifetime(), [&replies, token](bool written) {
+            if (written)
+                replies.complete(Diagnostics::reportPath(), std::nullopt, token);
+            else
+                replies.fail(QStringLiteral("Could not write the diagnostics report"), token);
+        });
 }
 
 // Actions whose work answers the request it was given (captures answer with their image,
@@ -94,7 +97,10 @@ const QList<Command>& commands() {
         {"onboarding", false, [](const Request&) { OnboardingWindowController::show(); }},
         // The answer names the report file once it is written.
         {"diagnostics", false,
-         [](const Request& r) { answerDiagnostics(r.services.bridge(), r.token); }, true},
+         [](const Request& r) {
+             answerDiagnostics(r.services.bridge(), r.token, r.services.display());
+         },
+         true},
         {"ocr-file", true,
          [](const Request& r) {
              URLCommandImages::recognizeFile(r.services.bridge(), r.file, r.token);

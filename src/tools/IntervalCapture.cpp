@@ -58,16 +58,24 @@ struct Timelapse {
 
 } // namespace
 
-IntervalCapture::Environment IntervalCapture::Environment::system(const Defaults& settings) {
+IntervalCapture::Environment
+IntervalCapture::Environment::system(const Defaults& settings, const CaptureService& capture,
+                                     SelectionOverlayController::Sources overlay) {
     Environment env;
     env.settings = &settings;
-    env.select = [](const SelectionOverlayController::Configuration& configuration) {
-        return SelectionOverlayController::select(configuration);
+    env.select = [overlay = std::move(overlay)](
+                     const SelectionOverlayController::Configuration& configuration) {
+        return SelectionOverlayController::select(configuration, overlay);
     };
     env.askOptions = [] { return IntervalOptionsDialog::ask(); };
     env.displayID = [](QScreen* screen) { return ScreenGeometry::displayID(screen); };
-    env.captureDisplay = CaptureService::captureDisplay;
-    env.captureWindow = CaptureService::captureWindow;
+    env.captureDisplay = [&capture](DisplayID displayID, std::optional<QRectF> rect,
+                                    bool showsCursor) {
+        return capture.captureDisplay(displayID, rect, showsCursor);
+    };
+    env.captureWindow = [&capture](quint32 windowID, bool includeShadow) {
+        return capture.captureWindow(windowID, includeShadow);
+    };
     env.reveal = [](const QString& folder) {
         FolderReveal::reveal(folder, [](const QString& reason) {
             HUD::show(QStringLiteral("Can't show in folder"), reason,
@@ -104,6 +112,7 @@ void IntervalCapture::start() {
     configuration.mode = SelectionMode::area;
     configuration.allowModeSwitch = true;
     Q_ASSERT(env_.settings);
+    configuration.settings = env_.settings;
     configuration.frozen = CapturePrefs::freezeScreen.value(*env_.settings);
     configuration.clickSelectsScreen = true;
     configuration.hint = QStringLiteral("Select what to capture repeatedly  \u00B7  Click for full "

@@ -53,8 +53,11 @@ public:
         // The user defaults the frozen screen is read from.
         const Defaults* settings = nullptr;
 
-        // The machine's own, with `settings`; importMedia is the shell's to wire.
-        static Environment system(const Defaults& settings);
+        // The machine's own, with `settings`: stills from `capture` (which outlives the
+        // capture), the area chosen on the overlay with `overlay`; importMedia is the
+        // shell's to wire.
+        static Environment system(const Defaults& settings, const CaptureService& capture,
+                                  SelectionOverlayController::Sources overlay);
     };
 
     explicit IntervalCapture(Environment environment, QObject* parent = nullptr);

@@ -22,11 +22,10 @@ struct MeasureTool::Still {
     QImage pixels;
 };
 
-MeasureTool::Environment MeasureTool::Environment::system() {
+MeasureTool::Environment MeasureTool::Environment::system(const CaptureService& capture) {
     Environment env;
-    env.still = [](QScreen* screen) {
-        return CaptureService::captureDisplay(ScreenGeometry::displayID(screen), std::nullopt,
-                                              false);
+    env.still = [&capture](QScreen* screen) {
+        return capture.captureDisplay(ScreenGeometry::displayID(screen), std::nullopt, false);
     };
     env.grab = [] { return InputGrab::create(); };
     env.copyText = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };

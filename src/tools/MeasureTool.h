@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+class CaptureService;
 class HeldInput;
 class InputGrab;
 class QScreen;
@@ -27,7 +28,8 @@ public:
         std::function<QFuture<ScreenImage>(QScreen*)> still;
         std::function<std::unique_ptr<InputGrab>()> grab;
         std::function<void(const QString&)> copyText;
-        static Environment system();
+        // Stills from `capture`, which outlives the tool; the display's grab and clipboard.
+        static Environment system(const CaptureService& capture);
     };
 
     explicit MeasureTool(Environment environment, QObject* parent = nullptr);

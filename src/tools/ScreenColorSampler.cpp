@@ -122,11 +122,10 @@ private:
 
 } // namespace
 
-Sources Sources::system() {
+Sources Sources::system(const CaptureService& capture) {
     Sources s;
-    s.still = [](QScreen* screen) {
-        return CaptureService::captureDisplay(ScreenGeometry::displayID(screen), std::nullopt,
-                                              false);
+    s.still = [&capture](QScreen* screen) {
+        return capture.captureDisplay(ScreenGeometry::displayID(screen), std::nullopt, false);
     };
     s.grab = [] { return InputGrab::create(); };
     return s;
@@ -139,6 +138,21 @@ QString failureTitle() {
 void pick(QObject* context, Done done, Sources sources) {
     auto* session = new Session(context, std::move(done), std::move(sources));
     session->start();
+}
+
+namespace {
+Sources& applicationSources() {
+    static Sources sources;
+    return sources;
+}
+} // namespace
+
+void pick(QObject* context, Done done) {
+    pick(context, std::move(done), applicationSources());
+}
+
+void setApplicationSources(Sources sources) {
+    applicationSources() = std::move(sources);
 }
 
 } // namespace ScreenColorSampler

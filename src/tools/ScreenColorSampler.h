@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class CaptureService;
 class InputGrab;
 class QScreen;
 
@@ -31,12 +32,17 @@ using Done = std::function<void(const Outcome& outcome)>;
 struct Sources {
     std::function<QFuture<ScreenImage>(QScreen*)> still;
     std::function<std::unique_ptr<InputGrab>()> grab;
-    static Sources system();
+    // Stills from `capture`, which outlives the sampling; the input grab of the display.
+    static Sources system(const CaptureService& capture);
 };
 
 // Starts sampling; `done` runs once on the GUI thread. Nothing runs when `context` has gone
 // by then.
-void pick(QObject* context, Done done, Sources sources = Sources::system());
+void pick(QObject* context, Done done, Sources sources);
+// The same with the sources the application installed for windows that are not handed any
+// (without them the sampler reports that no screen is available).
+void pick(QObject* context, Done done);
+void setApplicationSources(Sources sources);
 
 // The HUD title of a failed freeze.
 QString failureTitle();

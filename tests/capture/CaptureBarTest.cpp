@@ -6,6 +6,7 @@
 #include "capture/SelectionView.h"
 #include "core/Prefs.h"
 #include "design/KeyPanel.h"
+#include "support/TestDefaults.h"
 
 #include <QAbstractButton>
 #include <QGuiApplication>
@@ -83,8 +84,6 @@ TEST(CaptureBarAspectTest, LockedAreaKeepsLeftAndTopEdges) {
 class CaptureBarTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Prefs::registerDefaults();
-        Prefs::setLastArea(std::nullopt);
         SelectionOverlayController::Sources sources;
         sources.displayID = [](QScreen*) { return DisplayID(1); };
         sources.still = [](QScreen* screen) {
@@ -94,6 +93,7 @@ protected:
         };
         SelectionOverlayController::Configuration config;
         config.allInOne = true;
+        config.settings = defaults.get();
         controller = new SelectionOverlayController(config, sources);
         future = controller->run();
         view = controller->views().value(0);
@@ -106,6 +106,8 @@ protected:
         controller->selectionChanged(view->input());
     }
 
+    // The test's own user defaults, registered as at launch, with no last area.
+    std::unique_ptr<Defaults> defaults = registeredDefaults();
     SelectionOverlayController* controller = nullptr;
     QFuture<SelectionResult> future;
     SelectionView* view = nullptr;

@@ -174,7 +174,7 @@ TEST_F(CaptureFlowSelectionTest, AllInOneActions) {
     // The record choices begin a recording of the area: its setup bar opens under it, for a
     // video or a GIF; cancelling the bar ends the session.
     RecordingController::Environment granted = RecordingController::Environment::defaults();
-    granted.settings = &Defaults::shared();
+    granted.settings = defaults.get();
     granted.screenAccess = [] { return true; };
     RecordingController recording(granted);
     withScrolling.startRecording = [&recording](bool gif, const QRectF& area, QScreen* screen) {

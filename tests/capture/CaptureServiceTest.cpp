@@ -2,6 +2,7 @@
 #include "CaptureTestSupport.h"
 #include "capture/CaptureError.h"
 #include "platform/capture/ScreenSource.h"
+#include "shell/DisplayServices.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -11,8 +12,8 @@
 
 namespace {
 
-DisplayID onlyDisplay() {
-    const QList<DisplayInfo> displays = ScreenSource::shared()->displays();
+DisplayID onlyDisplay(DisplayServices& server) {
+    const QList<DisplayInfo> displays = server.capture().displays();
     EXPECT_EQ(displays.size(), 1);
     return displays.isEmpty() ? DisplayID() : displays.front().id;
 }
@@ -94,27 +95,45 @@ TEST(CaptureDeviceArea, NothingLeftAfterClippingIsAnEmptySelection) {
     }
 }
 
+// Without a display there is no screen source or window list: every capture fails with the
+// one text, and nothing is listed or readable.
+TEST(CaptureWithoutDisplay, EveryCaptureFailsAsUnreadable) {
+    const CaptureService capture(nullptr, nullptr);
+    const QString unreadable = "The screen could not be read.";
+    EXPECT_EQ(errorOf(capture.captureDisplay(DisplayID(1), {}, false)), unreadable);
+    EXPECT_EQ(errorOf(capture.captureDisplay(DisplayID(1), QRectF(0, 0, 10, 10), true)),
+              unreadable);
+    EXPECT_EQ(errorOf(capture.captureWindow(0x400001, true)), unreadable);
+    EXPECT_EQ(errorOf(capture.captureWallpaper(DisplayID(1))), unreadable);
+    EXPECT_FALSE(capture.hasScreenAccess());
+    EXPECT_FALSE(capture.hasScreenSource());
+    EXPECT_TRUE(capture.displays().isEmpty());
+    EXPECT_TRUE(capture.onScreenWindows(1.0).isEmpty());
+}
+
 TEST(CaptureDisplay, TakesWholeDisplaysAndRectanglesAtDevicePixels) {
     REQUIRE_X_SERVER();
-    const DisplayID display = onlyDisplay();
-    const ScreenImage whole = awaitResult(CaptureService::captureDisplay(display, {}, false));
+    DisplayServices server;
+    const DisplayID display = onlyDisplay(server);
+    const ScreenImage whole = awaitResult(server.capture().captureDisplay(display, {}, false));
     EXPECT_EQ(whole.image.size(), QSize(1280, 800));
     EXPECT_EQ(whole.scale, 1.0);
 
     const ScreenImage part =
-        awaitResult(CaptureService::captureDisplay(display, QRectF(10, 10, 10.5, 5), false));
+        awaitResult(server.capture().captureDisplay(display, QRectF(10, 10, 10.5, 5), false));
     EXPECT_EQ(part.image.size(), QSize(11, 5));
     EXPECT_EQ(part.image, whole.image.copy(10, 10, 11, 5));
 }
 
 TEST(CaptureDisplay, KeptStillsKeepTheirPixelsWhileLaterGrabsRun) {
     REQUIRE_X_SERVER();
-    const DisplayID display = onlyDisplay();
+    DisplayServices server;
+    const DisplayID display = onlyDisplay(server);
     // Whole-display grabs hand the server's shared memory to the image: a still that is
     // kept must not be overwritten by the next grab, and a dropped one's memory is reused.
-    const auto wholeScreenIn = [display](const char* color) {
+    const auto wholeScreenIn = [display, &server](const char* color) {
         EXPECT_EQ(QProcess::execute("hsetroot", {"-solid", color}), 0);
-        return awaitResult(CaptureService::captureDisplay(display, {}, false)).image;
+        return awaitResult(server.capture().captureDisplay(display, {}, false)).image;
     };
     const QImage first = wholeScreenIn("#102030");
     const QImage second = wholeScreenIn("#405060");
@@ -133,13 +152,15 @@ TEST(CaptureDisplay, KeptStillsKeepTheirPixelsWhileLaterGrabsRun) {
 
 TEST(CaptureDisplay, ReportsMissingDisplaysAndEmptySelections) {
     REQUIRE_X_SERVER();
-    const DisplayID display = onlyDisplay();
-    EXPECT_EQ(errorOf(CaptureService::captureDisplay(display, QRectF(1300, 900, 40, 40), false)),
+    DisplayServices server;
+    const DisplayID display = onlyDisplay(server);
+    EXPECT_EQ(errorOf(server.capture().captureDisplay(display, QRectF(1300, 900, 40, 40), false)),
               "Nothing was selected.");
-    EXPECT_EQ(errorOf(CaptureService::captureDisplay(DisplayID(display.value() + 7777), {}, false)),
-              "That display is no longer available.");
+    EXPECT_EQ(
+        errorOf(server.capture().captureDisplay(DisplayID(display.value() + 7777), {}, false)),
+        "That display is no longer available.");
     try {
-        awaitResult(CaptureService::captureDisplay(DisplayID(display.value() + 7777), {}, false));
+        awaitResult(server.capture().captureDisplay(DisplayID(display.value() + 7777), {}, false));
     } catch (const CaptureError& e) {
         EXPECT_EQ(e.code(), CaptureError::Code::displayNotFound);
     }
@@ -147,18 +168,20 @@ TEST(CaptureDisplay, ReportsMissingDisplaysAndEmptySelections) {
 
 TEST(CaptureDisplay, DrawsThePointerOnlyWhenAsked) {
     REQUIRE_X_SERVER();
-    const DisplayID display = onlyDisplay();
+    DisplayServices server;
+    const DisplayID display = onlyDisplay(server);
     const PointerOverSquareCursor pointer(QRect(500, 500, 200, 200));
     const QRectF around(560, 560, 80, 80);
     const QImage without =
-        awaitResult(CaptureService::captureDisplay(display, around, false)).image;
-    const QImage with = awaitResult(CaptureService::captureDisplay(display, around, true)).image;
+        awaitResult(server.capture().captureDisplay(display, around, false)).image;
+    const QImage with = awaitResult(server.capture().captureDisplay(display, around, true)).image;
     EXPECT_EQ(with.size(), without.size());
     EXPECT_NE(with, without);
 }
 
 TEST(CaptureWindow, TakesTheWindowAloneUntilItsClientGoes) {
     REQUIRE_X_SERVER();
+    DisplayServices server;
     const QColor color("#3366cc");
     XTestClient client({QRect(200, 150, 300, 200), color});
     ASSERT_TRUE(client.waitMapped());
@@ -166,21 +189,22 @@ TEST(CaptureWindow, TakesTheWindowAloneUntilItsClientGoes) {
     XTestClient neighbour({QRect(500, 150, 100, 100), Qt::green});
     ASSERT_TRUE(neighbour.waitMapped());
 
-    const ScreenImage shot = awaitResult(CaptureService::captureWindow(client.window(), false));
+    const ScreenImage shot = awaitResult(server.capture().captureWindow(client.window(), false));
     EXPECT_EQ(shot.image.size(), QSize(300, 200));
     EXPECT_EQ(countPixels(shot.image, color.rgb()), 300 * 200);
 
     client.disconnect();
     QThread::msleep(100);
-    EXPECT_EQ(errorOf(CaptureService::captureWindow(client.window(), false)),
+    EXPECT_EQ(errorOf(server.capture().captureWindow(client.window(), false)),
               "That window is no longer available.");
-    EXPECT_EQ(errorOf(CaptureService::captureWindow(0x7ffffff, true)),
+    EXPECT_EQ(errorOf(server.capture().captureWindow(0x7ffffff, true)),
               "That window is no longer available.");
 }
 
 TEST(CaptureAccess, RootGrabWorksAndIdentityIsTheExecutablesHash) {
     REQUIRE_X_SERVER();
-    EXPECT_TRUE(CaptureService::hasScreenAccess());
+    DisplayServices server;
+    EXPECT_TRUE(server.capture().hasScreenAccess());
     QProcess sum;
     sum.start("sha256sum", {QCoreApplication::applicationFilePath()});
     ASSERT_TRUE(sum.waitForFinished());
@@ -190,19 +214,21 @@ TEST(CaptureAccess, RootGrabWorksAndIdentityIsTheExecutablesHash) {
 
 TEST(CaptureWallpaper, CropsTheRootPictureToTheDisplay) {
     REQUIRE_X_SERVER();
-    const DisplayID display = onlyDisplay();
+    DisplayServices server;
+    const DisplayID display = onlyDisplay(server);
     ASSERT_EQ(QProcess::execute("hsetroot", {"-solid", "#123456"}), 0);
     const std::optional<ScreenImage> picture =
-        awaitResult(CaptureService::captureWallpaper(display));
+        awaitResult(server.capture().captureWallpaper(display));
     ASSERT_TRUE(picture.has_value());
     EXPECT_EQ(picture->image.size(), QSize(1280, 800));
     EXPECT_EQ(countPixels(picture->image, qRgb(0x12, 0x34, 0x56)), 1280 * 800);
-    EXPECT_FALSE(awaitResult(CaptureService::captureWallpaper(DisplayID(display.value() + 7777)))
+    EXPECT_FALSE(awaitResult(server.capture().captureWallpaper(DisplayID(display.value() + 7777)))
                      .has_value());
 }
 
 TEST(CaptureWindow, TakesCoveredPartsFromTheCompositedPixmap) {
     REQUIRE_X_SERVER();
+    DisplayServices server;
     // This test acts as the compositing manager: it redirects all top-level windows off
     // screen and owns the manager selection.
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
@@ -220,7 +246,7 @@ TEST(CaptureWindow, TakesCoveredPartsFromTheCompositedPixmap) {
     XTestClient target({QRect(300, 300, 300, 200), color});
     XTestClient cover({QRect(350, 320, 200, 100), Qt::yellow});
     ASSERT_TRUE(target.waitMapped() && cover.waitMapped());
-    const ScreenImage shot = awaitResult(CaptureService::captureWindow(target.window(), true));
+    const ScreenImage shot = awaitResult(server.capture().captureWindow(target.window(), true));
     EXPECT_EQ(shot.image.size(), QSize(300, 200));
     EXPECT_EQ(countPixels(shot.image, color.rgb()), 300 * 200);
     xcb_disconnect(c); // ends the redirection and the selection

@@ -1,5 +1,6 @@
 #include "shell/Diagnostics.h"
 #include "CaptureTestSupport.h"
+#include "shell/DisplayServices.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,7 +13,9 @@
 
 TEST(Diagnostics, WritesTheEightSortedKeysPrivatelyAndAtomically) {
     REQUIRE_X_SERVER();
-    ASSERT_TRUE(awaitResult(Diagnostics::write()));
+    DisplayServices server;
+    const PermissionChecks checks = PermissionChecks::system(server.capture(), server.connection());
+    ASSERT_TRUE(awaitResult(Diagnostics::write(checks)));
     const QString path = Diagnostics::reportPath();
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -48,6 +51,6 @@ TEST(Diagnostics, WritesTheEightSortedKeysPrivatelyAndAtomically) {
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 
     // A second report replaces the first and leaves no temporary file behind.
-    ASSERT_TRUE(awaitResult(Diagnostics::write()));
+    ASSERT_TRUE(awaitResult(Diagnostics::write(checks)));
     EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files), QStringList{"diagnostics.json"});
 }

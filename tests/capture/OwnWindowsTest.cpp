@@ -6,6 +6,7 @@
 #include "capture/CaptureService.h"
 #include "capture/WindowInfo.h"
 #include "platform/capture/ScreenSource.h"
+#include "shell/DisplayServices.h"
 
 #include <QGuiApplication>
 #include <QProcess>
@@ -50,6 +51,7 @@ std::unique_ptr<QWidget> panel(const QRect& geometry, const QColor& color) {
 
 TEST(OwnWindows, StayOutOfDisplayCapturesUnlessIncluded) {
     REQUIRE_X_SERVER();
+    DisplayServices server;
     if (!qEnvironmentVariableIsSet(childMarker)) {
         EXPECT_TRUE(runInChild("OwnWindows.StayOutOfDisplayCapturesUnlessIncluded"));
         return;
@@ -62,15 +64,15 @@ TEST(OwnWindows, StayOutOfDisplayCapturesUnlessIncluded) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(cover.get()));
     QTest::qWait(200);
 
-    const DisplayID display = ScreenSource::shared()->displays().front().id;
+    const DisplayID display = server.capture().displays().front().id;
     const quint32 coverId = quint32(cover->winId());
-    CaptureService::setIncludedOwnWindowNumbers([coverId] { return QList<quint32>{coverId}; });
-    const QImage shot = awaitResult(CaptureService::captureDisplay(display, {}, false)).image;
+    server.capture().setIncludedOwnWindowNumbers([coverId] { return QList<quint32>{coverId}; });
+    const QImage shot = awaitResult(server.capture().captureDisplay(display, {}, false)).image;
     EXPECT_EQ(countPixels(shot, magenta.rgb()), 0);
     EXPECT_EQ(countPixels(shot, green.rgb()), 100 * 100);
 
     // Our windows are not in the window list either.
-    for (const WindowInfo& info : WindowInfo::onScreenWindows()) {
+    for (const WindowInfo& info : server.capture().onScreenWindows()) {
         EXPECT_NE(info.id, quint32(hud->winId()));
         EXPECT_NE(info.id, coverId);
     }
@@ -78,11 +80,11 @@ TEST(OwnWindows, StayOutOfDisplayCapturesUnlessIncluded) {
     // The panel is back on screen afterwards, untouched for the toolkit.
     EXPECT_TRUE(hud->isVisible());
     const quint32 hudId = quint32(hud->winId());
-    CaptureService::setIncludedOwnWindowNumbers([=] { return QList<quint32>{hudId, coverId}; });
+    server.capture().setIncludedOwnWindowNumbers([=] { return QList<quint32>{hudId, coverId}; });
     QTest::qWait(300);
-    const QImage after = awaitResult(CaptureService::captureDisplay(display, {}, false)).image;
+    const QImage after = awaitResult(server.capture().captureDisplay(display, {}, false)).image;
     EXPECT_EQ(countPixels(after, magenta.rgb()), 300 * 80);
-    CaptureService::setIncludedOwnWindowNumbers({});
+    server.capture().setIncludedOwnWindowNumbers({});
 }
 
 namespace {
@@ -96,6 +98,7 @@ QString xprop(const QStringList& args) {
 
 TEST(OwnWindowsUnderWindowManager, ComeBackManagedAndStillOnTop) {
     REQUIRE_X_SERVER();
+    DisplayServices server;
     if (!qEnvironmentVariableIsSet(childMarker)) {
         ASSERT_TRUE(XTestServer::shared()->startWindowManager());
         EXPECT_TRUE(runInChild("OwnWindowsUnderWindowManager.*"));
@@ -109,8 +112,8 @@ TEST(OwnWindowsUnderWindowManager, ComeBackManagedAndStillOnTop) {
     const QString id = "0x" + QString::number(pin->winId(), 16);
     ASSERT_TRUE(xprop({"-id", id, "_NET_WM_STATE"}).contains("_NET_WM_STATE_ABOVE"));
 
-    const DisplayID display = ScreenSource::shared()->displays().front().id;
-    const QImage shot = awaitResult(CaptureService::captureDisplay(display, {}, false)).image;
+    const DisplayID display = server.capture().displays().front().id;
+    const QImage shot = awaitResult(server.capture().captureDisplay(display, {}, false)).image;
     EXPECT_EQ(countPixels(shot, magenta.rgb()), 0);
 
     QTest::qWait(500);

@@ -10,30 +10,21 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace {
-void clearMemory() {
-    Defaults::shared().remove("screenCaptureRequestedFor");
-    Defaults::shared().remove("requestedScreenCapture");
-}
-} // namespace
-
 TEST(PermissionPrompt, RequestCountsTheFirstAskPerCodeIdentity) {
-    clearMemory();
-    EXPECT_TRUE(PermissionPrompt::request());
-    EXPECT_EQ(Defaults::shared().string("screenCaptureRequestedFor"),
-              CaptureService::codeIdentity());
-    EXPECT_FALSE(PermissionPrompt::request());
+    const std::unique_ptr<Defaults> defaults = Defaults::inMemory();
+    EXPECT_TRUE(PermissionPrompt::request(*defaults));
+    EXPECT_EQ(defaults->string("screenCaptureRequestedFor"), CaptureService::codeIdentity());
+    EXPECT_FALSE(PermissionPrompt::request(*defaults));
 
     // A rebuilt executable has another identity: asked for the first time again.
-    Defaults::shared().setString("screenCaptureRequestedFor", "an earlier build");
-    EXPECT_TRUE(PermissionPrompt::request());
-    EXPECT_FALSE(PermissionPrompt::request());
+    defaults->setString("screenCaptureRequestedFor", "an earlier build");
+    EXPECT_TRUE(PermissionPrompt::request(*defaults));
+    EXPECT_FALSE(PermissionPrompt::request(*defaults));
 
     // The earlier marker alone counts as asked for this build.
-    clearMemory();
-    Defaults::shared().setBool("requestedScreenCapture", true);
-    EXPECT_FALSE(PermissionPrompt::request());
-    clearMemory();
+    const std::unique_ptr<Defaults> earlier = Defaults::inMemory();
+    earlier->setBool("requestedScreenCapture", true);
+    EXPECT_FALSE(PermissionPrompt::request(*earlier));
 }
 
 TEST(PermissionPrompt, AlertKeepsItsTitleAndButtons) {

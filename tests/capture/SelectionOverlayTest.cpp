@@ -6,6 +6,7 @@
 #include "capture/SelectionView.h"
 #include "core/Prefs.h"
 #include "design/HUD.h"
+#include "support/TestDefaults.h"
 
 #include <QBackingStore>
 #include <QCursor>
@@ -23,8 +24,6 @@ constexpr DisplayID displayOfScreen(7);
 class SelectionOverlayTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Prefs::registerDefaults();
-        Prefs::setLastArea(std::nullopt);
         screen = QGuiApplication::primaryScreen()->geometry();
         sources.displayID = [](QScreen*) { return displayOfScreen; };
         sources.still = [this](QScreen*) {
@@ -41,6 +40,7 @@ protected:
     void TearDown() override { delete controller; }
 
     SelectionView* start(SelectionOverlayController::Configuration config) {
+        config.settings = defaults.get();
         controller = new SelectionOverlayController(config, sources);
         if (controller->needsStills()) {
             auto loaded = controller->loadSnapshots();
@@ -67,6 +67,8 @@ protected:
         return config;
     }
 
+    // The test's own user defaults, registered as at launch, with no last area.
+    std::unique_ptr<Defaults> defaults = registeredDefaults();
     QRect screen;
     SelectionOverlayController::Sources sources;
     SelectionOverlayController* controller = nullptr;
@@ -88,7 +90,7 @@ TEST_F(SelectionOverlayTest, StillsComeBeforeTheOverlayAndFillEveryScreen) {
 TEST_F(SelectionOverlayTest, AKeptOverlayWindowStartsTheNextRunClean) {
     // A finished run's window is kept for the next one: nothing of the first run may show
     // or answer there.
-    Prefs::setLastArea(LastArea{QRectF(10, 20, 300, 200), displayOfScreen});
+    Prefs::setLastArea(LastArea{QRectF(10, 20, 300, 200), displayOfScreen}, *defaults);
     SelectionOverlayController::Configuration first = allInOne();
     first.frozen = true;
     SelectionView* firstView = start(first);
@@ -159,7 +161,7 @@ TEST_F(SelectionOverlayTest, MouseDragThroughTheViewFinishes) {
 }
 
 TEST_F(SelectionOverlayTest, ReturnAcceptsTheRestoredLastArea) {
-    Prefs::setLastArea(LastArea{QRectF(10, 20, 300, 200), displayOfScreen});
+    Prefs::setLastArea(LastArea{QRectF(10, 20, 300, 200), displayOfScreen}, *defaults);
     SelectionView* view = start(allInOne());
     ASSERT_TRUE(view->input().selection.has_value());
     EXPECT_EQ(*view->input().selection, QRectF(10, 20, 300, 200));
@@ -187,7 +189,7 @@ TEST_F(SelectionOverlayTest, LastAreaIsRestoredOnlyOnItsDisplayAndWhenLargeEnoug
          QRectF(0, 10, 51, 100)},
     };
     for (const Case& c : cases) {
-        Prefs::setLastArea(c.last);
+        Prefs::setLastArea(c.last, *defaults);
         SelectionView* view = start(allInOne());
         EXPECT_EQ(view->input().selection, c.expected) << c.name;
         EXPECT_EQ(controller->showingRestoredArea(), c.expected.has_value()) << c.name;

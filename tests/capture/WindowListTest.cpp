@@ -1,6 +1,7 @@
 #include "platform/capture/WindowList.h"
 #include "CaptureTestSupport.h"
 #include "capture/WindowInfo.h"
+#include "shell/DisplayServices.h"
 
 namespace {
 WindowRecord record(quint64 id, QRect frame, std::optional<qint32> pid = 42,
@@ -55,6 +56,7 @@ TEST(WindowInfoFilter, KeepsOrderAndSkipsOursTinyTransparentAndSpecialWindows) {
 
 TEST(WindowList, ListsOtherClientsWindowsFrontmostFirstUnderAWindowManager) {
     REQUIRE_X_SERVER();
+    DisplayServices server;
     ASSERT_TRUE(XTestServer::shared()->startWindowManager());
     struct StopWindowManager {
         ~StopWindowManager() { XTestServer::shared()->stopWindowManager(); }
@@ -80,7 +82,7 @@ TEST(WindowList, ListsOtherClientsWindowsFrontmostFirstUnderAWindowManager) {
     QList<WindowInfo> windows;
     QList<quint32> listed;
     for (int tries = 0; tries < 50; ++tries) {
-        windows = WindowInfo::onScreenWindows();
+        windows = server.capture().onScreenWindows();
         listed = ids(windows);
         // ...and decorates the window a little later still.
         const bool decorated =
@@ -109,13 +111,14 @@ TEST(WindowList, ListsOtherClientsWindowsFrontmostFirstUnderAWindowManager) {
 
 TEST(WindowList, WithoutAWindowManagerListsTheRootsChildren) {
     REQUIRE_X_SERVER();
+    DisplayServices server;
     XTestClient::Options options;
     options.geometry = QRect(50, 60, 120, 90);
     XTestClient window(options);
     options.overrideRedirect = true; // a pop-up menu or tooltip
     XTestClient popup(options);
     ASSERT_TRUE(window.waitMapped() && popup.waitMapped());
-    const QList<WindowInfo> windows = WindowInfo::onScreenWindows();
+    const QList<WindowInfo> windows = server.capture().onScreenWindows();
     ASSERT_TRUE(ids(windows).contains(window.window()));
     EXPECT_FALSE(ids(windows).contains(popup.window()));
     for (const WindowInfo& info : windows)

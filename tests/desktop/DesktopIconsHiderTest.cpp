@@ -56,6 +56,7 @@ protected:
             pending << promise;
             return promise->future();
         };
+        env.capture = &capture;
         hider = std::make_unique<DesktopIconsHider>(env);
     }
 
@@ -76,6 +77,8 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // The capture service whose display captures keep the covers (no screen behind it).
+    CaptureService capture{nullptr, nullptr};
     QList<std::shared_ptr<QPromise<std::optional<ScreenImage>>>> pending;
     std::unique_ptr<DesktopIconsHider> hider;
 };
@@ -92,14 +95,14 @@ TEST_F(DesktopIconsHiderTest, HidingCoversEveryScreenAndDisplayCapturesKeepTheCo
     EXPECT_TRUE(covers[0]->isVisible());
     EXPECT_EQ(covers[0]->grab().toImage().pixelColor(5, 5), QColor("#336699"));
     EXPECT_TRUE(covers[0]->windowFlags() & Qt::WindowDoesNotAcceptFocus);
-    EXPECT_EQ(CaptureService::includedOwnWindowNumbers(), hider->windowNumbers());
+    EXPECT_EQ(capture.includedOwnWindowNumbers(), hider->windowNumbers());
     EXPECT_EQ(hider->windowNumbers().size(), covers.size());
     EXPECT_EQ(TestLogLines::hudTitles(log), QStringList{"Desktop icons hidden"});
 
     hider->toggle();
     EXPECT_FALSE(hider->isHidden());
     EXPECT_TRUE(hider->covers().isEmpty());
-    EXPECT_TRUE(CaptureService::includedOwnWindowNumbers().isEmpty());
+    EXPECT_TRUE(capture.includedOwnWindowNumbers().isEmpty());
     EXPECT_EQ(TestLogLines::hudTitles(log),
               QStringList({"Desktop icons hidden", "Desktop icons visible"}));
 }
@@ -138,7 +141,7 @@ TEST_F(DesktopIconsHiderTest, TheCaptureHookOutlivesTheHider) {
     hider->hide(false);
     deliver(QColor(Qt::green));
     hider.reset();
-    EXPECT_TRUE(CaptureService::includedOwnWindowNumbers().isEmpty());
+    EXPECT_TRUE(capture.includedOwnWindowNumbers().isEmpty());
 }
 
 } // namespace

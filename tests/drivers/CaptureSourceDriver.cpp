@@ -22,8 +22,10 @@
 //   devices
 //          prints "microphone <id>" and "camera <id>" lines, "access video <0|1>" and
 //          "access audio <0|1>".
+#include "../support/MachineSources.h"
 #include "capture/CaptureService.h"
 #include "capture/SystemCaptureSources.h"
+#include "core/Defaults.h"
 #include "core/ScreenGeometry.h"
 #include "core/UserError.h"
 #include "design/HUD.h"
@@ -57,6 +59,12 @@ void say(const QString& line) {
 // A display id given on the command line, else the primary screen's.
 std::optional<DisplayID> displayOverride;
 
+// The driver plays no chime: its defaults are its own.
+SystemCaptureSources systemSources() {
+    static const std::unique_ptr<Defaults> defaults = Defaults::inMemory();
+    return MachineSources::make(*defaults);
+}
+
 void spin(int milliseconds) {
     QEventLoop loop;
     QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
@@ -74,7 +82,7 @@ struct Run {
 // Records `seconds` of `area` (points of the primary display) while the event loop runs.
 Run record(const QRectF& area, int fps, double seconds, bool cursor,
            const QList<quint32>& included = {}) {
-    SystemCaptureSources sources;
+    SystemCaptureSources sources = systemSources();
     RecordingOptions options;
     options.fps = fps;
     options.showCursor = cursor;
@@ -225,7 +233,7 @@ struct AudioRun {
 };
 
 int audio(double seconds) {
-    SystemCaptureSources sources;
+    SystemCaptureSources sources = systemSources();
     AudioRun runs[2];
     const char* names[2] = {"system", "microphone"};
     for (int i = 0; i < 2; ++i) {

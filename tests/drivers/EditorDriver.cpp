@@ -11,6 +11,8 @@
 #include "annotate/AnnotateWindowController.h"
 #include "capture/CaptureService.h"
 #include "core/ScreenGeometry.h"
+#include "shell/DisplayServices.h"
+#include "shell/Services.h"
 
 #include <QApplication>
 #include <QFuture>
@@ -77,7 +79,9 @@ int main(int argc, char** argv) {
     UserServices user;
     Services& services = user.services;
     const DisplayID display = ScreenGeometry::displayID(QGuiApplication::primaryScreen());
-    CaptureService::captureDisplay(display, QRectF(100, 80, 900, 560), false)
+    services.display()
+        .capture()
+        .captureDisplay(display, QRectF(100, 80, 900, 560), false)
         .then(qApp,
               [&services, exportPath](const ScreenImage& capture) {
                   openEditor(services.navigator(), capture, exportPath);

@@ -2,14 +2,21 @@
 // onboarding does. Prints one line per change of what it found:
 //   mic=<status> camera=<status> screen=<0|1> accessibility=<0|1> problem=<why not screen>
 // and runs until stopped.
+#include "core/AppPaths.h"
+#include "core/Defaults.h"
 #include "onboarding/PermissionStatus.h"
+#include "shell/DisplayServices.h"
 
 #include <QCoreApplication>
 #include <cstdio>
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    PermissionStatus::Environment environment = PermissionStatus::Environment::system();
+    DisplayServices display;
+    // The user's settings file, where the request for screen access is remembered.
+    Defaults defaults(AppPaths::settingsFile());
+    PermissionStatus::Environment environment =
+        PermissionStatus::Environment::system(display.capture(), display.connection(), defaults);
     environment.showHelp = nullptr; // nothing to show without a window
     PermissionStatus status(environment);
     QObject::connect(&status, &PermissionStatus::changed, [&status] {

@@ -17,6 +17,7 @@
 //          that did not end with one playable file and nothing left over, then
 //          "threads <after the first> <after the last>" and "done <count>".
 #include "../recording/FakeCaptureSources.h"
+#include "../support/MachineSources.h"
 #include "capture/CaptureService.h"
 #include "capture/SystemCaptureSources.h"
 #include "core/AppPaths.h"
@@ -75,7 +76,7 @@ int script(const QStringList& args) {
     const QString output = args.value(6);
     const QStringList steps = args.mid(args.indexOf("--") + 1);
 
-    SystemCaptureSources sources;
+    SystemCaptureSources sources = MachineSources::make(Defaults::shared());
     ScreenRecorder recorder(sources);
     recorder.onUnexpectedStop = [](std::exception_ptr) { say("unexpected stop"); };
     const DisplayID display = ScreenGeometry::displayID(QGuiApplication::primaryScreen());

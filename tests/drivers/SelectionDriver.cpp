@@ -8,7 +8,10 @@
 //   result window <id> <owner>
 //   result cancelled
 #include "capture/SelectionOverlayController.h"
+#include "core/AppPaths.h"
+#include "core/Defaults.h"
 #include "core/Prefs.h"
+#include "shell/DisplayServices.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -50,7 +53,11 @@ int main(int argc, char** argv) {
     if (argc < 2)
         return 2;
     const QString mode = argv[1];
-    Prefs::registerDefaults();
+    // The user's settings file, which the end-to-end tests write (the last area).
+    Defaults defaults(AppPaths::settingsFile());
+    Prefs::registerDefaults(defaults);
+    // Lives until the process ends: kept overlay windows still watch their exposes then.
+    auto* display = new DisplayServices;
 
     SelectionOverlayController::Configuration config;
     config.allInOne = mode == "allinone";
@@ -58,8 +65,9 @@ int main(int argc, char** argv) {
         config.hint = SelectionOverlayController::allInOneHint();
     if (mode == "window")
         config.mode = SelectionMode::window;
+    config.settings = &defaults;
 
-    const auto sources = SelectionOverlayController::Sources::system();
+    const auto sources = display->overlaySources();
     auto* controller = new SelectionOverlayController(config, sources);
     QObject::connect(controller, &SelectionOverlayController::overlayShown, &app,
                      [] { QTimer::singleShot(150, [] { say("ready"); }); });
@@ -69,7 +77,8 @@ int main(int argc, char** argv) {
             // What the capture coordinator does after an area capture.
             if (result.kind == SelectionResult::Kind::allInOne && result.screen) {
                 const QRect local = result.rect.translated(-result.screen->geometry().topLeft());
-                Prefs::setLastArea(LastArea{QRectF(local), sources.displayID(result.screen)});
+                Prefs::setLastArea(LastArea{QRectF(local), sources.displayID(result.screen)},
+                                   defaults);
             }
             say(describe(result));
             QTimer::singleShot(100, &app, &QApplication::quit);

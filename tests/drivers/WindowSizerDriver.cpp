@@ -11,6 +11,7 @@
 //          "missing".
 #include "capture/WindowInfo.h"
 #include "recording/WindowSizer.h"
+#include "shell/DisplayServices.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -69,7 +70,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (args.value(0) == "list") {
-        for (const WindowInfo& info : WindowInfo::onScreenWindows())
+        DisplayServices display;
+        for (const WindowInfo& info : display.capture().onScreenWindows())
             if (info.id == args.value(1).toUInt()) {
                 say(QStringLiteral("frame %1 %2 %3 %4")
                         .arg(info.frame.x())

@@ -4,6 +4,7 @@
 // session bench: the whole primary screen is chosen at once, the screen and sound come from
 // the system, the library, the user defaults and the keyboard layout are the given ones.
 // Header-only (the driver links no test support).
+#include "../support/MachineSources.h"
 #include "capture/CaptureService.h"
 #include "capture/SystemCaptureSources.h"
 #include "core/ScreenGeometry.h"
@@ -29,10 +30,8 @@ inline RecordingController::Environment environment(HistoryStore& store, Default
         return QtFuture::makeReadyFuture(selection);
     };
     env.displayID = [](QScreen* screen) { return ScreenGeometry::displayID(screen); };
-    env.sources = []() -> CaptureSources& {
-        static SystemCaptureSources sources;
-        return sources;
-    };
+    env.sources = [sources = std::make_shared<SystemCaptureSources>(
+                       MachineSources::make(settings))]() -> CaptureSources& { return *sources; };
     env.store = [&store]() -> HistoryStore& { return store; };
     return env;
 }

@@ -8,6 +8,7 @@
 #include "recording/RecordingController.h"
 #include "scrolling/ScrollCaptureController.h"
 #include "shell/ActionDispatcher.h"
+#include "shell/DisplayServices.h"
 #include "shell/Services.h"
 #include "support/TestServices.h"
 #include "tools/IntervalCapture.h"
@@ -86,7 +87,9 @@ TEST_F(ActionDispatchTest, EveryActionReachesItsEntryPoint) {
     ASSERT_EQ(std::size(table) + 8, AppActions::allCases().size());
     // The scrolling capture's selection is answered "cancelled" at once.
     int scrollingSelections = 0;
-    ScrollCaptureController::Environment scrolling = ScrollCaptureController::Environment::system();
+    ScrollCaptureController::Environment scrolling = ScrollCaptureController::Environment::system(
+        *app.defaults, services.display().capture(), services.display().overlaySources(),
+        services.display().connection());
     scrolling.select = [&scrollingSelections](const SelectionOverlayController::Configuration&) {
         ++scrollingSelections;
         return QtFuture::makeReadyFuture(SelectionResult::cancelled());

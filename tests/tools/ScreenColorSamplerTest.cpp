@@ -64,7 +64,8 @@ struct SamplerRun {
     std::shared_ptr<FakeInputGrabState> grab = std::make_shared<FakeInputGrabState>();
     QList<ScreenColorSampler::Outcome> outcomes;
 
-    ScreenColorSamplerView* start(QObject* context) {
+    // With `installed`, the sources are the application's and the pick is handed none.
+    ScreenColorSamplerView* start(QObject* context, bool installed = false) {
         ScreenColorSampler::Sources sources;
         sources.still = [this](QScreen* screen) {
             if (failStill)
@@ -75,8 +76,13 @@ struct SamplerRun {
             return QtFuture::makeReadyFuture(ScreenImage{image, 1.0});
         };
         sources.grab = [this] { return std::make_unique<FakeInputGrab>(grab); };
-        ScreenColorSampler::pick(
-            context, [this](const ScreenColorSampler::Outcome& o) { outcomes << o; }, sources);
+        const auto done = [this](const ScreenColorSampler::Outcome& o) { outcomes << o; };
+        if (installed) {
+            ScreenColorSampler::setApplicationSources(sources);
+            ScreenColorSampler::pick(context, done);
+        } else {
+            ScreenColorSampler::pick(context, done, sources);
+        }
         QTest::qWait(0);
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->objectName() == "screenColorSampler" && w->isVisible())
@@ -120,6 +126,29 @@ TEST(ScreenColorSamplerRunTest, OutcomesOfClickEscAndFailure) {
         ASSERT_EQ(run.outcomes.size(), 1);
         EXPECT_TRUE(run.outcomes[0].failure.has_value());
     }
+    QTest::qWait(0);
+}
+
+// A window handed no sampler of its own (the editor's) samples through the sources the
+// application installed; with none installed it says that no screen is available.
+TEST(ScreenColorSamplerRunTest, APickWithoutSourcesUsesTheInstalledOnes) {
+    QObject context;
+    ScreenColorSampler::setApplicationSources({});
+    QList<ScreenColorSampler::Outcome> none;
+    ScreenColorSampler::pick(&context,
+                             [&none](const ScreenColorSampler::Outcome& o) { none << o; });
+    QTest::qWait(0);
+    ASSERT_EQ(none.size(), 1);
+    EXPECT_EQ(none[0].failure, "No screen is available.");
+
+    SamplerRun run;
+    ScreenColorSamplerView* view = run.start(&context, true);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(run.grab->grabs, 1);
+    QTest::mouseClick(view, Qt::LeftButton, {}, {10, 10});
+    ASSERT_EQ(run.outcomes.size(), 1);
+    EXPECT_EQ(run.outcomes[0].color, QColor("#FF3B30"));
+    ScreenColorSampler::setApplicationSources({});
     QTest::qWait(0);
 }
 

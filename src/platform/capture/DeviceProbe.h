@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <optional>
 
+class X11Connection;
+
 // One camera or microphone: the id to record from and a name for people.
 struct MediaDeviceInfo {
     QString id;
@@ -40,8 +42,9 @@ std::optional<QString> matchingSoundSource(const QString& videoID, const QString
 bool microphoneAvailable();
 // A V4L2 device that opens for reading and can capture video.
 bool cameraAvailable();
-// The X server offers XTEST (synthetic input).
-bool syntheticInputAvailable();
+// The X server on the application's `connection` offers XTEST (synthetic input); false
+// without a connection.
+bool syntheticInputAvailable(const X11Connection* connection);
 // The X server delivers XInput 2 raw key presses of every application (what keystroke
 // captions and the countdown's Esc read); opens and closes a connection of its own.
 bool keystrokesAvailable();

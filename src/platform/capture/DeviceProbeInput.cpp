@@ -9,8 +9,7 @@
 
 namespace DeviceProbe {
 
-bool syntheticInputAvailable() {
-    X11Connection* connection = X11Connection::shared();
+bool syntheticInputAvailable(const X11Connection* connection) {
     return connection && connection->extensionPresent(&xcb_test_id);
 }
 

@@ -6,7 +6,10 @@
 #include <QList>
 #include <QRect>
 #include <QString>
+#include <memory>
 #include <optional>
+
+class X11Connection;
 
 // One monitor of the desktop: its id (ScreenGeometry::displayID of its output name, so the
 // same across launches), output name and rectangle in device pixels of the virtual screen.
@@ -25,8 +28,10 @@ class ScreenSource {
 public:
     virtual ~ScreenSource() = default;
 
-    // The back end for the running session (X11), or nullptr without a display.
-    static ScreenSource* shared();
+    // The back end over the application's connection to the X server (which must outlive it).
+    static std::unique_ptr<ScreenSource> create(X11Connection& connection);
+    // The back end on a connection of its own to $DISPLAY, or nullptr without a display.
+    static std::unique_ptr<ScreenSource> open();
 
     virtual QList<DisplayInfo> displays() = 0;
 

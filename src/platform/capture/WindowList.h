@@ -3,7 +3,10 @@
 #include <QList>
 #include <QRect>
 #include <QString>
+#include <memory>
 #include <optional>
+
+class X11Connection;
 
 // One top-level window on screen as the window system describes it. Fields the window
 // system does not give stay empty; the capture code decides what to list.
@@ -21,7 +24,7 @@ struct WindowRecord {
 class WindowList {
 public:
     virtual ~WindowList() = default;
-    // The back end for the running session (X11), or nullptr without a display.
-    static WindowList* shared();
+    // The back end over the application's connection to the X server (which must outlive it).
+    static std::unique_ptr<WindowList> create(X11Connection& connection);
     virtual QList<WindowRecord> windows() = 0;
 };

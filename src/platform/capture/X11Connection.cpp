@@ -2,39 +2,11 @@
 
 #include <QHash>
 #include <QMutex>
-#include <map>
 #include <xcb/xcb_aux.h>
 
 namespace {
-QMutex connectionsMutex;
-// Keyed by display name; kept for the life of the process because workers may still hold
-// a pointer to an earlier connection.
-std::map<QByteArray, std::unique_ptr<X11Connection>>& connections() {
-    static std::map<QByteArray, std::unique_ptr<X11Connection>> map;
-    return map;
-}
 QMutex atomMutex;
 } // namespace
-
-X11Connection* X11Connection::shared() {
-    const QByteArray display = qgetenv("DISPLAY");
-    if (display.isEmpty())
-        return nullptr;
-    QMutexLocker lock(&connectionsMutex);
-    auto& map = connections();
-    auto found = map.find(display);
-    if (found != map.end() && !xcb_connection_has_error(found->second->get()))
-        return found->second.get();
-    auto connection = connect(display);
-    if (!connection)
-        return nullptr;
-    X11Connection* result = connection.get();
-    if (found != map.end())
-        connections().emplace(display + "#" + QByteArray::number(int(map.size())),
-                              std::move(found->second));
-    map[display] = std::move(connection);
-    return result;
-}
 
 std::unique_ptr<X11Connection> X11Connection::open() {
     const QByteArray display = qgetenv("DISPLAY");

@@ -11,11 +11,9 @@
 // and read here, so that errors never reach Qt's event queue.
 class X11Connection {
 public:
-    // The connection to the current $DISPLAY, or nullptr when no X server answers. A
-    // changed $DISPLAY (tests start their own servers) opens a new connection.
-    static X11Connection* shared();
     // A connection of the caller's own to $DISPLAY (its events and errors are the caller's
-    // alone, e.g. a capture thread's), or nullptr when no X server answers.
+    // alone, e.g. a capture thread's), or nullptr when no X server answers. The application
+    // opens one for its screen source, window list and synthetic input and hands it to them.
     static std::unique_ptr<X11Connection> open();
 
     ~X11Connection();

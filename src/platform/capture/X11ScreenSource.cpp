@@ -12,19 +12,23 @@
 #include <xcb/randr.h>
 #include <xcb/xfixes.h>
 
-ScreenSource* ScreenSource::shared() {
-    X11Connection* connection = X11Connection::shared();
+std::unique_ptr<ScreenSource> ScreenSource::create(X11Connection& connection) {
+    return std::make_unique<X11ScreenSource>(&connection);
+}
+
+std::unique_ptr<ScreenSource> ScreenSource::open() {
+    std::unique_ptr<X11Connection> connection = X11Connection::open();
     if (!connection)
         return nullptr;
-    // One source per connection (a test may move to another display).
-    static QHash<X11Connection*, X11ScreenSource*> sources;
-    static QMutex mutex;
-    QMutexLocker lock(&mutex);
-    X11ScreenSource*& source = sources[connection];
-    if (!source)
-        source = new X11ScreenSource(connection);
-    return source;
+    return std::make_unique<X11ScreenSource>(std::move(connection));
 }
+
+X11ScreenSource::X11ScreenSource(std::unique_ptr<X11Connection> connection)
+    : X11ScreenSource(connection.get()) {
+    ownConnection_ = std::move(connection);
+}
+
+X11ScreenSource::~X11ScreenSource() = default;
 
 X11ScreenSource::X11ScreenSource(X11Connection* connection)
     : connection_(connection)

@@ -18,6 +18,9 @@ class X11Connection;
 class X11ScreenSource : public ScreenSource {
 public:
     explicit X11ScreenSource(X11Connection* connection);
+    // The same on a connection of its own, closed with the source.
+    explicit X11ScreenSource(std::unique_ptr<X11Connection> connection);
+    ~X11ScreenSource() override;
 
     QList<DisplayInfo> displays() override;
     QImage grabArea(const QRect& area, bool withCursor, const QList<quint64>& hidden) override;
@@ -33,6 +36,9 @@ private:
     void drawCursor(QImage& image, const QPoint& origin);
     bool compositingManagerRunning();
 
+    // A connection of the source's own, if any: closed last, after everything that still
+    // speaks on it.
+    std::unique_ptr<X11Connection> ownConnection_;
     X11Connection* connection_;
     X11ImageGrabber grabber_;
     bool xfixes_ = false;

@@ -2,21 +2,10 @@
 
 #include "platform/capture/X11Connection.h"
 
-#include <QHash>
-#include <QMutex>
 #include <algorithm>
 
-WindowList* WindowList::shared() {
-    X11Connection* connection = X11Connection::shared();
-    if (!connection)
-        return nullptr;
-    static QHash<X11Connection*, X11WindowList*> lists;
-    static QMutex mutex;
-    QMutexLocker lock(&mutex);
-    X11WindowList*& list = lists[connection];
-    if (!list)
-        list = new X11WindowList(connection);
-    return list;
+std::unique_ptr<WindowList> WindowList::create(X11Connection& connection) {
+    return std::make_unique<X11WindowList>(&connection);
 }
 
 X11WindowList::X11WindowList(X11Connection* connection)

@@ -4,14 +4,17 @@
 #include <QtGlobal>
 #include <memory>
 
+class X11Connection;
+
 // Synthetic pointer input for captures that scroll by themselves: moves the pointer and
 // turns the mouse wheel as a user would, with no modifier held. Positions are device pixels
 // of the root window. On X11 through XTEST.
 class SyntheticInput {
 public:
     virtual ~SyntheticInput() = default;
-    // The session's synthetic input, or none when the display server offers none.
-    static std::unique_ptr<SyntheticInput> create();
+    // Synthetic input over the application's connection to the X server (which must outlive
+    // it), or none when the server offers none.
+    static std::unique_ptr<SyntheticInput> create(X11Connection& connection);
 
     virtual void movePointer(QPoint position) = 0;
     // `clicks` wheel clicks down (or right, `horizontal`); false when they could not be sent.

@@ -4,11 +4,10 @@
 
 #include <xcb/xtest.h>
 
-std::unique_ptr<SyntheticInput> SyntheticInput::create() {
-    X11Connection* connection = X11Connection::shared();
-    if (!connection || !connection->extensionPresent(&xcb_test_id))
+std::unique_ptr<SyntheticInput> SyntheticInput::create(X11Connection& connection) {
+    if (!connection.extensionPresent(&xcb_test_id))
         return nullptr;
-    return std::make_unique<X11SyntheticInput>(connection);
+    return std::make_unique<X11SyntheticInput>(&connection);
 }
 
 X11SyntheticInput::X11SyntheticInput(X11Connection* connection)

@@ -1,22 +1,11 @@
 #include "platform/overlay/MapExposeFilter.h"
 
-#include <QCoreApplication>
 #include <xcb/xcb.h>
 
 namespace {
 constexpr int noMap = -1;
 constexpr uint8_t sentEvent = 0x80;
 } // namespace
-
-MapExposeFilter& MapExposeFilter::shared() {
-    static MapExposeFilter* filter = [] {
-        auto* f = new MapExposeFilter; // lives as long as the application's event loop
-        if (QCoreApplication::instance())
-            QCoreApplication::instance()->installNativeEventFilter(f);
-        return f;
-    }();
-    return *filter;
-}
 
 void MapExposeFilter::watch(quintptr window) {
     if (window)

@@ -11,11 +11,10 @@
 // Expose events that the map itself produced (those carrying the request sequence of the
 // window's MapNotify). Later Expose events, such as a window moving off the overlay, and
 // events sent by other clients pass as usual. Outside X11 it never sees an event.
+// The application installs one on itself (QCoreApplication::installNativeEventFilter) and
+// hands it to the overlay; it must outlive the windows it watches.
 class MapExposeFilter : public QAbstractNativeEventFilter {
 public:
-    // The application's filter, installed on first use.
-    static MapExposeFilter& shared();
-
     // Starts watching the native window `window`.
     void watch(quintptr window);
     // Before the native window is destroyed: its id may be reused.
