@@ -16,6 +16,10 @@ namespace {
 constexpr int chimeMilliseconds = 250;
 } // namespace
 
+SystemCaptureSources::SystemCaptureSources(SoundPlayer& player, const Defaults& defaults)
+    : player_(&player)
+    , defaults_(&defaults) {}
+
 CaptureSources::Screen SystemCaptureSources::screen(DisplayID displayID,
                                                     const std::optional<QRectF>& rect,
                                                     const QList<quint32>& includeWindowNumbers,
@@ -64,11 +68,14 @@ std::exception_ptr SystemCaptureSources::frameSourceError(FrameSourceFailure fai
 }
 
 void SystemCaptureSources::playStart() {
-    Sound::playStart();
-    if (CapturePrefs::playSound.value())
+    if (!player_)
+        return;
+    Sound::playStart(*player_, *defaults_);
+    if (CapturePrefs::playSound.value(*defaults_))
         QThread::msleep(chimeMilliseconds);
 }
 
 void SystemCaptureSources::playStop() {
-    Sound::playStop();
+    if (player_)
+        Sound::playStop(*player_, *defaults_);
 }

@@ -2,10 +2,19 @@
 
 #include "recording/CaptureSources.h"
 
+class Defaults;
+class SoundPlayer;
+
 // The sources of a recording on this machine: the X11 frame source, PulseAudio, the
 // application's chimes; displays and scales from the capture service.
 class SystemCaptureSources final : public CaptureSources {
 public:
+    // Without a player (tests, benches) a recording plays no chimes.
+    SystemCaptureSources() = default;
+    // The chimes play through `player` while "playSound" is on in `defaults`; both must
+    // outlive the sources.
+    SystemCaptureSources(SoundPlayer& player, const Defaults& defaults);
+
     Screen screen(DisplayID displayID, const std::optional<QRectF>& rect,
                   const QList<quint32>& includeWindowNumbers,
                   const RecordingOptions& options) override;
@@ -16,4 +25,8 @@ public:
                                         const QString& message) override;
     void playStart() override;
     void playStop() override;
+
+private:
+    SoundPlayer* player_ = nullptr;
+    const Defaults* defaults_ = nullptr;
 };

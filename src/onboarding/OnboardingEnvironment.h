@@ -27,7 +27,7 @@ struct OnboardingEnvironment {
     // The user defaults the guide's switches write; always set.
     Defaults* defaults = nullptr;
 
-    // The machine's own checks with the given shortcuts and defaults; no settings window
-    // and no autostart.
+    // The machine's own checks with the given shortcuts and defaults; no settings window,
+    // no autostart and no model (the shell hands its own).
     static OnboardingEnvironment system(ShortcutStore& shortcuts, Defaults& defaults);
 };

@@ -22,12 +22,12 @@
 #include "hotkeys/SystemScreenshotShortcuts.h"
 #include "intelligence/AIService.h"
 #include "library/HistoryWindowController.h"
-#include "ocr/TextRecognizer.h"
 #include "onboarding/OnboardingWindowController.h"
 #include "pin/PinController.h"
 #include "platform/backends/BackendModule.h"
 #include "platform/desktop/FolderReveal.h"
 #include "platform/display/DisplayConnection.h"
+#include "platform/ocr/TextEngine.h"
 #include "quickaccess/QuickAccessManager.h"
 #include "recording/DeviceRecorderController.h"
 #include "recording/MediaImport.h"
@@ -70,7 +70,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     // 1. Defaults: registered only, never written.
     Prefs::registerDefaults(services_.defaults());
     RecPrefs::registerDefaults();
-    IntelligencePrefs::registerDefaults();
+    IntelligencePrefs::registerDefaults(services_.defaults());
 
     // 2. A tray accessory in the dark appearance; closing windows never ends it.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -105,7 +105,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     QTimer::singleShot(1000, this, [] { BackendModule::preloadInBackground(); });
     // Text engines load on their own workers, so the first text capture doesn't wait; a
     // moment after launch, so that loading them doesn't compete with the start itself.
-    QTimer::singleShot(3000, this, [] { TextRecognizer::warmUp(); });
+    QTimer::singleShot(3000, this, [this] { services_.textEngine().warmUp(); });
     // Drag files of earlier runs older than a day, cleared off the GUI thread.
     QThreadPool::globalInstance()->start([] { ImageExport::removeStaleDragFiles(); });
 
@@ -222,6 +222,8 @@ void AppDelegate::createSettingsWindowController() {
 void AppDelegate::installOnboarding() {
     OnboardingEnvironment environment =
         OnboardingEnvironment::system(services_.shortcuts(), services_.defaults());
+    environment.intelligenceAvailable = [this] { return services_.aiModel().isAvailable(); };
+    environment.intelligenceStatus = [this] { return services_.aiModel().statusText(); };
     environment.openShortcutSettings = [] {
         SettingsWindowController::show(SettingsPage::shortcuts);
     };

@@ -32,6 +32,9 @@ struct Model;
 namespace IntelligenceActions {
 struct Tools;
 }
+namespace SensitiveDetector {
+struct Engines;
+}
 
 // The application's long-lived services, each built once and handed to the features that
 // use them: the command-line bridge, the library indexer, the capture coordinator with the
@@ -90,6 +93,11 @@ public:
     // layout: the process-wide pair, which the library view reads too.
     HotKeyCenter& hotKeys();
     ShortcutStore& shortcuts();
+    // The text and face engines that redaction searches pictures with.
+    SensitiveDetector::Engines sensitiveEngines();
+    // Stops the process's text recognition for good, if it was ever started: running work
+    // ends and is joined while everything it uses still exists. Called on quit.
+    static void stopRecognition();
 
 private:
     // The capture flows' reach into the rest of the application.
