@@ -19,6 +19,8 @@
 #include "library/LibraryView.h"
 #include "platform/hotkeys/HotKeyGrabber.h"
 #include "platform/hotkeys/KeyboardLayout.h"
+#include "platform/faces/FaceFinder.h"
+#include "platform/ocr/TextEngine.h"
 
 #include <QApplication>
 #include <QDir>
@@ -44,6 +46,26 @@ public:
     void openStudio(const QString&) override {}
     void openVideoEditor(const QString&, bool) override {}
     void openSettings() override {}
+    void describe(const ScreenImage&, std::optional<QUuid>) override {}
+    void ask(const ScreenImage&) override {}
+    void translateText(const ScreenImage&) override {}
+    bool intelligenceAvailable() override { return false; }
+    void transcribeAndSummarize(const QUuid&) override {}
+    // The bench redacts nothing; engines of its own, should anything ask.
+    TextEngine& textEngine() override {
+        if (!text_)
+            text_ = TextEngine::create();
+        return *text_;
+    }
+    FaceFinder& faceFinder() override {
+        if (!faces_)
+            faces_ = FaceFinder::create();
+        return *faces_;
+    }
+
+private:
+    std::unique_ptr<TextEngine> text_;
+    std::unique_ptr<FaceFinder> faces_;
 };
 
 constexpr int kItems = 10'000;

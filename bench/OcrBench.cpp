@@ -5,6 +5,7 @@
 // per round: as installed (OpenMP threads) and with OMP_THREAD_LIMIT=1, which is often faster
 // on a busy machine; the ratio is taken against the faster of the two.
 #include "ocr/TextRecognizer.h"
+#include "platform/ocr/BarcodeReader.h"
 #include "support/RecognitionFixtures.h"
 
 #include <QElapsedTimer>
@@ -117,15 +118,17 @@ int main(int argc, char** argv) {
         image.save(QString::fromLocal8Bit(argv[1]));
 
     // Warm engines, as in the running application.
-    TextRecognizer::warmUp();
-    TextRecognizer::recognize(image.copy(0, 0, 400, 200)).waitForFinished();
+    const std::unique_ptr<TextEngine> engine = TextEngine::create();
+    const std::unique_ptr<BarcodeReader> codes = BarcodeReader::create();
+    engine->warmUp();
+    TextRecognizer::recognize(image.copy(0, 0, 400, 200), *engine, *codes).waitForFinished();
 
     QList<double> inProcess, installed, singleThread;
     QString ourText, installedText, singleText;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer timer;
         timer.start();
-        ourText = TextRecognizer::recognize(image).result().text;
+        ourText = TextRecognizer::recognize(image, *engine, *codes).result().text;
         inProcess << timer.nsecsElapsed() / 1e9;
         installed << runCommandLine(file, false, &installedText);
         singleThread << runCommandLine(file, true, &singleText);

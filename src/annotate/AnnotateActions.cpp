@@ -28,6 +28,13 @@ AnnotateActions AnnotateActions::guardedBy(QObject* owner, const AnnotateActions
     out.canRevertToOriginal = [weak, can = actions.canRevertToOriginal] {
         return weak && can && can();
     };
+    out.describe = guarded(weak, actions.describe);
+    out.ask = guarded(weak, actions.ask);
+    out.translateText = guarded(weak, actions.translateText);
+    out.intelligenceAvailable = [weak, available = actions.intelligenceAvailable] {
+        return weak && available && available();
+    };
+    out.detect = actions.detect;
     out.drag = [weak, drag = actions.drag]() -> std::unique_ptr<QMimeData> {
         std::unique_ptr<QMimeData> data;
         if (weak && drag)

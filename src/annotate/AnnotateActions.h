@@ -1,5 +1,7 @@
 #pragma once
 
+#include "intelligence/SensitiveDetector.h"
+
 #include <QMimeData>
 #include <QObject>
 #include <functional>
@@ -21,9 +23,17 @@ struct AnnotateActions {
     // library item whose original was kept).
     std::function<void()> revertToOriginal;
     std::function<bool()> canRevertToOriginal;
+    // The on-device model's commands on the image as it would be exported, and whether they
+    // may run now.
+    std::function<void()> describe;
+    std::function<void()> ask;
+    std::function<void()> translateText;
+    std::function<bool()> intelligenceAvailable;
+    // What the redaction searches pictures with; it needs no owner and is handed on as it is.
+    SensitiveDetector::Detector detect;
 
     // The same commands, each run only while `owner` is alive: afterwards every callback does
-    // nothing, `drag` gives empty data and `canRevertToOriginal` false. Missing callbacks also do
-    // nothing.
+    // nothing, `drag` gives empty data and `canRevertToOriginal` and `intelligenceAvailable`
+    // false. Missing callbacks also do nothing.
     static AnnotateActions guardedBy(QObject* owner, const AnnotateActions& actions);
 };

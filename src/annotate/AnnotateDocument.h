@@ -165,8 +165,7 @@ public:
     // The marks always go on the bitmap that was scanned: when the base is replaced during
     // detection, detection runs again on the new one. Fails when detection fails.
     QFuture<QList<SensitiveDetector::Finding>>
-    autoRedact(const QSet<SensitiveDetector::Kind>& kinds,
-               SensitiveDetector::Detector detector = SensitiveDetector::defaultDetector());
+    autoRedact(const QSet<SensitiveDetector::Kind>& kinds, SensitiveDetector::Detector detector);
 
 Q_SIGNALS:
     void baseChanged();

@@ -101,7 +101,7 @@ AnnotateToolbar::AnnotateToolbar(AnnotateDocument& doc, const AnnotateActions& a
 
     row->addStretch(1);
 
-    redaction_ = new AnnotateToolbarRedaction(doc_);
+    redaction_ = new AnnotateToolbarRedaction(doc_, actions_.detect);
     auto* redactionWell = new Well(9);
     auto* redactionRow = new QHBoxLayout(redactionWell);
     redactionRow->setContentsMargins(10, 0, 10, 0);

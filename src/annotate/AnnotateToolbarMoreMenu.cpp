@@ -1,8 +1,6 @@
 #include "annotate/AnnotateToolbarMoreMenu.h"
 
 #include "annotate/AnnotateDocument.h"
-#include "intelligence/AIService.h"
-#include "intelligence/IntelligenceActions.h"
 
 #include <QPointer>
 
@@ -30,20 +28,13 @@ AnnotateToolbarMoreMenu::AnnotateToolbarMoreMenu(AnnotateDocument& doc,
     QPointer<AnnotateDocument> d(&doc_);
 
     addSection(QStringLiteral("Intelligence"));
-    // Each item hands on the image as it would be exported; "Describe" names no library
-    // item, so the text is copied but stored nowhere.
-    intelligence_ << addAction(QStringLiteral("Describe for Alt Text"), this, [d] {
-        if (d)
-            IntelligenceActions::describe(d->flattened(), std::nullopt);
-    });
-    intelligence_ << addAction(QStringLiteral("Ask About Screenshot\u2026"), this, [d] {
-        if (d)
-            IntelligenceActions::ask(d->flattened());
-    });
-    intelligence_ << addAction(QStringLiteral("Translate Text"), this, [d] {
-        if (d)
-            IntelligenceActions::translateText(d->flattened());
-    });
+    // Each item hands on the image as it would be exported.
+    intelligence_ << addAction(QStringLiteral("Describe for Alt Text"), this,
+                               [this] { actions_.describe(); });
+    intelligence_ << addAction(QStringLiteral("Ask About Screenshot\u2026"), this,
+                               [this] { actions_.ask(); });
+    intelligence_ << addAction(QStringLiteral("Translate Text"), this,
+                               [this] { actions_.translateText(); });
     addSeparator();
     addAction(QStringLiteral("Copy Text (OCR)"), this, [this] { actions_.ocr(); });
     addAction(QStringLiteral("Pin to Screen"), this, [this] { actions_.pin(); });
@@ -93,7 +84,7 @@ QAction* AnnotateToolbarMoreMenu::item(const QString& text) const {
 }
 
 void AnnotateToolbarMoreMenu::refresh() {
-    const bool model = AIService::isAvailable();
+    const bool model = actions_.intelligenceAvailable && actions_.intelligenceAvailable();
     for (QAction* action : intelligence_)
         action->setEnabled(model);
     undo_->setEnabled(doc_.canUndo());

@@ -9,11 +9,13 @@
 
 #include <QMenu>
 
-AnnotateToolbarRedaction::AnnotateToolbarRedaction(AnnotateDocument& doc, QWidget* parent)
+AnnotateToolbarRedaction::AnnotateToolbarRedaction(AnnotateDocument& doc,
+                                                   SensitiveDetector::Detector detector,
+                                                   QWidget* parent)
     : QToolButton(parent)
     , doc_(doc)
-    , kinds_(SensitiveDetector::enabledKinds())
-    , detector_(SensitiveDetector::defaultDetector()) {
+    , kinds_(SensitiveDetector::enabledKinds(doc.defaults()))
+    , detector_(std::move(detector)) {
     setObjectName(QStringLiteral("redactButton"));
     setToolTip(QStringLiteral("Redact emails, phone and card numbers, keys and tokens, IPs, "
                               "faces. Click the arrow to choose."));

@@ -17,7 +17,9 @@ class AnnotateDocument;
 class AnnotateToolbarRedaction : public QToolButton {
     Q_OBJECT
 public:
-    explicit AnnotateToolbarRedaction(AnnotateDocument& doc, QWidget* parent = nullptr);
+    // Runs search with `detector`; the kinds start from the document's defaults.
+    AnnotateToolbarRedaction(AnnotateDocument& doc, SensitiveDetector::Detector detector,
+                             QWidget* parent = nullptr);
 
     static QString kindTitle(SensitiveDetector::Kind kind);
 

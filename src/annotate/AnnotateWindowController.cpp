@@ -97,6 +97,18 @@ AnnotateWindowController::AnnotateWindowController(Navigator& navigator,
     actions.focusCanvas = [this] { canvas_->setFocus(Qt::OtherFocusReason); };
     actions.revertToOriginal = [this] { revertToOriginal(); };
     actions.canRevertToOriginal = [this] { return !keptOriginalPath().isEmpty(); };
+    // The model's commands name no library item: alt text is copied but stored nowhere.
+    actions.describe = [this] { navigator_.describe(doc_->flattened(), std::nullopt); };
+    actions.ask = [this] { navigator_.ask(doc_->flattened()); };
+    actions.translateText = [this] { navigator_.translateText(doc_->flattened()); };
+    actions.intelligenceAvailable = [this] { return navigator_.intelligenceAvailable(); };
+    // The engines are asked for when a run starts, not when the editor opens.
+    actions.detect = [&navigator = navigator_](const QImage& image,
+                                               const QSet<SensitiveDetector::Kind>& kinds) {
+        return SensitiveDetector::detect(
+            image, kinds,
+            SensitiveDetector::Engines{&navigator.textEngine(), &navigator.faceFinder()});
+    };
     actions_ = AnnotateActions::guardedBy(this, actions);
 
     window_ = std::make_unique<AnnotateWindow>(*doc_, actions_);

@@ -2,6 +2,7 @@
 
 #include "background/BackgroundPictures.h"
 #include "core/ScreenImage.h"
+#include "intelligence/SensitiveDetector.h"
 
 #include <QFuture>
 #include <QString>
@@ -21,10 +22,8 @@ struct Result {
 
 // Runs detection off the GUI thread; the result arrives on the GUI thread. Fails (the
 // future holds the exception) when detection cannot run. The document works on `defaults`
-// and `pictures`. GUI thread only.
+// and `pictures`; detection reads with `engines`. GUI thread only.
 QFuture<Result> redactWith(const ScreenImage& image, Defaults& defaults,
-                           const BackgroundPictures& pictures);
-// The same on the shared defaults and pictures.
-QFuture<Result> redact(const ScreenImage& image);
+                           const BackgroundPictures& pictures, SensitiveDetector::Engines engines);
 
 } // namespace ImageRedaction

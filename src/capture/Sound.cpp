@@ -47,16 +47,4 @@ void playStop(SoundPlayer& player, const Defaults& defaults) {
         player.playFile(bundledFile("record-stop.wav"));
 }
 
-void playShutter() {
-    playShutter(SoundPlayer::shared(), Defaults::shared());
-}
-
-void playStart() {
-    playStart(SoundPlayer::shared(), Defaults::shared());
-}
-
-void playStop() {
-    playStop(SoundPlayer::shared(), Defaults::shared());
-}
-
 } // namespace Sound

@@ -9,6 +9,9 @@
 #include <functional>
 #include <optional>
 
+class FaceFinder;
+class TextEngine;
+
 // How a feature opens another feature's window (or hands an image to another feature's
 // flow) without including it: the shell implements this over the features' own entry points
 // and hands it to the windows that need it. GUI thread only.
@@ -36,4 +39,17 @@ public:
     virtual void openVideoEditor(const QString& source, bool gif) = 0;
     // The settings window.
     virtual void openSettings() = 0;
+    // The on-device model's commands on a picture, each telling its progress in the HUD:
+    // alt text copied (and kept as the summary of library item `historyID` when given), the
+    // "Ask About Screenshot" window, the picture's text translated and copied.
+    virtual void describe(const ScreenImage& image, std::optional<QUuid> historyID) = 0;
+    virtual void ask(const ScreenImage& image) = 0;
+    virtual void translateText(const ScreenImage& image) = 0;
+    // Whether the model's commands may run now, as last checked.
+    virtual bool intelligenceAvailable() = 0;
+    // The transcript of library recording `historyID`, with a summary, in a Transcript window.
+    virtual void transcribeAndSummarize(const QUuid& historyID) = 0;
+    // The engines pictures are searched with for text and faces (the editor's redaction).
+    virtual TextEngine& textEngine() = 0;
+    virtual FaceFinder& faceFinder() = 0;
 };

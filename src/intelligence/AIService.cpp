@@ -61,10 +61,6 @@ bool isLineBreak(QChar c) {
 
 } // namespace
 
-Model Model::process() {
-    return Model{LanguageModel::shared(), Defaults::shared()};
-}
-
 QString Model::statusText() const {
     return textOf(client.status(server(*this)));
 }
@@ -115,26 +111,6 @@ QFuture<QString> Model::ask(const QString& question, const ImageContext& context
                    context.promptText() + QStringLiteral("\nQuestion: ") + question, context.image);
 }
 
-QString statusText() {
-    return Model::process().statusText();
-}
-
-bool isAvailable() {
-    return Model::process().isAvailable();
-}
-
-bool seesImages() {
-    return Model::process().seesImages();
-}
-
-QFuture<bool> checkAvailability() {
-    return Model::process().checkAvailability();
-}
-
-QFuture<QString> respond(const QString& instructions, const QString& prompt, const QImage& image) {
-    return Model::process().respond(instructions, prompt, image);
-}
-
 QString titleInstructions() {
     return QStringLiteral(
         "You name screenshot files. Reply with only a specific title of 3 to 7 words in Title "
@@ -148,10 +124,6 @@ QString askInstructions() {
                           "Be concise. If the screenshot doesn't show the answer, say so.");
 }
 
-QFuture<std::optional<QString>> title(const ImageContext& context) {
-    return Model::process().title(context);
-}
-
 QString sanitizeTitle(const QString& reply) {
     qsizetype lineEnd = 0;
     while (lineEnd < reply.size() && !isLineBreak(reply.at(lineEnd)))
@@ -163,10 +135,6 @@ QString sanitizeTitle(const QString& reply) {
     title.replace(QLatin1Char(':'), QLatin1Char(' '));
     title = Graphemes::prefix(title, kMaxTitleLength);
     return trimmedBy(title, isSpaceOrTab);
-}
-
-QFuture<QString> ask(const QString& question, const ImageContext& context) {
-    return Model::process().ask(question, context);
 }
 
 } // namespace AIService

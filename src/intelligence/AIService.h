@@ -14,8 +14,7 @@ class LanguageModel;
 // titles and questions about a screenshot. The model is a local server on this computer
 // named by the setting "aiModelServer" (platform/ai/LanguageModel); without one the model is
 // unavailable and every request fails with AIError::unavailable and the status text.
-// Each call works on the model client and the defaults it is handed; the forms without them
-// use the process's client and the user's defaults.
+// Each call works on the model client and the defaults it is handed.
 namespace AIService {
 
 // The model client and the defaults that name its server, as a feature is handed them,
@@ -23,43 +22,30 @@ namespace AIService {
 struct Model {
     LanguageModel& client;
     const Defaults& defaults;
-    // The process's client and the user's defaults.
-    static Model process();
 
+    // One line on the model's state, for the settings page, onboarding and messages. Cheap.
     QString statusText() const;
+    // Whether requests may run now, as last checked.
     bool isAvailable() const;
+    // Whether the model, as last checked, is ready and reads pictures as well as text.
     bool seesImages() const;
+    // Whether requests may run: at once when the last check is fresh, else after a new one.
     QFuture<bool> checkAvailability() const;
+    // One request on a fresh session, off the GUI thread; the reply trimmed. Fails with
+    // AIError::unavailable (the status text) when the model cannot be used, and with the
+    // model's own error otherwise. The picture is sent only to a model that sees images.
     // The client must outlive the returned future.
     QFuture<QString> respond(const QString& instructions, const QString& prompt,
                              const QImage& image = {}) const;
+    // A cleaned file title for a screenshot; none when the model is unavailable, fails or
+    // gives nothing usable. Never fails.
     QFuture<std::optional<QString>> title(const ImageContext& context) const;
+    // The answer to a question about a screenshot; errors pass through.
     QFuture<QString> ask(const QString& question, const ImageContext& context) const;
 };
 
-// One line on the model's state, for the settings page, onboarding and messages. Cheap.
-QString statusText();
-// Whether requests may run now, as last checked.
-bool isAvailable();
-// Whether the model, as last checked, is ready and reads pictures as well as text.
-bool seesImages();
-// Whether requests may run: at once when the last check is fresh, else after a new one.
-QFuture<bool> checkAvailability();
-
-// One request on a fresh session, off the GUI thread; the reply trimmed. Fails with
-// AIError::unavailable (the status text) when the model cannot be used, and with the
-// model's own error otherwise. The picture is sent only to a model that sees images.
-QFuture<QString> respond(const QString& instructions, const QString& prompt,
-                         const QImage& image = {});
-
-// A cleaned file title for a screenshot; none when the model is unavailable, fails or
-// gives nothing usable. Never fails.
-QFuture<std::optional<QString>> title(const ImageContext& context);
 // A model reply cleaned into a title; may be empty.
 QString sanitizeTitle(const QString& reply);
-
-// The answer to a question about a screenshot; errors pass through.
-QFuture<QString> ask(const QString& question, const ImageContext& context);
 
 // The instructions of the requests above, for the self-check and tests.
 QString titleInstructions();

@@ -70,10 +70,6 @@ AskWindowController::~AskWindowController() {
     controllers().removeOne(this);
 }
 
-AskWindowController* AskWindowController::open(const ScreenImage& image) {
-    return open(image, IntelligenceActions::Tools::process());
-}
-
 AskWindowController* AskWindowController::open(const ScreenImage& image,
                                                const IntelligenceActions::Tools& tools) {
     auto* controller = new AskWindowController(image, tools);

@@ -22,11 +22,9 @@ class AskWindowController : public QObject {
     Q_OBJECT
 public:
     // Opens a window for the picture, brings it to the front and starts preparing the
-    // picture's context for the model, which it asks through `tools` (the process's when
-    // not given).
+    // picture's context for the model, which it asks through `tools`.
     static AskWindowController* open(const ScreenImage& image,
                                      const IntelligenceActions::Tools& tools);
-    static AskWindowController* open(const ScreenImage& image);
     static const QList<AskWindowController*>& openControllers();
 
     // The suggested questions, in the order shown.

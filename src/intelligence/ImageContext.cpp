@@ -6,10 +6,6 @@
 #include <QtConcurrent>
 #include <cmath>
 
-QFuture<ImageContext> ImageContext::make(const QImage& image, std::optional<QString> ocrText) {
-    return make(image, std::move(ocrText), TextEngine::shared(), BarcodeReader::shared());
-}
-
 QFuture<ImageContext> ImageContext::make(const QImage& image, std::optional<QString> ocrText,
                                          TextEngine& engine, const BarcodeReader& codes) {
     QFuture<QString> text =

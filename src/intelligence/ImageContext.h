@@ -23,11 +23,10 @@ struct ImageContext {
     static constexpr int kMaxPromptText = 2500;
 
     // Off the GUI thread. A given text is used as it is (an empty one included); none has the
-    // picture's text recognised with `text` and `codes` (the process's engines when not
-    // given), and a recognition failure gives "". Never fails.
+    // picture's text recognised with `text` and `codes`, and a recognition failure gives "".
+    // Never fails.
     static QFuture<ImageContext> make(const QImage& image, std::optional<QString> ocrText,
                                       TextEngine& text, const BarcodeReader& codes);
-    static QFuture<ImageContext> make(const QImage& image, std::optional<QString> ocrText);
 
     // The screenshot block that starts every prompt about a picture.
     QString promptText() const;

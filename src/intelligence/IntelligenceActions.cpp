@@ -38,10 +38,6 @@ void showUnavailable(const AIService::Model& ai) {
     HUD::show(QStringLiteral("On-device AI unavailable"), ai.statusText(), kWarning, 2.5);
 }
 
-void showUnavailable() {
-    showUnavailable(AIService::Model::process());
-}
-
 void copy(const QString& text) {
     QGuiApplication::clipboard()->setText(text);
 }
@@ -50,10 +46,6 @@ using ExclusiveFiles::Move;
 using ExclusiveFiles::moveWithoutReplacing;
 
 } // namespace
-
-Tools Tools::process() {
-    return Tools{AIService::Model::process(), TextEngine::shared(), BarcodeReader::shared()};
-}
 
 QString altTextInstructions() {
     return QStringLiteral("Write alt text for a screenshot: one or two plain sentences describing "
@@ -81,18 +73,19 @@ QString languageName(const QString& code) {
     return QLocale::languageToString(language);
 }
 
-void describe(const ScreenImage& image, std::optional<QUuid> historyID, HistoryStore* library) {
+void Tools::describe(const ScreenImage& image, std::optional<QUuid> historyID,
+                     HistoryStore* library) const {
     // The library may go while the model works (a test's own store): nothing is stored then.
     QPointer<HistoryStore> store(library);
-    AIService::checkAvailability().then(qApp, [image, historyID, store](bool available) {
+    ai.checkAvailability().then(qApp, [tools = *this, image, historyID, store](bool available) {
         if (!available)
-            return showUnavailable();
+            return showUnavailable(tools.ai);
         HUD::show(QStringLiteral("Describing…"), kStars, 30);
-        ImageContext::make(image.image, std::nullopt)
+        ImageContext::make(image.image, std::nullopt, tools.text, tools.codes)
             .then(qApp,
-                  [](const ImageContext& context) {
-                      return AIService::respond(altTextInstructions(), altTextPrompt(context),
-                                                context.image);
+                  [ai = tools.ai](const ImageContext& context) {
+                      return ai.respond(altTextInstructions(), altTextPrompt(context),
+                                        context.image);
                   })
             .unwrap()
             .then(qApp,
@@ -109,20 +102,12 @@ void describe(const ScreenImage& image, std::optional<QUuid> historyID, HistoryS
     });
 }
 
-void ask(const ScreenImage& image) {
-    Tools::process().ask(image);
-}
-
 void Tools::ask(const ScreenImage& image) const {
     ai.checkAvailability().then(qApp, [tools = *this, image](bool available) {
         if (!available)
             return showUnavailable(tools.ai);
         AskWindowController::open(image, tools);
     });
-}
-
-void translateText(const ScreenImage& image) {
-    Tools::process().translateText(image);
 }
 
 void Tools::translateText(const ScreenImage& image) const {
@@ -159,10 +144,6 @@ void Tools::translateText(const ScreenImage& image) const {
                 return QFuture<QString>();
             });
     });
-}
-
-QFuture<QString> smartRename(const QString& path, const ScreenImage& image) {
-    return Tools::process().smartRename(path, image);
 }
 
 QFuture<QString> Tools::smartRename(const QString& path, const ScreenImage& image) const {

@@ -17,32 +17,25 @@ class HistoryStore;
 namespace IntelligenceActions {
 
 // What the commands work with, as the shell hands it: the model client with the defaults
-// that hold the user's choices, and the recognition engines; `ask`, `translateText` and
-// `smartRename` below, made with them.
+// that hold the user's choices, and the recognition engines; the commands are made with them.
 struct Tools {
     AIService::Model ai;
     TextEngine& text;
     const BarcodeReader& codes;
-    // The process's client, engines and the user's defaults.
-    static Tools process();
 
+    // Writes alt text, copies it, and stores it as the summary of the item `historyID` of
+    // `library` (when both are given).
+    void describe(const ScreenImage& image, std::optional<QUuid> historyID,
+                  HistoryStore* library = nullptr) const;
+    // Opens an "Ask About Screenshot" window on the picture, or says the model is unavailable.
     void ask(const ScreenImage& image) const;
+    // Recognises the picture's text, translates it into "translateTarget" and copies it.
     void translateText(const ScreenImage& image) const;
+    // When "aiSmartFileNames" is on and the model is available: renames the saved capture at
+    // `path` after a model title, in its folder. Gives the file's path afterwards (`path`
+    // itself when nothing was renamed). Never fails.
     QFuture<QString> smartRename(const QString& path, const ScreenImage& image) const;
 };
-
-// Writes alt text, copies it, and stores it as the summary of the item `historyID` of
-// `library` (when both are given).
-void describe(const ScreenImage& image, std::optional<QUuid> historyID,
-              HistoryStore* library = nullptr);
-// Opens an "Ask About Screenshot" window on the picture, or says the model is unavailable.
-void ask(const ScreenImage& image);
-// Recognises the picture's text, translates it into "translateTarget" and copies it.
-void translateText(const ScreenImage& image);
-// When "aiSmartFileNames" is on and the model is available: renames the saved capture at
-// `path` after a model title, in its folder. Gives the file's path afterwards (`path` itself
-// when nothing was renamed). Never fails.
-QFuture<QString> smartRename(const QString& path, const ScreenImage& image);
 
 // The requests, shared with the "describe-file" command and the self-check.
 QString altTextInstructions();

@@ -54,10 +54,6 @@ Finding faceFinding(const QRect& face, QSize size) {
 
 } // namespace
 
-Engines Engines::shared() {
-    return Engines{&TextEngine::shared(), &FaceFinder::shared()};
-}
-
 QFuture<QList<Finding>> detect(const QImage& image, const QSet<Kind>& kinds, Engines engines) {
     if (image.isNull())
         return QtFuture::makeReadyFuture(QList<Finding>());
@@ -79,10 +75,6 @@ Detector detectorWith(Engines engines) {
     return [engines](const QImage& image, const QSet<Kind>& kinds) {
         return detect(image, kinds, engines);
     };
-}
-
-Detector defaultDetector() {
-    return [](const QImage& image, const QSet<Kind>& kinds) { return detect(image, kinds); };
 }
 
 } // namespace SensitiveDetector

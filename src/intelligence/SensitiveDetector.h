@@ -59,10 +59,8 @@ QList<Match> matches(const QString& line, const QSet<Kind>& kinds);
 bool luhn(const QString& text);
 
 // The kinds the user wants redacted ("redactKinds" in `defaults`): every kind while the key
-// is absent or not a list, none for a stored empty list; unknown names are dropped. The form
-// without defaults reads the user's.
+// is absent or not a list, none for a stored empty list; unknown names are dropped.
 QSet<Kind> enabledKinds(const Defaults& defaults);
-QSet<Kind> enabledKinds();
 
 // "2 emails, 1 phone number": counts per kind in the fixed order; "" for no findings.
 QString summary(const QList<Finding>& findings);
@@ -71,21 +69,16 @@ QString summary(const QList<Finding>& findings);
 struct Engines {
     TextEngine* text = nullptr;
     FaceFinder* faces = nullptr;
-    // The process's engines, for callers not yet handed any.
-    static Engines shared();
 };
 
 // Text findings line by line, then faces (searched only when `kinds` holds `face`). Runs on
 // worker threads. The future fails with the engine's UserError when text recognition or
 // face detection cannot run: a failure is never "nothing found".
-QFuture<QList<Finding>> detect(const QImage& image, const QSet<Kind>& kinds,
-                               Engines engines = Engines::shared());
+QFuture<QList<Finding>> detect(const QImage& image, const QSet<Kind>& kinds, Engines engines);
 
-// The detector as a value, for callers that take another in tests: detect() with `engines`,
-// or with the process's engines.
+// The detector as a value, for callers that take another in tests: detect() with `engines`.
 using Detector = std::function<QFuture<QList<Finding>>(const QImage&, const QSet<Kind>&)>;
 Detector detectorWith(Engines engines);
-Detector defaultDetector();
 
 } // namespace SensitiveDetector
 

@@ -55,10 +55,6 @@ QString label(Kind kind) {
     return QString::fromLatin1(infoOf(kind).label);
 }
 
-QSet<Kind> enabledKinds() {
-    return enabledKinds(Defaults::shared());
-}
-
 QSet<Kind> enabledKinds(const Defaults& defaults) {
     QSet<Kind> kinds;
     const std::optional<QStringList> stored = IntelligencePrefs::redactKinds.stored(defaults);

@@ -149,14 +149,6 @@ QFuture<QString> transcribe(const QString& path, SpeechEngine& engine) {
     });
 }
 
-void transcribeAndSummarize(const HistoryItem& item, HistoryStore& store) {
-    transcribeAndSummarize(item, store, SpeechEngine::shared());
-}
-
-void transcribeAndSummarize(const HistoryItem& item, HistoryStore& store, SpeechEngine& engine) {
-    transcribeAndSummarize(item, store, engine, AIService::Model::process());
-}
-
 void transcribeAndSummarize(const HistoryItem& item, HistoryStore& store, SpeechEngine& engine,
                             const AIService::Model& ai) {
     const QString path = store.filePath(item.sourceFileName.value_or(item.fileName));

@@ -20,10 +20,7 @@ namespace Transcription {
 // Transcribes the item's recording (its source file when it has one), stores the transcript
 // on the item, then, when the on-device model is available, a summary and (when the item
 // has none) a title from it, and opens a Transcript window. Tells progress and failures in
-// the HUD. Works on `store`, `engine` and `model` as handed in; the shorter forms use the
-// process's engine and model client.
-void transcribeAndSummarize(const HistoryItem& item, HistoryStore& store);
-void transcribeAndSummarize(const HistoryItem& item, HistoryStore& store, SpeechEngine& engine);
+// the HUD. Works on `store`, `engine` and `model` as handed in.
 void transcribeAndSummarize(const HistoryItem& item, HistoryStore& store, SpeechEngine& engine,
                             const AIService::Model& model);
 

@@ -51,19 +51,22 @@ void addImagePart(QMenu* menu, const HistoryItem& item, HistoryStore& store, Nav
         });
     });
     QMenu* intelligence = menu->addMenu(QStringLiteral("Intelligence"));
-    intelligence->addAction(QStringLiteral("Describe for Alt Text"), menu, [item, &store, context] {
-        withImage(item, store, context, [id = item.id, &store](const ScreenImage& image) {
-            IntelligenceActions::describe(image, id, &store);
+    intelligence->addAction(
+        QStringLiteral("Describe for Alt Text"), menu, [item, &store, &navigator, context] {
+            withImage(item, store, context, [id = item.id, &navigator](const ScreenImage& image) {
+                navigator.describe(image, id);
+            });
         });
-    });
-    intelligence->addAction(QStringLiteral("Ask About Screenshot…"), menu, [item, &store, context] {
-        withImage(item, store, context,
-                  [](const ScreenImage& image) { IntelligenceActions::ask(image); });
-    });
-    intelligence->addAction(QStringLiteral("Translate Text"), menu, [item, &store, context] {
-        withImage(item, store, context,
-                  [](const ScreenImage& image) { IntelligenceActions::translateText(image); });
-    });
+    intelligence->addAction(
+        QStringLiteral("Ask About Screenshot…"), menu, [item, &store, &navigator, context] {
+            withImage(item, store, context,
+                      [&navigator](const ScreenImage& image) { navigator.ask(image); });
+        });
+    intelligence->addAction(
+        QStringLiteral("Translate Text"), menu, [item, &store, &navigator, context] {
+            withImage(item, store, context,
+                      [&navigator](const ScreenImage& image) { navigator.translateText(image); });
+        });
     menu->addAction(QStringLiteral("Save As…"), menu, [item, &store, context] {
         withImage(item, store, context,
                   [](const ScreenImage& image) { ImageExport::saveWithPanel(image); });
@@ -83,13 +86,13 @@ void addMediaPart(QMenu* menu, const HistoryItem& item, HistoryStore& store, Nav
         });
     });
     if (item.kind == CaptureKind::recording)
-        menu->addAction(QStringLiteral("Transcribe and Summarize"), menu, [item, &store] {
-            // Started from the event loop, so that the menu has closed first.
-            QMetaObject::invokeMethod(
-                application(),
-                [item, &store] { Transcription::transcribeAndSummarize(item, store); },
-                Qt::QueuedConnection);
-        });
+        menu->addAction(
+            QStringLiteral("Transcribe and Summarize"), menu, [id = item.id, &navigator] {
+                // Started from the event loop, so that the menu has closed first.
+                QMetaObject::invokeMethod(
+                    application(), [id, &navigator] { navigator.transcribeAndSummarize(id); },
+                    Qt::QueuedConnection);
+            });
     menu->addAction(QStringLiteral("Save As…"), menu, [file] { MediaFiles::saveWithPanel(file); });
 }
 

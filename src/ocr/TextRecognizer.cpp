@@ -1,6 +1,5 @@
 #include "ocr/TextRecognizer.h"
 
-#include "platform/backends/BackendModule.h"
 #include "platform/ocr/BarcodeReader.h"
 
 #include <QtConcurrent>
@@ -37,14 +36,6 @@ QFuture<RecognitionResult> recognize(const QImage& image, TextEngine& text,
         });
 }
 
-QFuture<RecognitionResult> recognize(const QImage& image) {
-    return recognize(image, TextEngine::shared(), BarcodeReader::shared());
-}
-
-QFuture<QList<QRectF>> lineRects(const QImage& image) {
-    return lineRects(image, TextEngine::shared());
-}
-
 QFuture<QList<QRectF>> lineRects(const QImage& image, TextEngine& text) {
     const QSize size = image.size();
     return text.recognize(image, TextRecognitionLevel::fast)
@@ -56,17 +47,6 @@ QFuture<QList<QRectF>> lineRects(const QImage& image, TextEngine& text) {
                   return rects;
               })
         .onFailed([] { return QList<QRectF>(); });
-}
-
-void warmUp() {
-    TextEngine::shared().warmUp();
-}
-
-void shutDown() {
-    // Without the back-end module no recognition ever ran: nothing to stop, nothing to load.
-    if (!BackendModule::isLoaded())
-        return;
-    TextEngine::shared().shutDown();
 }
 
 } // namespace TextRecognizer

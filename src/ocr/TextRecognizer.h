@@ -11,9 +11,9 @@
 class BarcodeReader;
 
 // On-device recognition of text and barcodes in a bitmap, with the engines the caller was
-// handed (the forms without them use the process's engines). Both functions run on worker
-// threads and never on the caller's thread; a started recognition always runs to its end, so
-// its result is there even for a caller that stopped waiting and came back.
+// handed. Both functions run on worker threads and never on the caller's thread; a started
+// recognition always runs to its end, so its result is there even for a caller that stopped waiting
+// and came back.
 namespace TextRecognizer {
 
 // Text (accurate, prepared for small and light-on-dark text) and barcodes. The future fails
@@ -21,21 +21,11 @@ namespace TextRecognizer {
 // text or codes gives an empty result, not an error.
 QFuture<RecognitionResult> recognize(const QImage& image, TextEngine& text,
                                      const BarcodeReader& codes);
-QFuture<RecognitionResult> recognize(const QImage& image);
 
 // The boxes of the text lines, normalised to the image (0 to 1 on both axes) with the origin
 // at the LOWER-left corner, in the engine's reading order. Never fails: any failure gives an
 // empty list.
 QFuture<QList<QRectF>> lineRects(const QImage& image, TextEngine& text);
-QFuture<QList<QRectF>> lineRects(const QImage& image);
-
-// Loads the engines in the background, so that the first request doesn't wait for them.
-void warmUp();
-
-// Ends recognition with the process's engine for the rest of the process (running work stops
-// at its next word and fails); returns once every worker is joined and the engines are
-// unloaded. Called on quit.
-void shutDown();
 
 // The record for lines and payloads as the engines found them: lines joined by line feeds,
 // payloads de-duplicated in first-seen order.

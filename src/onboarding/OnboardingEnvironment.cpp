@@ -1,7 +1,6 @@
 #include "onboarding/OnboardingEnvironment.h"
 
 #include "capture/PermissionPrompt.h"
-#include "intelligence/AIService.h"
 
 OnboardingEnvironment OnboardingEnvironment::system(ShortcutStore& shortcuts, Defaults& defaults,
                                                     const CaptureService& capture,
@@ -10,8 +9,6 @@ OnboardingEnvironment OnboardingEnvironment::system(ShortcutStore& shortcuts, De
     environment.permissions = PermissionStatus::Environment::system(capture, connection, defaults);
     environment.shortcuts = &shortcuts;
     environment.defaults = &defaults;
-    environment.intelligenceAvailable = AIService::isAvailable;
-    environment.intelligenceStatus = AIService::statusText;
     environment.relaunch = PermissionPrompt::relaunch;
     return environment;
 }

@@ -30,8 +30,8 @@ struct OnboardingEnvironment {
     Defaults* defaults = nullptr;
 
     // The machine's own checks (the screen through `capture`, synthetic input on
-    // `connection`) with the given shortcuts and defaults; no settings window and no
-    // autostart.
+    // `connection`) with the given shortcuts and defaults; no settings window, no
+    // autostart and no model (the shell hands its own).
     static OnboardingEnvironment system(ShortcutStore& shortcuts, Defaults& defaults,
                                         const CaptureService& capture,
                                         const X11Connection* connection);

@@ -16,10 +16,7 @@ QuickAccessManager::QuickAccessManager(Navigator& navigator, HistoryStore& histo
     : QObject(parent)
     , navigator_(navigator)
     , history_(history)
-    , defaults_(defaults) {
-    services.redact = ImageRedaction::redact;
-    services.smartRename = IntelligenceActions::smartRename;
-}
+    , defaults_(defaults) {}
 
 void QuickAccessManager::present(const QuickAccessEntry& entry) {
     show(entry);

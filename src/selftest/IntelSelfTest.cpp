@@ -6,6 +6,10 @@
 #include "intelligence/ImageContext.h"
 #include "intelligence/IntelligenceActions.h"
 #include "intelligence/SensitiveDetector.h"
+#include "platform/ai/LanguageModel.h"
+#include "platform/faces/FaceFinder.h"
+#include "platform/ocr/BarcodeReader.h"
+#include "platform/ocr/TextEngine.h"
 #include "selftest/CommandLineMode.h"
 #include "util/FileUtil.h"
 
@@ -83,15 +87,16 @@ bool writePNG(const ScreenImage& image, const QString& path) {
 
 class Run {
 public:
-    explicit Run(const QString& folder)
-        : dir_(folder) {}
+    Run(const QString& folder, Defaults& defaults)
+        : dir_(folder)
+        , defaults_(defaults) {}
 
     int run() {
         matchText();
         const ScreenImage demo = page();
         ok_ &= writePNG(demo, dir_.filePath("page.png"));
         redact(demo);
-        CommandLineMode::printLine(QStringLiteral("AI: ") + AIService::statusText());
+        CommandLineMode::printLine(QStringLiteral("AI: ") + ai_.statusText());
         if (modelAvailable_)
             askModel(demo);
         return ok_ ? 0 : 1;
@@ -120,9 +125,10 @@ private:
     void redact(const ScreenImage& demo) {
         AnnotateDocument document(demo);
         const QFuture<QList<Finding>> redaction =
-            document.autoRedact(SensitiveDetector::enabledKinds());
+            document.autoRedact(SensitiveDetector::enabledKinds(defaults_),
+                                SensitiveDetector::detectorWith({text_.get(), faces_.get()}));
         // The model's state is checked meanwhile; the "AI:" line needs a fresh one.
-        const QFuture<bool> availability = AIService::checkAvailability();
+        const QFuture<bool> availability = ai_.checkAvailability();
         waitFor(redaction);
         try {
             const QList<Finding> findings = redaction.result();
@@ -141,30 +147,36 @@ private:
 
     void askModel(const ScreenImage& demo) {
         const ImageContext context =
-            resultOf(ImageContext::make(demo.image, std::nullopt)).value_or(ImageContext{});
+            resultOf(ImageContext::make(demo.image, std::nullopt, *text_, *codes_))
+                .value_or(ImageContext{});
 
         QElapsedTimer clock;
         clock.start();
-        const std::optional<QString> title =
-            resultOf(AIService::title(context)).value_or(std::nullopt);
+        const std::optional<QString> title = resultOf(ai_.title(context)).value_or(std::nullopt);
         CommandLineMode::printLine(QStringLiteral("title: ") + title.value_or("nil") + "  (" +
                                    QString::asprintf("%.1f", clock.elapsed() / 1000.0) + "s)");
 
-        if (const auto alt = resultOf(
-                AIService::respond(IntelligenceActions::altTextInstructions(),
-                                   IntelligenceActions::altTextPrompt(context), context.image)))
+        if (const auto alt =
+                resultOf(ai_.respond(IntelligenceActions::altTextInstructions(),
+                                     IntelligenceActions::altTextPrompt(context), context.image)))
             CommandLineMode::printLine(QStringLiteral("alt text: ") + *alt);
-        if (const auto answer = resultOf(
-                AIService::ask(QStringLiteral("How many seats does the plan have?"), context)))
+        if (const auto answer =
+                resultOf(ai_.ask(QStringLiteral("How many seats does the plan have?"), context)))
             CommandLineMode::printLine(QStringLiteral("ask: ") + *answer);
-        if (const auto translation = resultOf(AIService::respond(
-                IntelligenceActions::translationInstructions(QStringLiteral("Spanish")),
-                IntelligenceActions::translationPrompt(
-                    QStringLiteral("Your plan renews on December 1.")))))
+        if (const auto translation = resultOf(
+                ai_.respond(IntelligenceActions::translationInstructions(QStringLiteral("Spanish")),
+                            IntelligenceActions::translationPrompt(
+                                QStringLiteral("Your plan renews on December 1.")))))
             CommandLineMode::printLine(QStringLiteral("translate: ") + *translation);
     }
 
     QDir dir_;
+    Defaults& defaults_;
+    const std::unique_ptr<TextEngine> text_ = TextEngine::create();
+    const std::unique_ptr<BarcodeReader> codes_ = BarcodeReader::create();
+    const std::unique_ptr<FaceFinder> faces_ = FaceFinder::create();
+    const std::unique_ptr<LanguageModel> model_ = LanguageModel::create();
+    const AIService::Model ai_{*model_, defaults_};
     bool ok_ = true;
     bool modelAvailable_ = false;
 };
@@ -207,7 +219,7 @@ ScreenImage page() {
     return ScreenImage{image, kPageScale};
 }
 
-std::optional<int> runIfRequested(const QStringList& args) {
+std::optional<int> runIfRequested(const QStringList& args, Defaults& defaults) {
     const auto arguments = CommandLineMode::arguments(args, QStringLiteral("--intel-test"), 1);
     if (!arguments)
         return std::nullopt;
@@ -218,7 +230,7 @@ std::optional<int> runIfRequested(const QStringList& args) {
         CommandLineMode::printLine(QStringLiteral("error: could not create ") + arguments->front());
         return 1;
     }
-    return Run(folder).run();
+    return Run(folder, defaults).run();
 }
 
 } // namespace IntelSelfTest

@@ -2,6 +2,7 @@
 
 #include "capture/AllInOneBarSnapshot.h"
 #include "capture/CountdownView.h"
+#include "core/Defaults.h"
 #include "core/FailureMessage.h"
 #include "design/Appearance.h"
 #include "design/HUDView.h"
@@ -120,9 +121,13 @@ QList<Entry> table() {
         {QStringLiteral("allinone-bar"), [] { return AllInOneBarSnapshot::view(); }},
         {QStringLiteral("recording-bar"),
          []() -> std::unique_ptr<QWidget> {
-             auto* model = new RecordingSetupModel(false, QSizeF(1280, 720), Defaults::shared());
+             // Settings of its own, so that the sample does not follow the user's choices;
+             // they go after the model, which reads them.
+             std::unique_ptr<Defaults> settings = Defaults::inMemory();
+             auto* model = new RecordingSetupModel(false, QSizeF(1280, 720), *settings);
              auto view = std::make_unique<RecordingSetupView>(model);
              model->setParent(view.get());
+             settings.release()->setParent(view.get());
              return view;
          }},
         {QStringLiteral("countdown"), [] { return std::make_unique<CountdownView>(3, true); }},

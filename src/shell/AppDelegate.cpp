@@ -22,12 +22,12 @@
 #include "hotkeys/SystemScreenshotShortcuts.h"
 #include "intelligence/AIService.h"
 #include "library/HistoryWindowController.h"
-#include "ocr/TextRecognizer.h"
 #include "onboarding/OnboardingWindowController.h"
 #include "pin/PinController.h"
 #include "platform/backends/BackendModule.h"
 #include "platform/desktop/FolderReveal.h"
 #include "platform/display/DisplayConnection.h"
+#include "platform/ocr/TextEngine.h"
 #include "quickaccess/QuickAccessManager.h"
 #include "recording/DeviceRecorderController.h"
 #include "recording/MediaImport.h"
@@ -106,7 +106,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     QTimer::singleShot(1000, this, [] { BackendModule::preloadInBackground(); });
     // Text engines load on their own workers, so the first text capture doesn't wait; a
     // moment after launch, so that loading them doesn't compete with the start itself.
-    QTimer::singleShot(3000, this, [] { TextRecognizer::warmUp(); });
+    QTimer::singleShot(3000, this, [this] { services_.textEngine().warmUp(); });
     // Drag files of earlier runs older than a day, cleared off the GUI thread.
     QThreadPool::globalInstance()->start([] { ImageExport::removeStaleDragFiles(); });
 
@@ -225,6 +225,8 @@ void AppDelegate::installOnboarding() {
     OnboardingEnvironment environment = OnboardingEnvironment::system(
         services_.shortcuts(), services_.defaults(), services_.display().capture(),
         services_.display().connection());
+    environment.intelligenceAvailable = [this] { return services_.aiModel().isAvailable(); };
+    environment.intelligenceStatus = [this] { return services_.aiModel().statusText(); };
     environment.openShortcutSettings = [] {
         SettingsWindowController::show(SettingsPage::shortcuts);
     };

@@ -2,19 +2,23 @@
 
 #include "annotate/AnnotateWindowController.h"
 #include "capture/CaptureCoordinator.h"
+#include "history/HistoryStore.h"
 #include "history/LibraryIndexer.h"
+#include "intelligence/IntelligenceActions.h"
+#include "intelligence/Transcription.h"
 #include "library/HistoryWindowController.h"
 #include "pin/PinController.h"
 #include "recording/VideoEditorWindowController.h"
 #include "settings/SettingsWindowController.h"
+#include "shell/Services.h"
 #include "studio/StudioWindowController.h"
 
 AppNavigator::AppNavigator(CaptureCoordinator& capture, LibraryIndexer& indexer,
-                           HistoryStore& history, ShortcutStore& shortcuts)
+                           HistoryStore& history, Services& services)
     : capture_(capture)
     , indexer_(indexer)
     , history_(history)
-    , shortcuts_(shortcuts) {}
+    , services_(services) {}
 
 void AppNavigator::openEditor(const ScreenImage& image, std::optional<QUuid> historyID,
                               EditorClosed onClose, QObject* onCloseOwner) {
@@ -31,7 +35,7 @@ void AppNavigator::recognizeAndCopy(const ScreenImage& image, std::optional<QUui
 }
 
 void AppNavigator::openLibrary() {
-    HistoryWindowController::show(history_, shortcuts_, *this);
+    HistoryWindowController::show(history_, services_.shortcuts(), *this);
     // Items not yet recognised are indexed while the user looks.
     indexer_.backfill();
 }
@@ -46,4 +50,35 @@ void AppNavigator::openVideoEditor(const QString& source, bool gif) {
 
 void AppNavigator::openSettings() {
     SettingsWindowController::show();
+}
+
+void AppNavigator::describe(const ScreenImage& image, std::optional<QUuid> historyID) {
+    services_.intelligenceTools().describe(image, historyID, &history_);
+}
+
+void AppNavigator::ask(const ScreenImage& image) {
+    services_.intelligenceTools().ask(image);
+}
+
+void AppNavigator::translateText(const ScreenImage& image) {
+    services_.intelligenceTools().translateText(image);
+}
+
+bool AppNavigator::intelligenceAvailable() {
+    return services_.aiModel().isAvailable();
+}
+
+void AppNavigator::transcribeAndSummarize(const QUuid& historyID) {
+    // An item deleted meanwhile has nothing left to transcribe.
+    if (const std::optional<HistoryItem> item = history_.item(historyID))
+        Transcription::transcribeAndSummarize(*item, history_, services_.speechEngine(),
+                                              services_.aiModel());
+}
+
+TextEngine& AppNavigator::textEngine() {
+    return services_.textEngine();
+}
+
+FaceFinder& AppNavigator::faceFinder() {
+    return services_.faceFinder();
 }

@@ -5,16 +5,15 @@
 class CaptureCoordinator;
 class HistoryStore;
 class LibraryIndexer;
-class ShortcutStore;
+class Services;
 
 // The application's navigation: each feature's window opened through that feature's own
 // entry point, handing itself (and the library) on to the windows that open further ones.
+// The model's commands and the engines are the process's, from `services`.
 class AppNavigator final : public Navigator {
 public:
-    // The Library shows `shortcuts`; the navigator keeps it and uses it only once the
-    // Library opens.
     AppNavigator(CaptureCoordinator& capture, LibraryIndexer& indexer, HistoryStore& history,
-                 ShortcutStore& shortcuts);
+                 Services& services);
 
     void openEditor(const ScreenImage& image, std::optional<QUuid> historyID = {},
                     EditorClosed onClose = {}, QObject* onCloseOwner = nullptr) override;
@@ -24,10 +23,17 @@ public:
     void openStudio(const QString& source) override;
     void openVideoEditor(const QString& source, bool gif) override;
     void openSettings() override;
+    void describe(const ScreenImage& image, std::optional<QUuid> historyID) override;
+    void ask(const ScreenImage& image) override;
+    void translateText(const ScreenImage& image) override;
+    bool intelligenceAvailable() override;
+    void transcribeAndSummarize(const QUuid& historyID) override;
+    TextEngine& textEngine() override;
+    FaceFinder& faceFinder() override;
 
 private:
     CaptureCoordinator& capture_;
     LibraryIndexer& indexer_;
     HistoryStore& history_;
-    ShortcutStore& shortcuts_;
+    Services& services_;
 };

@@ -3,7 +3,6 @@
 #include "core/AppPaths.h"
 #include "core/Defaults.h"
 #include "history/HistoryStore.h"
-#include "ocr/TextRecognizer.h"
 #include "platform/display/DisplayConnection.h"
 #include "platform/session/SingleInstance.h"
 #include "platform/session/TerminationSignals.h"
@@ -60,6 +59,11 @@ bool anyWindowVisible() {
     return false;
 }
 
+// The intelligence self-check on the user's defaults.
+std::optional<int> intelSelfTest(const QStringList& args) {
+    return IntelSelfTest::runIfRequested(args, Defaults::shared());
+}
+
 // The tray application, unless another instance runs: then this process only hands its
 // URLs and files (or a "reopen") over to it.
 int runApplication(int& argc, char** argv, const QStringList& args) {
@@ -87,7 +91,7 @@ int runApplication(int& argc, char** argv, const QStringList& args) {
     QApplication::setQuitOnLastWindowClosed(false);
     TerminationSignals::quitOn(&app);
     // Recognition still running is stopped and joined while everything it uses exists.
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { TextRecognizer::shutDown(); });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { Services::stopRecognition(); });
 
     // The user's defaults, for the whole process: never destroyed, as pool threads may still
     // read a setting while the application quits.
@@ -134,7 +138,7 @@ int main(int argc, char** argv) {
     const Mode modes[] = {
         SelfTest::runIfRequested,        VideoSelfTest::runIfRequested,
         StitchSelfTest::runIfRequested,  IconMaker::runIfRequested,
-        StudioSelfTest::runIfRequested,  IntelSelfTest::runIfRequested,
+        StudioSelfTest::runIfRequested,  intelSelfTest,
         UISnapshotTest::runIfRequested,  DMGBackground::runIfRequested,
         StudioFrameDump::runIfRequested,
     };

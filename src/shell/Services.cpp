@@ -19,6 +19,7 @@
 #include "hotkeys/SystemScreenshotShortcuts.h"
 #include "intelligence/AIService.h"
 #include "intelligence/IntelligenceActions.h"
+#include "intelligence/SensitiveDetector.h"
 #include "ocr/TextRecognizer.h"
 #include "platform/ai/LanguageModel.h"
 #include "platform/display/DisplayConnection.h"
@@ -42,6 +43,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QTimer>
+#include <atomic>
 
 namespace {
 // The scrolling capture delivers its page like any capture and answers through the bridge.
@@ -62,13 +64,14 @@ ScrollCaptureController::Environment scrollCaptureEnvironment(CaptureCoordinator
 Services::Services(Defaults& defaults, HistoryStore& history, const QString& cliFolder)
     : defaults_(defaults)
     , bridge_(cliFolder, defaults)
-    , indexer_(
-          std::make_unique<LibraryIndexer>(history, LibraryIndexerSources::application(defaults)))
+    , indexer_(std::make_unique<LibraryIndexer>(
+          history,
+          LibraryIndexerSources::application(defaults, [this] { return intelligenceTools(); })))
     // The environment's destinations reach the navigator and the cards only once a capture
     // is delivered, after all three exist.
     , capture_(std::make_unique<CaptureCoordinator>(captureEnvironment()))
-    // The navigator keeps the shortcut table, built last, for the Library it opens later.
-    , navigator_(std::make_unique<AppNavigator>(*capture_, *indexer_, history, shortcuts_))
+    // The navigator reads the shortcut table, built last, only once the Library opens.
+    , navigator_(std::make_unique<AppNavigator>(*capture_, *indexer_, history, *this))
     , cards_(std::make_unique<QuickAccessManager>(*navigator_, history, defaults))
     , history_(history)
     , iconsHider_(std::make_unique<DesktopIconsHider>(
@@ -93,6 +96,14 @@ Services::Services(Defaults& defaults, HistoryStore& history, const QString& cli
     VideoEditorWindowController::Services& videoEditor = VideoEditorWindowController::services();
     videoEditor.libraryFolder = [this] { return history_.directory(); };
     videoEditor.settings = &defaults_;
+    // The cards' redaction and smart file names work as the capture flows' do.
+    cards_->services.redact = [this](const ScreenImage& image) {
+        return ImageRedaction::redactWith(image, defaults_, BackgroundPictures::shared(),
+                                          sensitiveEngines());
+    };
+    cards_->services.smartRename = [this](const QString& path, const ScreenImage& image) {
+        return intelligenceTools().smartRename(path, image);
+    };
 }
 
 Services::~Services() {
@@ -165,7 +176,8 @@ CaptureEnvironment Services::captureEnvironment() {
         cards_->present(QuickAccessEntry{image, historyID, savedPath, std::nullopt});
     };
     env.redact = [this](const ScreenImage& image) {
-        return ImageRedaction::redactWith(image, defaults_, BackgroundPictures::shared())
+        return ImageRedaction::redactWith(image, defaults_, BackgroundPictures::shared(),
+                                          sensitiveEngines())
             .then([](const ImageRedaction::Result& result) {
                 return CaptureEnvironment::Redaction{result.image, result.summary};
             });
@@ -249,30 +261,48 @@ RecordingController::Environment Services::recordingEnvironment() {
     return env;
 }
 
-// The process's instances, while features outside the shell still reach them directly; they
-// are made on first use and live until the process ends.
+namespace {
+// The process's text engine once made (perhaps on a worker): quitting stops it only then.
+std::atomic<TextEngine*> madeTextEngine = nullptr;
+} // namespace
+
+// The process's instances, made on first use. None but the model client is destroyed by a
+// static destructor: the text engine's teardown uses the recognition library's own statics,
+// which may be gone by then (stopRecognition() unloads it instead), and the others are small.
+// The model client joins its thread at exit, as it always has.
 TextEngine& Services::textEngine() {
-    return TextEngine::shared();
+    static TextEngine* engine = madeTextEngine = TextEngine::create().release();
+    return *engine;
+}
+
+void Services::stopRecognition() {
+    if (TextEngine* engine = madeTextEngine.load())
+        engine->shutDown();
 }
 
 const BarcodeReader& Services::barcodeReader() {
-    return BarcodeReader::shared();
+    static const BarcodeReader* reader = BarcodeReader::create().release();
+    return *reader;
 }
 
 FaceFinder& Services::faceFinder() {
-    return FaceFinder::shared();
+    static FaceFinder* finder = FaceFinder::create().release();
+    return *finder;
 }
 
 SpeechEngine& Services::speechEngine() {
-    return SpeechEngine::shared();
+    static SpeechEngine* engine = SpeechEngine::create().release();
+    return *engine;
 }
 
 SoundPlayer& Services::soundPlayer() {
-    return SoundPlayer::shared();
+    static SoundPlayer* player = SoundPlayer::create().release();
+    return *player;
 }
 
 LanguageModel& Services::languageModel() {
-    return LanguageModel::shared();
+    static const std::unique_ptr<LanguageModel> model = LanguageModel::create();
+    return *model;
 }
 
 AIService::Model Services::aiModel() {
@@ -281,6 +311,10 @@ AIService::Model Services::aiModel() {
 
 IntelligenceActions::Tools Services::intelligenceTools() {
     return IntelligenceActions::Tools{aiModel(), textEngine(), barcodeReader()};
+}
+
+SensitiveDetector::Engines Services::sensitiveEngines() {
+    return SensitiveDetector::Engines{&textEngine(), &faceFinder()};
 }
 
 IntervalCapture::Environment Services::intervalEnvironment() {

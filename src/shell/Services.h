@@ -36,6 +36,9 @@ struct Model;
 namespace IntelligenceActions {
 struct Tools;
 }
+namespace SensitiveDetector {
+struct Engines;
+}
 
 // The application's long-lived services, each built once and handed to the features that
 // use them: the command-line bridge, the library indexer, the capture coordinator with the
@@ -100,6 +103,11 @@ public:
     // never destroyed, as grabs on pool threads may still use them while the application
     // quits.
     DisplayServices& display();
+    // The text and face engines that redaction searches pictures with.
+    SensitiveDetector::Engines sensitiveEngines();
+    // Stops the process's text recognition for good, if it was ever started: running work
+    // ends and is joined while everything it uses still exists. Called on quit.
+    static void stopRecognition();
 
 private:
     // The capture flows' reach into the rest of the application.

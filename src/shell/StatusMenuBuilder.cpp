@@ -41,7 +41,7 @@ State State::current(const std::function<bool()>& screenAccess, Services& servic
     ShortcutStore& shortcuts = services.shortcuts();
     state.shortcutFor = [&shortcuts](AppAction action) { return shortcuts.shortcut(action); };
     state.keyboardLayout = shortcuts.layout();
-    state.translationAvailable = AIService::isAvailable();
+    state.translationAvailable = services.aiModel().isAvailable();
     state.anyPinLocked = PinController::anyLocked();
     state.desktopIconsHidden = services.iconsHider().isHidden();
     state.canRestoreCard = services.cards().hasRecentlyClosed();

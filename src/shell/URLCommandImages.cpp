@@ -71,12 +71,14 @@ QJsonObject writeRedacted(const ScreenImage& image, const QString& output, const
     return {{"status", "ok"}, {"path", output}, {"note", note}};
 }
 
-QFuture<QJsonObject> redacted(const ScreenImage& image, const QString& output) {
+QFuture<QJsonObject> redacted(const ScreenImage& image, const QString& output,
+                              const QSet<SensitiveDetector::Kind>& kinds,
+                              SensitiveDetector::Engines engines) {
     // A document without a window adds the redactions; it is deleted on the GUI thread
     // whichever thread lets go of it last.
     std::shared_ptr<AnnotateDocument> document(new AnnotateDocument(image),
                                                [](AnnotateDocument* d) { d->deleteLater(); });
-    return document->autoRedact(SensitiveDetector::enabledKinds())
+    return document->autoRedact(kinds, SensitiveDetector::detectorWith(engines))
         .then(qApp,
               [document, image, output](const QList<SensitiveDetector::Finding>& findings) {
                   const ScreenImage result = findings.isEmpty() ? image : document->flattened();
@@ -87,18 +89,19 @@ QFuture<QJsonObject> redacted(const ScreenImage& image, const QString& output) {
         .unwrap();
 }
 
-QFuture<QJsonObject> description(const ScreenImage& image) {
-    return AIService::checkAvailability()
+QFuture<QJsonObject> description(const ScreenImage& image,
+                                 const IntelligenceActions::Tools& tools) {
+    return tools.ai.checkAvailability()
         .then(qApp,
-              [image](bool available) {
+              [image, tools](bool available) {
                   if (!available)
-                      return ready(errorAnswer(AIService::statusText()));
-                  return ImageContext::make(image.image, std::nullopt)
+                      return ready(errorAnswer(tools.ai.statusText()));
+                  return ImageContext::make(image.image, std::nullopt, tools.text, tools.codes)
                       .then(qApp,
-                            [](const ImageContext& context) {
-                                return AIService::respond(
-                                    IntelligenceActions::altTextInstructions(),
-                                    IntelligenceActions::altTextPrompt(context), context.image);
+                            [ai = tools.ai](const ImageContext& context) {
+                                return ai.respond(IntelligenceActions::altTextInstructions(),
+                                                  IntelligenceActions::altTextPrompt(context),
+                                                  context.image);
                             })
                       .unwrap()
                       .then([](const QString& reply) { return textAnswer(reply); });
@@ -106,38 +109,53 @@ QFuture<QJsonObject> description(const ScreenImage& image) {
         .unwrap();
 }
 
-QFuture<QJsonObject> recognition(const ScreenImage& image) {
+QFuture<QJsonObject> recognition(const ScreenImage& image, TextEngine& text,
+                                 const BarcodeReader& codes) {
     // A recognition that cannot run answers the empty text.
-    return TextRecognizer::recognize(image.image)
+    return TextRecognizer::recognize(image.image, text, codes)
         .onFailed([] { return RecognitionResult{}; })
         .then([](const RecognitionResult& result) { return textAnswer(recognizedText(result)); });
 }
 
 } // namespace
 
-QFuture<void> recognizeFile(Replies& replies, const QString& path, RequestToken token) {
+QFuture<void> recognizeFile(Replies& replies, const QString& path, RequestToken token,
+                            TextEngine& text, const BarcodeReader& codes) {
     // Only the answer is wanted: without a request waiting for it there is nothing to do.
     if (!replies.isPending(token))
         return QtFuture::makeReadyFuture();
-    return answer(replies, withImage(path, recognition), token);
+    return answer(replies,
+                  withImage(path,
+                            [&text, &codes](const ScreenImage& image) {
+                                return recognition(image, text, codes);
+                            }),
+                  token);
 }
 
 QFuture<void> redactFile(Replies& replies, const QString& path,
-                         const std::optional<QString>& output, RequestToken token) {
+                         const std::optional<QString>& output, RequestToken token,
+                         const Defaults& defaults, SensitiveDetector::Engines engines) {
     const QString target = redactedPath(path, output);
     // A destination the output rule refuses is answered before the file is even read.
     if (const URLOutput::Checked checked = URLOutput::check(target); !checked.format)
         return answer(replies, ready(errorAnswer(checked.problem)), token);
-    return answer(
-        replies,
-        withImage(path, [target](const ScreenImage& image) { return redacted(image, target); }),
-        token);
+    return answer(replies,
+                  withImage(path,
+                            [target, kinds = SensitiveDetector::enabledKinds(defaults),
+                             engines](const ScreenImage& image) {
+                                return redacted(image, target, kinds, engines);
+                            }),
+                  token);
 }
 
-QFuture<void> describeFile(Replies& replies, const QString& path, RequestToken token) {
+QFuture<void> describeFile(Replies& replies, const QString& path, RequestToken token,
+                           const IntelligenceActions::Tools& tools) {
     if (!replies.isPending(token))
         return QtFuture::makeReadyFuture();
-    return answer(replies, withImage(path, description), token);
+    return answer(
+        replies,
+        withImage(path, [tools](const ScreenImage& image) { return description(image, tools); }),
+        token);
 }
 
 QString recognizedText(const RecognitionResult& result) {

@@ -103,18 +103,21 @@ const QList<Command>& commands() {
          true},
         {"ocr-file", true,
          [](const Request& r) {
-             URLCommandImages::recognizeFile(r.services.bridge(), r.file, r.token);
+             URLCommandImages::recognizeFile(r.services.bridge(), r.file, r.token,
+                                             r.services.textEngine(), r.services.barcodeReader());
          },
          true},
         {"redact", true,
          [](const Request& r) {
              URLCommandImages::redactFile(r.services.bridge(), r.file, r.command.item("output"),
-                                          r.token);
+                                          r.token, r.services.defaults(),
+                                          r.services.sensitiveEngines());
          },
          true},
         {"describe-file", true,
          [](const Request& r) {
-             URLCommandImages::describeFile(r.services.bridge(), r.file, r.token);
+             URLCommandImages::describeFile(r.services.bridge(), r.file, r.token,
+                                            r.services.intelligenceTools());
          },
          true},
         {"search", false,

@@ -97,6 +97,10 @@ TEST(AnnotateActions, CommandsRunOnlyWhileTheirOwnerLives) {
     actions.applyCrop = [&] { ran << "applyCrop"; };
     actions.saveProject = [&] { ran << "saveProject"; };
     actions.focusCanvas = [&] { ran << "focusCanvas"; };
+    actions.describe = [&] { ran << "describe"; };
+    actions.ask = [&] { ran << "ask"; };
+    actions.translateText = [&] { ran << "translateText"; };
+    actions.intelligenceAvailable = [] { return true; };
     actions.drag = [] {
         auto data = std::make_unique<QMimeData>();
         data->setText("image");
@@ -107,14 +111,16 @@ TEST(AnnotateActions, CommandsRunOnlyWhileTheirOwnerLives) {
     const auto runAll = [&] {
         for (const auto* command :
              {&guarded.copy, &guarded.save, &guarded.saveAs, &guarded.pin, &guarded.ocr,
-              &guarded.applyCrop, &guarded.saveProject, &guarded.focusCanvas})
+              &guarded.applyCrop, &guarded.saveProject, &guarded.focusCanvas, &guarded.describe,
+              &guarded.ask, &guarded.translateText})
             (*command)();
     };
 
     runAll();
     EXPECT_EQ(ran, QStringList({"copy", "save", "saveAs", "pin", "ocr", "applyCrop", "saveProject",
-                                "focusCanvas"}));
+                                "focusCanvas", "describe", "ask", "translateText"}));
     EXPECT_EQ(guarded.drag()->text(), "image");
+    EXPECT_TRUE(guarded.intelligenceAvailable());
 
     owner.reset();
     ran.clear();
@@ -123,10 +129,13 @@ TEST(AnnotateActions, CommandsRunOnlyWhileTheirOwnerLives) {
     const auto empty = guarded.drag();
     ASSERT_NE(empty, nullptr);
     EXPECT_TRUE(empty->formats().isEmpty());
+    EXPECT_FALSE(guarded.intelligenceAvailable());
 
     // Commands the window did not set do nothing rather than throw.
     QObject other;
     const AnnotateActions bare = AnnotateActions::guardedBy(&other, {});
     bare.copy();
+    bare.describe();
     EXPECT_NE(bare.drag(), nullptr);
+    EXPECT_FALSE(bare.intelligenceAvailable());
 }

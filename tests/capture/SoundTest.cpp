@@ -1,6 +1,7 @@
-// The three sounds go to the player they are handed, and only while "playSound" is on in the
-// defaults they are handed.
+// The three sounds (and a recording's chimes through its sources) go to the player they are
+// handed, and only while "playSound" is on in the defaults they are handed.
 #include "capture/Sound.h"
+#include "capture/SystemCaptureSources.h"
 #include "core/Defaults.h"
 #include "core/settings/CapturePrefs.h"
 #include "platform/sound/SoundPlayer.h"
@@ -58,4 +59,24 @@ TEST(Sound, EachSoundPlaysThroughTheHandedPlayerOnlyWhileSoundIsOn) {
         c.play(player, *defaults);
         EXPECT_EQ(player.played, (QStringList{c.expected, c.expected})) << c.name;
     }
+}
+
+TEST(Sound, RecordingChimesPlayThroughTheSourcesPlayerOnlyWhileSoundIsOn) {
+    const std::unique_ptr<Defaults> defaults = Defaults::inMemory();
+    RecordingSoundPlayer player;
+    SystemCaptureSources sources(player, *defaults);
+    sources.playStart();
+    sources.playStop();
+    EXPECT_EQ(player.played, (QStringList{"file record-start.wav", "file record-stop.wav"}));
+
+    CapturePrefs::playSound.set(false, *defaults);
+    sources.playStart();
+    sources.playStop();
+    EXPECT_EQ(player.played.size(), 2);
+
+    // Sources without a player (tests, benches) play nothing and need no defaults.
+    SystemCaptureSources silent;
+    silent.playStart();
+    silent.playStop();
+    EXPECT_EQ(player.played.size(), 2);
 }

@@ -3,6 +3,8 @@
 #include "intelligence/Graphemes.h"
 #include "intelligence/ImageContext.h"
 #include "intelligence/IntelligenceActions.h"
+#include "platform/ocr/BarcodeReader.h"
+#include "platform/ocr/TextEngine.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -60,7 +62,10 @@ TEST(ImageContext, Downscaling) {
 TEST(ImageContext, GivenTextIsUsedAsItIs) {
     QImage picture(2000, 100, QImage::Format_ARGB32_Premultiplied);
     picture.fill(Qt::white);
-    auto made = ImageContext::make(picture, QString());
+    // The engines are not asked when a text is given.
+    const std::unique_ptr<TextEngine> text = TextEngine::create();
+    const std::unique_ptr<BarcodeReader> codes = BarcodeReader::create();
+    auto made = ImageContext::make(picture, QString(), *text, *codes);
     made.waitForFinished();
     EXPECT_EQ(made.result().ocrText, "");
     EXPECT_EQ(made.result().image.size(), QSize(1280, 64));

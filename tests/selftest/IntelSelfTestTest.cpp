@@ -13,24 +13,6 @@
 
 namespace {
 
-ModeRun runIntelTest(const QString& folder) {
-    return ModeRun::of({"--intel-test", folder});
-}
-
-// The settings the child process reads; absent keys are removed.
-void storeSettings(std::optional<QStringList> redactKinds, std::optional<QString> server) {
-    Defaults& defaults = Defaults::shared();
-    if (redactKinds)
-        defaults.setStringList("redactKinds", *redactKinds);
-    else
-        defaults.remove("redactKinds");
-    if (server)
-        defaults.setString(IntelligencePrefs::modelServer.key(), *server);
-    else
-        defaults.remove(IntelligencePrefs::modelServer.key());
-    defaults.sync();
-}
-
 // The rows of the demo page that hold line i (46 points apart from 24, at scale 2).
 QImage lineBand(const QImage& page, int i) {
     return page.copy(0, 2 * (24 + 46 * i), page.width(), 2 * 46);
@@ -47,7 +29,22 @@ const QStringList kTextLines{
 
 class IntelSelfTestRun : public ::testing::Test {
 protected:
-    void TearDown() override { storeSettings(std::nullopt, std::nullopt); }
+    // The settings the child process reads, in a settings folder of the test's own; absent
+    // keys are not stored.
+    void storeSettings(std::optional<QStringList> redactKinds, std::optional<QString> server) {
+        Defaults defaults(config.filePath("Vistrel/Vistrel.conf"));
+        if (redactKinds)
+            defaults.setStringList("redactKinds", *redactKinds);
+        if (server)
+            defaults.setString(IntelligencePrefs::modelServer.key(), *server);
+        defaults.sync();
+    }
+
+    ModeRun runIntelTest(const QString& folder) {
+        return ModeRun::of({"--intel-test", folder}, 120000, {"XDG_CONFIG_HOME=" + config.path()});
+    }
+
+    QTemporaryDir config;
     QTemporaryDir dir;
     QString file(const QString& name) const { return QDir(dir.filePath("out")).filePath(name); }
 };

@@ -5,6 +5,7 @@
 #include "design/controls/ChoiceChip.h"
 #include "intelligence/AIService.h"
 #include "intelligence/FakeModelServer.h"
+#include "platform/ai/LanguageModel.h"
 #include "settings/SettingsForm.h"
 
 #include <QLabel>
@@ -137,11 +138,11 @@ TEST_F(IntelligenceSettingsTest, TheServerFieldAcceptsOnlyHttpAddresses) {
 TEST_F(IntelligenceSettingsTest, TheAIRowsEnableOnceTheModelServerAnswers) {
     FakeModelServer server;
     ASSERT_TRUE(server.started());
-    f.environment.checkIntelligence = AIService::checkAvailability;
-    f.environment.intelligenceAvailable = AIService::isAvailable;
-    // The model check reads the server from the user's defaults, so the page writes there;
-    // the field is emptied at the end, which removes the address again.
-    f.environment.defaults = &Defaults::shared();
+    // A model client of the test's own, reading the server from the defaults the page writes.
+    const std::unique_ptr<LanguageModel> client = LanguageModel::create();
+    const AIService::Model model{*client, defaults};
+    f.environment.checkIntelligence = [&model] { return model.checkAvailability(); };
+    f.environment.intelligenceAvailable = [&model] { return model.isAvailable(); };
     IntelligenceSettings page(f.environment);
     page.show();
     EXPECT_FALSE(page.titlesSwitch()->isEnabled());
@@ -154,7 +155,7 @@ TEST_F(IntelligenceSettingsTest, TheAIRowsEnableOnceTheModelServerAnswers) {
     EXPECT_EQ(announced, 1) << "one check once typing paused";
     page.serverField()->selectAll();
     QTest::keyClick(page.serverField(), Qt::Key_Delete);
-    EXPECT_FALSE(Defaults::shared().contains(IntelligencePrefs::modelServer.key()));
+    EXPECT_FALSE(defaults.contains(IntelligencePrefs::modelServer.key()));
     if (qEnvironmentVariableIsSet("DUMP")) {
         page.resize(620, 640);
         page.grab().save("/tmp/intelligence_page.png");

@@ -1,6 +1,11 @@
 // "ocr-file", "redact" and "describe-file": the files they write and the answers they give
 // through the command-line bridge.
 #include "shell/URLCommandImages.h"
+#include "core/Defaults.h"
+#include "platform/ai/LanguageModel.h"
+#include "platform/faces/FaceFinder.h"
+#include "platform/ocr/BarcodeReader.h"
+#include "platform/ocr/TextEngine.h"
 #include "shell/CLIBridge.h"
 #include "support/RecognitionFixtures.h"
 
@@ -37,6 +42,26 @@ protected:
         return path;
     }
 
+    // The commands' engines, model client and defaults, the test's own.
+    IntelligenceActions::Tools tools() { return {{*model, *defaults}, *text, *codes}; }
+    SensitiveDetector::Engines engines() { return {text.get(), faces.get()}; }
+
+    QFuture<void> recognizeFile(const QString& path, RequestToken token) {
+        return URLCommandImages::recognizeFile(bridge, path, token, *text, *codes);
+    }
+    QFuture<void> redactFile(const QString& path, const std::optional<QString>& output,
+                             RequestToken token) {
+        return URLCommandImages::redactFile(bridge, path, output, token, *defaults, engines());
+    }
+    QFuture<void> describeFile(const QString& path, RequestToken token) {
+        return URLCommandImages::describeFile(bridge, path, token, tools());
+    }
+
+    const std::unique_ptr<Defaults> defaults = Defaults::inMemory();
+    const std::unique_ptr<TextEngine> text = TextEngine::create();
+    const std::unique_ptr<BarcodeReader> codes = BarcodeReader::create();
+    const std::unique_ptr<FaceFinder> faces = FaceFinder::create();
+    const std::unique_ptr<LanguageModel> model = LanguageModel::create();
     CLIBridge bridge;
     QTemporaryDir dir;
     int serial_ = 0;
@@ -75,10 +100,7 @@ TEST_F(URLCommandImagesTest, OcrFileAnswersPayloadAndTextOrAnError) {
         {dir.filePath("missing.png"), {{"status", "error"}, {"message", "Can't read image"}}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(answerOf([&](auto token) {
-                      return URLCommandImages::recognizeFile(bridge, c.path, token);
-                  }),
-                  c.answer)
+        EXPECT_EQ(answerOf([&](auto token) { return recognizeFile(c.path, token); }), c.answer)
             << c.path.toStdString();
     }
 }
@@ -104,9 +126,8 @@ TEST_F(URLCommandImagesTest, RedactWritesBesideTheSourceOrToTheOutputInItsFormat
     drawText(image, {"Mail jane.doe@example.com today"}, QPoint(20, 40), 28);
     const QString source = write(image, "shot.png");
 
-    const QJsonObject beside = answerOf([&](auto token) {
-        return URLCommandImages::redactFile(bridge, source, std::nullopt, token);
-    });
+    const QJsonObject beside =
+        answerOf([&](auto token) { return redactFile(source, std::nullopt, token); });
     const QString besidePath = dir.filePath("shot redacted.png");
     EXPECT_EQ(beside,
               QJsonObject({{"status", "ok"}, {"path", besidePath}, {"note", "redacted 1 email"}}));
@@ -118,10 +139,9 @@ TEST_F(URLCommandImagesTest, RedactWritesBesideTheSourceOrToTheOutputInItsFormat
     // "jpeg" and "JPG" are JPEG data, "PNG" is PNG; an extension of no image format the
     // application writes is refused and nothing is written.
     const QString unknown = dir.filePath("out.img");
-    EXPECT_EQ(answerOf([&](auto token) {
-                  return URLCommandImages::redactFile(bridge, source, unknown, token);
-              }).value("status"),
-              "error");
+    EXPECT_EQ(
+        answerOf([&](auto token) { return redactFile(source, unknown, token); }).value("status"),
+        "error");
     EXPECT_FALSE(QFile::exists(unknown));
     const struct {
         const char* name;
@@ -130,9 +150,8 @@ TEST_F(URLCommandImagesTest, RedactWritesBesideTheSourceOrToTheOutputInItsFormat
         {"out.jpeg", "\xFF\xD8\xFF"}, {"out.JPG", "\xFF\xD8\xFF"}, {"out.PNG", "\x89PNG"}};
     for (const auto& o : outputs) {
         const QString output = dir.filePath(o.name);
-        const QJsonObject answer = answerOf([&](auto token) {
-            return URLCommandImages::redactFile(bridge, source, output, token);
-        });
+        const QJsonObject answer =
+            answerOf([&](auto token) { return redactFile(source, output, token); });
         EXPECT_EQ(answer.value("path").toString(), output);
         QFile file(output);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << o.name;
@@ -142,22 +161,18 @@ TEST_F(URLCommandImagesTest, RedactWritesBesideTheSourceOrToTheOutputInItsFormat
 
 TEST_F(URLCommandImagesTest, RedactReportsWhatItCouldNotDo) {
     const QString clean = write(canvas(QSize(200, 100)), "clean.png");
-    EXPECT_EQ(answerOf([&](auto token) {
-                  return URLCommandImages::redactFile(bridge, clean, std::nullopt, token);
-              }),
+    EXPECT_EQ(answerOf([&](auto token) { return redactFile(clean, std::nullopt, token); }),
               QJsonObject({{"status", "ok"},
                            {"path", dir.filePath("clean redacted.png")},
                            {"note", "nothing sensitive found"}}));
 
     EXPECT_EQ(answerOf([&](auto token) {
-                  return URLCommandImages::redactFile(bridge, dir.filePath("missing.png"),
-                                                      std::nullopt, token);
+                  return redactFile(dir.filePath("missing.png"), std::nullopt, token);
               }),
               QJsonObject({{"status", "error"}, {"message", "Can't read image"}}));
 
     const QJsonObject unwritable = answerOf([&](auto token) {
-        return URLCommandImages::redactFile(bridge, clean, dir.filePath("no/such/folder/out.png"),
-                                            token);
+        return redactFile(clean, dir.filePath("no/such/folder/out.png"), token);
     });
     EXPECT_EQ(unwritable.value("status"), "error");
     EXPECT_FALSE(unwritable.value("message").toString().isEmpty());
@@ -166,13 +181,11 @@ TEST_F(URLCommandImagesTest, RedactReportsWhatItCouldNotDo) {
 
 TEST_F(URLCommandImagesTest, DescribeFileWithoutAModelAnswersItsStatus) {
     const QString source = write(canvas(QSize(200, 100)), "page.png");
+    EXPECT_EQ(answerOf([&](auto token) { return describeFile(source, token); }),
+              QJsonObject({{"status", "error"}, {"message", "No on-device model is set up"}}));
     EXPECT_EQ(
-        answerOf([&](auto token) { return URLCommandImages::describeFile(bridge, source, token); }),
-        QJsonObject({{"status", "error"}, {"message", "No on-device model is set up"}}));
-    EXPECT_EQ(answerOf([&](auto token) {
-                  return URLCommandImages::describeFile(bridge, dir.filePath("missing.png"), token);
-              }),
-              QJsonObject({{"status", "error"}, {"message", "Can't read image"}}));
+        answerOf([&](auto token) { return describeFile(dir.filePath("missing.png"), token); }),
+        QJsonObject({{"status", "error"}, {"message", "Can't read image"}}));
 }
 
 TEST_F(URLCommandImagesTest, WorkWithoutItsRequestAnswersNothing) {
@@ -181,7 +194,7 @@ TEST_F(URLCommandImagesTest, WorkWithoutItsRequestAnswersNothing) {
     const CLIBridge::Token token = bridge.begin(older, std::nullopt);
     // A newer request replaces it before the work answers.
     bridge.begin("unit-newer-request", std::nullopt);
-    const QFuture<void> done = URLCommandImages::redactFile(bridge, source, std::nullopt, token);
+    const QFuture<void> done = redactFile(source, std::nullopt, token);
     ASSERT_TRUE(QTest::qWaitFor([&] { return done.isFinished(); }, 30000));
     EXPECT_TRUE(QFile::exists(dir.filePath("page redacted.png")));
     EXPECT_FALSE(QFile::exists(CLIBridge::resultsFolder() + "/" + older + ".json"));

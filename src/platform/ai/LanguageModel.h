@@ -51,6 +51,4 @@ public:
     // The model server client of this system. The shell makes one and hands it to what asks
     // the model, so that every part sees the same last finding.
     static std::unique_ptr<LanguageModel> create();
-    // The process's client, for callers not yet handed one.
-    static LanguageModel& shared();
 };

@@ -45,11 +45,6 @@ std::unique_ptr<LanguageModel> LanguageModel::create() {
     return std::make_unique<LocalModelServer>();
 }
 
-LanguageModel& LanguageModel::shared() {
-    static LocalModelServer server;
-    return server;
-}
-
 LocalModelServer::LocalModelServer()
     : worker_(new QObject) {
     thread_.setObjectName(QStringLiteral("Vistrel.ai"));

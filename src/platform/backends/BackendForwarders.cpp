@@ -180,35 +180,6 @@ std::unique_ptr<SoundPlayer> SoundPlayer::create() {
     return backends().createSoundPlayer();
 }
 
-// The process's services for callers that are not handed one yet, each made on first use.
-// None is ever destroyed by a static destructor: the text engine's teardown uses the
-// library's own statics, which may be gone by then (shutDown() unloads it instead), and the
-// others are small.
-TextEngine& TextEngine::shared() {
-    static TextEngine* engine = create().release();
-    return *engine;
-}
-
-const BarcodeReader& BarcodeReader::shared() {
-    static const BarcodeReader* reader = create().release();
-    return *reader;
-}
-
-FaceFinder& FaceFinder::shared() {
-    static FaceFinder* finder = create().release();
-    return *finder;
-}
-
-SpeechEngine& SpeechEngine::shared() {
-    static SpeechEngine* engine = create().release();
-    return *engine;
-}
-
-SoundPlayer& SoundPlayer::shared() {
-    static SoundPlayer* player = create().release();
-    return *player;
-}
-
 FeedFetcher::Result FeedFetcher::fetch(const QString& url, const Options& options) {
     return backends().fetchFeed(url, options);
 }

@@ -17,6 +17,4 @@ public:
 
     // The finder of this system. The shell makes one and hands it to what finds faces.
     static std::unique_ptr<FaceFinder> create();
-    // The process's finder, for callers not yet handed one.
-    static FaceFinder& shared();
 };

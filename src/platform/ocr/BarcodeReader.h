@@ -15,6 +15,4 @@ public:
 
     // The reader of this system. The shell makes one and hands it to what reads codes.
     static std::unique_ptr<BarcodeReader> create();
-    // The process's reader, for callers not yet handed one.
-    static const BarcodeReader& shared();
 };

@@ -44,7 +44,4 @@ public:
     // shell makes one and hands it to what recognises text; whoever owns it calls shutDown()
     // before the process's static objects go.
     static std::unique_ptr<TextEngine> create();
-    // The process's engine, for callers not yet handed one. It is never destroyed by a static
-    // destructor: shutDown() unloads it.
-    static TextEngine& shared();
 };

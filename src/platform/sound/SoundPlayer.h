@@ -15,6 +15,4 @@ public:
 
     // The desktop's sound service. The shell makes one and hands it to what plays sounds.
     static std::unique_ptr<SoundPlayer> create();
-    // The process's player, for callers not yet handed one.
-    static SoundPlayer& shared();
 };

@@ -51,6 +51,4 @@ public:
 
     // The recogniser of this system. The shell makes one and hands it to what transcribes.
     static std::unique_ptr<SpeechEngine> create();
-    // The process's engine, for callers not yet handed one.
-    static SpeechEngine& shared();
 };
