@@ -144,8 +144,10 @@ int main(int argc, char** argv) {
     qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
     qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
     QApplication app(argc, argv);
-    Prefs::registerDefaults();
-    Defaults::shared().setInteger("historyRetentionDays", 0);
+    // The bench's own defaults: the library keeps every item.
+    const std::unique_ptr<Defaults> defaults = Defaults::inMemory();
+    Prefs::registerDefaults(*defaults);
+    defaults->setInteger("historyRetentionDays", 0);
 
     const QString folder = home.path() + "/History";
     QElapsedTimer seeding;
@@ -155,7 +157,7 @@ int main(int argc, char** argv) {
 
     QElapsedTimer loading;
     loading.start();
-    HistoryStore store(folder);
+    HistoryStore store(folder, *defaults);
     std::printf("store loaded %lld items in %.1f ms\n",
                 static_cast<long long>(store.items().size()), loading.nsecsElapsed() / 1e6);
 

@@ -12,7 +12,7 @@
 AnnotateToolbarRedaction::AnnotateToolbarRedaction(AnnotateDocument& doc, QWidget* parent)
     : QToolButton(parent)
     , doc_(doc)
-    , kinds_(SensitiveDetector::enabledKinds())
+    , kinds_(SensitiveDetector::enabledKinds(doc.defaults()))
     , detector_(SensitiveDetector::defaultDetector()) {
     setObjectName(QStringLiteral("redactButton"));
     setToolTip(QStringLiteral("Redact emails, phone and card numbers, keys and tokens, IPs, "

@@ -10,7 +10,7 @@ QFuture<Result> redactWith(const ScreenImage& image, Defaults& defaults,
                            const BackgroundPictures& pictures) {
     // A document without a window: the redactions are its pixelate marks.
     auto* document = new AnnotateDocument(image, defaults, pictures);
-    return document->autoRedact(SensitiveDetector::enabledKinds())
+    return document->autoRedact(SensitiveDetector::enabledKinds(defaults))
         .then(document, [document, image](QFuture<QList<SensitiveDetector::Finding>> done) {
             document->deleteLater();
             const QList<SensitiveDetector::Finding> findings = done.result(); // rethrows
@@ -19,10 +19,6 @@ QFuture<Result> redactWith(const ScreenImage& image, Defaults& defaults,
             return Result{document->flattened(), SensitiveDetector::summary(findings),
                           int(findings.size())};
         });
-}
-
-QFuture<Result> redact(const ScreenImage& image) {
-    return redactWith(image, Defaults::shared(), BackgroundPictures::shared());
 }
 
 } // namespace ImageRedaction

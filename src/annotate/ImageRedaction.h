@@ -24,7 +24,5 @@ struct Result {
 // and `pictures`. GUI thread only.
 QFuture<Result> redactWith(const ScreenImage& image, Defaults& defaults,
                            const BackgroundPictures& pictures);
-// The same on the shared defaults and pictures.
-QFuture<Result> redact(const ScreenImage& image);
 
 } // namespace ImageRedaction

@@ -12,12 +12,16 @@
 #include <QScreen>
 
 QuickAccessManager::QuickAccessManager(Navigator& navigator, HistoryStore& history,
-                                       Defaults& defaults, QObject* parent)
+                                       Defaults& defaults, const BackgroundPictures& pictures,
+                                       QObject* parent)
     : QObject(parent)
     , navigator_(navigator)
     , history_(history)
-    , defaults_(defaults) {
-    services.redact = ImageRedaction::redact;
+    , defaults_(defaults)
+    , pictures_(pictures) {
+    services.redact = [this](const ScreenImage& image) {
+        return ImageRedaction::redactWith(image, defaults_, pictures_);
+    };
     services.smartRename = IntelligenceActions::smartRename;
 }
 

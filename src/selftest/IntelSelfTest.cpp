@@ -1,6 +1,8 @@
 #include "selftest/IntelSelfTest.h"
 
 #include "annotate/AnnotateDocument.h"
+#include "background/BackgroundCaches.h"
+#include "core/Defaults.h"
 #include "design/DS.h"
 #include "intelligence/AIService.h"
 #include "intelligence/ImageContext.h"
@@ -118,9 +120,12 @@ private:
     }
 
     void redact(const ScreenImage& demo) {
-        AnnotateDocument document(demo);
+        // The kinds found by default, whatever the user has chosen.
+        const std::unique_ptr<Defaults> defaults = Defaults::inMemory();
+        const BackgroundCaches caches(nullptr);
+        AnnotateDocument document(demo, *defaults, caches.pictures);
         const QFuture<QList<Finding>> redaction =
-            document.autoRedact(SensitiveDetector::enabledKinds());
+            document.autoRedact(SensitiveDetector::enabledKinds(*defaults));
         // The model's state is checked meanwhile; the "AI:" line needs a fresh one.
         const QFuture<bool> availability = AIService::checkAvailability();
         waitFor(redaction);

@@ -10,19 +10,26 @@
 #include "studio/StudioWindowController.h"
 
 AppNavigator::AppNavigator(CaptureCoordinator& capture, LibraryIndexer& indexer,
-                           HistoryStore& history)
+                           HistoryStore& history, Defaults& defaults,
+                           const BackgroundPictures& pictures,
+                           const StudioWindowController::Services& studio,
+                           const VideoEditorWindowController::Services& videoEditor)
     : capture_(capture)
     , indexer_(indexer)
-    , history_(history) {}
+    , history_(history)
+    , defaults_(defaults)
+    , pictures_(pictures)
+    , studio_(studio)
+    , videoEditor_(videoEditor) {}
 
 void AppNavigator::openEditor(const ScreenImage& image, std::optional<QUuid> historyID,
                               EditorClosed onClose, QObject* onCloseOwner) {
-    AnnotateWindowController::open(*this, history_, image, historyID, std::move(onClose),
-                                   onCloseOwner);
+    AnnotateWindowController::open(*this, history_, defaults_, pictures_, image, historyID,
+                                   std::move(onClose), onCloseOwner);
 }
 
 void AppNavigator::pin(const ScreenImage& image, const std::optional<QRectF>& near) {
-    PinController::pin(*this, image, near);
+    PinController::pin(*this, defaults_, image, near);
 }
 
 void AppNavigator::recognizeAndCopy(const ScreenImage& image, std::optional<QUuid> historyID) {
@@ -36,11 +43,11 @@ void AppNavigator::openLibrary() {
 }
 
 void AppNavigator::openStudio(const QString& source) {
-    StudioWindowController::open(source);
+    StudioWindowController::open(studio_, source);
 }
 
 void AppNavigator::openVideoEditor(const QString& source, bool gif) {
-    VideoEditorWindowController::open(source, gif);
+    VideoEditorWindowController::open(videoEditor_, source, gif);
 }
 
 void AppNavigator::openSettings() {

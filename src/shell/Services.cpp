@@ -1,6 +1,7 @@
 #include "shell/Services.h"
 
 #include "annotate/ImageRedaction.h"
+#include "background/BackgroundCaches.h"
 #include "capture/CaptureCoordinator.h"
 #include "capture/CaptureEnvironment.h"
 #include "capture/CaptureService.h"
@@ -20,8 +21,10 @@
 #include "intelligence/IntelligenceActions.h"
 #include "ocr/TextRecognizer.h"
 #include "platform/ai/LanguageModel.h"
+#include "platform/capture/ScreenSource.h"
 #include "platform/display/DisplayConnection.h"
 #include "platform/faces/FaceFinder.h"
+#include "platform/media/MediaProbeCache.h"
 #include "platform/ocr/BarcodeReader.h"
 #include "platform/ocr/TextEngine.h"
 #include "platform/sound/SoundPlayer.h"
@@ -32,6 +35,8 @@
 #include "scrolling/ScrollCaptureController.h"
 #include "shell/AppNavigator.h"
 #include "shell/LibraryIndexerSources.h"
+#include "studio/DialogFileChooser.h"
+#include "studio/OnDeviceMediaEngine.h"
 #include "studio/StudioWindowController.h"
 #include "tools/MeasureTool.h"
 
@@ -63,28 +68,20 @@ Services::Services(Defaults& defaults, HistoryStore& history, const QString& cli
     // The environment's destinations reach the navigator and the cards only once a capture
     // is delivered, after all three exist.
     , capture_(std::make_unique<CaptureCoordinator>(captureEnvironment()))
-    , navigator_(std::make_unique<AppNavigator>(*capture_, *indexer_, history))
-    , cards_(std::make_unique<QuickAccessManager>(*navigator_, history, defaults))
+    // The Studio's and the video editor's services are members made after the navigator;
+    // it keeps references to them and opens no window before the constructor has run.
+    , navigator_(std::make_unique<AppNavigator>(*capture_, *indexer_, history, defaults, pictures(),
+                                                studio_, videoEditor_))
+    , cards_(std::make_unique<QuickAccessManager>(*navigator_, history, defaults, pictures()))
     , history_(history)
     , iconsHider_(std::make_unique<DesktopIconsHider>(DesktopIconsHider::Environment::system()))
     , scrollCapture_(
           std::make_unique<ScrollCaptureController>(scrollCaptureEnvironment(*capture_, bridge_)))
     , recording_(std::make_unique<RecordingController>(recordingEnvironment()))
     , interval_(std::make_unique<IntervalCapture>(intervalEnvironment()))
-    , measure_(std::make_unique<MeasureTool>(MeasureTool::Environment::system())) {
-    // The Studio copies videos into the library through the recording session.
-    StudioWindowController::services().importForStudio = [this](const QString& path) {
-        return recording_->importForStudio(path);
-    };
-    VideoEditorWindowController::Services& videoEditor = VideoEditorWindowController::services();
-    videoEditor.libraryFolder = [this] { return history_.directory(); };
-    videoEditor.settings = &defaults_;
-}
+    , measure_(std::make_unique<MeasureTool>(MeasureTool::Environment::system())) {}
 
-Services::~Services() {
-    StudioWindowController::services().importForStudio = nullptr;
-    VideoEditorWindowController::services().settings = nullptr;
-}
+Services::~Services() = default;
 
 Navigator& Services::navigator() {
     return *navigator_;
@@ -96,6 +93,42 @@ HotKeyCenter& Services::hotKeys() {
 
 ShortcutStore& Services::shortcuts() {
     return ShortcutStore::shared();
+}
+
+const BackgroundPictures& Services::pictures() {
+    static const BackgroundCaches* caches = new BackgroundCaches(ScreenSource::shared());
+    return caches->pictures;
+}
+
+StudioWindowController::Services Services::studioServices() {
+    StudioWindowController::Services studio;
+    // The media work and the file panels outlive every window (actions may still run on pool
+    // threads while the application quits).
+    studio.media = []() -> StudioMediaEngine& {
+        static const std::unique_ptr<SpeechEngine> speech = SpeechEngine::create();
+        static OnDeviceMediaEngine engine(*speech);
+        return engine;
+    };
+    studio.chooser = []() -> StudioFileChooser& {
+        static DialogFileChooser chooser;
+        return chooser;
+    };
+    // The Studio copies videos into the library through the recording session.
+    studio.importForStudio = [this](const QString& path) {
+        return recording_->importForStudio(path);
+    };
+    studio.libraryFolder = [this] { return history_.directory(); };
+    studio.probes = []() -> std::shared_ptr<MediaProbeSource> {
+        return std::make_shared<MediaProbeCache>();
+    };
+    studio.defaults = [this]() -> Defaults& { return defaults_; };
+    studio.pictures = [this] { return pictures(); };
+    return studio;
+}
+
+VideoEditorWindowController::Services Services::videoEditorServices() {
+    return VideoEditorWindowController::Services::system([this] { return history_.directory(); },
+                                                         defaults_);
 }
 
 CaptureEnvironment Services::captureEnvironment() {
@@ -136,8 +169,8 @@ CaptureEnvironment Services::captureEnvironment() {
         ImageExport::copyToPasteboard(image, png);
     };
     env.copyText = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };
-    env.save = [](const ScreenImage& image, const QString& prefix, const EncodedPng& png) {
-        return ImageExport::saveToDefaultLocationAsync(image, prefix, png);
+    env.save = [this](const ScreenImage& image, const QString& prefix, const EncodedPng& png) {
+        return ImageExport::saveToDefaultLocationAsync(image, prefix, png, defaults_);
     };
     env.openEditor = [this](const ScreenImage& image, const QUuid& historyID) {
         navigator_->openEditor(image, historyID);
@@ -147,7 +180,7 @@ CaptureEnvironment Services::captureEnvironment() {
         cards_->present(QuickAccessEntry{image, historyID, savedPath, std::nullopt});
     };
     env.redact = [this](const ScreenImage& image) {
-        return ImageRedaction::redactWith(image, defaults_, BackgroundPictures::shared())
+        return ImageRedaction::redactWith(image, defaults_, pictures())
             .then([](const ImageRedaction::Result& result) {
                 return CaptureEnvironment::Redaction{result.image, result.summary};
             });
@@ -172,6 +205,7 @@ CaptureEnvironment Services::captureEnvironment() {
         scrollCapture_->start(area, screen, token);
     };
     env.settings = &defaults_;
+    env.pictures = &pictures();
     return env;
 }
 

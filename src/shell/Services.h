@@ -1,7 +1,10 @@
 #pragma once
 
+#include "background/BackgroundPictures.h"
 #include "recording/RecordingController.h"
+#include "recording/VideoEditorWindowController.h"
 #include "shell/CLIBridge.h"
+#include "studio/StudioWindowController.h"
 #include "tools/IntervalCapture.h"
 #include "updates/Updater.h"
 
@@ -90,6 +93,15 @@ public:
     // layout: the process-wide pair, which the library view reads too.
     HotKeyCenter& hotKeys();
     ShortcutStore& shortcuts();
+    // The caches background fills draw from (the editor, the Studio, window captures,
+    // redactions). Made on first use for the process and never destroyed, as exports on
+    // pool threads may still draw from them while the application quits.
+    const BackgroundPictures& pictures();
+    // What the Studio and the video editor windows are opened over: the library, these
+    // defaults and pictures, the recording session's import. Tests may change parts of them
+    // before a window opens.
+    StudioWindowController::Services& studio() { return studio_; }
+    VideoEditorWindowController::Services& videoEditor() { return videoEditor_; }
 
 private:
     // The capture flows' reach into the rest of the application.
@@ -111,4 +123,9 @@ private:
     std::unique_ptr<MeasureTool> measure_;
     std::unique_ptr<Updater> updater_ =
         std::make_unique<Updater>(defaults_, UpdateConfiguration::fromBuild());
+    // Built before the navigator can open a window (see the constructor).
+    StudioWindowController::Services studio_ = studioServices();
+    VideoEditorWindowController::Services videoEditor_ = videoEditorServices();
+    StudioWindowController::Services studioServices();
+    VideoEditorWindowController::Services videoEditorServices();
 };

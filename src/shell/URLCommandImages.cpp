@@ -71,12 +71,13 @@ QJsonObject writeRedacted(const ScreenImage& image, const QString& output, const
     return {{"status", "ok"}, {"path", output}, {"note", note}};
 }
 
-QFuture<QJsonObject> redacted(const ScreenImage& image, const QString& output) {
+QFuture<QJsonObject> redacted(const ScreenImage& image, const QString& output, Defaults& defaults,
+                              const BackgroundPictures& pictures) {
     // A document without a window adds the redactions; it is deleted on the GUI thread
     // whichever thread lets go of it last.
-    std::shared_ptr<AnnotateDocument> document(new AnnotateDocument(image),
+    std::shared_ptr<AnnotateDocument> document(new AnnotateDocument(image, defaults, pictures),
                                                [](AnnotateDocument* d) { d->deleteLater(); });
-    return document->autoRedact(SensitiveDetector::enabledKinds())
+    return document->autoRedact(SensitiveDetector::enabledKinds(defaults))
         .then(qApp,
               [document, image, output](const QList<SensitiveDetector::Finding>& findings) {
                   const ScreenImage result = findings.isEmpty() ? image : document->flattened();
@@ -123,15 +124,18 @@ QFuture<void> recognizeFile(Replies& replies, const QString& path, RequestToken 
 }
 
 QFuture<void> redactFile(Replies& replies, const QString& path,
-                         const std::optional<QString>& output, RequestToken token) {
+                         const std::optional<QString>& output, RequestToken token,
+                         Defaults& defaults, const BackgroundPictures& pictures) {
     const QString target = redactedPath(path, output);
     // A destination the output rule refuses is answered before the file is even read.
     if (const URLOutput::Checked checked = URLOutput::check(target); !checked.format)
         return answer(replies, ready(errorAnswer(checked.problem)), token);
-    return answer(
-        replies,
-        withImage(path, [target](const ScreenImage& image) { return redacted(image, target); }),
-        token);
+    return answer(replies,
+                  withImage(path,
+                            [target, &defaults, pictures](const ScreenImage& image) {
+                                return redacted(image, target, defaults, pictures);
+                            }),
+                  token);
 }
 
 QFuture<void> describeFile(Replies& replies, const QString& path, RequestToken token) {

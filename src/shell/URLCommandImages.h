@@ -1,5 +1,6 @@
 #pragma once
 
+#include "background/BackgroundPictures.h"
 #include "core/Replies.h"
 #include "intelligence/SensitiveDetector.h"
 #include "ocr/RecognitionResult.h"
@@ -8,6 +9,8 @@
 #include <QList>
 #include <QString>
 #include <optional>
+
+class Defaults;
 
 // The URL commands that work on one image file and answer through the command-line bridge:
 // "ocr-file", "redact" and "describe-file". Called on the GUI thread; they return at once.
@@ -18,9 +21,11 @@ namespace URLCommandImages {
 
 // {"status": "ok", "text": …}: the first barcode payload, a line feed, then the text.
 QFuture<void> recognizeFile(Replies& replies, const QString& path, RequestToken token);
-// Writes a copy with every sensitive finding covered and answers its path with a note.
+// Writes a copy with every sensitive finding covered (the kinds `defaults` enable) and
+// answers its path with a note; the redacting document draws with `pictures`.
 QFuture<void> redactFile(Replies& replies, const QString& path,
-                         const std::optional<QString>& output, RequestToken token);
+                         const std::optional<QString>& output, RequestToken token,
+                         Defaults& defaults, const BackgroundPictures& pictures);
 // Alt text from the on-device model, or the model's status text while it is unavailable.
 QFuture<void> describeFile(Replies& replies, const QString& path, RequestToken token);
 

@@ -43,9 +43,9 @@ TEST_F(ToolbarRedactionTest, RedactsOneEmailAddressAsOneUndoStep) {
 }
 
 TEST_F(ToolbarRedactionTest, KindsAreTheEditorsOwnUntilMadeTheDefault) {
-    // The starting kinds are still read from the shared defaults (SensitiveDetector's
-    // enabledKinds); "Use as Default" writes the editor's own.
-    Defaults::shared().setStringList("redactKinds", {"email", "phone"});
+    // The starting kinds are read from the editor's defaults; a tick changes only the
+    // editor's kinds, "Use as Default" writes them into its defaults.
+    defaults().setStringList("redactKinds", {"email", "phone"});
     AnnotateWindowController* c = AnnotateWindowController::open(
         navigator, defaults(), pictures(), ScreenImage{whiteImage(80, 60), 1});
     AnnotateToolbarRedaction* redact = c->window().toolbar().redaction();
@@ -61,9 +61,8 @@ TEST_F(ToolbarRedactionTest, KindsAreTheEditorsOwnUntilMadeTheDefault) {
 
     redact->menu()->actions()[2]->trigger(); // Card numbers on
     EXPECT_TRUE(redact->kinds().contains(Kind::card));
-    EXPECT_EQ(Defaults::shared().stringList("redactKinds"), QStringList({"email", "phone"}))
+    EXPECT_EQ(defaults().stringList("redactKinds"), QStringList({"email", "phone"}))
         << "a tick in one editor changes no setting";
-    EXPECT_FALSE(defaults().contains("redactKinds")) << "a tick in one editor changes no setting";
 
     redact->useAsDefault();
     EXPECT_EQ(defaults().stringList("redactKinds"), QStringList({"email", "phone", "card"}));

@@ -3,6 +3,7 @@
 #include "shell/URLCommandImages.h"
 #include "shell/CLIBridge.h"
 #include "support/RecognitionFixtures.h"
+#include "support/TestDocumentServices.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,6 +39,8 @@ protected:
     }
 
     CLIBridge bridge;
+    // The defaults (the kinds to redact) and caches the redacting document is handed.
+    TestDocumentServices own;
     QTemporaryDir dir;
     int serial_ = 0;
 };
@@ -105,7 +108,8 @@ TEST_F(URLCommandImagesTest, RedactWritesBesideTheSourceOrToTheOutputInItsFormat
     const QString source = write(image, "shot.png");
 
     const QJsonObject beside = answerOf([&](auto token) {
-        return URLCommandImages::redactFile(bridge, source, std::nullopt, token);
+        return URLCommandImages::redactFile(bridge, source, std::nullopt, token, *own.defaults,
+                                            own.pictures);
     });
     const QString besidePath = dir.filePath("shot redacted.png");
     EXPECT_EQ(beside,
@@ -119,7 +123,8 @@ TEST_F(URLCommandImagesTest, RedactWritesBesideTheSourceOrToTheOutputInItsFormat
     // application writes is refused and nothing is written.
     const QString unknown = dir.filePath("out.img");
     EXPECT_EQ(answerOf([&](auto token) {
-                  return URLCommandImages::redactFile(bridge, source, unknown, token);
+                  return URLCommandImages::redactFile(bridge, source, unknown, token, *own.defaults,
+                                                      own.pictures);
               }).value("status"),
               "error");
     EXPECT_FALSE(QFile::exists(unknown));
@@ -131,7 +136,8 @@ TEST_F(URLCommandImagesTest, RedactWritesBesideTheSourceOrToTheOutputInItsFormat
     for (const auto& o : outputs) {
         const QString output = dir.filePath(o.name);
         const QJsonObject answer = answerOf([&](auto token) {
-            return URLCommandImages::redactFile(bridge, source, output, token);
+            return URLCommandImages::redactFile(bridge, source, output, token, *own.defaults,
+                                                own.pictures);
         });
         EXPECT_EQ(answer.value("path").toString(), output);
         QFile file(output);
@@ -143,7 +149,8 @@ TEST_F(URLCommandImagesTest, RedactWritesBesideTheSourceOrToTheOutputInItsFormat
 TEST_F(URLCommandImagesTest, RedactReportsWhatItCouldNotDo) {
     const QString clean = write(canvas(QSize(200, 100)), "clean.png");
     EXPECT_EQ(answerOf([&](auto token) {
-                  return URLCommandImages::redactFile(bridge, clean, std::nullopt, token);
+                  return URLCommandImages::redactFile(bridge, clean, std::nullopt, token,
+                                                      *own.defaults, own.pictures);
               }),
               QJsonObject({{"status", "ok"},
                            {"path", dir.filePath("clean redacted.png")},
@@ -151,13 +158,14 @@ TEST_F(URLCommandImagesTest, RedactReportsWhatItCouldNotDo) {
 
     EXPECT_EQ(answerOf([&](auto token) {
                   return URLCommandImages::redactFile(bridge, dir.filePath("missing.png"),
-                                                      std::nullopt, token);
+                                                      std::nullopt, token, *own.defaults,
+                                                      own.pictures);
               }),
               QJsonObject({{"status", "error"}, {"message", "Can't read image"}}));
 
     const QJsonObject unwritable = answerOf([&](auto token) {
         return URLCommandImages::redactFile(bridge, clean, dir.filePath("no/such/folder/out.png"),
-                                            token);
+                                            token, *own.defaults, own.pictures);
     });
     EXPECT_EQ(unwritable.value("status"), "error");
     EXPECT_FALSE(unwritable.value("message").toString().isEmpty());
@@ -181,7 +189,8 @@ TEST_F(URLCommandImagesTest, WorkWithoutItsRequestAnswersNothing) {
     const CLIBridge::Token token = bridge.begin(older, std::nullopt);
     // A newer request replaces it before the work answers.
     bridge.begin("unit-newer-request", std::nullopt);
-    const QFuture<void> done = URLCommandImages::redactFile(bridge, source, std::nullopt, token);
+    const QFuture<void> done = URLCommandImages::redactFile(bridge, source, std::nullopt, token,
+                                                            *own.defaults, own.pictures);
     ASSERT_TRUE(QTest::qWaitFor([&] { return done.isFinished(); }, 30000));
     EXPECT_TRUE(QFile::exists(dir.filePath("page redacted.png")));
     EXPECT_FALSE(QFile::exists(CLIBridge::resultsFolder() + "/" + older + ".json"));
