@@ -2,6 +2,7 @@
 
 #include "annotate/AnnotateDocument.h"
 #include "background/BackgroundCaches.h"
+#include "core/AppPaths.h"
 #include "core/Defaults.h"
 #include "design/DS.h"
 #include "intelligence/AIService.h"
@@ -120,8 +121,8 @@ private:
     }
 
     void redact(const ScreenImage& demo) {
-        // The kinds found by default, whatever the user has chosen.
-        const std::unique_ptr<Defaults> defaults = Defaults::inMemory();
+        // The kinds the user's settings enable ("redactKinds"), as the application reads them.
+        const auto defaults = std::make_unique<Defaults>(AppPaths::settingsFile());
         const BackgroundCaches caches(nullptr);
         AnnotateDocument document(demo, *defaults, caches.pictures);
         const QFuture<QList<Finding>> redaction =

@@ -4,6 +4,7 @@
 #include "annotate/AnnotateError.h"
 #include "background/BackgroundCaches.h"
 #include "background/BackgroundRenderer.h"
+#include "core/AppPaths.h"
 #include "core/Defaults.h"
 #include "selftest/CommandLineMode.h"
 #include "selftest/RenderTestImages.h"
@@ -67,9 +68,8 @@ BackgroundStyle balancedStyle() {
 bool run(const QString& output) {
     bool passed = true;
     const QString base = siblingBase(output);
-    // The built-in styles on caches of its own: the sheets look the same whatever the user
-    // has set.
-    const std::unique_ptr<Defaults> defaults = Defaults::inMemory();
+    // The user's settings, as the application reads them, and caches of the check's own.
+    const auto defaults = std::make_unique<Defaults>(AppPaths::settingsFile());
     const BackgroundCaches caches(nullptr);
 
     const ScreenImage picture = RenderTestImages::synthetic(900, 560, 2);

@@ -4,6 +4,7 @@
 #include "selftest/StudioCheckRun.h"
 
 #include "background/BackgroundCaches.h"
+#include "core/AppPaths.h"
 #include "core/Defaults.h"
 #include "platform/speech/SpeechEngine.h"
 #include "selftest/CommandLineMode.h"
@@ -61,7 +62,7 @@ QString editedClips(const QString& folder) {
     recording.sourceSize = QSizeF(960, 540);
     recording.fps = 30;
     recording.hasCamera = QFile::exists(QDir(folder).filePath(QStringLiteral("none.camera.mp4")));
-    const std::unique_ptr<Defaults> defaults = Defaults::inMemory();
+    const auto defaults = std::make_unique<Defaults>(AppPaths::settingsFile());
     const BackgroundCaches caches(nullptr);
     StudioModel model(recording, StudioSettings(), media, chooser, *defaults, caches.pictures);
     // The model saves its project when it changes and when it goes; this one only computes.
