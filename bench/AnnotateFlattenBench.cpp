@@ -2,6 +2,7 @@
 // against the floor of any flattening: drawing the bare base into a new bitmap.
 #include "BenchFixtures.h"
 #include "annotate/AnnotateDocument.h"
+#include "support/TestDocumentServices.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
@@ -11,12 +12,18 @@
 
 namespace {
 
+// The defaults and background caches the bench's documents are handed.
+TestDocumentServices& own() {
+    static TestDocumentServices services;
+    return services;
+}
+
 // A fresh document each time: the blurred and pixelated copies are made anew.
 void BM_FlattenFirst(benchmark::State& state) {
     const ScreenImage image = BenchFixtures::retinaCapture();
     const QList<Annotation> list = BenchFixtures::fiftyMarks();
     for (auto _ : state) {
-        AnnotateDocument doc(image);
+        AnnotateDocument doc(image, *own().defaults, own().pictures);
         doc.setAnnotations(list);
         benchmark::DoNotOptimize(doc.flattened());
     }
@@ -24,7 +31,7 @@ void BM_FlattenFirst(benchmark::State& state) {
 
 // The same document again: the effect images are cached.
 void BM_FlattenAgain(benchmark::State& state) {
-    AnnotateDocument doc(BenchFixtures::retinaCapture());
+    AnnotateDocument doc(BenchFixtures::retinaCapture(), *own().defaults, own().pictures);
     doc.setAnnotations(BenchFixtures::fiftyMarks());
     doc.flattened();
     for (auto _ : state)
@@ -60,12 +67,12 @@ int main(int argc, char** argv) {
     const QList<Annotation> list = BenchFixtures::fiftyMarks();
     const double first = BenchFixtures::millisecondsOf(
         [&] {
-            AnnotateDocument doc(image);
+            AnnotateDocument doc(image, *own().defaults, own().pictures);
             doc.setAnnotations(list);
             doc.flattened();
         },
         3);
-    AnnotateDocument warm(image);
+    AnnotateDocument warm(image, *own().defaults, own().pictures);
     warm.setAnnotations(list);
     warm.flattened();
     const double again = BenchFixtures::millisecondsOf([&] { warm.flattened(); }, 5);

@@ -16,8 +16,7 @@ namespace {
 
 // Caches of the bench's own; the styles here draw gradients only.
 const BackgroundPictures& pictures() {
-    static const TestDocumentServices own;
-    return own.pictures;
+    return testPictures();
 }
 
 BackgroundStyle style(double shadow) {

@@ -5,6 +5,7 @@
 #include "BenchFixtures.h"
 #include "annotate/AnnotateCanvasView.h"
 #include "annotate/AnnotateDocument.h"
+#include "support/TestDocumentServices.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
@@ -46,7 +47,8 @@ private:
 };
 
 struct Scene {
-    AnnotateDocument doc{BenchFixtures::retinaCapture()};
+    TestDocumentServices own; // the document's defaults and background caches
+    AnnotateDocument doc{BenchFixtures::retinaCapture(), *own.defaults, own.pictures};
     std::unique_ptr<AnnotateCanvasView> canvas;
     std::unique_ptr<PaintTimer> timer;
     QPoint grip;

@@ -14,6 +14,7 @@
 #include "studio/StudioModel.h"
 #include "studio/StudioTimeline.h"
 #include "studio/ZoomSegment.h"
+#include "support/TestDocumentServices.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
@@ -50,6 +51,7 @@ StudioSettings project() {
 }
 
 struct Fixture {
+    TestDocumentServices own;
     NoMedia media;
     NoChooser chooser;
     std::unique_ptr<StudioModel> model;
@@ -63,7 +65,8 @@ struct Fixture {
         recording.source = QStringLiteral("/nonexistent/bench.mp4");
         recording.duration = kHour;
         recording.sourceSize = QSizeF(1920, 1080);
-        model = std::make_unique<StudioModel>(recording, project(), media, chooser);
+        model = std::make_unique<StudioModel>(recording, project(), media, chooser, *own.defaults,
+                                              own.pictures);
         model->setSavesProject(false);
         timeline = std::make_unique<StudioTimeline>(*model);
         timeline->resize(kTimelineSize);

@@ -17,9 +17,9 @@
 #include "library/LibraryModel.h"
 #include "library/LibraryThumbnailCache.h"
 #include "library/LibraryView.h"
+#include "platform/faces/FaceFinder.h"
 #include "platform/hotkeys/HotKeyGrabber.h"
 #include "platform/hotkeys/KeyboardLayout.h"
-#include "platform/faces/FaceFinder.h"
 #include "platform/ocr/TextEngine.h"
 
 #include <QApplication>
@@ -170,6 +170,7 @@ int main(int argc, char** argv) {
     qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
     qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
     QApplication app(argc, argv);
+    // The bench's own defaults: the library keeps every item.
     const std::unique_ptr<Defaults> defaults = Defaults::inMemory();
     Prefs::registerDefaults(*defaults);
     defaults->setInteger("historyRetentionDays", 0);

@@ -19,6 +19,7 @@
 #include "studio/StudioPlayer.h"
 #include "studio/StudioRenderer.h"
 #include "studio/TranscriptEditor.h"
+#include "support/TestDocumentServices.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -101,8 +102,9 @@ int main(int argc, char** argv) {
 
     // --- Copy Frame against ffmpeg on the exported movie.
     const StudioSettings settings = project();
+    const TestDocumentServices own;
     StudioModel model({movie, kSeconds, QSizeF(1920, 1080), 30, nullptr, false}, settings, media,
-                      chooser);
+                      chooser, *own.defaults, own.pictures);
     MediaProbeCache probes;
     auto built = std::make_shared<const StudioComposer::Result>(
         StudioComposer::build(movie, settings, kSeconds, {}, std::nullopt, probes));

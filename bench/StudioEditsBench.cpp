@@ -6,6 +6,7 @@
 // Run by hand: build/bench/StudioEditsBench
 #include "StudioBenchServices.h"
 #include "studio/StudioModel.h"
+#include "support/TestDocumentServices.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -161,8 +162,9 @@ int main(int argc, char** argv) {
         if (!voice)
             return;
         ours = voice->silences(1.2);
+        const TestDocumentServices own;
         StudioModel model({recording, double(kMinutes * 60), QSizeF(1920, 1080), 30, {}, false},
-                          StudioSettings(), media, chooser);
+                          StudioSettings(), media, chooser, *own.defaults, own.pictures);
         model.setVoice(std::move(voice));
         model.removePauses();
         cuts = int(model.settings().clipEdits().size());

@@ -13,6 +13,7 @@
 #include "studio/StudioExport.h"
 #include "studio/StudioRenderer.h"
 #include "studio/StudioSettings.h"
+#include "support/TestDocumentServices.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -97,7 +98,7 @@ StudioSettings project(const CursorTrack& track) {
 std::shared_ptr<const StudioRenderer> rendererFor(const CursorTrack& track) {
     return std::make_shared<const StudioRenderer>(project(track), QSizeF(kSize), kSeconds, kFps,
                                                   std::make_shared<const CursorTrack>(track), false,
-                                                  std::nullopt);
+                                                  std::nullopt, nullptr, testPictures());
 }
 
 void writeSource(const QString& path) {

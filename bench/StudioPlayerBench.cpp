@@ -13,6 +13,7 @@
 #include "studio/StudioPlayerView.h"
 #include "studio/StudioRenderer.h"
 #include "studio/StudioRendererCache.h"
+#include "support/TestDocumentServices.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -98,9 +99,10 @@ int main(int argc, char** argv) {
     MediaProbeCache probes;
     auto composition = std::make_shared<const StudioComposer::Result>(
         StudioComposer::build(movie, settings, 14, {}, std::nullopt, probes));
-    auto renderer = StudioRenderer::make(settings, QSizeF(1920, 1080), 14, 30, nullptr, false,
-                                         std::nullopt, std::make_shared<StudioRendererCache>())
-                        .result();
+    auto renderer =
+        StudioRenderer::make(settings, QSizeF(1920, 1080), 14, 30, nullptr, false, std::nullopt,
+                             std::make_shared<StudioRendererCache>(), testPictures())
+            .result();
     auto plan =
         std::make_shared<const StudioFramePlan>(StudioExport::composition(composition, renderer));
 

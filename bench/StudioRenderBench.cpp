@@ -10,6 +10,7 @@
 // PNG to look at).
 #include "studio/StudioRenderer.h"
 #include "studio/StudioRendererCache.h"
+#include "support/TestDocumentServices.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -254,7 +255,8 @@ int main(int argc, char** argv) {
             StudioSettings s;
             s.setResolution(height);
             c.change(s);
-            const StudioRenderer r(s, size, 10, 30, track, c.camera, std::nullopt, cache.get());
+            const StudioRenderer r(s, size, 10, 30, track, c.camera, std::nullopt, cache.get(),
+                                   testPictures());
             video = r.videoRect();
             r.render(source, c.camera ? cameraFrame : QImage(), {}, c.time); // warm up
             // The median frame: a busy machine slows some frames a lot, never speeds any.
@@ -300,7 +302,8 @@ int main(int argc, char** argv) {
             s.setSegments({zoom(2, 8, false)});
             s.setCursorSize(2.2);
             const double ours = seconds([&] {
-                const StudioRenderer r(s, size, 10, 30, track, false, std::nullopt, cache.get());
+                const StudioRenderer r(s, size, 10, 30, track, false, std::nullopt, cache.get(),
+                                       testPictures());
                 r.render(source, {}, {}, 4.2);
             });
             graph.makeMovie();

@@ -6,6 +6,7 @@
 // Run by hand: build/bench/StudioSetupBench
 #include "studio/StudioRenderer.h"
 #include "studio/StudioRendererCache.h"
+#include "support/TestDocumentServices.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -89,13 +90,15 @@ int main(int argc, char** argv) {
         auto cache = std::make_shared<StudioRendererCache>();
         std::unique_ptr<StudioRenderer> cold;
         const double coldTime = seconds([&] {
-            cold = std::make_unique<StudioRenderer>(project(resolution, 1.6), source, 3600, 60,
-                                                    track, false, std::nullopt, cache.get());
+            cold =
+                std::make_unique<StudioRenderer>(project(resolution, 1.6), source, 3600, 60, track,
+                                                 false, std::nullopt, cache.get(), testPictures());
         });
         std::unique_ptr<StudioRenderer> warm;
         const double warmTime = seconds([&] {
-            warm = std::make_unique<StudioRenderer>(project(resolution, 2.0), source, 3600, 60,
-                                                    track, false, std::nullopt, cache.get());
+            warm =
+                std::make_unique<StudioRenderer>(project(resolution, 2.0), source, 3600, 60, track,
+                                                 false, std::nullopt, cache.get(), testPictures());
         });
         const double theirs = ffmpegCanvas(cold->canvas(), *cold);
         std::printf("%lldp: canvas %dx%d, %zu path samples; cold %.1f ms, warm %.1f ms; ffmpeg "

@@ -14,6 +14,7 @@
 #include "studio/StudioModel.h"
 #include "studio/StudioTimeline.h"
 #include "studio/ZoomSegment.h"
+#include "support/TestDocumentServices.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
@@ -148,6 +149,7 @@ void fillScene(QGraphicsScene& scene, const StudioTimeline& timeline, const Stud
 }
 
 struct Fixture {
+    TestDocumentServices own;
     NoMedia media;
     NoChooser chooser;
     std::unique_ptr<StudioModel> model;
@@ -162,7 +164,8 @@ struct Fixture {
         recording.sourceSize = QSizeF(1920, 1080);
         recording.track = clicks();
         recording.hasCamera = true;
-        model = std::make_unique<StudioModel>(recording, project(n), media, chooser);
+        model = std::make_unique<StudioModel>(recording, project(n), media, chooser, *own.defaults,
+                                              own.pictures);
         model->setCurrentTime(kHour / 3);
         timeline = std::make_unique<StudioTimeline>(*model);
         timeline->resize(kSize);

@@ -63,9 +63,6 @@ AnnotateDocument::AnnotateDocument(const ScreenImage& image, Defaults& defaults,
         setLineWidth(*storedWidth);
 }
 
-AnnotateDocument::AnnotateDocument(const ScreenImage& image, QObject* parent)
-    : AnnotateDocument(image, Defaults::shared(), BackgroundPictures::shared(), parent) {}
-
 std::unique_ptr<AnnotateDocument>
 AnnotateDocument::fromProject(const ProjectFile::Contents& contents, Defaults& defaults,
                               const BackgroundPictures& pictures, QObject* parent) {

@@ -49,8 +49,6 @@ public:
 
     AnnotateDocument(const ScreenImage& image, Defaults& defaults,
                      const BackgroundPictures& pictures, QObject* parent = nullptr);
-    // The same on the shared defaults and pictures.
-    explicit AnnotateDocument(const ScreenImage& image, QObject* parent = nullptr);
     // A document opened from a project file: its marks and background, with no undo step
     // and no changes.
     static std::unique_ptr<AnnotateDocument> fromProject(const ProjectFile::Contents& contents,

@@ -140,22 +140,6 @@ AnnotateWindowController::open(Navigator& navigator, HistoryStore& library, Defa
         navigator, std::move(doc), image, &library, historyID, std::move(onClose), onCloseOwner)));
 }
 
-AnnotateWindowController*
-AnnotateWindowController::open(Navigator& navigator, HistoryStore& library,
-                               const ScreenImage& image, std::optional<QUuid> historyID,
-                               CloseCallback onClose, QObject* onCloseOwner) {
-    return open(navigator, library, Defaults::shared(), BackgroundPictures::shared(), image,
-                historyID, std::move(onClose), onCloseOwner);
-}
-
-AnnotateWindowController* AnnotateWindowController::open(Navigator& navigator,
-                                                         const ScreenImage& image,
-                                                         CloseCallback onClose,
-                                                         QObject* onCloseOwner) {
-    return open(navigator, Defaults::shared(), BackgroundPictures::shared(), image,
-                std::move(onClose), onCloseOwner);
-}
-
 AnnotateWindowController* AnnotateWindowController::open(Navigator& navigator, Defaults& defaults,
                                                          const BackgroundPictures& pictures,
                                                          const ScreenImage& image,
@@ -187,11 +171,6 @@ AnnotateWindowController::show(std::unique_ptr<AnnotateWindowController> control
                          {"styleY", centre.y()}});
     }
     return c;
-}
-
-QFuture<AnnotateWindowController*> AnnotateWindowController::open(Navigator& navigator,
-                                                                  const QString& path) {
-    return open(navigator, Defaults::shared(), BackgroundPictures::shared(), path);
 }
 
 QFuture<AnnotateWindowController*>
@@ -244,10 +223,6 @@ AnnotateWindowController::open(Navigator& navigator, Defaults& defaults,
         });
 }
 
-void AnnotateWindowController::openFromFile(Navigator& navigator) {
-    openFromFile(navigator, Defaults::shared(), BackgroundPictures::shared());
-}
-
 void AnnotateWindowController::openFromFile(Navigator& navigator, Defaults& defaults,
                                             const BackgroundPictures& pictures) {
     // Not modal on the application: the dialog answers through a signal, so no nested event
@@ -294,8 +269,8 @@ void AnnotateWindowController::saveImage(std::function<void(bool)> done) {
     const ScreenImage image = exportImage();
     const quint64 revision = revision_;
     if (savedURL_.isEmpty()) {
-        QFuture<QString> write =
-            ImageExport::saveToDefaultLocationAsync(image, QStringLiteral("Screenshot"));
+        QFuture<QString> write = ImageExport::saveToDefaultLocationAsync(
+            image, QStringLiteral("Screenshot"), doc_->defaults());
         write.then(this, [this, revision, done](QFuture<QString> f) {
             const QString error = messageOf(f);
             if (error.isEmpty())
@@ -331,12 +306,12 @@ void AnnotateWindowController::saveImageAs(std::function<void(bool)> done) {
     QString suggested;
     if (!savedURL_.isEmpty()) {
         const QFileInfo info(savedURL_);
-        suggested =
-            AnnotateWindowFiles::formatForSavedFile(savedURL_)
-                ? info.fileName()
-                : info.completeBaseName() + "." + ImageExport::fileExtension(Prefs::imageFormat());
+        suggested = AnnotateWindowFiles::formatForSavedFile(savedURL_)
+                        ? info.fileName()
+                        : info.completeBaseName() + "." +
+                              ImageExport::fileExtension(Prefs::imageFormat(doc_->defaults()));
     }
-    ImageExport::saveWithPanel(image, suggested, window_.get())
+    ImageExport::saveWithPanel(image, doc_->defaults(), suggested, window_.get())
         .then(this, [this, revision, done](const std::optional<QString>& path) {
             if (path) {
                 saved(*path, revision, done);
@@ -374,7 +349,7 @@ void AnnotateWindowController::saveProject() {
     if (!projectURL_.isEmpty())
         folder = QFileInfo(projectURL_).absolutePath();
     else
-        folder = Prefs::saveDirectory();
+        folder = Prefs::saveDirectory(doc_->defaults());
     QString name = QStringLiteral("Annotation");
     if (!projectURL_.isEmpty())
         name = QFileInfo(projectURL_).completeBaseName();
@@ -455,7 +430,8 @@ std::unique_ptr<QMimeData> AnnotateWindowController::dragData() {
     const ScreenImage image = exportImage();
     const quint64 revision = revision_;
     // The file must exist when the drag starts, so it is written here.
-    const auto path = ImageExport::temporaryFile(image, QStringLiteral("Screenshot"));
+    const auto path =
+        ImageExport::temporaryFile(image, QStringLiteral("Screenshot"), doc_->defaults());
     if (!path)
         return std::make_unique<QMimeData>();
     auto mime = std::make_unique<QMimeData>();

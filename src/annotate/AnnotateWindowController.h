@@ -52,27 +52,15 @@ public:
                                           const BackgroundPictures& pictures,
                                           const ScreenImage& image, CloseCallback onClose = {},
                                           QObject* onCloseOwner = nullptr);
-    // The same on the shared defaults and pictures.
-    static AnnotateWindowController* open(Navigator& navigator, HistoryStore& library,
-                                          const ScreenImage& image,
-                                          std::optional<QUuid> historyID = std::nullopt,
-                                          CloseCallback onClose = {},
-                                          QObject* onCloseOwner = nullptr);
-    // The same on an image that is no library item, on the shared defaults and pictures.
-    static AnnotateWindowController* open(Navigator& navigator, const ScreenImage& image,
-                                          CloseCallback onClose = {},
-                                          QObject* onCloseOwner = nullptr);
     // Opens an image file (plain Save then writes back into it) or, for a ".vistrelx" file
     // in any letter case, a project. Reads on a worker; the future gives the new controller,
     // or null after telling the user that the file could not be opened.
     static QFuture<AnnotateWindowController*> open(Navigator& navigator, Defaults& defaults,
                                                    const BackgroundPictures& pictures,
                                                    const QString& path);
-    static QFuture<AnnotateWindowController*> open(Navigator& navigator, const QString& path);
     // Asks for an image or project file and opens it.
     static void openFromFile(Navigator& navigator, Defaults& defaults,
                              const BackgroundPictures& pictures);
-    static void openFromFile(Navigator& navigator);
     static const QList<AnnotateWindowController*>& openControllers();
 
     ~AnnotateWindowController() override;

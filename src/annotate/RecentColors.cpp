@@ -26,8 +26,4 @@ void add(const QColor& color, Defaults& defaults) {
     AnnotatePrefs::recentColors.set(list.mid(0, maxCount), defaults);
 }
 
-void add(const QColor& color) {
-    add(color, Defaults::shared());
-}
-
 } // namespace RecentColors

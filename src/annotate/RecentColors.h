@@ -13,6 +13,4 @@ QList<QColor> all(const Defaults& defaults);
 // Moves the colour's hex text to the front (removing any earlier copy) and keeps eight.
 // Colours differing only in alpha or beyond 8-bit precision are the same entry.
 void add(const QColor& color, Defaults& defaults);
-// The same on the shared defaults.
-void add(const QColor& color);
 } // namespace RecentColors

@@ -8,11 +8,6 @@
 #include <QMutexLocker>
 #include <QtConcurrent>
 
-BackgroundImageCache& BackgroundImageCache::shared() {
-    static BackgroundImageCache* cache = new BackgroundImageCache;
-    return *cache;
-}
-
 BackgroundImageCache::BackgroundImageCache() {
     if (QCoreApplication::instance())
         moveToThread(QCoreApplication::instance()->thread());

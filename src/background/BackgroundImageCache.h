@@ -22,7 +22,6 @@ public:
     BackgroundImageCache();
     // Waits for the loads that are still running.
     ~BackgroundImageCache() override;
-    static BackgroundImageCache& shared();
 
     // The picture if it has been loaded; otherwise none, and the first request of a path (at
     // its current modification time) starts a load on the thread pool. A failed load is

@@ -1,8 +1,0 @@
-#include "background/BackgroundPictures.h"
-
-#include "background/BackgroundImageCache.h"
-#include "background/WallpaperCache.h"
-
-BackgroundPictures BackgroundPictures::shared() {
-    return {BackgroundImageCache::shared(), WallpaperCache::shared()};
-}

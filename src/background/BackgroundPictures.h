@@ -8,7 +8,4 @@ class WallpaperCache;
 struct BackgroundPictures {
     BackgroundImageCache& images;
     WallpaperCache& wallpaper;
-
-    // The process-wide caches, for callers that are not handed theirs.
-    static BackgroundPictures shared();
 };

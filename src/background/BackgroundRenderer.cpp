@@ -80,16 +80,8 @@ ScreenImage render(const ScreenImage& image, const BackgroundStyle& style,
     return ScreenImage{canvas, image.scale};
 }
 
-ScreenImage render(const ScreenImage& image, const BackgroundStyle& style) {
-    return render(image, style, BackgroundPictures::shared());
-}
-
 QFuture<void> refreshWallpaper(QScreen* screen, WallpaperCache& wallpaper) {
     return wallpaper.refresh(screen);
-}
-
-QFuture<void> refreshWallpaper(QScreen* screen) {
-    return refreshWallpaper(screen, BackgroundPictures::shared().wallpaper);
 }
 
 } // namespace BackgroundRenderer

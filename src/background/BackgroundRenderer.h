@@ -41,13 +41,9 @@ void drawBackground(QPainter& painter, const BackgroundLayout& layout, const Bac
 // canvas would be too large or cannot be made.
 ScreenImage render(const ScreenImage& image, const BackgroundStyle& style,
                    const BackgroundPictures& pictures);
-// The same with the process-wide pictures.
-ScreenImage render(const ScreenImage& image, const BackgroundStyle& style);
 
 // Loads the desktop picture of `screen` into the cache that wallpaper fills draw (none: does
 // nothing). Finishes on the GUI thread; callers redraw afterwards.
 QFuture<void> refreshWallpaper(QScreen* screen, WallpaperCache& wallpaper);
-// The same into the process-wide cache.
-QFuture<void> refreshWallpaper(QScreen* screen);
 
 } // namespace BackgroundRenderer

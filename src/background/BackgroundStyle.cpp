@@ -155,10 +155,6 @@ BackgroundStyle BackgroundStyle::savedDefault(const Defaults& defaults) {
     }
 }
 
-BackgroundStyle BackgroundStyle::savedDefault() {
-    return savedDefault(Defaults::shared());
-}
-
 bool BackgroundStyle::setSavedDefault(const BackgroundStyle& style, Defaults& defaults) {
     // JSON has no NaN or infinity: such a style would be stored as text that no longer
     // decodes, and reading it back would quietly give the built-in style.
@@ -171,10 +167,6 @@ bool BackgroundStyle::setSavedDefault(const BackgroundStyle& style, Defaults& de
     }
     AnnotatePrefs::backgroundDefaultStyle.set(json, defaults);
     return AnnotatePrefs::backgroundDefaultStyle.stored(defaults) == json;
-}
-
-bool BackgroundStyle::setSavedDefault(const BackgroundStyle& style) {
-    return setSavedDefault(style, Defaults::shared());
 }
 
 namespace BackgroundAspects {

@@ -73,13 +73,9 @@ struct BackgroundStyle {
     // The user's default style under "backgroundDefaultStyle"; the built-in style when it is
     // missing or does not decode.
     static BackgroundStyle savedDefault(const Defaults& defaults);
-    // The same from the shared defaults.
-    static BackgroundStyle savedDefault();
     // Stores the style; false (and nothing stored) when it cannot be stored so that it reads
     // back equal, such as a style holding a NaN.
     static bool setSavedDefault(const BackgroundStyle& style, Defaults& defaults);
-    // The same into the shared defaults.
-    static bool setSavedDefault(const BackgroundStyle& style);
 };
 
 namespace BackgroundAspects {

@@ -22,10 +22,8 @@ std::optional<DisplayInfo> displayOf(ScreenSource* source, QScreen* screen) {
 
 } // namespace
 
-WallpaperCache& WallpaperCache::shared() {
-    static WallpaperCache cache;
-    return cache;
-}
+WallpaperCache::WallpaperCache(ScreenSource* source)
+    : source_(source) {}
 
 std::optional<QImage> WallpaperCache::picture() const {
     QMutexLocker lock(&picture_->mutex);
@@ -40,8 +38,7 @@ void WallpaperCache::setPicture(const QImage& picture) {
 }
 
 QFuture<void> WallpaperCache::refresh(QScreen* screen) {
-    static ScreenSource* const opened = ScreenSource::open().release();
-    ScreenSource* source = opened;
+    ScreenSource* source = source_;
     const std::optional<DisplayInfo> display = displayOf(source, screen);
     if (!display)
         return QtFuture::makeReadyFuture();

@@ -7,6 +7,7 @@
 #include <optional>
 
 class QScreen;
+class ScreenSource;
 
 // The desktop picture that wallpaper fills draw: one picture for the whole process, empty at
 // launch, replaced by each refresh that finds one and never cleared. Whichever screen was
@@ -14,8 +15,9 @@ class QScreen;
 class WallpaperCache {
 public:
     // Built once by the shell and handed to the views and renderers that draw fills.
-    WallpaperCache() = default;
-    static WallpaperCache& shared();
+    // Refreshes read the desktop picture through `source`, which outlives the cache; with
+    // none (no display) a refresh finds nothing.
+    explicit WallpaperCache(ScreenSource* source);
 
     // The picture of the latest successful refresh.
     std::optional<QImage> picture() const;
@@ -27,6 +29,7 @@ public:
     QFuture<void> refresh(QScreen* screen);
 
 private:
+    ScreenSource* source_;
     struct Picture {
         QMutex mutex;
         QImage image;

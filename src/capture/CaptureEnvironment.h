@@ -19,6 +19,8 @@
 #include <functional>
 #include <optional>
 
+struct BackgroundPictures;
+
 class Defaults;
 
 // Everything the capture flows reach outside themselves: the screen, the library, the
@@ -118,6 +120,9 @@ struct CaptureEnvironment {
     // The user defaults the flows read and write (after-capture actions, selection options,
     // the last area). Whoever builds the environment sets it.
     Defaults* settings = nullptr;
+
+    // The caches window backgrounds draw from. Whoever builds the environment sets it.
+    const BackgroundPictures* pictures = nullptr;
 };
 
 // The messages' symbols and durations.

@@ -48,8 +48,9 @@ QFuture<SelectionImage::Result> SelectionImage::image(const SelectionResult& sel
             });
         return captured
             .then(this,
-                  [this, frame = window.frame, &settings = *env.settings](ScreenImage image) {
-                      return WindowBackground::apply(image, frame, settings, this);
+                  [this, frame = window.frame, &settings = *env.settings,
+                   &pictures = *env.pictures](ScreenImage image) {
+                      return WindowBackground::apply(image, frame, settings, pictures, this);
                   })
             .unwrap()
             .then(this,

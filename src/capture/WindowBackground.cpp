@@ -10,7 +10,8 @@
 
 namespace WindowBackground {
 
-std::optional<BackgroundStyle> style(WindowBackgroundMode mode, double padding, bool windowShadow) {
+std::optional<BackgroundStyle> style(WindowBackgroundMode mode, double padding, bool windowShadow,
+                                     const Defaults& defaults) {
     BackgroundStyle chosen;
     switch (mode) {
     case WindowBackgroundMode::none:
@@ -20,7 +21,7 @@ std::optional<BackgroundStyle> style(WindowBackgroundMode mode, double padding, 
         chosen.fill = BackgroundStyle::Fill::wallpaper();
         break;
     case WindowBackgroundMode::savedStyle:
-        chosen = BackgroundStyle::savedDefault();
+        chosen = BackgroundStyle::savedDefault(defaults);
         break;
     }
     chosen.padding = padding;
@@ -41,21 +42,23 @@ QScreen* screenFor(const QRectF& windowFrame) {
 }
 
 QFuture<ScreenImage> apply(const ScreenImage& image, const QRectF& windowFrame,
-                           const Defaults& defaults, QObject* context) {
+                           const Defaults& defaults, const BackgroundPictures& pictures,
+                           QObject* context) {
     const WindowBackgroundMode mode = Prefs::windowBackground(defaults);
     const std::optional<BackgroundStyle> chosen =
         style(mode, CapturePrefs::windowBackgroundPadding.value(defaults),
-              CapturePrefs::windowShadow.value(defaults));
+              CapturePrefs::windowShadow.value(defaults), defaults);
     if (!chosen)
         return QtFuture::makeReadyFuture(image);
-    const auto draw = [image, style = *chosen] {
-        return QtConcurrent::run(
-            [image, style] { return BackgroundRenderer::render(image, style); });
+    const auto draw = [image, style = *chosen, pictures] {
+        return QtConcurrent::run([image, style, pictures] {
+            return BackgroundRenderer::render(image, style, pictures);
+        });
     };
     if (mode != WindowBackgroundMode::wallpaper)
         return draw().then(context, [](ScreenImage placed) { return placed; });
     // The wallpaper of the window's own screen is what the fill draws.
-    return BackgroundRenderer::refreshWallpaper(screenFor(windowFrame))
+    return BackgroundRenderer::refreshWallpaper(screenFor(windowFrame), pictures.wallpaper)
         .then(context, [draw](QFuture<void>) { return draw(); })
         .unwrap()
         .then(context, [](ScreenImage placed) { return placed; });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "background/BackgroundPictures.h"
 #include "background/BackgroundStyle.h"
 #include "core/Prefs.h"
 #include "core/ScreenImage.h"
@@ -17,15 +18,18 @@ namespace WindowBackground {
 
 // The style for a mode; none for `none`. Padding, inset, balance and clipping always follow
 // the window settings: a capture that carries the window's own shadow is not clipped to the
-// rounded corners, so the shadow stays.
-std::optional<BackgroundStyle> style(WindowBackgroundMode mode, double padding, bool windowShadow);
+// rounded corners, so the shadow stays. The saved style is the one `defaults` hold.
+std::optional<BackgroundStyle> style(WindowBackgroundMode mode, double padding, bool windowShadow,
+                                     const Defaults& defaults);
 
 // The first screen whose frame holds the window's centre, else the primary screen.
 QScreen* screenFor(const QRectF& windowFrame);
 
-// The image on its background (the image itself for `none`), read from the settings now.
-// Drawing runs off the GUI thread; the future finishes on `context`'s thread. Never fails.
+// The image on its background (the image itself for `none`), read from the settings now and
+// drawn with the caches of `pictures`. Drawing runs off the GUI thread; the future finishes
+// on `context`'s thread. Never fails.
 QFuture<ScreenImage> apply(const ScreenImage& image, const QRectF& windowFrame,
-                           const Defaults& defaults, QObject* context);
+                           const Defaults& defaults, const BackgroundPictures& pictures,
+                           QObject* context);
 
 } // namespace WindowBackground

@@ -31,7 +31,7 @@ struct SavePlan {
 };
 
 SavePlan planDefaultSave(const ScreenImage& image, const QString& prefix, const QDateTime& when,
-                         const Defaults& defaults = Defaults::shared()) {
+                         const Defaults& defaults) {
     return {Prefs::saveDirectory(defaults), defaultBaseName(image, prefix, when, defaults),
             Prefs::imageFormat(defaults)};
 }
@@ -142,12 +142,8 @@ QString defaultBaseName(const ScreenImage& image, const QString& prefix, const Q
 }
 
 QString saveToDefaultLocation(const ScreenImage& image, const QString& prefix,
-                              const QDateTime& when) {
-    return executeSave(image, planDefaultSave(image, prefix, when));
-}
-
-QFuture<QString> saveToDefaultLocationAsync(const ScreenImage& image, const QString& prefix) {
-    return saveToDefaultLocationAsync(image, prefix, Defaults::shared());
+                              const Defaults& defaults, const QDateTime& when) {
+    return executeSave(image, planDefaultSave(image, prefix, when, defaults));
 }
 
 QFuture<QString> saveToDefaultLocationAsync(const ScreenImage& image, const QString& prefix,
@@ -157,8 +153,8 @@ QFuture<QString> saveToDefaultLocationAsync(const ScreenImage& image, const QStr
 }
 
 QFuture<QString> saveToDefaultLocationAsync(const ScreenImage& image, const QString& prefix,
-                                            const EncodedPng& png) {
-    const SavePlan plan = planDefaultSave(image, prefix, QDateTime::currentDateTime());
+                                            const EncodedPng& png, const Defaults& defaults) {
+    const SavePlan plan = planDefaultSave(image, prefix, QDateTime::currentDateTime(), defaults);
     if (plan.format != ImageFormat::png)
         return QtConcurrent::run([image, plan] { return executeSave(image, plan); });
     return png.future().then(
@@ -192,15 +188,15 @@ QString writeTo(const ScreenImage& image, const QString& path, ImageFormat prefe
     return target.path;
 }
 
-QFuture<std::optional<QString>> saveWithPanel(const ScreenImage& image,
+QFuture<std::optional<QString>> saveWithPanel(const ScreenImage& image, const Defaults& defaults,
                                               const QString& suggestedName, QWidget* parent) {
-    const ImageFormat preferred = Prefs::imageFormat();
-    const QString folder = Prefs::saveDirectory();
+    const ImageFormat preferred = Prefs::imageFormat(defaults);
+    const QString folder = Prefs::saveDirectory(defaults);
     const QString name = !suggestedName.isEmpty()
                              ? suggestedName
                              : freeName(folder,
                                         defaultBaseName(image, QStringLiteral("Screenshot"),
-                                                        QDateTime::currentDateTime()),
+                                                        QDateTime::currentDateTime(), defaults),
                                         fileExtension(preferred));
     QFileDialog dialog(parent);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -237,13 +233,14 @@ std::optional<QString> writeDragFile(const ScreenImage& image, const QString& fo
 } // namespace
 
 std::optional<QString> temporaryFile(const ScreenImage& image, const QString& name,
-                                     const QDateTime& when) {
-    return writeDragFile(image, dragFolder(), defaultBaseName(image, name, when));
+                                     const Defaults& defaults, const QDateTime& when) {
+    return writeDragFile(image, dragFolder(), defaultBaseName(image, name, when, defaults));
 }
 
-QFuture<std::optional<QString>> temporaryFileAsync(const ScreenImage& image, const QString& name) {
+QFuture<std::optional<QString>> temporaryFileAsync(const ScreenImage& image, const QString& name,
+                                                   const Defaults& defaults) {
     const QString folder = dragFolder();
-    const QString base = defaultBaseName(image, name, QDateTime::currentDateTime());
+    const QString base = defaultBaseName(image, name, QDateTime::currentDateTime(), defaults);
     return QtConcurrent::run([image, folder, base] { return writeDragFile(image, folder, base); });
 }
 

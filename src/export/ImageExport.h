@@ -48,22 +48,21 @@ EncodedPng pngAsync(const ScreenImage& image);
 // "<prefix> yyyy-MM-dd at HH.mm.ss", plus "@<n>x" when "retinaSuffix" is on and the scale is
 // above 1 (n = the scale without its fraction).
 QString defaultBaseName(const ScreenImage& image, const QString& prefix, const QDateTime& when,
-                        const Defaults& defaults = Defaults::shared());
+                        const Defaults& defaults);
 
-// Writes the image into the save folder under a new default name in the preferred format
-// (" (2)", " (3)"… when taken, the name created exclusively). Returns the path; throws
-// UserError when the folder cannot be made or the file written, EncodeError when encoding
-// fails.
+// Writes the image into the save folder of `defaults` under a new default name in their
+// preferred format (" (2)", " (3)"… when taken, the name created exclusively). Returns the
+// path; throws UserError when the folder cannot be made or the file written, EncodeError
+// when encoding fails.
 QString saveToDefaultLocation(const ScreenImage& image, const QString& prefix,
+                              const Defaults& defaults,
                               const QDateTime& when = QDateTime::currentDateTime());
-QFuture<QString> saveToDefaultLocationAsync(const ScreenImage& image, const QString& prefix);
-// The same after the save folder, format and name options of `defaults`.
 QFuture<QString> saveToDefaultLocationAsync(const ScreenImage& image, const QString& prefix,
                                             const Defaults& defaults);
 // The same, writing the bytes of `png` when the preferred format is PNG (other formats are
 // encoded from the image). Fails with EncodeError when `png` gives none.
 QFuture<QString> saveToDefaultLocationAsync(const ScreenImage& image, const QString& prefix,
-                                            const EncodedPng& png);
+                                            const EncodedPng& png, const Defaults& defaults);
 
 // The file a chosen path leads to: a known extension picks its format; any other extension
 // (or none) keeps `preferred` and gets that format's extension appended.
@@ -79,19 +78,22 @@ Target targetFor(const QString& path, ImageFormat preferred);
 // and created exclusively. Returns the path written; throws like saveToDefaultLocation.
 QString writeTo(const ScreenImage& image, const QString& path, ImageFormat preferred);
 
-// Asks for a destination with a save dialog (in the save folder, with a free default name
-// or `suggestedName`), then writes there off the GUI thread. Gives the path, or none when
-// the user cancels or the write fails.
-QFuture<std::optional<QString>> saveWithPanel(const ScreenImage& image,
+// Asks for a destination with a save dialog (in the save folder of `defaults`, in their
+// preferred format, with a free default name or `suggestedName`), then writes there off the
+// GUI thread. Gives the path, or none when the user cancels or the write fails.
+QFuture<std::optional<QString>> saveWithPanel(const ScreenImage& image, const Defaults& defaults,
                                               const QString& suggestedName = {},
                                               QWidget* parent = nullptr);
 
 // The private folder of drag files ($XDG_RUNTIME_DIR/Vistrel/VistrelDrag, 0700).
 QString dragFolder();
-// A new PNG drag file named from `name`, created exclusively (0600). None on failure.
+// A new PNG drag file named from `name` (with the name options of `defaults`), created
+// exclusively (0600). None on failure.
 std::optional<QString> temporaryFile(const ScreenImage& image, const QString& name,
+                                     const Defaults& defaults,
                                      const QDateTime& when = QDateTime::currentDateTime());
-QFuture<std::optional<QString>> temporaryFileAsync(const ScreenImage& image, const QString& name);
+QFuture<std::optional<QString>> temporaryFileAsync(const ScreenImage& image, const QString& name,
+                                                   const Defaults& defaults);
 // Removes drag files older than a day (called at launch).
 void removeStaleDragFiles(const QDateTime& now = QDateTime::currentDateTime());
 

@@ -32,6 +32,8 @@ public:
 
     const QList<HistoryItem>& items() const { return items_; }
     const QString& directory() const { return directory_; }
+    // The user defaults the store was handed (the library's actions save after them).
+    const Defaults& defaults() const { return defaults_; }
     QString indexPath() const { return index_.path(); }
     // True when index.json was damaged at launch: its readable entries were kept, and the
     // damaged file is set aside (index.json.corrupt-<time>) before the index is next written.

@@ -1,5 +1,6 @@
 #include "library/HistoryActions.h"
 
+#include "core/Prefs.h"
 #include "design/HUD.h"
 #include "design/Navigator.h"
 #include "design/Symbols.h"
@@ -68,8 +69,9 @@ void addImagePart(QMenu* menu, const HistoryItem& item, HistoryStore& store, Nav
                       [&navigator](const ScreenImage& image) { navigator.translateText(image); });
         });
     menu->addAction(QStringLiteral("Save As…"), menu, [item, &store, context] {
-        withImage(item, store, context,
-                  [](const ScreenImage& image) { ImageExport::saveWithPanel(image); });
+        withImage(item, store, context, [&store](const ScreenImage& image) {
+            ImageExport::saveWithPanel(image, store.defaults());
+        });
     });
 }
 
@@ -93,7 +95,9 @@ void addMediaPart(QMenu* menu, const HistoryItem& item, HistoryStore& store, Nav
                     application(), [id, &navigator] { navigator.transcribeAndSummarize(id); },
                     Qt::QueuedConnection);
             });
-    menu->addAction(QStringLiteral("Save As…"), menu, [file] { MediaFiles::saveWithPanel(file); });
+    menu->addAction(QStringLiteral("Save As…"), menu, [file, &store] {
+        MediaFiles::saveWithPanel(file, Prefs::saveDirectory(store.defaults()));
+    });
 }
 
 } // namespace

@@ -36,9 +36,9 @@ QRect workArea() {
 }
 } // namespace
 
-PinController* PinController::pin(Navigator& navigator, const ScreenImage& image,
-                                  const std::optional<QRectF>& near) {
-    auto* controller = new PinController(navigator, image, near);
+PinController* PinController::pin(Navigator& navigator, const Defaults& defaults,
+                                  const ScreenImage& image, const std::optional<QRectF>& near) {
+    auto* controller = new PinController(navigator, defaults, image, near);
     openPins().append(controller);
     PinDialogLevel::pinOpened();
     return controller;
@@ -59,9 +59,10 @@ bool PinController::anyLocked() {
                        [](const PinController* pin) { return pin->isLocked_; });
 }
 
-PinController::PinController(Navigator& navigator, const ScreenImage& image,
-                             const std::optional<QRectF>& near)
+PinController::PinController(Navigator& navigator, const Defaults& defaults,
+                             const ScreenImage& image, const std::optional<QRectF>& near)
     : navigator_(navigator)
+    , defaults_(defaults)
     , image_(image) {
     const QSizeF points = image_.pointSize();
     const QRect area = workArea();
@@ -124,7 +125,7 @@ void PinController::copy() {
 }
 
 void PinController::save() {
-    ImageExport::saveWithPanel(image_, QString(), panel_)
+    ImageExport::saveWithPanel(image_, defaults_, QString(), panel_)
         .then(this, [](const std::optional<QString>& path) {
             if (path)
                 HUD::show(QStringLiteral("Saved"), QFileInfo(*path).fileName(),

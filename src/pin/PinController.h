@@ -7,6 +7,7 @@
 #include <QRectF>
 #include <optional>
 
+class Defaults;
 class Navigator;
 class QMenu;
 class PinPanel;
@@ -20,8 +21,9 @@ class PinController : public QObject {
 public:
     // Opens a pin for the image: centred on the screen under the pointer, or with its
     // top-left corner at `near`'s (global coordinates). "Annotate" opens the editor through
-    // `navigator`, which must outlive the pin.
-    static PinController* pin(Navigator& navigator, const ScreenImage& image,
+    // `navigator`; "Save" starts in the save folder of `defaults`. Both must outlive the pin.
+    static PinController* pin(Navigator& navigator, const Defaults& defaults,
+                              const ScreenImage& image,
                               const std::optional<QRectF>& near = std::nullopt);
     // The open pins, in opening order.
     static const QList<PinController*>& all();
@@ -56,11 +58,12 @@ public:
     QMenu* menu();
 
 private:
-    PinController(Navigator& navigator, const ScreenImage& image,
+    PinController(Navigator& navigator, const Defaults& defaults, const ScreenImage& image,
                   const std::optional<QRectF>& near);
     void removeFromAll();
 
     Navigator& navigator_;
+    const Defaults& defaults_;
     ScreenImage image_;
     PinPanel* panel_;
     PinView* view_;

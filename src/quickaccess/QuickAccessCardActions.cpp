@@ -75,11 +75,12 @@ void QuickAccessCard::save(bool withPanel) {
     };
     if (entry_.media) {
         QFuture<std::optional<QString>> work =
-            withPanel ? MediaFiles::saveWithPanel(entry_.media->fileURL)
-                      : QtConcurrent::run([source = entry_.media->fileURL,
-                                           folder = Prefs::saveDirectory(defaults_)] {
-                            return std::optional<QString>(MediaFiles::saveCopy(source, folder));
-                        });
+            withPanel
+                ? MediaFiles::saveWithPanel(entry_.media->fileURL, Prefs::saveDirectory(defaults_))
+                : QtConcurrent::run(
+                      [source = entry_.media->fileURL, folder = Prefs::saveDirectory(defaults_)] {
+                          return std::optional<QString>(MediaFiles::saveCopy(source, folder));
+                      });
         work.then(this, [this, folderTitle, failed](QFuture<std::optional<QString>> done) {
             QString error;
             const auto path = outcome(done, error);
@@ -93,12 +94,13 @@ void QuickAccessCard::save(bool withPanel) {
         return;
     }
     if (withPanel) {
-        ImageExport::saveWithPanel(entry_.image).then(this, [this](std::optional<QString> path) {
-            if (!path)
-                return;
-            saved(*path, QStringLiteral("Saved"));
-            finishAction();
-        });
+        ImageExport::saveWithPanel(entry_.image, defaults_)
+            .then(this, [this](std::optional<QString> path) {
+                if (!path)
+                    return;
+                saved(*path, QStringLiteral("Saved"));
+                finishAction();
+            });
         return;
     }
     const ScreenImage image = entry_.image;
@@ -221,7 +223,8 @@ void QuickAccessCard::prepareDragFile() {
     if (entry_.media)
         dragFileWork_ = QtConcurrent::run(MediaFiles::temporaryCopy, entry_.media->fileURL);
     else
-        dragFileWork_ = ImageExport::temporaryFileAsync(entry_.image, QStringLiteral("Screenshot"));
+        dragFileWork_ =
+            ImageExport::temporaryFileAsync(entry_.image, QStringLiteral("Screenshot"), defaults_);
 }
 
 QMimeData* QuickAccessCard::dragData() {
@@ -237,10 +240,10 @@ QMimeData* QuickAccessCard::dragData() {
             dragFileWork_.reset();
             // A drag that starts before the background file is ready makes it now.
             if (!dragFileURL_ || !QFileInfo(*dragFileURL_).isFile())
-                dragFileURL_ =
-                    entry_.media
-                        ? MediaFiles::temporaryCopy(entry_.media->fileURL)
-                        : ImageExport::temporaryFile(entry_.image, QStringLiteral("Screenshot"));
+                dragFileURL_ = entry_.media
+                                   ? MediaFiles::temporaryCopy(entry_.media->fileURL)
+                                   : ImageExport::temporaryFile(
+                                         entry_.image, QStringLiteral("Screenshot"), defaults_);
         }
     }
     if (!dragFileURL_)

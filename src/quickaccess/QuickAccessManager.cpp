@@ -12,11 +12,13 @@
 #include <QScreen>
 
 QuickAccessManager::QuickAccessManager(Navigator& navigator, HistoryStore& history,
-                                       Defaults& defaults, QObject* parent)
+                                       Defaults& defaults, const BackgroundPictures& pictures,
+                                       QObject* parent)
     : QObject(parent)
     , navigator_(navigator)
     , history_(history)
-    , defaults_(defaults) {}
+    , defaults_(defaults)
+    , pictures_(pictures) {}
 
 void QuickAccessManager::present(const QuickAccessEntry& entry) {
     show(entry);

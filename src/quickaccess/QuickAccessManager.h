@@ -24,8 +24,9 @@ class QuickAccessCard;
 class QuickAccessManager : public QObject {
     Q_OBJECT
 public:
+    // Redactions draw with `pictures`, whose caches outlive the manager too.
     QuickAccessManager(Navigator& navigator, HistoryStore& history, Defaults& defaults,
-                       QObject* parent = nullptr);
+                       const BackgroundPictures& pictures, QObject* parent = nullptr);
 
     Navigator& navigator() const { return navigator_; }
     HistoryStore& history() const { return history_; }
@@ -73,6 +74,7 @@ private:
     Navigator& navigator_;
     HistoryStore& history_;
     Defaults& defaults_;
+    BackgroundPictures pictures_;
     QList<QuickAccessCard*> cards_;
     QList<QuickAccessEntry> recentlyClosed_;
 };

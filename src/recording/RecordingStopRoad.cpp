@@ -4,6 +4,7 @@
 
 #include "core/Async.h"
 #include "core/FailureMessage.h"
+#include "core/Prefs.h"
 #include "core/ScreenImage.h"
 #include "core/settings/CapturePrefs.h"
 #include "core/settings/RecordingPrefs.h"
@@ -271,9 +272,10 @@ void RecordingController::delivered(const QString& url, const QString& file, dou
             const bool save = CapturePrefs::afterCaptureSave.value(settings());
             const bool copy = CapturePrefs::afterCaptureCopy.value(settings());
             QFuture<std::optional<QString>> savedCopy =
-                save ? Async::run([file]() -> std::optional<QString> {
+                save ? Async::run([file, folder = Prefs::saveDirectory(
+                                             settings())]() -> std::optional<QString> {
                     try {
-                        return MediaFiles::saveCopy(file);
+                        return MediaFiles::saveCopy(file, folder);
                     } catch (...) {
                         return std::nullopt; // not reported: the library has the recording
                     }

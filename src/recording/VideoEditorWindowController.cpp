@@ -75,16 +75,18 @@ struct Exported {
 
 } // namespace
 
-VideoEditorWindowController::Services& VideoEditorWindowController::services() {
-    static Services services{{}, askWithDialog, [] { return QDateTime::currentDateTime(); }};
-    return services;
+VideoEditorWindowController::Services
+VideoEditorWindowController::Services::system(std::function<QString()> libraryFolder,
+                                              const Defaults& settings) {
+    return Services{std::move(libraryFolder), askWithDialog,
+                    [] { return QDateTime::currentDateTime(); }, &settings};
 }
 
 const QList<VideoEditorWindowController*>& VideoEditorWindowController::openControllers() {
     return controllers();
 }
 
-void VideoEditorWindowController::open(const QString& source, bool gif) {
+void VideoEditorWindowController::open(const Services& services, const QString& source, bool gif) {
     const QString id = identity(source);
     for (VideoEditorWindowController* controller : controllers()) {
         if (identity(controller->source_) == id) {
@@ -93,16 +95,18 @@ void VideoEditorWindowController::open(const QString& source, bool gif) {
             return;
         }
     }
-    auto* controller = new VideoEditorWindowController(source, gif);
+    auto* controller = new VideoEditorWindowController(services, source, gif);
     controllers().append(controller);
     controller->window_->show();
     AppActivation::windowOpened(controller->window_.get());
     TestLog::record(QStringLiteral("window-opened"), {{"window", "video-editor"}});
 }
 
-VideoEditorWindowController::VideoEditorWindowController(const QString& source, bool gif)
-    : source_(source)
-    , model_(std::make_unique<VideoEditorModel>(gif, *services().settings)) {
+VideoEditorWindowController::VideoEditorWindowController(const Services& services,
+                                                         const QString& source, bool gif)
+    : services_(services)
+    , source_(source)
+    , model_(std::make_unique<VideoEditorModel>(gif, *services_.settings)) {
     player_ = new VideoPlayerView(source);
     QPointer<VideoEditorWindowController> self(this);
     VideoEditorActions actions{
@@ -213,16 +217,16 @@ void VideoEditorWindowController::run(Destination destination) {
         return;
     const bool gif = model_->gif();
     const QString ext = gif ? QStringLiteral("gif") : QStringLiteral("mp4");
-    const QString base = nameBase(gif, services().now());
+    const QString base = nameBase(gif, services_.now());
     QString chosen; // Save As only
     if (destination == Destination::saveAs) {
-        const QString folder = Prefs::saveDirectory(*services().settings);
+        const QString folder = Prefs::saveDirectory(*services_.settings);
         const QString proposed = QDir(folder).filePath(MediaFiles::freeName(folder, base, ext));
-        chosen = services().askDestination(window_.get(), proposed, gif);
+        chosen = services_.askDestination(window_.get(), proposed, gif);
         if (chosen.isEmpty())
             return;
         // The library's files belong to their items; an export never replaces one.
-        if (isInside(chosen, services().libraryFolder())) {
+        if (isInside(chosen, services_.libraryFolder())) {
             HUD::show(QStringLiteral("Export failed"),
                       QStringLiteral("Files can't be saved into the library folder."), kWarning,
                       2.5);
@@ -252,7 +256,7 @@ void VideoEditorWindowController::run(Destination destination) {
     const QString source = source_;
     const QString folder = destination == Destination::copy
                                ? ImageExport::dragFolder()
-                               : Prefs::saveDirectory(*services().settings);
+                               : Prefs::saveDirectory(*services_.settings);
     auto work = [=]() -> Exported {
         QString target = chosen;
         if (target.isEmpty()) {

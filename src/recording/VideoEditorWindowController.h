@@ -27,8 +27,8 @@ class VideoEditorWindowController : public QObject {
 public:
     enum class Destination { copy, save, saveAs };
 
-    // What the editor asks of the rest of the system: the shell hands in the library folder
-    // and the user defaults; tests replace parts of it.
+    // What the editor asks of the rest of the system: the shell builds one and hands it to
+    // every open (tests build their own). Each window keeps a copy.
     struct Services {
         // The library folder: Save As never writes inside it.
         std::function<QString()> libraryFolder;
@@ -36,14 +36,17 @@ public:
         std::function<QString(QWidget* parent, const QString& proposed, bool gif)> askDestination;
         // The time that export names carry.
         std::function<QDateTime()> now;
-        // The user defaults the GIF options are read from.
+        // The user defaults the GIF options and the save folder are read from.
         const Defaults* settings = nullptr;
+
+        // The save dialog and the clock of the system, with `libraryFolder` and `settings`
+        // (which must outlive every window).
+        static Services system(std::function<QString()> libraryFolder, const Defaults& settings);
     };
-    static Services& services();
 
     // Brings the window already open on `source` to the front (whatever `gif` says), or
-    // opens one; `gif` selects GIF output and the title "Edit GIF".
-    static void open(const QString& source, bool gif);
+    // opens one over `services`; `gif` selects GIF output and the title "Edit GIF".
+    static void open(const Services& services, const QString& source, bool gif);
     // The controllers whose window is open, in opening order.
     static const QList<VideoEditorWindowController*>& openControllers();
 
@@ -64,11 +67,12 @@ public:
     QFuture<void> lastExport() const { return export_; }
 
 private:
-    VideoEditorWindowController(const QString& source, bool gif);
+    VideoEditorWindowController(const Services& services, const QString& source, bool gif);
     void loadInfo();
     void windowWillClose();
     void finishExport();
 
+    Services services_;
     QString source_;
     std::unique_ptr<VideoEditorModel> model_;
     VideoPlayerView* player_;

@@ -1,6 +1,9 @@
 #include "selftest/IntelSelfTest.h"
 
 #include "annotate/AnnotateDocument.h"
+#include "background/BackgroundCaches.h"
+#include "core/AppPaths.h"
+#include "core/Defaults.h"
 #include "design/DS.h"
 #include "intelligence/AIService.h"
 #include "intelligence/ImageContext.h"
@@ -123,7 +126,9 @@ private:
     }
 
     void redact(const ScreenImage& demo) {
-        AnnotateDocument document(demo);
+        // The kinds the user's settings enable ("redactKinds"), as the application reads them.
+        const BackgroundCaches caches(nullptr);
+        AnnotateDocument document(demo, defaults_, caches.pictures);
         const QFuture<QList<Finding>> redaction =
             document.autoRedact(SensitiveDetector::enabledKinds(defaults_),
                                 SensitiveDetector::detectorWith({text_.get(), faces_.get()}));

@@ -2,7 +2,10 @@
 
 #include "annotate/AnnotateDocument.h"
 #include "annotate/AnnotateError.h"
+#include "background/BackgroundCaches.h"
 #include "background/BackgroundRenderer.h"
+#include "core/AppPaths.h"
+#include "core/Defaults.h"
 #include "selftest/CommandLineMode.h"
 #include "selftest/RenderTestImages.h"
 #include "selftest/RenderTestMarks.h"
@@ -65,9 +68,12 @@ BackgroundStyle balancedStyle() {
 bool run(const QString& output) {
     bool passed = true;
     const QString base = siblingBase(output);
+    // The user's settings, as the application reads them, and caches of the check's own.
+    const auto defaults = std::make_unique<Defaults>(AppPaths::settingsFile());
+    const BackgroundCaches caches(nullptr);
 
     const ScreenImage picture = RenderTestImages::synthetic(900, 560, 2);
-    AnnotateDocument tools(picture);
+    AnnotateDocument tools(picture, *defaults, caches.pictures);
     for (const Annotation& a : RenderTestMarks::toolSheet())
         tools.add(a);
     const ScreenImage flat = tools.flattened();
@@ -86,7 +92,7 @@ bool run(const QString& output) {
     printLine(QStringLiteral("crop width %1 -> undo width %2").arg(cropped).arg(restored));
     passed &= cropped == 600 && restored == picture.image.width();
 
-    AnnotateDocument styles(RenderTestImages::synthetic(760, 420, 2));
+    AnnotateDocument styles(RenderTestImages::synthetic(760, 420, 2), *defaults, caches.pictures);
     for (const Annotation& a : RenderTestMarks::styleSheet())
         styles.add(a);
     styles.addImageLayer(RenderTestImages::synthetic(300, 200, 2), QPointF(760, 340));
@@ -97,16 +103,19 @@ bool run(const QString& output) {
                        CommandLineMode::size(pointSize(styled))));
 
     const ScreenImage source = RenderTestImages::synthetic(420, 260, 2);
-    const ScreenImage onDefault = BackgroundRenderer::render(source, BackgroundStyle());
+    const ScreenImage onDefault =
+        BackgroundRenderer::render(source, BackgroundStyle(), caches.pictures);
     writePng(onDefault, base + QStringLiteral("-bg-default.png"));
-    const ScreenImage onWide = BackgroundRenderer::render(source, sixteenNineStyle());
+    const ScreenImage onWide =
+        BackgroundRenderer::render(source, sixteenNineStyle(), caches.pictures);
     writePng(onWide, base + QStringLiteral("-bg-169.png"));
     // A render that returns its input drew no background.
     passed &=
         onDefault.image.size() != source.image.size() && onWide.image.size() != source.image.size();
 
     const ScreenImage uneven = RenderTestImages::unevenMargins();
-    const ScreenImage onBalanced = BackgroundRenderer::render(uneven, balancedStyle());
+    const ScreenImage onBalanced =
+        BackgroundRenderer::render(uneven, balancedStyle(), caches.pictures);
     writePng(uneven, base + QStringLiteral("-uneven-src.png"));
     writePng(onBalanced, base + QStringLiteral("-bg-balanced.png"));
 

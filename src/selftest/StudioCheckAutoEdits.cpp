@@ -3,6 +3,9 @@
 // finder on fixed key times, and the grouping of timed words into captions.
 #include "selftest/StudioCheckRun.h"
 
+#include "background/BackgroundCaches.h"
+#include "core/AppPaths.h"
+#include "core/Defaults.h"
 #include "platform/speech/SpeechEngine.h"
 #include "selftest/CommandLineMode.h"
 #include "studio/AutoEdit.h"
@@ -59,7 +62,9 @@ QString editedClips(const QString& folder) {
     recording.sourceSize = QSizeF(960, 540);
     recording.fps = 30;
     recording.hasCamera = QFile::exists(QDir(folder).filePath(QStringLiteral("none.camera.mp4")));
-    StudioModel model(recording, StudioSettings(), media, chooser);
+    const auto defaults = std::make_unique<Defaults>(AppPaths::settingsFile());
+    const BackgroundCaches caches(nullptr);
+    StudioModel model(recording, StudioSettings(), media, chooser, *defaults, caches.pictures);
     // The model saves its project when it changes and when it goes; this one only computes.
     model.setSavesProject(false);
     StudioSettings settings = model.settings();

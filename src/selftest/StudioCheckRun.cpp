@@ -69,7 +69,8 @@ void StudioCheckRun::expect(bool good) {
 std::shared_ptr<const StudioRenderer> StudioCheckRun::rendererFor(const StudioSettings& settings,
                                                                   bool hasCamera) const {
     return std::make_shared<const StudioRenderer>(settings, QSizeF(kSourceSize), kSeconds, kFps,
-                                                  track_, hasCamera, std::nullopt);
+                                                  track_, hasCamera, std::nullopt, nullptr,
+                                                  backgrounds_.pictures);
 }
 
 QImage StudioCheckRun::pictureAt(MediaReader& reader, double t, const QString& what) {

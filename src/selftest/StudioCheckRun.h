@@ -1,5 +1,6 @@
 #pragma once
 
+#include "background/BackgroundCaches.h"
 #include "platform/media/MediaProbeCache.h"
 #include "recording/CursorTrack.h"
 #include "studio/StudioSettings.h"
@@ -83,6 +84,8 @@ private:
     std::shared_ptr<const StudioRenderer> landscape_;
     std::unique_ptr<MediaReader> frames_;
     MediaProbeCache probes_;
+    // What the renderers' fills draw from: caches of the check's own.
+    BackgroundCaches backgrounds_{nullptr};
 
     // The edited project and what its groups pass on.
     StudioSettings edited_;

@@ -78,7 +78,8 @@ void StudioCheckRun::deviceFrame() {
     StudioSettings device;
     device.setDeviceFrame(true);
     device.setDrawCursor(false);
-    const StudioRenderer renderer(device, QSizeF(kPhoneSize), 1, 30, nullptr, false, std::nullopt);
+    const StudioRenderer renderer(device, QSizeF(kPhoneSize), 1, 30, nullptr, false, std::nullopt,
+                                  nullptr, backgrounds_.pictures);
     const std::unique_ptr<MediaReader> phoneFrames = MediaReader::open(phone);
     const QImage frame =
         renderer.render(pictureAt(*phoneFrames, 0.5, QStringLiteral("phone movie")), {}, {}, 0.5);

@@ -1,5 +1,6 @@
 #include "selftest/StudioFrameDump.h"
 
+#include "background/BackgroundCaches.h"
 #include "core/FailureMessage.h"
 #include "platform/media/MediaProbeCache.h"
 #include "platform/media/MediaTracks.h"
@@ -102,9 +103,9 @@ private:
                          toString(project.cameraLayout())));
 
             // The renderer draws the picture upright, as the frame source hands it over.
-            renderer_ = std::make_shared<const StudioRenderer>(project, QSizeF(info->displaySize()),
-                                                               info->duration, kFps, track,
-                                                               hasCamera, std::nullopt);
+            renderer_ = std::make_shared<const StudioRenderer>(
+                project, QSizeF(info->displaySize()), info->duration, kFps, track, hasCamera,
+                std::nullopt, nullptr, backgrounds_.pictures);
             MediaProbeCache probes;
             composition_ = std::make_shared<const StudioComposer::Result>(StudioComposer::build(
                 video_, project, info->duration,
@@ -199,6 +200,8 @@ private:
     double seconds_;
     QString output_;
     QString playerOutput_;
+    // What the renderer's fills draw from: caches of the dump's own.
+    BackgroundCaches backgrounds_{nullptr};
     std::shared_ptr<const StudioRenderer> renderer_;
     std::shared_ptr<const StudioComposer::Result> composition_;
     double outputTime_ = 0;

@@ -22,7 +22,7 @@
 
 namespace {
 // The colour picker copies to the clipboard and feeds the editor's recent colours.
-ColorPickerTool::Environment colorPickerEnvironment(Replies& replies, const Defaults& settings,
+ColorPickerTool::Environment colorPickerEnvironment(Replies& replies, Defaults& settings,
                                                     const CaptureService& capture) {
     ColorPickerTool::Environment env;
     env.sample = [&capture](QObject* context, ScreenColorSampler::Done done) {
@@ -30,7 +30,7 @@ ColorPickerTool::Environment colorPickerEnvironment(Replies& replies, const Defa
                                  ScreenColorSampler::Sources::system(capture));
     };
     env.copyText = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };
-    env.addRecentColor = [](const QColor& color) { RecentColors::add(color); };
+    env.addRecentColor = [&settings](const QColor& color) { RecentColors::add(color, settings); };
     env.replies = &replies;
     env.settings = &settings;
     return env;
@@ -103,7 +103,8 @@ void ActionDispatcher::perform(AppAction action, RequestToken token) {
     case AppAction::restoreOverlay:
         return services_.cards().restoreRecentlyClosed();
     case AppAction::openAnnotate:
-        return AnnotateWindowController::openFromFile(services_.navigator());
+        return AnnotateWindowController::openFromFile(services_.navigator(), services_.defaults(),
+                                                      services_.pictures());
     case AppAction::openHistory:
         return services_.navigator().openLibrary();
     }

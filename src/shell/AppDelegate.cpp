@@ -97,10 +97,6 @@ void AppDelegate::applicationDidFinishLaunching() {
                   QStringLiteral("Its index was damaged; every readable capture was kept."),
                   QStringLiteral("exclamationmark.triangle.fill"), 4);
     // (The desktop icons' cover and the scrolling capture were made with the services.)
-    // The Studio's library is the one the services were handed.
-    StudioWindowController::services().libraryFolder = [&history = services_.history()] {
-        return history.directory();
-    };
     // The media and recognition back ends load on a pool thread a moment after launch, so
     // that the start doesn't map their libraries and the first capture doesn't wait for them.
     QTimer::singleShot(1000, this, [] { BackendModule::preloadInBackground(); });
@@ -253,8 +249,8 @@ DeviceRecorderController::Environment AppDelegate::deviceRecorderEnvironment() {
     environment.importForStudio = [&recording = services_.recording()](const QString& path) {
         return recording.importForStudio(path);
     };
-    environment.writeProject = [](const QString& video) {
-        StudioSettings project = StudioSettings::newProject();
+    environment.writeProject = [&defaults = services_.defaults()](const QString& video) {
+        StudioSettings project = StudioSettings::newProject(defaults);
         project.setZoomEnabled(false);
         project.setDrawCursor(false);
         project.setDeviceFrame(true);
@@ -276,7 +272,9 @@ void AppDelegate::menuNeedsUpdate() {
         StatusMenuActions::pinFromClipboard(services_.navigator());
     };
     targets.unlockPins = PinController::unlockAll;
-    targets.openVideoInStudio = StudioWindowController::openVideoFromDisk;
+    targets.openVideoInStudio = [this] {
+        StudioWindowController::openVideoFromDisk(services_.studio());
+    };
     targets.recordDevice = [this] { DeviceRecorderController::show(deviceRecorderEnvironment()); };
     targets.openSettings = [this] { openSettings(); };
     targets.checkForUpdates = [this] { checkForUpdates(); };

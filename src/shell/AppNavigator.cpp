@@ -22,12 +22,12 @@ AppNavigator::AppNavigator(CaptureCoordinator& capture, LibraryIndexer& indexer,
 
 void AppNavigator::openEditor(const ScreenImage& image, std::optional<QUuid> historyID,
                               EditorClosed onClose, QObject* onCloseOwner) {
-    AnnotateWindowController::open(*this, history_, image, historyID, std::move(onClose),
-                                   onCloseOwner);
+    AnnotateWindowController::open(*this, history_, services_.defaults(), services_.pictures(),
+                                   image, historyID, std::move(onClose), onCloseOwner);
 }
 
 void AppNavigator::pin(const ScreenImage& image, const std::optional<QRectF>& near) {
-    PinController::pin(*this, image, near);
+    PinController::pin(*this, services_.defaults(), image, near);
 }
 
 void AppNavigator::recognizeAndCopy(const ScreenImage& image, std::optional<QUuid> historyID) {
@@ -41,11 +41,11 @@ void AppNavigator::openLibrary() {
 }
 
 void AppNavigator::openStudio(const QString& source) {
-    StudioWindowController::open(source);
+    StudioWindowController::open(services_.studio(), source);
 }
 
 void AppNavigator::openVideoEditor(const QString& source, bool gif) {
-    VideoEditorWindowController::open(source, gif);
+    VideoEditorWindowController::open(services_.videoEditor(), source, gif);
 }
 
 void AppNavigator::openSettings() {

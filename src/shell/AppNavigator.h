@@ -1,15 +1,21 @@
 #pragma once
 
+#include "background/BackgroundPictures.h"
 #include "design/Navigator.h"
+#include "recording/VideoEditorWindowController.h"
+#include "studio/StudioWindowController.h"
 
 class CaptureCoordinator;
+class Defaults;
 class HistoryStore;
 class LibraryIndexer;
 class Services;
 
 // The application's navigation: each feature's window opened through that feature's own
 // entry point, handing itself (and the library) on to the windows that open further ones.
-// The model's commands and the engines are the process's, from `services`.
+// Everything the windows it opens are handed comes from `services`, which outlives the
+// navigator: the defaults and background pictures of editors and pins, the Studio's and the
+// video editor's services, the model's commands and the engines.
 class AppNavigator final : public Navigator {
 public:
     AppNavigator(CaptureCoordinator& capture, LibraryIndexer& indexer, HistoryStore& history,

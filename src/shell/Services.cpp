@@ -1,6 +1,7 @@
 #include "shell/Services.h"
 
 #include "annotate/ImageRedaction.h"
+#include "background/BackgroundCaches.h"
 #include "capture/CaptureCoordinator.h"
 #include "capture/CaptureEnvironment.h"
 #include "capture/CaptureService.h"
@@ -22,9 +23,11 @@
 #include "intelligence/SensitiveDetector.h"
 #include "ocr/TextRecognizer.h"
 #include "platform/ai/LanguageModel.h"
+#include "platform/capture/ScreenSource.h"
 #include "platform/display/DisplayConnection.h"
 #include "platform/faces/FaceFinder.h"
 #include "platform/hotkeys/HotKeyGrabber.h"
+#include "platform/media/MediaProbeCache.h"
 #include "platform/ocr/BarcodeReader.h"
 #include "platform/ocr/TextEngine.h"
 #include "platform/sound/SoundPlayer.h"
@@ -36,6 +39,8 @@
 #include "shell/AppNavigator.h"
 #include "shell/DisplayServices.h"
 #include "shell/LibraryIndexerSources.h"
+#include "studio/DialogFileChooser.h"
+#include "studio/OnDeviceMediaEngine.h"
 #include "studio/StudioWindowController.h"
 #include "tools/MeasureTool.h"
 #include "tools/ScreenColorSampler.h"
@@ -72,7 +77,7 @@ Services::Services(Defaults& defaults, HistoryStore& history, const QString& cli
     , capture_(std::make_unique<CaptureCoordinator>(captureEnvironment()))
     // The navigator reads the shortcut table, built last, only once the Library opens.
     , navigator_(std::make_unique<AppNavigator>(*capture_, *indexer_, history, *this))
-    , cards_(std::make_unique<QuickAccessManager>(*navigator_, history, defaults))
+    , cards_(std::make_unique<QuickAccessManager>(*navigator_, history, defaults, pictures()))
     , history_(history)
     , iconsHider_(std::make_unique<DesktopIconsHider>(
           DesktopIconsHider::Environment::system(display().capture())))
@@ -80,8 +85,7 @@ Services::Services(Defaults& defaults, HistoryStore& history, const QString& cli
           scrollCaptureEnvironment(*capture_, bridge_, defaults, display())))
     , recording_(std::make_unique<RecordingController>(recordingEnvironment()))
     , interval_(std::make_unique<IntervalCapture>(intervalEnvironment()))
-    , measure_(
-          std::make_unique<MeasureTool>(MeasureTool::Environment::system(display().capture())))
+    , measure_(std::make_unique<MeasureTool>(MeasureTool::Environment::system(display().capture())))
     , keyboardLayout_(KeyboardLayout::fromServer())
     , hotKeys_(HotKeyGrabber::createDefault(keyboardLayout_.get()))
     , shortcuts_(defaults, hotKeys_, keyboardLayout_.get(),
@@ -89,17 +93,9 @@ Services::Services(Defaults& defaults, HistoryStore& history, const QString& cli
     // Windows that are handed no sampler (the editor's "Pick from Screen") sample this screen.
     ScreenColorSampler::setApplicationSources(
         ScreenColorSampler::Sources::system(display().capture()));
-    // The Studio copies videos into the library through the recording session.
-    StudioWindowController::services().importForStudio = [this](const QString& path) {
-        return recording_->importForStudio(path);
-    };
-    VideoEditorWindowController::Services& videoEditor = VideoEditorWindowController::services();
-    videoEditor.libraryFolder = [this] { return history_.directory(); };
-    videoEditor.settings = &defaults_;
     // The cards' redaction and smart file names work as the capture flows' do.
     cards_->services.redact = [this](const ScreenImage& image) {
-        return ImageRedaction::redactWith(image, defaults_, BackgroundPictures::shared(),
-                                          sensitiveEngines());
+        return ImageRedaction::redactWith(image, defaults_, pictures(), sensitiveEngines());
     };
     cards_->services.smartRename = [this](const QString& path, const ScreenImage& image) {
         return intelligenceTools().smartRename(path, image);
@@ -108,12 +104,45 @@ Services::Services(Defaults& defaults, HistoryStore& history, const QString& cli
 
 Services::~Services() {
     ScreenColorSampler::setApplicationSources({});
-    StudioWindowController::services().importForStudio = nullptr;
-    VideoEditorWindowController::services().settings = nullptr;
 }
 
 Navigator& Services::navigator() {
     return *navigator_;
+}
+
+const BackgroundPictures& Services::pictures() {
+    static const BackgroundCaches* caches = new BackgroundCaches(display().screenSource());
+    return caches->pictures;
+}
+
+StudioWindowController::Services Services::studioServices() {
+    StudioWindowController::Services studio;
+    // The media work and the file panels outlive every window (actions may still run on pool
+    // threads while the application quits).
+    studio.media = [this]() -> StudioMediaEngine& {
+        static OnDeviceMediaEngine engine(speechEngine());
+        return engine;
+    };
+    studio.chooser = []() -> StudioFileChooser& {
+        static DialogFileChooser chooser;
+        return chooser;
+    };
+    // The Studio copies videos into the library through the recording session.
+    studio.importForStudio = [this](const QString& path) {
+        return recording_->importForStudio(path);
+    };
+    studio.libraryFolder = [this] { return history_.directory(); };
+    studio.probes = []() -> std::shared_ptr<MediaProbeSource> {
+        return std::make_shared<MediaProbeCache>();
+    };
+    studio.defaults = [this]() -> Defaults& { return defaults_; };
+    studio.pictures = [this] { return pictures(); };
+    return studio;
+}
+
+VideoEditorWindowController::Services Services::videoEditorServices() {
+    return VideoEditorWindowController::Services::system([this] { return history_.directory(); },
+                                                         defaults_);
 }
 
 CaptureEnvironment Services::captureEnvironment() {
@@ -165,8 +194,8 @@ CaptureEnvironment Services::captureEnvironment() {
         ImageExport::copyToPasteboard(image, png);
     };
     env.copyText = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };
-    env.save = [](const ScreenImage& image, const QString& prefix, const EncodedPng& png) {
-        return ImageExport::saveToDefaultLocationAsync(image, prefix, png);
+    env.save = [this](const ScreenImage& image, const QString& prefix, const EncodedPng& png) {
+        return ImageExport::saveToDefaultLocationAsync(image, prefix, png, defaults_);
     };
     env.openEditor = [this](const ScreenImage& image, const QUuid& historyID) {
         navigator_->openEditor(image, historyID);
@@ -176,8 +205,7 @@ CaptureEnvironment Services::captureEnvironment() {
         cards_->present(QuickAccessEntry{image, historyID, savedPath, std::nullopt});
     };
     env.redact = [this](const ScreenImage& image) {
-        return ImageRedaction::redactWith(image, defaults_, BackgroundPictures::shared(),
-                                          sensitiveEngines())
+        return ImageRedaction::redactWith(image, defaults_, pictures(), sensitiveEngines())
             .then([](const ImageRedaction::Result& result) {
                 return CaptureEnvironment::Redaction{result.image, result.summary};
             });
@@ -202,6 +230,7 @@ CaptureEnvironment Services::captureEnvironment() {
         scrollCapture_->start(area, screen, token);
     };
     env.settings = &defaults_;
+    env.pictures = &pictures();
     return env;
 }
 

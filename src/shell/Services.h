@@ -1,10 +1,13 @@
 #pragma once
 
+#include "background/BackgroundPictures.h"
 #include "hotkeys/HotKeyCenter.h"
 #include "hotkeys/ShortcutStore.h"
 #include "platform/hotkeys/KeyboardLayout.h"
 #include "recording/RecordingController.h"
+#include "recording/VideoEditorWindowController.h"
 #include "shell/CLIBridge.h"
+#include "studio/StudioWindowController.h"
 #include "tools/IntervalCapture.h"
 #include "updates/Updater.h"
 
@@ -108,6 +111,15 @@ public:
     // Stops the process's text recognition for good, if it was ever started: running work
     // ends and is joined while everything it uses still exists. Called on quit.
     static void stopRecognition();
+    // The caches background fills draw from (the editor, the Studio, window captures,
+    // redactions). Made on first use for the process and never destroyed, as exports on
+    // pool threads may still draw from them while the application quits.
+    const BackgroundPictures& pictures();
+    // What the Studio and the video editor windows are opened over: the library, these
+    // defaults and pictures, the recording session's import. Tests may change parts of them
+    // before a window opens.
+    StudioWindowController::Services& studio() { return studio_; }
+    VideoEditorWindowController::Services& videoEditor() { return videoEditor_; }
 
 private:
     // The capture flows' reach into the rest of the application.
@@ -132,4 +144,9 @@ private:
     std::unique_ptr<KeyboardLayout> keyboardLayout_;
     HotKeyCenter hotKeys_;
     ShortcutStore shortcuts_;
+    // Built before the navigator can open a window (see the constructor).
+    StudioWindowController::Services studio_ = studioServices();
+    VideoEditorWindowController::Services videoEditor_ = videoEditorServices();
+    StudioWindowController::Services studioServices();
+    VideoEditorWindowController::Services videoEditorServices();
 };

@@ -71,14 +71,16 @@ QJsonObject writeRedacted(const ScreenImage& image, const QString& output, const
     return {{"status", "ok"}, {"path", output}, {"note", note}};
 }
 
-QFuture<QJsonObject> redacted(const ScreenImage& image, const QString& output,
-                              const QSet<SensitiveDetector::Kind>& kinds,
+QFuture<QJsonObject> redacted(const ScreenImage& image, const QString& output, Defaults& defaults,
+                              const BackgroundPictures& pictures,
                               SensitiveDetector::Engines engines) {
     // A document without a window adds the redactions; it is deleted on the GUI thread
     // whichever thread lets go of it last.
-    std::shared_ptr<AnnotateDocument> document(new AnnotateDocument(image),
+    std::shared_ptr<AnnotateDocument> document(new AnnotateDocument(image, defaults, pictures),
                                                [](AnnotateDocument* d) { d->deleteLater(); });
-    return document->autoRedact(kinds, SensitiveDetector::detectorWith(engines))
+    return document
+        ->autoRedact(SensitiveDetector::enabledKinds(defaults),
+                     SensitiveDetector::detectorWith(engines))
         .then(qApp,
               [document, image, output](const QList<SensitiveDetector::Finding>& findings) {
                   const ScreenImage result = findings.isEmpty() ? image : document->flattened();
@@ -134,16 +136,16 @@ QFuture<void> recognizeFile(Replies& replies, const QString& path, RequestToken 
 
 QFuture<void> redactFile(Replies& replies, const QString& path,
                          const std::optional<QString>& output, RequestToken token,
-                         const Defaults& defaults, SensitiveDetector::Engines engines) {
+                         Defaults& defaults, const BackgroundPictures& pictures,
+                         SensitiveDetector::Engines engines) {
     const QString target = redactedPath(path, output);
     // A destination the output rule refuses is answered before the file is even read.
     if (const URLOutput::Checked checked = URLOutput::check(target); !checked.format)
         return answer(replies, ready(errorAnswer(checked.problem)), token);
     return answer(replies,
                   withImage(path,
-                            [target, kinds = SensitiveDetector::enabledKinds(defaults),
-                             engines](const ScreenImage& image) {
-                                return redacted(image, target, kinds, engines);
+                            [target, &defaults, pictures, engines](const ScreenImage& image) {
+                                return redacted(image, target, defaults, pictures, engines);
                             }),
                   token);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "background/BackgroundPictures.h"
 #include "core/Replies.h"
 #include "intelligence/IntelligenceActions.h"
 #include "intelligence/SensitiveDetector.h"
@@ -9,6 +10,8 @@
 #include <QList>
 #include <QString>
 #include <optional>
+
+class Defaults;
 
 // The URL commands that work on one image file and answer through the command-line bridge:
 // "ocr-file", "redact" and "describe-file". Called on the GUI thread; they return at once.
@@ -22,10 +25,12 @@ namespace URLCommandImages {
 QFuture<void> recognizeFile(Replies& replies, const QString& path, RequestToken token,
                             TextEngine& text, const BarcodeReader& codes);
 // Writes a copy with every sensitive finding covered and answers its path with a note. The
-// kinds are those "redactKinds" in `defaults` names; detection reads with `engines`.
+// kinds are those "redactKinds" in `defaults` names; detection reads with `engines`, and the
+// redacting document draws with `pictures`.
 QFuture<void> redactFile(Replies& replies, const QString& path,
                          const std::optional<QString>& output, RequestToken token,
-                         const Defaults& defaults, SensitiveDetector::Engines engines);
+                         Defaults& defaults, const BackgroundPictures& pictures,
+                         SensitiveDetector::Engines engines);
 // Alt text from the on-device model of `tools`, or the model's status text while it is
 // unavailable.
 QFuture<void> describeFile(Replies& replies, const QString& path, RequestToken token,

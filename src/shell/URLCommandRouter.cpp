@@ -76,7 +76,10 @@ bool actionAnswers(AppAction action) {
 const QList<Command>& commands() {
     static const QList<Command> table{
         {"open-annotate", true,
-         [](const Request& r) { AnnotateWindowController::open(r.services.navigator(), r.file); }},
+         [](const Request& r) {
+             AnnotateWindowController::open(r.services.navigator(), r.services.defaults(),
+                                            r.services.pictures(), r.file);
+         }},
         {"add-quick-access-overlay", true,
          [](const Request& r) {
              URLCommandLibrary::addToQuickAccess(r.services.bridge(), r.services.cards(),
@@ -110,7 +113,7 @@ const QList<Command>& commands() {
         {"redact", true,
          [](const Request& r) {
              URLCommandImages::redactFile(r.services.bridge(), r.file, r.command.item("output"),
-                                          r.token, r.services.defaults(),
+                                          r.token, r.services.defaults(), r.services.pictures(),
                                           r.services.sensitiveEngines());
          },
          true},
@@ -128,9 +131,13 @@ const QList<Command>& commands() {
          true},
         {"stop-recording", false, [](const Request& r) { r.services.recording().stop(); }},
         {"open-studio", true,
-         [](const Request& r) { StudioWindowController::openFromLink(r.file); }},
+         [](const Request& r) {
+             StudioWindowController::openFromLink(r.services.studio(), r.file);
+         }},
         {"open-video-editor", true,
-         [](const Request& r) { VideoEditorWindowController::open(r.file, false); }},
+         [](const Request& r) {
+             VideoEditorWindowController::open(r.services.videoEditor(), r.file, false);
+         }},
         {"show-desktop-icons", false,
          [](const Request& r) {
              if (r.services.iconsHider().isHidden())
@@ -156,7 +163,8 @@ URLCommandRouter::URLCommandRouter(Services& services, Perform perform)
 void URLCommandRouter::handle(const QString& text) {
     if (const auto file = URLCommand::filePath(text)) {
         TestLog::record("open-file");
-        AnnotateWindowController::open(services_.navigator(), *file);
+        AnnotateWindowController::open(services_.navigator(), services_.defaults(),
+                                       services_.pictures(), *file);
         return;
     }
     // Only the scheme and the command are logged, never paths or query content.

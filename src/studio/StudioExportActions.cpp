@@ -92,11 +92,6 @@ Written exportJob(const Job& job, std::shared_ptr<const StudioRenderer> renderer
 
 } // namespace
 
-StudioExportActions::Services& StudioExportActions::services() {
-    static Services services{[] { return QDateTime::currentDateTime(); }};
-    return services;
-}
-
 StudioExportActions::StudioExportActions(StudioModel& model, StudioPlayer& player,
                                          StudioFileChooser& chooser, QObject* parent)
     : QObject(parent)
@@ -130,9 +125,9 @@ void StudioExportActions::exportMovie(bool saveAs, bool copy) {
     job.source = model_.source();
     job.gif = model_.exportGIF();
     job.copy = copy;
-    job.base = baseName(job.gif, services().now());
+    job.base = baseName(job.gif, services.now());
     job.extension = job.gif ? QStringLiteral("gif") : QStringLiteral("mp4");
-    job.folder = copy ? ImageExport::dragFolder() : Prefs::saveDirectory();
+    job.folder = copy ? ImageExport::dragFolder() : Prefs::saveDirectory(model_.defaults());
     if (saveAs && !copy) {
         StudioFileChooser::Request request;
         request.folder = job.folder;

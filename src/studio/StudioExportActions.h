@@ -24,9 +24,9 @@ public:
     // What the actions ask of the rest of the application; tests replace parts of it.
     struct Services {
         // The date and time an export's name is made from.
-        std::function<QDateTime()> now;
+        std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
     };
-    static Services& services();
+    Services services;
 
     // The HUD's display times: outcomes, warnings and failures, the progress message (which
     // the outcome replaces).

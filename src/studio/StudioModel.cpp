@@ -26,11 +26,6 @@ QString samePath(const QString& path) {
 } // namespace
 
 StudioModel::StudioModel(const Recording& recording, const StudioSettings& settings,
-                         StudioMediaEngine& media, StudioFileChooser& chooser, QObject* parent)
-    : StudioModel(recording, settings, media, chooser, Defaults::shared(),
-                  BackgroundPictures::shared(), parent) {}
-
-StudioModel::StudioModel(const Recording& recording, const StudioSettings& settings,
                          StudioMediaEngine& media, StudioFileChooser& chooser, Defaults& defaults,
                          const BackgroundPictures& pictures, QObject* parent)
     : QObject(parent)

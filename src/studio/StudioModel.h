@@ -77,9 +77,6 @@ public:
     StudioModel(const Recording& recording, const StudioSettings& settings,
                 StudioMediaEngine& media, StudioFileChooser& chooser, Defaults& defaults,
                 const BackgroundPictures& pictures, QObject* parent = nullptr);
-    // The same on the shared defaults and pictures.
-    StudioModel(const Recording& recording, const StudioSettings& settings,
-                StudioMediaEngine& media, StudioFileChooser& chooser, QObject* parent = nullptr);
     ~StudioModel() override;
 
     // The model open on a recording (the same path), or null.

@@ -49,9 +49,10 @@ template <typename T, typename Done> void whenFinished(QFuture<T> future, Done d
 }
 
 // Applies `change` to the project of `source`: in `model` while it exists, else in the model
-// now open on that recording, else in the project file beside it.
+// now open on that recording, else in the project file beside it (`fresh` when there is
+// none yet).
 void toProject(const QPointer<StudioModel>& model, const QString& source,
-               const std::function<void(StudioSettings&)>& change,
+               const StudioSettings& fresh, const std::function<void(StudioSettings&)>& change,
                const std::function<void(StudioModel&)>& afterwards = {}) {
     StudioModel* target = model ? model.data() : StudioModel::openOn(source);
     if (target) {
@@ -62,8 +63,8 @@ void toProject(const QPointer<StudioModel>& model, const QString& source,
             afterwards(*target);
         return;
     }
-    whenFinished(Async::run([source, change] {
-                     StudioSettings::Loaded loaded = StudioSettings::load(source);
+    whenFinished(Async::run([source, fresh, change] {
+                     StudioSettings::Loaded loaded = StudioSettings::load(source, fresh);
                      change(loaded.settings);
                      if (const std::optional<QString> error = loaded.settings.save(source))
                          throw UserError(*error);
@@ -87,6 +88,8 @@ void StudioModel::transcribe(bool storeCaptions, bool burnIn, std::function<void
     setCaptioning(true);
     const QPointer<StudioModel> self(this);
     const QString source = recording_.source;
+    // Read now: the window may be closed (and its defaults out of reach) when the words come.
+    const StudioSettings fresh = StudioSettings::newProject(defaults_);
     StudioMediaEngine* media = &media_;
     const auto finish = [self] {
         if (self)
@@ -114,7 +117,7 @@ void StudioModel::transcribe(bool storeCaptions, bool burnIn, std::function<void
             }
             const QList<CaptionCue> cues =
                 storeCaptions ? Captions::cues(words) : QList<CaptionCue>();
-            toProject(self, source, [=](StudioSettings& project) {
+            toProject(self, source, fresh, [=](StudioSettings& project) {
                 project.setTranscript(words);
                 if (!storeCaptions)
                     return; // a transcript for the automatic edits leaves the captions be
@@ -138,7 +141,7 @@ void StudioModel::saveSubtitles() {
         return;
     }
     StudioFileChooser::Request request;
-    request.folder = Prefs::saveDirectory();
+    request.folder = Prefs::saveDirectory(defaults_);
     request.fileName = QStringLiteral("Studio Recording.srt");
     request.filter = QStringLiteral("SubRip subtitles (*.srt)");
     const std::optional<QString> path = chooser_.saveFile(request);
@@ -173,13 +176,14 @@ void StudioModel::setCleanVoice(bool on) {
     setCleaningVoice(true);
     const QPointer<StudioModel> self(this);
     const QString source = recording_.source;
-    whenFinished(media_.cleanUpVoice(source), [self, source](QFuture<void> cleaned) {
+    const StudioSettings fresh = StudioSettings::newProject(defaults_);
+    whenFinished(media_.cleanUpVoice(source), [self, source, fresh](QFuture<void> cleaned) {
         if (const std::optional<QString> error = failureOf(cleaned)) {
             HUD::show(QStringLiteral("Couldn't clean up the voice"), *error, kWarning, 2.5);
         } else {
             // The movie is built again with the cleaned files even when the flag was on.
             toProject(
-                self, source, [](StudioSettings& project) { project.setCleanVoice(true); },
+                self, source, fresh, [](StudioSettings& project) { project.setCleanVoice(true); },
                 [](StudioModel& model) { model.rebuild(true); });
             HUD::show(QStringLiteral("Voice cleaned up"),
                       QStringLiteral("Less rumble and background noise"),

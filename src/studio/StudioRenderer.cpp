@@ -55,12 +55,6 @@ QImage shadowOf(QSize size, const std::function<void(QPainter&)>& paint, QPointF
 
 StudioRenderer::StudioRenderer(const StudioSettings& settings, QSizeF sourceSize, double duration,
                                double fps, std::shared_ptr<const CursorTrack> track, bool hasCamera,
-                               std::optional<VoiceActivity> voice, StudioRendererCache* cache)
-    : StudioRenderer(settings, sourceSize, duration, fps, std::move(track), hasCamera,
-                     std::move(voice), cache, BackgroundPictures::shared()) {}
-
-StudioRenderer::StudioRenderer(const StudioSettings& settings, QSizeF sourceSize, double duration,
-                               double fps, std::shared_ptr<const CursorTrack> track, bool hasCamera,
                                std::optional<VoiceActivity> voice, StudioRendererCache* cache,
                                const BackgroundPictures& pictures)
     : settings_(settings)
@@ -155,15 +149,6 @@ StudioRenderer::StudioRenderer(const StudioSettings& settings, QSizeF sourceSize
 
     for (const CameraLayout layout : CameraOptions::layouts())
         layoutStates_[size_t(layout)] = baseState(layout);
-}
-
-QFuture<std::shared_ptr<const StudioRenderer>>
-StudioRenderer::make(StudioSettings settings, QSizeF sourceSize, double duration, double fps,
-                     std::shared_ptr<const CursorTrack> track, bool hasCamera,
-                     std::optional<VoiceActivity> voice,
-                     std::shared_ptr<StudioRendererCache> cache) {
-    return make(std::move(settings), sourceSize, duration, fps, std::move(track), hasCamera,
-                std::move(voice), std::move(cache), BackgroundPictures::shared());
 }
 
 QFuture<std::shared_ptr<const StudioRenderer>>

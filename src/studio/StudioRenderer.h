@@ -46,10 +46,6 @@ public:
                    std::shared_ptr<const CursorTrack> track, bool hasCamera,
                    std::optional<VoiceActivity> voice, StudioRendererCache* cache,
                    const BackgroundPictures& pictures);
-    // The same with the process-wide pictures.
-    StudioRenderer(const StudioSettings& settings, QSizeF sourceSize, double duration, double fps,
-                   std::shared_ptr<const CursorTrack> track, bool hasCamera,
-                   std::optional<VoiceActivity> voice, StudioRendererCache* cache = nullptr);
 
     // Set-up on a worker thread, so a look change never stalls the window.
     static QFuture<std::shared_ptr<const StudioRenderer>>
@@ -57,10 +53,6 @@ public:
          std::shared_ptr<const CursorTrack> track, bool hasCamera,
          std::optional<VoiceActivity> voice, std::shared_ptr<StudioRendererCache> cache,
          BackgroundPictures pictures);
-    static QFuture<std::shared_ptr<const StudioRenderer>>
-    make(StudioSettings settings, QSizeF sourceSize, double duration, double fps,
-         std::shared_ptr<const CursorTrack> track, bool hasCamera,
-         std::optional<VoiceActivity> voice, std::shared_ptr<StudioRendererCache> cache);
 
     const StudioSettings& settings() const { return settings_; }
     QSize canvas() const { return canvas_; }

@@ -68,10 +68,6 @@ StudioSettings StudioSettings::newProject(const Defaults& defaults) {
     return project;
 }
 
-StudioSettings StudioSettings::newProject() {
-    return newProject(Defaults::shared());
-}
-
 bool StudioSettings::setFinite(double& field, double value) {
     if (!std::isfinite(value))
         return false;

@@ -32,8 +32,6 @@ public:
 
     // A new project: the defaults overlaid with the look saved under "studioDefaultLook".
     static StudioSettings newProject(const Defaults& defaults);
-    // The same from the shared defaults.
-    static StudioSettings newProject();
 
     // Reads a project file's JSON tolerantly: every key that is present and valid is taken,
     // anything else keeps its default. A bad element of a list drops that element only.
@@ -53,9 +51,10 @@ public:
     static QString backupFileFor(const QString& videoPath);
 
     // What opening a video's project gave: the document, whether a project file existed,
-    // and what in it could not be taken as written (empty when it read cleanly).
+    // and what in it could not be taken as written (empty when it read cleanly). Without a
+    // readable file the document is `fresh` (a new project: see newProject).
     struct Loaded;
-    static Loaded load(const QString& videoPath);
+    static Loaded load(const QString& videoPath, const StudioSettings& fresh = StudioSettings());
 
     // Writes the document beside the video, atomically and readable by the user only. When
     // the file it replaces did not read cleanly (or was no JSON object), its bytes are first

@@ -45,9 +45,9 @@ FileState inspect(const QString& path, StudioSettings::Loaded* loaded = nullptr)
 
 } // namespace
 
-StudioSettings::Loaded StudioSettings::load(const QString& videoPath) {
+StudioSettings::Loaded StudioSettings::load(const QString& videoPath, const StudioSettings& fresh) {
     Loaded loaded;
-    loaded.settings = newProject();
+    loaded.settings = fresh;
     const FileState file = inspect(fileFor(videoPath), &loaded);
     loaded.found = file.state != Existing::none;
     if (file.state == Existing::unreadable)

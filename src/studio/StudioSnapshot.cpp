@@ -1,7 +1,6 @@
 #include "studio/StudioSnapshot.h"
 
-#include "background/BackgroundImageCache.h"
-#include "background/WallpaperCache.h"
+#include "background/BackgroundCaches.h"
 #include "core/Defaults.h"
 #include "design/DS.h"
 #include "studio/CameraSpan.h"
@@ -57,7 +56,7 @@ public:
         recording.track = sampleTrack();
         recording.hasCamera = QFile::exists(StudioWindowController::cameraFileFor(source));
         model_ = std::make_unique<StudioModel>(recording, sampleProject(), media_, chooser_,
-                                               *defaults_, BackgroundPictures{images_, wallpaper_});
+                                               *defaults_, caches_.pictures);
         model_->setSavesProject(false);
 
         const double playhead = selectSpeed ? 16 : 6;
@@ -96,8 +95,7 @@ private:
     // The sample keeps its look and pictures to itself: nothing the user saved shows in it
     // and nothing done in it is stored.
     std::unique_ptr<Defaults> defaults_ = Defaults::inMemory();
-    BackgroundImageCache images_;
-    WallpaperCache wallpaper_;
+    BackgroundCaches caches_{nullptr}; // the sample draws no desktop picture
     std::unique_ptr<StudioModel> model_;
     std::unique_ptr<StudioPlayer> player_;
 };

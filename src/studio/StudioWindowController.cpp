@@ -7,16 +7,12 @@
 #include "core/TestLog.h"
 #include "design/AppActivation.h"
 #include "design/HUD.h"
-#include "history/HistoryStore.h"
 #include "platform/media/MediaError.h"
-#include "platform/media/MediaProbeCache.h"
 #include "platform/media/MediaReader.h"
-#include "platform/speech/SpeechEngine.h"
-#include "studio/DialogFileChooser.h"
-#include "studio/OnDeviceMediaEngine.h"
 #include "studio/SmartZoom.h"
 #include "studio/StudioExport.h"
 #include "studio/StudioExportActions.h"
+#include "studio/StudioFileChooser.h"
 #include "studio/StudioModel.h"
 #include "studio/StudioPlayer.h"
 #include "studio/StudioPlayerView.h"
@@ -69,18 +65,17 @@ bool isInside(const QString& path, const QString& folder) {
     return file.startsWith(root + u'/');
 }
 
-void importAndOpen(const QString& path) {
-    StudioWindowController::services().importForStudio(path).then(
-        qApp, [](QFuture<std::optional<QString>> done) {
-            std::optional<QString> copy;
-            try {
-                copy = done.result();
-            } catch (...) {
-                return; // the import shows its own failure
-            }
-            if (copy)
-                StudioWindowController::open(*copy);
-        });
+void importAndOpen(const StudioWindowController::Services& services, const QString& path) {
+    services.importForStudio(path).then(qApp, [services](QFuture<std::optional<QString>> done) {
+        std::optional<QString> copy;
+        try {
+            copy = done.result();
+        } catch (...) {
+            return; // the import shows its own failure
+        }
+        if (copy)
+            StudioWindowController::open(services, *copy);
+    });
 }
 
 // The end of the edited movie: the last piece's output end; 0 without pieces.
@@ -92,27 +87,6 @@ double movieEnd(const EditTimeline& timeline) {
 }
 
 } // namespace
-
-StudioWindowController::Services& StudioWindowController::services() {
-    static Services services{
-        []() -> StudioMediaEngine& {
-            static const std::unique_ptr<SpeechEngine> speech = SpeechEngine::create();
-            static OnDeviceMediaEngine engine(*speech);
-            return engine;
-        },
-        []() -> StudioFileChooser& {
-            static DialogFileChooser chooser;
-            return chooser;
-        },
-        {}, // the shell hands in the recording session's import
-        [] { return HistoryStore::defaultDirectory(); },
-        []() -> std::shared_ptr<MediaProbeSource> { return std::make_shared<MediaProbeCache>(); },
-        true,
-        []() -> Defaults& { return Defaults::shared(); },
-        [] { return BackgroundPictures::shared(); },
-    };
-    return services;
-}
 
 const QList<StudioWindowController*>& StudioWindowController::openControllers() {
     return controllers();
@@ -206,7 +180,7 @@ StudioWindowController::Opened StudioWindowController::read(const QString& sourc
     return opened;
 }
 
-void StudioWindowController::open(const QString& source) {
+void StudioWindowController::open(const Services& services, const QString& source) {
     const QString id = identity(source);
     for (StudioWindowController* controller : controllers()) {
         if (identity(controller->model_->source()) == id) {
@@ -219,10 +193,10 @@ void StudioWindowController::open(const QString& source) {
         return;
     pending().insert(id);
     const QRectF primaryFrame = CursorTrack::primaryFrame();
-    const StudioSettings fresh = StudioSettings::newProject(services().defaults());
+    const StudioSettings fresh = StudioSettings::newProject(services.defaults());
     Async::run([source, primaryFrame, fresh] {
         return read(source, primaryFrame, fresh);
-    }).then(qApp, [source, id](QFuture<Opened> done) {
+    }).then(qApp, [services, source, id](QFuture<Opened> done) {
         pending().remove(id);
         Opened opened;
         try {
@@ -235,11 +209,11 @@ void StudioWindowController::open(const QString& source) {
         }
         const StudioModel::Recording recording{source,     opened.duration, opened.sourceSize,
                                                opened.fps, opened.track,    opened.hasCamera};
-        auto model = std::make_unique<StudioModel>(recording, opened.settings, services().media(),
-                                                   services().chooser(), services().defaults(),
-                                                   services().pictures());
+        auto model = std::make_unique<StudioModel>(recording, opened.settings, services.media(),
+                                                   services.chooser(), services.defaults(),
+                                                   services.pictures());
         auto* controller = new StudioWindowController(
-            std::move(model),
+            services, std::move(model),
             opened.hasCamera ? std::optional<QString>(cameraFileFor(source)) : std::nullopt);
         controllers().append(controller);
         StudioWindow* window = controller->window_.get();
@@ -268,33 +242,35 @@ void StudioWindowController::open(const QString& source) {
     });
 }
 
-void StudioWindowController::openVideoFromDisk() {
+void StudioWindowController::openVideoFromDisk(const Services& services) {
     StudioFileChooser::Request request;
     request.message = QStringLiteral(
         "Choose a video to edit in Studio. Vistrel works on a copy; the original isn't changed.");
     request.folder = QDir::homePath();
     request.filter = QStringLiteral("Movies (*.mp4 *.m4v *.mov *.mkv *.webm *.avi)");
-    const std::optional<QString> chosen = services().chooser().openFile(request);
+    const std::optional<QString> chosen = services.chooser().openFile(request);
     if (!chosen || chosen->isEmpty())
         return;
-    importAndOpen(*chosen);
+    importAndOpen(services, *chosen);
 }
 
-void StudioWindowController::openFromLink(const QString& path) {
-    if (isInside(path, services().libraryFolder()))
-        open(path);
+void StudioWindowController::openFromLink(const Services& services, const QString& path) {
+    if (isInside(path, services.libraryFolder()))
+        open(services, path);
     else
-        importAndOpen(path);
+        importAndOpen(services, path);
 }
 
-StudioWindowController::StudioWindowController(std::unique_ptr<StudioModel> model,
+StudioWindowController::StudioWindowController(const Services& services,
+                                               std::unique_ptr<StudioModel> model,
                                                std::optional<QString> camera)
-    : model_(std::move(model))
+    : services_(services)
+    , model_(std::move(model))
     , camera_(std::move(camera))
-    , probes_(services().probes()) {
-    player_ = new StudioPlayer(services().sound, this);
+    , probes_(services_.probes()) {
+    player_ = new StudioPlayer(services_.sound, this);
     playerView_ = new StudioPlayerView(*player_);
-    exports_ = new StudioExportActions(*model_, *player_, services().chooser(), this);
+    exports_ = new StudioExportActions(*model_, *player_, services_.chooser(), this);
     QPointer<StudioWindowController> self(this);
     const auto exporting = [self](bool saveAs, bool copy) {
         return [self, saveAs, copy] {

@@ -34,7 +34,8 @@ class StudioWindow;
 class StudioWindowController : public QObject {
     Q_OBJECT
 public:
-    // What the Studio asks of the rest of the application; tests replace parts of it.
+    // What the Studio asks of the rest of the application: the shell builds one and hands it
+    // to every open (tests build their own). Each window keeps a copy.
     struct Services {
         // The media work and file choosers of the model's actions; they outlive every window.
         std::function<StudioMediaEngine&()> media;
@@ -52,18 +53,18 @@ public:
         std::function<Defaults&()> defaults;
         std::function<BackgroundPictures()> pictures;
     };
-    static Services& services();
 
     // Brings the window open on `source` (the same file by any name) to the front, or opens
-    // the video in a new one. A second open of a file that is still being read does nothing.
-    static void open(const QString& source);
-    // Asks for a video (the chooser of services()), copies it into the library and opens the
+    // the video in a new one over `services`. A second open of a file that is still being
+    // read does nothing.
+    static void open(const Services& services, const QString& source);
+    // Asks for a video (the chooser of `services`), copies it into the library and opens the
     // copy.
-    static void openVideoFromDisk();
+    static void openVideoFromDisk(const Services& services);
     // A video named from outside the application (a link): a file of the library opens as it
     // is, any other as an imported copy, so that no link makes the Studio write beside a file
     // the user never handed it.
-    static void openFromLink(const QString& path);
+    static void openFromLink(const Services& services, const QString& path);
     // The controllers whose window is open, in opening order.
     static const QList<StudioWindowController*>& openControllers();
     // Opens that have not reached their window yet.
@@ -120,7 +121,8 @@ Q_SIGNALS:
     void rebuilt();
 
 private:
-    StudioWindowController(std::unique_ptr<StudioModel> model, std::optional<QString> camera);
+    StudioWindowController(const Services& services, std::unique_ptr<StudioModel> model,
+                           std::optional<QString> camera);
     void observe(double outputSeconds);
     void install(uint64_t generation, std::shared_ptr<const StudioComposer::Result> result,
                  std::shared_ptr<const StudioRenderer> renderer, const QString& key);
@@ -132,6 +134,7 @@ private:
     void windowWillClose();
     const EditTimeline& playingTimeline() const;
 
+    Services services_;
     std::unique_ptr<StudioModel> model_;
     std::optional<QString> camera_;
     std::shared_ptr<MediaProbeSource> probes_;

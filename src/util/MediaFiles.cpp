@@ -1,7 +1,6 @@
 #include "util/MediaFiles.h"
 
 #include "core/AppPaths.h"
-#include "core/Prefs.h"
 #include "core/UserError.h"
 #include "platform/files/ExclusiveFiles.h"
 #include "util/FileUtil.h"
@@ -147,10 +146,6 @@ QFuture<void> copyToPasteboard(const QString& path) {
         });
 }
 
-QString saveCopy(const QString& path) {
-    return saveCopy(path, Prefs::saveDirectory());
-}
-
 QString saveCopy(const QString& path, const QString& folder) {
     if (!QDir().mkpath(folder))
         throw UserError(QStringLiteral("Could not create the folder %1.").arg(folder));
@@ -163,12 +158,12 @@ QString saveCopy(const QString& path, const QString& folder) {
     return *saved;
 }
 
-QFuture<std::optional<QString>> saveWithPanel(const QString& path, QWidget* parent) {
+QFuture<std::optional<QString>> saveWithPanel(const QString& path, const QString& folder,
+                                              QWidget* parent) {
     const bool gif = QFileInfo(path).suffix() == QLatin1String("gif");
     const QString filter = gif ? QStringLiteral("GIF image (*.gif)")
                                : QStringLiteral("MPEG-4 movie (*.mp4 *.m4v *.mov)");
-    const QString start =
-        QDir(Prefs::saveDirectory()).filePath(niceName(path, QDateTime::currentDateTime()));
+    const QString start = QDir(folder).filePath(niceName(path, QDateTime::currentDateTime()));
     const QString destination = QFileDialog::getSaveFileName(parent, QString(), start, filter);
     if (destination.isEmpty())
         return QtFuture::makeReadyFuture(std::optional<QString>());

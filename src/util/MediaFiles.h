@@ -38,16 +38,16 @@ QMimeData* mimeDataForFile(const QString& path);
 // made). The copy runs on a worker; the clipboard is set on the GUI thread.
 QFuture<void> copyToPasteboard(const QString& path);
 
-// Copies the file into the save folder under a new readable name and returns its path.
-// Throws UserError. Copies the bytes: call it from a worker thread.
-QString saveCopy(const QString& path);
-// The same into `folder` (made when missing).
+// Copies the file into `folder` (made when missing; the save folder) under a new readable
+// name and returns its path. Throws UserError. Copies the bytes: call it from a worker
+// thread.
 QString saveCopy(const QString& path, const QString& folder);
 
-// Asks for a destination with a save dialog (on the GUI thread) and copies the file there
-// on a worker. The result is the destination, or none when the dialog was cancelled; a
-// failed copy or a destination that is the source itself carries a UserError. An existing
-// file at the destination is replaced only once the copy is complete.
-QFuture<std::optional<QString>> saveWithPanel(const QString& path, QWidget* parent = nullptr);
+// Asks for a destination with a save dialog (on the GUI thread, starting in `folder`, the
+// save folder) and copies the file there on a worker. The result is the destination, or none when
+// the dialog was cancelled; a failed copy or a destination that is the source itself carries a
+// UserError. An existing file at the destination is replaced only once the copy is complete.
+QFuture<std::optional<QString>> saveWithPanel(const QString& path, const QString& folder,
+                                              QWidget* parent = nullptr);
 
 } // namespace MediaFiles

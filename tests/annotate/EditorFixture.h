@@ -29,10 +29,9 @@
 class EditorFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        Prefs::registerDefaults();
         ASSERT_TRUE(dir.isValid());
-        // The save folder is still read from the shared defaults (Prefs::saveDirectory).
-        Defaults::shared().setString("saveDirectory", dir.path());
+        // Saves go into the test's folder.
+        defaults().setString("saveDirectory", dir.path());
         logStart = logLines().size();
     }
 

@@ -43,7 +43,8 @@ TEST_F(ToolbarRedactionTest, RedactsOneEmailAddressAsOneUndoStep) {
 }
 
 TEST_F(ToolbarRedactionTest, KindsAreTheEditorsOwnUntilMadeTheDefault) {
-    // The starting kinds are read from the editor's defaults; "Use as Default" writes them.
+    // The starting kinds are read from the editor's defaults; a tick changes only the
+    // editor's kinds, "Use as Default" writes them into its defaults.
     defaults().setStringList("redactKinds", {"email", "phone"});
     AnnotateWindowController* c = AnnotateWindowController::open(
         navigator, defaults(), pictures(), ScreenImage{whiteImage(80, 60), 1});

@@ -3,6 +3,7 @@
 // A capture coordinator over fake services: captures, recognition and saves answer with
 // what the test chose, the library and the clipboard are lists, messages are recorded, and
 // command-line answers go to a temporary folder.
+#include "background/BackgroundCaches.h"
 #include "capture/CaptureCoordinator.h"
 #include "capture/CaptureError.h"
 #include "core/Defaults.h"
@@ -145,6 +146,7 @@ protected:
             messages.append({title, detail, symbol, seconds});
         };
         env.settings = defaults.get();
+        env.pictures = &backgrounds.pictures;
         return env;
     }
 
@@ -199,6 +201,7 @@ protected:
 
     // The test's own user defaults, registered as at launch and otherwise untouched.
     std::unique_ptr<Defaults> defaults = registeredDefaults();
+    BackgroundCaches backgrounds{nullptr};
     QTemporaryDir answers;
     std::unique_ptr<CLIBridge> bridge;
     std::unique_ptr<CaptureCoordinator> coordinator;

@@ -254,21 +254,24 @@ TEST_F(CaptureFlowSelectionTest, TextCaptureReadsTheSelectionOnly) {
 }
 
 TEST_F(CaptureFlowSelectionTest, WindowBackgroundStyles) {
-    EXPECT_FALSE(WindowBackground::style(WindowBackgroundMode::none, 48, true));
-    const auto wallpaper = WindowBackground::style(WindowBackgroundMode::wallpaper, 30, true);
+    EXPECT_FALSE(WindowBackground::style(WindowBackgroundMode::none, 48, true, *defaults));
+    const auto wallpaper =
+        WindowBackground::style(WindowBackgroundMode::wallpaper, 30, true, *defaults);
     ASSERT_TRUE(wallpaper);
     EXPECT_EQ(wallpaper->fill, BackgroundStyle::Fill::wallpaper());
     EXPECT_EQ(wallpaper->padding, 30);
     EXPECT_EQ(wallpaper->cornerRadius, 12);
     EXPECT_FALSE(wallpaper->clipContent) << "the window's own shadow stays";
-    EXPECT_TRUE(WindowBackground::style(WindowBackgroundMode::wallpaper, 30, false)->clipContent);
+    EXPECT_TRUE(WindowBackground::style(WindowBackgroundMode::wallpaper, 30, false, *defaults)
+                    ->clipContent);
 
     BackgroundStyle saved;
     saved.fill = BackgroundStyle::Fill::color("#FF0000");
     saved.inset = 20;
     saved.autoBalance = true;
-    BackgroundStyle::setSavedDefault(saved);
-    const auto style = WindowBackground::style(WindowBackgroundMode::savedStyle, 48, false);
+    BackgroundStyle::setSavedDefault(saved, *defaults);
+    const auto style =
+        WindowBackground::style(WindowBackgroundMode::savedStyle, 48, false, *defaults);
     EXPECT_EQ(style->fill, saved.fill);
     EXPECT_EQ(style->inset, 0);
     EXPECT_FALSE(style->autoBalance);

@@ -36,8 +36,9 @@ Annotation mark(AnnotationTool tool, QPointF start, QPointF end) {
     return a;
 }
 
-void openEditor(Navigator& navigator, const ScreenImage& capture, const QString& exportPath) {
-    AnnotateWindowController* c = AnnotateWindowController::open(navigator, capture);
+void openEditor(Services& services, const ScreenImage& capture, const QString& exportPath) {
+    AnnotateWindowController* c = AnnotateWindowController::open(
+        services.navigator(), services.defaults(), services.pictures(), capture);
     AnnotateDocument& doc = c->doc();
     doc.add(mark(AnnotationTool::arrow, {80, 70}, {380, 260}));
     Annotation counter = mark(AnnotationTool::counter, {460, 120}, {460, 120});
@@ -82,10 +83,8 @@ int main(int argc, char** argv) {
     services.display()
         .capture()
         .captureDisplay(display, QRectF(100, 80, 900, 560), false)
-        .then(qApp,
-              [&services, exportPath](const ScreenImage& capture) {
-                  openEditor(services.navigator(), capture, exportPath);
-              })
+        .then(qApp, [&services, exportPath](
+                        const ScreenImage& capture) { openEditor(services, capture, exportPath); })
         .onFailed(qApp, [] {
             say("error: the capture failed");
             qApp->exit(1);

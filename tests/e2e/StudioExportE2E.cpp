@@ -3,6 +3,8 @@
 // their own files, a name already taken gets " (2)", Copy (Ctrl+C) leaves the movie as a
 // file on the clipboard, and Copy Frame puts the frame at the playhead there as a PNG that
 // matches the exported movie. Set STUDIO_SHOTS to a folder to keep the window's pictures.
+#include "core/AppPaths.h"
+#include "core/Defaults.h"
 #include "history/HistoryIndexFile.h"
 #include "studio/CaptionCue.h"
 #include "studio/StudioSettings.h"
@@ -140,7 +142,7 @@ TEST_F(StudioExportE2E, ExportsCopiesAndFrameCopiesReachTheirFilesAndTheClipboar
     const QString first = importRecording("talk.mp4");
     ASSERT_FALSE(first.isEmpty());
     // Captions, and subtitles asked for, in the project the window opens.
-    StudioSettings project = StudioSettings::newProject();
+    StudioSettings project = StudioSettings::newProject(Defaults(AppPaths::settingsFile()));
     project.setCaptions({CaptionCue{QUuid::createUuid(), 0.5, 2.0, "Welcome to the demo"}});
     project.setSaveSubtitles(true);
     ASSERT_FALSE(project.save(first).has_value());

@@ -35,11 +35,14 @@ ScreenImage sample(int w, int h, double scale) {
     return ScreenImage{image, scale};
 }
 
-void use(const QString& format, bool retinaSuffix, const QString& folder) {
-    Prefs::registerDefaults();
-    Defaults::shared().setString("imageFormat", format);
-    Defaults::shared().setBool("retinaSuffix", retinaSuffix);
-    Defaults::shared().setString("saveDirectory", folder);
+// Registered defaults of the test's own, with these save options.
+std::unique_ptr<Defaults> use(const QString& format, bool retinaSuffix, const QString& folder) {
+    std::unique_ptr<Defaults> defaults = Defaults::inMemory();
+    Prefs::registerDefaults(*defaults);
+    defaults->setString("imageFormat", format);
+    defaults->setBool("retinaSuffix", retinaSuffix);
+    defaults->setString("saveDirectory", folder);
+    return defaults;
 }
 
 double dpiOf(const QByteArray& bytes) {
@@ -75,20 +78,22 @@ TEST(ImageExport, DefaultNamesWithAFixedClock) {
         {true, 3, "Screenshot 2026-03-04 at 09.05.07@3x"},
     };
     for (const auto& c : cases) {
-        use("png", c.suffix, dir.path());
-        EXPECT_EQ(ImageExport::defaultBaseName(sample(8, 8, c.scale), "Screenshot", kClock),
-                  c.name);
+        const auto defaults = use("png", c.suffix, dir.path());
+        EXPECT_EQ(
+            ImageExport::defaultBaseName(sample(8, 8, c.scale), "Screenshot", kClock, *defaults),
+            c.name);
     }
 }
 
 TEST(ImageExport, SavesTwiceInOneSecondWithoutReplacing) {
     QTemporaryDir dir;
     const QString folder = dir.filePath("not/yet/there");
-    use("jpeg", true, folder);
+    const auto defaults = use("jpeg", true, folder);
     const ScreenImage image = sample(64, 32, 2);
     QStringList names;
     for (int i = 0; i < 3; ++i)
-        names << QFileInfo(ImageExport::saveToDefaultLocation(image, "Screenshot", kClock))
+        names << QFileInfo(
+                     ImageExport::saveToDefaultLocation(image, "Screenshot", *defaults, kClock))
                      .fileName();
     EXPECT_EQ(names, QStringList({"Screenshot 2026-03-04 at 09.05.07@2x.jpg",
                                   "Screenshot 2026-03-04 at 09.05.07@2x (2).jpg",
@@ -100,8 +105,9 @@ TEST(ImageExport, SavesTwiceInOneSecondWithoutReplacing) {
 
 TEST(ImageExport, AsyncSaveRunsOffTheCallingThread) {
     QTemporaryDir dir;
-    use("png", false, dir.path());
-    QFuture<QString> future = ImageExport::saveToDefaultLocationAsync(sample(32, 32, 1), "Shot");
+    const auto defaults = use("png", false, dir.path());
+    QFuture<QString> future =
+        ImageExport::saveToDefaultLocationAsync(sample(32, 32, 1), "Shot", *defaults);
     const QString path = future.result();
     EXPECT_TRUE(QFileInfo::exists(path));
     EXPECT_TRUE(path.endsWith(".png"));
@@ -232,10 +238,10 @@ TEST(ImageExport, WriteToReplacesOnlyChosenNames) {
 
 TEST(ImageExport, DragFilesArePrivateUniqueAndExpire) {
     QTemporaryDir dir;
-    use("jpeg", false, dir.path());
+    const auto defaults = use("jpeg", false, dir.path());
     const ScreenImage image = sample(20, 20, 1);
-    const auto first = ImageExport::temporaryFile(image, "Screenshot", kClock);
-    const auto second = ImageExport::temporaryFileAsync(image, "Screenshot").result();
+    const auto first = ImageExport::temporaryFile(image, "Screenshot", *defaults, kClock);
+    const auto second = ImageExport::temporaryFileAsync(image, "Screenshot", *defaults).result();
     ASSERT_TRUE(first && second);
     EXPECT_NE(*first, *second);
     EXPECT_TRUE(first->endsWith("Screenshot 2026-03-04 at 09.05.07.png")); // always PNG
@@ -247,7 +253,7 @@ TEST(ImageExport, DragFilesArePrivateUniqueAndExpire) {
     ASSERT_EQ(::stat(QFile::encodeName(ImageExport::dragFolder()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     // Same name again in the same second: a new file, never the old one replaced.
-    const auto third = ImageExport::temporaryFile(image, "Screenshot", kClock);
+    const auto third = ImageExport::temporaryFile(image, "Screenshot", *defaults, kClock);
     ASSERT_TRUE(third);
     EXPECT_TRUE(third->endsWith("09.05.07 (2).png"));
 

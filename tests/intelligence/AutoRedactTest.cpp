@@ -4,6 +4,7 @@
 #include "intelligence/SensitiveDetector.h"
 #include "platform/faces/FaceFinder.h"
 #include "platform/ocr/TextEngine.h"
+#include "support/TestDocumentServices.h"
 
 #include <QPainter>
 #include <QPromise>
@@ -60,7 +61,8 @@ const QList<Finding> kThree{
 } // namespace
 
 TEST(AutoRedact, CoversEveryFindingAsOneUndoStep) {
-    AnnotateDocument document(whitePage()); // 200 × 100 points
+    TestDocumentServices own;
+    AnnotateDocument document(whitePage(), *own.defaults, own.pictures); // 200 × 100 points
     Annotation arrow;
     arrow.tool = AnnotationTool::arrow;
     arrow.end = QPointF(10, 10);
@@ -90,7 +92,8 @@ TEST(AutoRedact, CoversEveryFindingAsOneUndoStep) {
 }
 
 TEST(AutoRedact, NothingFoundLeavesTheDocumentAlone) {
-    AnnotateDocument document(whitePage());
+    TestDocumentServices own;
+    AnnotateDocument document(whitePage(), *own.defaults, own.pictures);
     const auto findings = document.autoRedact({Kind::email}, answering({}));
     settle(findings);
     EXPECT_TRUE(findings.result().isEmpty());
@@ -100,7 +103,8 @@ TEST(AutoRedact, NothingFoundLeavesTheDocumentAlone) {
 }
 
 TEST(AutoRedact, ABaseReplacedDuringDetectionIsScannedAgain) {
-    AnnotateDocument document(whitePage({400, 200}));
+    TestDocumentServices own;
+    AnnotateDocument document(whitePage({400, 200}), *own.defaults, own.pictures);
     HeldDetector held;
     const auto findings = document.autoRedact({Kind::email}, held.detector());
     ASSERT_EQ(held.pending.size(), 1);
@@ -120,7 +124,8 @@ TEST(AutoRedact, ABaseReplacedDuringDetectionIsScannedAgain) {
 }
 
 TEST(AutoRedact, ADetectionFailureIsAFailure) {
-    AnnotateDocument document(whitePage());
+    TestDocumentServices own;
+    AnnotateDocument document(whitePage(), *own.defaults, own.pictures);
     const auto findings = document.autoRedact(
         {Kind::email}, [](const QImage&, const QSet<Kind>&) -> QFuture<QList<Finding>> {
             return QtFuture::makeExceptionalFuture<QList<Finding>>(
@@ -159,7 +164,8 @@ TEST(RedactionCells, CarryNothingOfTheCoveredText) {
 TEST(RedactionCells, DrawnInPlaceOfThePixelatedBase) {
     ScreenImage page = whitePage({200, 100}, 1);
     page.image.fill(Qt::black);
-    AnnotateDocument document(page);
+    TestDocumentServices own;
+    AnnotateDocument document(page, *own.defaults, own.pictures);
     const auto findings = document.autoRedact(
         {Kind::card}, answering({{Kind::card, QRectF(0.25, 0.25, 0.5, 0.5), "x"}}));
     settle(findings);

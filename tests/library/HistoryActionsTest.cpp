@@ -105,7 +105,7 @@ TEST_F(HistoryActionsTest, OpenSendsEachKindToItsEditor) {
     trim->window().close();
     HistoryItem rec = item(CaptureKind::recording, "solo.mov");
     writeClip(folder + "/solo.mov", ClipSpec{});
-    StudioWindowController::services().sound = false;
+    services.studio().sound = false;
     HistoryActions::open(rec, *store, navigator);
     ASSERT_TRUE(QTest::qWaitFor([] { return !StudioWindowController::openControllers().isEmpty(); },
                                 20000));
@@ -113,7 +113,7 @@ TEST_F(HistoryActionsTest, OpenSendsEachKindToItsEditor) {
     EXPECT_EQ(studio->model().source(), folder + "/solo.mov");
     studio->window().close();
     EXPECT_TRUE(StudioWindowController::openControllers().isEmpty());
-    StudioWindowController::services().sound = true;
+    services.studio().sound = true;
     // A GIF made from a recording opens that recording; a recording opens its own file.
     EXPECT_EQ(HistoryActions::recordingFile(gif, *store), folder + "/rec.mp4");
     EXPECT_EQ(HistoryActions::recordingFile(rec, *store), folder + "/solo.mov");

@@ -1,6 +1,5 @@
 #include "util/MediaFiles.h"
 #include "core/AppPaths.h"
-#include "core/Defaults.h"
 #include "core/UserError.h"
 
 #include <QClipboard>
@@ -37,10 +36,10 @@ TEST(MediaFiles, NamesFollowTheExtension) {
 
 TEST(MediaFiles, SaveCopyNumbersNamesAndKeepsTheExtension) {
     QTemporaryDir lib, saves;
-    Defaults::shared().setString("saveDirectory", saves.filePath("nested/folder"));
+    const QString folder = saves.filePath("nested/folder"); // made by the first copy
     writeFile(lib.filePath("rec.mov"), "movie bytes");
-    const QString first = MediaFiles::saveCopy(lib.filePath("rec.mov"));
-    const QString second = MediaFiles::saveCopy(lib.filePath("rec.mov"));
+    const QString first = MediaFiles::saveCopy(lib.filePath("rec.mov"), folder);
+    const QString second = MediaFiles::saveCopy(lib.filePath("rec.mov"), folder);
     EXPECT_TRUE(first.endsWith(".mov"));
     EXPECT_TRUE(QFileInfo(first).fileName().startsWith("Screen Recording 20"));
     EXPECT_NE(first, second);
@@ -48,9 +47,8 @@ TEST(MediaFiles, SaveCopyNumbersNamesAndKeepsTheExtension) {
         QFileInfo(second).completeBaseName().left(35))
         EXPECT_TRUE(second.endsWith(" (2).mov")) << second.toStdString();
     EXPECT_EQ(readFile(second), "movie bytes");
-    EXPECT_THROW(MediaFiles::saveCopy(lib.filePath("missing.mov")), UserError);
-    EXPECT_EQ(QDir(saves.filePath("nested/folder")).entryList(QDir::Files).size(), 2);
-    Defaults::shared().remove("saveDirectory");
+    EXPECT_THROW(MediaFiles::saveCopy(lib.filePath("missing.mov"), folder), UserError);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 2);
 }
 
 TEST(MediaFiles, TemporaryCopyIsAPrivateRealCopy) {

@@ -23,14 +23,14 @@ const bool logOn = TestLogLines::enable();
 
 class PinControllerTest : public ::testing::Test {
 protected:
-    void SetUp() override { Prefs::registerDefaults(); }
     void TearDown() override {
         for (PinController* pin : QList<PinController*>(PinController::all()))
             pin->close();
         QApplication::processEvents();
     }
 
-    // What the application hands a pin: the navigator its Annotate goes through.
+    // What the application hands a pin: the navigator its Annotate goes through and the
+    // defaults its Save starts from.
     TestServices app;
     Navigator& navigator = app.services.navigator();
 
@@ -53,7 +53,7 @@ protected:
 
 TEST_F(PinControllerTest, OpensFittedOnTheScreenAndKeysZoomAboutTheCentre) {
     // The offscreen screen is 800 × 600: 60 % is 480 × 360.
-    PinController* pin = PinController::pin(navigator, image(2000, 1000, 2));
+    PinController* pin = PinController::pin(navigator, *app.defaults, image(2000, 1000, 2));
     ASSERT_EQ(PinController::all(), QList<PinController*>{pin});
     EXPECT_DOUBLE_EQ(pin->zoom(), 0.48);
     const QRect opened = pin->panel()->geometry();
@@ -84,8 +84,8 @@ TEST_F(PinControllerTest, OpensFittedOnTheScreenAndKeysZoomAboutTheCentre) {
 }
 
 TEST_F(PinControllerTest, LockPassesClicksThroughUntilUnlocked) {
-    PinController* first = PinController::pin(navigator, image(100, 80));
-    PinController* second = PinController::pin(navigator, image(100, 80));
+    PinController* first = PinController::pin(navigator, *app.defaults, image(100, 80));
+    PinController* second = PinController::pin(navigator, *app.defaults, image(100, 80));
     EXPECT_FALSE(PinController::anyLocked());
     std::unique_ptr<QMenu> menu(first->menu());
     QAction* lock = item(menu.get(), "Lock (Click Through)");
@@ -107,7 +107,7 @@ TEST_F(PinControllerTest, LockPassesClicksThroughUntilUnlocked) {
 }
 
 TEST_F(PinControllerTest, MenuChecksTheChosenOpacityAndClosesThePin) {
-    PinController* pin = PinController::pin(navigator, image(100, 80));
+    PinController* pin = PinController::pin(navigator, *app.defaults, image(100, 80));
     std::unique_ptr<QMenu> menu(pin->menu());
     for (const char* title : {"Copy", "Save As\u2026", "Annotate", "Opacity", "Actual Size",
                               "Lock (Click Through)", "Close"})
@@ -124,13 +124,13 @@ TEST_F(PinControllerTest, MenuChecksTheChosenOpacityAndClosesThePin) {
 }
 
 TEST_F(PinControllerTest, ClosingTheWindowByOtherMeansForgetsThePin) {
-    PinController* pin = PinController::pin(navigator, image(100, 80));
+    PinController* pin = PinController::pin(navigator, *app.defaults, image(100, 80));
     pin->panel()->close();
     EXPECT_TRUE(PinController::all().isEmpty());
 }
 
 TEST_F(PinControllerTest, TheUnlockUrlCommandFreesLockedPinsWithoutATray) {
-    PinController* pin = PinController::pin(navigator, image(100, 80));
+    PinController* pin = PinController::pin(navigator, *app.defaults, image(100, 80));
     AppDelegate delegate(app.services);
     const struct {
         const char* url;
@@ -177,7 +177,7 @@ TEST_F(PinControllerTest, TheApplicationsDialogsOpenAbovePins) {
     before.show();
     EXPECT_FALSE(atPinLevel(before)) << "no pin, no change of level";
 
-    PinController::pin(navigator, image(200, 150));
+    PinController::pin(navigator, *app.defaults, image(200, 150));
     EXPECT_TRUE(atPinLevel(before)) << "a dialog already open goes above the pin";
 
     QFileDialog open(nullptr, QStringLiteral("Open Image in Annotate"));

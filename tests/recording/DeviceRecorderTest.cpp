@@ -51,7 +51,7 @@ protected:
         e.sound = [](const QString&) { return std::unique_ptr<AudioSource>(); };
         e.importForStudio = [this](const QString& path) { return importer->importForStudio(path); };
         e.writeProject = [](const QString& video) {
-            StudioSettings project = StudioSettings::newProject();
+            StudioSettings project = StudioSettings::newProject(*Defaults::inMemory());
             project.setZoomEnabled(false);
             project.setDrawCursor(false);
             project.setDeviceFrame(true);
@@ -122,7 +122,7 @@ TEST_F(DeviceRecorderTest, ARecordingBecomesAStudioVideoWithADeviceProject) {
 
     // The project differs from a new one only in the three device fields.
     const auto loaded = StudioSettings::load(video);
-    StudioSettings expected = StudioSettings::newProject();
+    StudioSettings expected = StudioSettings::newProject(*Defaults::inMemory());
     expected.setZoomEnabled(false);
     expected.setDrawCursor(false);
     expected.setDeviceFrame(true);

@@ -36,10 +36,13 @@ protected:
         RecPrefs::registerDefaults(*defaults);
         saveFolder = tmp.path() + "/out/saved"; // missing: Save creates it
         defaults->setString("saveDirectory", saveFolder);
-        saved = VideoEditorWindowController::services();
-        auto& services = VideoEditorWindowController::services();
-        services.libraryFolder = [this] { return folder; };
-        services.settings = defaults.get();
+        // What the shell hands every open, as the test builds it; the Save As dialog is the
+        // test's `ask`.
+        services =
+            VideoEditorWindowController::Services::system([this] { return folder; }, *defaults);
+        services.askDestination = [this](QWidget* parent, const QString& proposed, bool gif) {
+            return ask(parent, proposed, gif);
+        };
         services.now = [] { return QDateTime(QDate(2026, 3, 4), QTime(9, 5, 7)); };
         QDir().mkpath(folder);
     }
@@ -47,7 +50,6 @@ protected:
         for (auto* controller : VideoEditorWindowController::openControllers())
             controller->window().close();
         QTest::qWait(1);
-        VideoEditorWindowController::services() = saved;
         HistoryFixture::TearDown();
     }
 
@@ -59,7 +61,7 @@ protected:
 
     // Opens the editor and waits until the player and the info line are loaded.
     VideoEditorWindowController& edit(const QString& path, bool gif = false) {
-        VideoEditorWindowController::open(path, gif);
+        VideoEditorWindowController::open(services, path, gif);
         auto* controller = VideoEditorWindowController::openControllers().last();
         controller->player().waitForFrame();
         EXPECT_TRUE(
@@ -85,7 +87,9 @@ protected:
     }
 
     QString saveFolder;
-    VideoEditorWindowController::Services saved;
+    VideoEditorWindowController::Services services;
+    std::function<QString(QWidget*, const QString&, bool)> ask = [](QWidget*, const QString&,
+                                                                    bool) { return QString(); };
 };
 
 TEST_F(VideoEditorTest, TrimLineFollowsConfirmedTrimsOnly) {
@@ -141,7 +145,7 @@ TEST_F(VideoEditorTest, OneWindowPerFileAndOneExportAtATime) {
     const QString path = clip("once.mp4", {{64, 36}, 20, 10});
     auto& editor = edit(path);
     const qsizetype open = VideoEditorWindowController::openControllers().size();
-    VideoEditorWindowController::open(tmp.path() + "/./once.mp4", true);
+    VideoEditorWindowController::open(services, tmp.path() + "/./once.mp4", true);
     EXPECT_EQ(VideoEditorWindowController::openControllers().size(), open);
     EXPECT_EQ(editor.window().windowTitle(), "Edit Recording");
 
@@ -192,8 +196,7 @@ TEST_F(VideoEditorTest, SaveAsNeverWritesIntoTheLibrary) {
     const QByteArray before = hash(kept);
     auto& editor = edit(clip("source.mp4", {{64, 36}, 10, 10}));
     QString proposed;
-    VideoEditorWindowController::services().askDestination = [&](QWidget*, const QString& name,
-                                                                 bool) {
+    ask = [&](QWidget*, const QString& name, bool) {
         proposed = name;
         return kept;
     };
@@ -205,15 +208,11 @@ TEST_F(VideoEditorTest, SaveAsNeverWritesIntoTheLibrary) {
 
     // Elsewhere the chosen file is written; a cancelled dialog does nothing.
     const QString chosen = tmp.path() + "/chosen.mp4";
-    VideoEditorWindowController::services().askDestination = [&](QWidget*, const QString&, bool) {
-        return chosen;
-    };
+    ask = [&](QWidget*, const QString&, bool) { return chosen; };
     editor.run(VideoEditorWindowController::Destination::saveAs);
     finish(editor);
     EXPECT_NEAR(SegmentFixtures::duration(chosen), 1, 0.1);
-    VideoEditorWindowController::services().askDestination = [](QWidget*, const QString&, bool) {
-        return QString();
-    };
+    ask = [](QWidget*, const QString&, bool) { return QString(); };
     const qsizetype log = TestLogLines::read().size();
     editor.run(VideoEditorWindowController::Destination::saveAs);
     EXPECT_FALSE(editor.model().exporting());

@@ -8,6 +8,7 @@
 #include "platform/ocr/TextEngine.h"
 #include "shell/CLIBridge.h"
 #include "support/RecognitionFixtures.h"
+#include "support/TestDocumentServices.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,7 +52,8 @@ protected:
     }
     QFuture<void> redactFile(const QString& path, const std::optional<QString>& output,
                              RequestToken token) {
-        return URLCommandImages::redactFile(bridge, path, output, token, *defaults, engines());
+        return URLCommandImages::redactFile(bridge, path, output, token, *defaults, own.pictures,
+                                            engines());
     }
     QFuture<void> describeFile(const QString& path, RequestToken token) {
         return URLCommandImages::describeFile(bridge, path, token, tools());
@@ -63,6 +65,8 @@ protected:
     const std::unique_ptr<FaceFinder> faces = FaceFinder::create();
     const std::unique_ptr<LanguageModel> model = LanguageModel::create();
     CLIBridge bridge;
+    // The background caches the redacting document is handed.
+    TestDocumentServices own;
     QTemporaryDir dir;
     int serial_ = 0;
 };

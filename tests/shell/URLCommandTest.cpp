@@ -142,7 +142,7 @@ TEST_F(URLCommandRouterTest, HostsReachTheirCommandOrTheActionOfTheSameName) {
         {"vistrel://open-studio?filepath=/proc/self/fd/0", {}},
     };
     QStringList studioImports;
-    StudioWindowController::Services& studio = StudioWindowController::services();
+    StudioWindowController::Services& studio = services.studio();
     const StudioWindowController::Services kept = studio;
     studio.importForStudio = [&](const QString& path) {
         studioImports << path;

@@ -9,6 +9,7 @@
 #include "studio/StudioFrameSource.h"
 #include "studio/StudioRenderer.h"
 #include "studio/StudioSettings.h"
+#include "support/TestDocumentServices.h"
 
 #include <QTemporaryDir>
 #include <cmath>
@@ -136,8 +137,8 @@ TEST_F(StudioCompositionMedia, EditedProjectMapsOutputFramesToTheirSource) {
 
     // Rendered through the renderer: canvas-size frames.
     const StudioSettings look;
-    auto renderer = std::make_shared<const StudioRenderer>(look, QSizeF(960, 540), 4, 30, nullptr,
-                                                           false, std::nullopt);
+    auto renderer = std::make_shared<const StudioRenderer>(
+        look, QSizeF(960, 540), 4, 30, nullptr, false, std::nullopt, nullptr, testPictures());
     StudioFrameSource rendered(r, renderer);
     EXPECT_EQ(rendered.frame(1.7).size(), renderer->canvas());
 
@@ -223,7 +224,8 @@ TEST_F(StudioCompositionMedia, CameraMovieGivesACameraTrackAndPictures) {
     for (const auto& c : cases) {
         const StudioSettings look = c.removeBackground ? cutout : StudioSettings();
         auto renderer = std::make_shared<const StudioRenderer>(look, QSizeF(64, 36), 2, 10, nullptr,
-                                                               c.rendererHasCamera, std::nullopt);
+                                                               c.rendererHasCamera, std::nullopt,
+                                                               nullptr, testPictures());
         const StudioFramePlan plan = StudioExport::composition(r, renderer);
         EXPECT_EQ(plan.cameraTrackID.has_value(), c.cameraDrawn) << c.rendererHasCamera;
         EXPECT_EQ(plan.segmenter != nullptr, c.segmenter) << c.removeBackground;

@@ -47,25 +47,21 @@ class StudioExportActionsTest : public StudioModelTest {
 protected:
     void SetUp() override {
         StudioModelTest::SetUp();
-        saved = StudioExportActions::services();
-        StudioExportActions::services().now = [] { return kWhen; };
         folder = dir.filePath("exports");
-        Defaults::shared().setString("saveDirectory", folder);
+        own.defaults->setString("saveDirectory", folder);
         QGuiApplication::clipboard()->clear();
     }
     void TearDown() override {
         // A window's export runs to its end.
         QThreadPool::globalInstance()->waitForDone();
         pump(50);
-        StudioExportActions::services() = saved;
-        Defaults::shared().remove("saveDirectory");
     }
 
     // A small project on a copy of the recording, with captions and subtitles asked for,
     // its movie in a paused player.
     StudioExportActions& open(int resolution = 180) {
         EXPECT_TRUE(QFile::copy(recording(), source()));
-        StudioSettings project = StudioSettings::newProject();
+        StudioSettings project = StudioSettings::newProject(*own.defaults);
         project.setResolution(resolution);
         project.setCaptions({CaptionCue{QUuid::createUuid(), 0.2, 1.0, "Hello there"}});
         project.setSaveSubtitles(true);
@@ -79,6 +75,7 @@ protected:
             std::make_shared<const StudioFramePlan>(StudioExport::composition(built, renderer)));
         EXPECT_TRUE(player->waitForFrame());
         actions = std::make_unique<StudioExportActions>(*model, *player, chooser);
+        actions->services.now = [] { return kWhen; };
         return *actions;
     }
 
@@ -88,7 +85,6 @@ protected:
     QString folder;
     std::unique_ptr<StudioPlayer> player;
     std::unique_ptr<StudioExportActions> actions;
-    StudioExportActions::Services saved;
 };
 
 TEST(StudioExportText, NamesLabelsAndElapsedTimes) {
@@ -168,9 +164,10 @@ TEST_F(StudioExportActionsTest, TwoWindowsExportingInOneSecondBothFinishUnderThe
     ASSERT_TRUE(QFile::copy(recording(), other));
     StudioSettings project = model->settings();
     StudioModel::Recording second{other, 2, QSizeF(320, 180), 30, nullptr, false};
-    StudioModel otherModel(second, project, media, chooser);
+    StudioModel otherModel(second, project, media, chooser, *own.defaults, own.pictures);
     StudioPlayer otherPlayer(false);
     StudioExportActions b(otherModel, otherPlayer, chooser);
+    b.services.now = [] { return kWhen; }; // the same second as the first window
 
     QSignalSpy doneA(&a, &StudioExportActions::exportFinished);
     QSignalSpy doneB(&b, &StudioExportActions::exportFinished);

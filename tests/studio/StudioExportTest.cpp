@@ -17,6 +17,7 @@
 #include "studio/StudioSettings.h"
 #include "studio/StudioSpans.h"
 #include "support/MovieProbe.h"
+#include "support/TestDocumentServices.h"
 #include "util/VideoInfo.h"
 
 #include <QCryptographicHash>
@@ -62,7 +63,8 @@ protected:
                                                    bool camera = false) {
         source();
         return std::make_shared<const StudioRenderer>(settings, QSizeF(960, 540), 4, 30, track_,
-                                                      camera, std::nullopt);
+                                                      camera, std::nullopt, nullptr,
+                                                      testPictures());
     }
 
     bool exportTo(const StudioSettings& settings, const QString& to, bool gif = false,

@@ -5,6 +5,7 @@
 #include "studio/StudioRenderer.h"
 #include "studio/StudioRendererCache.h"
 #include "studio/StudioSpans.h"
+#include "support/TestDocumentServices.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,8 @@ StudioRendererCache& sharedParts() {
 
 StudioRenderer selfCheckRenderer(const StudioSettings& s, bool hasCamera = false) {
     static const std::shared_ptr<const CursorTrack> track = selfCheckTrack();
-    return StudioRenderer(s, {960, 540}, 4, 30, track, hasCamera, std::nullopt, &sharedParts());
+    return StudioRenderer(s, {960, 540}, 4, 30, track, hasCamera, std::nullopt, &sharedParts(),
+                          testPictures());
 }
 
 // A 1920 × 1080 recording of `duration` seconds, without a pointer track unless given.
@@ -49,7 +51,7 @@ StudioRenderer renderer(const std::function<void(StudioSettings&)>& change,
     if (change)
         change(s);
     return StudioRenderer(s, source, duration, 30, std::move(track), hasCamera, std::move(voice),
-                          &sharedParts());
+                          &sharedParts(), testPictures());
 }
 
 ZoomSegment zoom(double start, double end, double scale, QPointF focus = {0.5, 0.5},

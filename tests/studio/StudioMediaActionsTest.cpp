@@ -243,7 +243,7 @@ TEST_F(MediaActions, ACleanUpEndingAfterItsWindowClosedIsKept) {
 TEST_F(MediaActions, SubtitlesAreWrittenOnTheEditedTimeLine) {
     const QString folder = dir.filePath("exports");
     ASSERT_TRUE(QDir().mkpath(folder));
-    Defaults::shared().setString("saveDirectory", folder);
+    own.defaults->setString("saveDirectory", folder);
     StudioSettings start;
     start.setCaptions({cue(1, 2, "First"), cue(5, 6, "Second")});
     ClipEdit cut;
@@ -254,7 +254,6 @@ TEST_F(MediaActions, SubtitlesAreWrittenOnTheEditedTimeLine) {
     const QString path = QDir(folder).filePath("mine.srt");
     chooser.answers = {path};
     model->saveSubtitles();
-    Defaults::shared().remove("saveDirectory");
 
     ASSERT_EQ(chooser.saves.size(), 1u);
     EXPECT_EQ(chooser.saves.front().folder, folder);

@@ -10,6 +10,7 @@
 #include "studio/StudioRenderer.h"
 #include "studio/StudioRendererCache.h"
 #include "support/PixelMatch.h"
+#include "support/TestDocumentServices.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -31,7 +32,7 @@ protected:
         auto result = std::make_shared<const StudioComposer::Result>(
             StudioComposer::build(source, settings, 4, {}, std::nullopt, probes));
         auto renderer = StudioRenderer::make(settings, QSizeF(960, 540), 4, 30, nullptr, false,
-                                             std::nullopt, cache)
+                                             std::nullopt, cache, testPictures())
                             .result();
         return std::make_shared<const StudioFramePlan>(StudioExport::composition(result, renderer));
     }
@@ -126,9 +127,9 @@ TEST_F(StudioPlayerTest, ALookChangeKeepsThePositionAndThePlaying) {
     BackgroundStyle wider = padded.background();
     wider.padding += 40;
     padded.setBackground(wider);
-    auto renderer =
-        StudioRenderer::make(padded, QSizeF(960, 540), 4, 30, nullptr, false, std::nullopt, cache)
-            .result();
+    auto renderer = StudioRenderer::make(padded, QSizeF(960, 540), 4, 30, nullptr, false,
+                                         std::nullopt, cache, testPictures())
+                        .result();
     auto look = std::make_shared<const StudioFramePlan>(
         StudioExport::composition(p->composition, renderer));
     player.replaceLook(look);

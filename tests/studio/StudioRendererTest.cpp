@@ -3,6 +3,7 @@
 #include "studio/StudioRenderer.h"
 #include "studio/CaptionSprite.h"
 #include "studio/StudioRendererCache.h"
+#include "support/TestDocumentServices.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ StudioRenderer renderer(const std::function<void(StudioSettings&)>& change = {},
     // cache: equal inputs give equal images, and making them is the slow part.
     static StudioRendererCache shared;
     return StudioRenderer(s, source, duration, fps, nullptr, false, std::nullopt,
-                          cache ? cache : &shared);
+                          cache ? cache : &shared, testPictures());
 }
 
 QString described(const QRectF& r) {
@@ -224,8 +225,8 @@ TEST(StudioRenderer, ReusesCachedPartsForAnUnrelatedChange) {
 TEST(StudioRenderer, IsSetUpOffTheGuiThread) {
     StudioSettings settings;
     auto cache = std::make_shared<StudioRendererCache>();
-    QFuture<std::shared_ptr<const StudioRenderer>> made =
-        StudioRenderer::make(settings, {1280, 720}, 2, 30, nullptr, false, std::nullopt, cache);
+    QFuture<std::shared_ptr<const StudioRenderer>> made = StudioRenderer::make(
+        settings, {1280, 720}, 2, 30, nullptr, false, std::nullopt, cache, testPictures());
     made.waitForFinished();
     ASSERT_TRUE(made.result());
     EXPECT_EQ(made.result()->canvas(), QSize(1920, 1080));

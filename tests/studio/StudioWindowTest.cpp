@@ -93,8 +93,8 @@ class StudioWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        saved = StudioWindowController::services();
-        auto& s = StudioWindowController::services();
+        // What the shell hands every open, as the test builds it.
+        auto& s = services;
         s.media = [this]() -> StudioMediaEngine& { return media; };
         s.chooser = [this]() -> StudioFileChooser& { return chooser; };
         s.importForStudio = [this](const QString& path) {
@@ -124,7 +124,6 @@ protected:
         // Deleted controllers and their last saves.
         QTest::qWait(50);
         QThreadPool::globalInstance()->waitForDone();
-        StudioWindowController::services() = saved;
     }
 
     // A copy of the test movie in the library folder, with what is given beside it.
@@ -137,7 +136,7 @@ protected:
 
     // Opens `path` and waits until its first movie is built and shown.
     StudioWindowController* openAndWait(const QString& path) {
-        StudioWindowController::open(path);
+        StudioWindowController::open(services, path);
         StudioWindowController* found = nullptr;
         const bool ok = QTest::qWaitFor(
             [&] {
@@ -173,7 +172,7 @@ protected:
     QStringList imported;
     bool slowBuilds = false;
     qsizetype hudFrom = 0;
-    StudioWindowController::Services saved;
+    StudioWindowController::Services services;
 };
 
 TEST_F(StudioWindowTest, SpacePlaysACutShortensTheMovieAndClosingSavesIt) {
@@ -269,15 +268,15 @@ TEST_F(StudioWindowTest, AFailedBuildWarnsAndTheNextChangeTriesAgain) {
 TEST_F(StudioWindowTest, TwoQuickOpensOfOneFileMakeOneWindow) {
     const QString path = movie();
     const qsizetype opened = AppActivation::count();
-    StudioWindowController::open(path);
-    StudioWindowController::open(dir.filePath("library/../library/talk.mp4"));
+    StudioWindowController::open(services, path);
+    StudioWindowController::open(services, dir.filePath("library/../library/talk.mp4"));
     EXPECT_EQ(StudioWindowController::pendingOpens(), 1);
     ASSERT_TRUE(openAndWait(path));
     QTest::qWait(200);
     EXPECT_EQ(StudioWindowController::openControllers().size(), 1);
     EXPECT_EQ(AppActivation::count(), opened + 1);
     // Once open, another open only brings the window forward.
-    StudioWindowController::open(path);
+    StudioWindowController::open(services, path);
     EXPECT_EQ(StudioWindowController::pendingOpens(), 0);
     EXPECT_EQ(StudioWindowController::openControllers().size(), 1);
 }
@@ -304,7 +303,7 @@ TEST_F(StudioWindowTest, AnUnreadableVideoOpensNoWindow) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("not a movie");
     f.close();
-    StudioWindowController::open(path);
+    StudioWindowController::open(services, path);
     ASSERT_TRUE(QTest::qWaitFor([] { return StudioWindowController::pendingOpens() == 0; }));
     EXPECT_TRUE(StudioWindowController::openControllers().isEmpty());
     EXPECT_EQ(TestLogLines::hudTitles(hudFrom), QStringList{"Can't open this video in Studio"});
@@ -313,7 +312,7 @@ TEST_F(StudioWindowTest, AnUnreadableVideoOpensNoWindow) {
 TEST_F(StudioWindowTest, ALinkToAFileOutsideTheLibraryOpensAnImportedCopy) {
     const QString outside = dir.filePath("outside.mp4");
     ASSERT_TRUE(QFile::copy(syntheticMovie(), outside));
-    StudioWindowController::openFromLink(outside);
+    StudioWindowController::openFromLink(services, outside);
     ASSERT_TRUE(QTest::qWaitFor([] { return !StudioWindowController::openControllers().isEmpty(); },
                                 20000));
     EXPECT_EQ(imported, QStringList{outside});
@@ -322,7 +321,7 @@ TEST_F(StudioWindowTest, ALinkToAFileOutsideTheLibraryOpensAnImportedCopy) {
 
     // A library file opens as it is.
     const QString inside = movie();
-    StudioWindowController::openFromLink(inside);
+    StudioWindowController::openFromLink(services, inside);
     ASSERT_TRUE(openAndWait(inside));
     EXPECT_EQ(imported.size(), 1);
 }
@@ -331,10 +330,10 @@ TEST_F(StudioWindowTest, OpenVideoImportsTheChosenFile) {
     const QString outside = dir.filePath("chosen.mp4");
     ASSERT_TRUE(QFile::copy(syntheticMovie(), outside));
     chooser.answers = {std::nullopt};
-    StudioWindowController::openVideoFromDisk();
+    StudioWindowController::openVideoFromDisk(services);
     EXPECT_TRUE(imported.isEmpty()) << "cancelled";
     chooser.answers = {outside};
-    StudioWindowController::openVideoFromDisk();
+    StudioWindowController::openVideoFromDisk(services);
     EXPECT_EQ(imported, QStringList{outside});
     ASSERT_EQ(chooser.opens.size(), 2u);
     EXPECT_EQ(chooser.opens.back().message,
@@ -400,7 +399,7 @@ TEST_F(StudioWindowTest, ThePlayersClockMovesBothPlayheadsThroughThePlayingMovie
     const QString path = dir.filePath("library/sample.mp4");
     ASSERT_TRUE(QFile::copy(fortySecondMovie(), path));
     ASSERT_EQ(StudioSampleEdits::project().save(path), std::nullopt);
-    StudioWindowController::open(path);
+    StudioWindowController::open(services, path);
     ASSERT_TRUE(QTest::qWaitFor([] { return !StudioWindowController::openControllers().isEmpty(); },
                                 20000));
     StudioWindowController* c = StudioWindowController::openControllers().first();
@@ -583,7 +582,7 @@ protected:
     }
     StudioWindowController::Opened read() {
         return StudioWindowController::read(source, CursorTrack::primaryFrame(),
-                                            StudioSettings::newProject());
+                                            StudioSettings::newProject(*Defaults::inMemory()));
     }
     void writeProject(const QByteArray& bytes) {
         QFile f(StudioSettings::fileFor(source));
@@ -645,8 +644,8 @@ TEST_F(StudioOpeningRead, OnlyAProjectThatIsAJsonObjectCountsAsSaved) {
 TEST_F(StudioOpeningRead, ARotatedRecordingIsAsLargeAsItIsShown) {
     const QString rotated = dir.filePath("portrait.mp4");
     writeClip(rotated, ClipSpec{{64, 36}, 10, 10, false, 90});
-    const auto opened =
-        StudioWindowController::read(rotated, QRectF(), StudioSettings::newProject());
+    const auto opened = StudioWindowController::read(
+        rotated, QRectF(), StudioSettings::newProject(*Defaults::inMemory()));
     ASSERT_TRUE(opened.readable);
     EXPECT_EQ(opened.sourceSize, QSizeF(36, 64));
     EXPECT_EQ(opened.fps, 24) << "10 frames a second rise to the lowest rate";

@@ -1,17 +1,25 @@
 #pragma once
 
-#include "background/BackgroundImageCache.h"
-#include "background/BackgroundPictures.h"
-#include "background/WallpaperCache.h"
+#include "background/BackgroundCaches.h"
 #include "core/Defaults.h"
 
 #include <memory>
 
 // What a document, an editor or a Studio model is handed in a test: defaults held in memory
-// and background caches of its own, so that no test sees what another stored or loaded.
+// and background caches of its own, so that no test sees what another stored or loaded. The
+// wallpaper cache reads no screen: tests put its picture in themselves.
 struct TestDocumentServices {
     std::unique_ptr<Defaults> defaults = Defaults::inMemory();
-    BackgroundImageCache images;
-    WallpaperCache wallpaper;
-    BackgroundPictures pictures{images, wallpaper};
+    BackgroundCaches caches{nullptr};
+    BackgroundImageCache& images = caches.images;
+    WallpaperCache& wallpaper = caches.wallpaper;
+    BackgroundPictures& pictures = caches.pictures;
 };
+
+// Caches for renderers a test or bench makes outside a fixture, which draw built-in fills
+// only: one set for the binary, made on first use and kept to its end, as such renderers
+// are kept in static caches of their own.
+inline const BackgroundPictures& testPictures() {
+    static const TestDocumentServices own;
+    return own.pictures;
+}

@@ -173,13 +173,15 @@ TEST(PngEncoder, OtherImagesFallBackToQtsWriter) {
 // or bytes that never came, never a file that is not there.
 TEST(PngEncoder, SharedBytesAreSavedOrTheFailureReported) {
     QTemporaryDir dir;
-    Prefs::registerDefaults();
-    Defaults::shared().setString("imageFormat", "png");
+    const std::unique_ptr<Defaults> defaults = Defaults::inMemory();
+    Prefs::registerDefaults(*defaults);
+    defaults->setString("imageFormat", "png");
     const ScreenImage image{pattern(30, 20, QImage::Format_RGB32), 2};
     const EncodedPng png = ImageExport::pngAsync(image);
 
-    Defaults::shared().setString("saveDirectory", dir.path());
-    const QString path = ImageExport::saveToDefaultLocationAsync(image, "Shot", png).result();
+    defaults->setString("saveDirectory", dir.path());
+    const QString path =
+        ImageExport::saveToDefaultLocationAsync(image, "Shot", png, *defaults).result();
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), png.future().result().value());
@@ -199,9 +201,10 @@ TEST(PngEncoder, SharedBytesAreSavedOrTheFailureReported) {
     };
     for (const auto& c : failures) {
         SCOPED_TRACE(c.name);
-        Defaults::shared().setString("saveDirectory", c.folder);
+        defaults->setString("saveDirectory", c.folder);
         const qsizetype filesBefore = QDir(dir.path()).entryList(QDir::Files).size();
-        QFuture<QString> saved = ImageExport::saveToDefaultLocationAsync(image, "Shot", c.png);
+        QFuture<QString> saved =
+            ImageExport::saveToDefaultLocationAsync(image, "Shot", c.png, *defaults);
         try {
             saved.waitForFinished();
             ADD_FAILURE() << "the save did not fail";
