@@ -29,6 +29,13 @@
 namespace Application {
 
 namespace {
+// The user's defaults, made on first use for the whole process: never destroyed, as pool
+// threads may still read a setting while the application quits.
+Defaults& userDefaults() {
+    static Defaults* defaults = new Defaults(AppPaths::settingsFile());
+    return *defaults;
+}
+
 // The running application's library, while it runs.
 HistoryStore* runningLibrary = nullptr;
 
@@ -61,7 +68,7 @@ bool anyWindowVisible() {
 
 // The intelligence self-check on the user's defaults.
 std::optional<int> intelSelfTest(const QStringList& args) {
-    return IntelSelfTest::runIfRequested(args, Defaults::shared());
+    return IntelSelfTest::runIfRequested(args, userDefaults());
 }
 
 // The tray application, unless another instance runs: then this process only hands its
@@ -93,9 +100,7 @@ int runApplication(int& argc, char** argv, const QStringList& args) {
     // Recognition still running is stopped and joined while everything it uses exists.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { Services::stopRecognition(); });
 
-    // The user's defaults, for the whole process: never destroyed, as pool threads may still
-    // read a setting while the application quits.
-    Defaults& defaults = *new Defaults(AppPaths::settingsFile());
+    Defaults& defaults = userDefaults();
     HistoryStore history(HistoryStore::defaultDirectory(), defaults);
     // Also when Qt ends the process with exit() (the X server went away), the index write in
     // flight and the last change reach the disk.

@@ -76,12 +76,12 @@ int script(const QStringList& args) {
     const QString output = args.value(6);
     const QStringList steps = args.mid(args.indexOf("--") + 1);
 
-    SystemCaptureSources sources = MachineSources::make(Defaults::shared());
+    // The user's settings (the tests write them) and the display's layout, which names the keys.
+    Defaults defaults(AppPaths::settingsFile());
+    SystemCaptureSources sources = MachineSources::make(defaults);
     ScreenRecorder recorder(sources);
     recorder.onUnexpectedStop = [](std::exception_ptr) { say("unexpected stop"); };
     const DisplayID display = ScreenGeometry::displayID(QGuiApplication::primaryScreen());
-    // The user's settings (the tests write them) and the display's layout, which names the keys.
-    Defaults defaults(AppPaths::settingsFile());
     const std::unique_ptr<KeyboardLayout> layout = KeyboardLayout::fromServer();
     // The overlays of a session: the border from the start, rings and captions in the picture.
     std::unique_ptr<RegionBorder> border;
