@@ -32,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <stdexcept>
 #include <cstdio>
 
 namespace {
@@ -61,6 +62,10 @@ public:
         if (!faces_)
             faces_ = FaceFinder::create();
         return *faces_;
+    }
+    QFuture<ScreenImage> captureScreen(QScreen*) override {
+        return QtFuture::makeExceptionalFuture<ScreenImage>(
+            std::make_exception_ptr(std::runtime_error("no screen in the bench")));
     }
 
 private:

@@ -35,6 +35,7 @@ AnnotateActions AnnotateActions::guardedBy(QObject* owner, const AnnotateActions
         return weak && available && available();
     };
     out.detect = actions.detect;
+    out.colorSources = actions.colorSources;
     out.drag = [weak, drag = actions.drag]() -> std::unique_ptr<QMimeData> {
         std::unique_ptr<QMimeData> data;
         if (weak && drag)

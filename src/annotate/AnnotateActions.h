@@ -1,6 +1,7 @@
 #pragma once
 
 #include "intelligence/SensitiveDetector.h"
+#include "tools/ScreenColorSampler.h"
 
 #include <QMimeData>
 #include <QObject>
@@ -31,6 +32,8 @@ struct AnnotateActions {
     std::function<bool()> intelligenceAvailable;
     // What the redaction searches pictures with; it needs no owner and is handed on as it is.
     SensitiveDetector::Detector detect;
+    // Where "Pick from Screen" takes its stills and input grab from; handed on as it is.
+    ScreenColorSampler::Sources colorSources;
 
     // The same commands, each run only while `owner` is alive: afterwards every callback does
     // nothing, `drag` gives empty data and `canRevertToOriginal` and `intelligenceAvailable`

@@ -239,14 +239,17 @@ void AnnotateToolbarStylePopover::updateRings() {
 void AnnotateToolbarStylePopover::pickFromScreen() {
     hide();
     QPointer<AnnotateDocument> doc(&doc_);
-    ScreenColorSampler::pick(this, [doc](const ScreenColorSampler::Outcome& outcome) {
-        // A cancelled or failed sampler changes nothing.
-        if (!outcome.color || !doc)
-            return;
-        doc->setColor(*outcome.color);
-        RecentColors::add(*outcome.color, doc->defaults());
-        TestLog::record(QStringLiteral("annotate-color"), {{"color", doc->color().name()}});
-    });
+    ScreenColorSampler::pick(
+        this,
+        [doc](const ScreenColorSampler::Outcome& outcome) {
+            // A cancelled or failed sampler changes nothing.
+            if (!outcome.color || !doc)
+                return;
+            doc->setColor(*outcome.color);
+            RecentColors::add(*outcome.color, doc->defaults());
+            TestLog::record(QStringLiteral("annotate-color"), {{"color", doc->color().name()}});
+        },
+        actions_.colorSources);
 }
 
 void AnnotateToolbarStylePopover::chooseCustomColor(const QColor& color) {

@@ -19,6 +19,7 @@
 #include "design/Navigator.h"
 #include "export/ImageExport.h"
 #include "history/HistoryStore.h"
+#include "platform/overlay/InputGrab.h"
 
 #include <QApplication>
 #include <QDir>
@@ -109,6 +110,10 @@ AnnotateWindowController::AnnotateWindowController(Navigator& navigator,
             image, kinds,
             SensitiveDetector::Engines{&navigator.textEngine(), &navigator.faceFinder()});
     };
+    actions.colorSources.still = [&navigator = navigator_](QScreen* screen) {
+        return navigator.captureScreen(screen);
+    };
+    actions.colorSources.grab = [] { return InputGrab::create(); };
     actions_ = AnnotateActions::guardedBy(this, actions);
 
     window_ = std::make_unique<AnnotateWindow>(*doc_, actions_);

@@ -2,6 +2,7 @@
 
 #include "core/ScreenImage.h"
 
+#include <QFuture>
 #include <QObject>
 #include <QRectF>
 #include <QString>
@@ -10,6 +11,7 @@
 #include <optional>
 
 class FaceFinder;
+class QScreen;
 class TextEngine;
 
 // How a feature opens another feature's window (or hands an image to another feature's
@@ -52,4 +54,7 @@ public:
     // The engines pictures are searched with for text and faces (the editor's redaction).
     virtual TextEngine& textEngine() = 0;
     virtual FaceFinder& faceFinder() = 0;
+    // A still of the whole of `screen` as the application captures it (its own windows left
+    // out), for "Pick from Screen".
+    virtual QFuture<ScreenImage> captureScreen(QScreen* screen) = 0;
 };

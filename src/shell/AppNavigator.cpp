@@ -2,6 +2,8 @@
 
 #include "annotate/AnnotateWindowController.h"
 #include "capture/CaptureCoordinator.h"
+#include "capture/CaptureService.h"
+#include "core/ScreenGeometry.h"
 #include "history/HistoryStore.h"
 #include "history/LibraryIndexer.h"
 #include "intelligence/IntelligenceActions.h"
@@ -10,6 +12,7 @@
 #include "pin/PinController.h"
 #include "recording/VideoEditorWindowController.h"
 #include "settings/SettingsWindowController.h"
+#include "shell/DisplayServices.h"
 #include "shell/Services.h"
 #include "studio/StudioWindowController.h"
 
@@ -81,4 +84,9 @@ TextEngine& AppNavigator::textEngine() {
 
 FaceFinder& AppNavigator::faceFinder() {
     return services_.faceFinder();
+}
+
+QFuture<ScreenImage> AppNavigator::captureScreen(QScreen* screen) {
+    return services_.display().capture().captureDisplay(ScreenGeometry::displayID(screen),
+                                                        std::nullopt, false);
 }

@@ -36,6 +36,7 @@ public:
     void transcribeAndSummarize(const QUuid& historyID) override;
     TextEngine& textEngine() override;
     FaceFinder& faceFinder() override;
+    QFuture<ScreenImage> captureScreen(QScreen* screen) override;
 
 private:
     CaptureCoordinator& capture_;

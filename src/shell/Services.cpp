@@ -43,7 +43,6 @@
 #include "studio/OnDeviceMediaEngine.h"
 #include "studio/StudioWindowController.h"
 #include "tools/MeasureTool.h"
-#include "tools/ScreenColorSampler.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -90,9 +89,6 @@ Services::Services(Defaults& defaults, HistoryStore& history, const QString& cli
     , hotKeys_(HotKeyGrabber::createDefault(keyboardLayout_.get()))
     , shortcuts_(defaults, hotKeys_, keyboardLayout_.get(),
                  &SystemScreenshotShortcuts::activeShortcuts) {
-    // Windows that are handed no sampler (the editor's "Pick from Screen") sample this screen.
-    ScreenColorSampler::setApplicationSources(
-        ScreenColorSampler::Sources::system(display().capture()));
     // The cards' redaction and smart file names work as the capture flows' do.
     cards_->services.redact = [this](const ScreenImage& image) {
         return ImageRedaction::redactWith(image, defaults_, pictures(), sensitiveEngines());
@@ -102,9 +98,7 @@ Services::Services(Defaults& defaults, HistoryStore& history, const QString& cli
     };
 }
 
-Services::~Services() {
-    ScreenColorSampler::setApplicationSources({});
-}
+Services::~Services() = default;
 
 Navigator& Services::navigator() {
     return *navigator_;

@@ -140,19 +140,4 @@ void pick(QObject* context, Done done, Sources sources) {
     session->start();
 }
 
-namespace {
-Sources& applicationSources() {
-    static Sources sources;
-    return sources;
-}
-} // namespace
-
-void pick(QObject* context, Done done) {
-    pick(context, std::move(done), applicationSources());
-}
-
-void setApplicationSources(Sources sources) {
-    applicationSources() = std::move(sources);
-}
-
 } // namespace ScreenColorSampler

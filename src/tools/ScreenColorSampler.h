@@ -39,10 +39,6 @@ struct Sources {
 // Starts sampling; `done` runs once on the GUI thread. Nothing runs when `context` has gone
 // by then.
 void pick(QObject* context, Done done, Sources sources);
-// The same with the sources the application installed for windows that are not handed any
-// (without them the sampler reports that no screen is available).
-void pick(QObject* context, Done done);
-void setApplicationSources(Sources sources);
 
 // The HUD title of a failed freeze.
 QString failureTitle();

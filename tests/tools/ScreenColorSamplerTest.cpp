@@ -64,8 +64,7 @@ struct SamplerRun {
     std::shared_ptr<FakeInputGrabState> grab = std::make_shared<FakeInputGrabState>();
     QList<ScreenColorSampler::Outcome> outcomes;
 
-    // With `installed`, the sources are the application's and the pick is handed none.
-    ScreenColorSamplerView* start(QObject* context, bool installed = false) {
+    ScreenColorSamplerView* start(QObject* context) {
         ScreenColorSampler::Sources sources;
         sources.still = [this](QScreen* screen) {
             if (failStill)
@@ -77,12 +76,7 @@ struct SamplerRun {
         };
         sources.grab = [this] { return std::make_unique<FakeInputGrab>(grab); };
         const auto done = [this](const ScreenColorSampler::Outcome& o) { outcomes << o; };
-        if (installed) {
-            ScreenColorSampler::setApplicationSources(sources);
-            ScreenColorSampler::pick(context, done);
-        } else {
-            ScreenColorSampler::pick(context, done, sources);
-        }
+        ScreenColorSampler::pick(context, done, sources);
         QTest::qWait(0);
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->objectName() == "screenColorSampler" && w->isVisible())
@@ -129,27 +123,15 @@ TEST(ScreenColorSamplerRunTest, OutcomesOfClickEscAndFailure) {
     QTest::qWait(0);
 }
 
-// A window handed no sampler of its own (the editor's) samples through the sources the
-// application installed; with none installed it says that no screen is available.
-TEST(ScreenColorSamplerRunTest, APickWithoutSourcesUsesTheInstalledOnes) {
+// Sources with nothing to take stills from (no display) end the pick at once with a reason.
+TEST(ScreenColorSamplerRunTest, APickWithoutSourcesSaysNoScreenIsAvailable) {
     QObject context;
-    ScreenColorSampler::setApplicationSources({});
     QList<ScreenColorSampler::Outcome> none;
-    ScreenColorSampler::pick(&context,
-                             [&none](const ScreenColorSampler::Outcome& o) { none << o; });
+    ScreenColorSampler::pick(&context, [&none](const ScreenColorSampler::Outcome& o) { none << o; },
+                             {});
     QTest::qWait(0);
     ASSERT_EQ(none.size(), 1);
     EXPECT_EQ(none[0].failure, "No screen is available.");
-
-    SamplerRun run;
-    ScreenColorSamplerView* view = run.start(&context, true);
-    ASSERT_NE(view, nullptr);
-    EXPECT_EQ(run.grab->grabs, 1);
-    QTest::mouseClick(view, Qt::LeftButton, {}, {10, 10});
-    ASSERT_EQ(run.outcomes.size(), 1);
-    EXPECT_EQ(run.outcomes[0].color, QColor("#FF3B30"));
-    ScreenColorSampler::setApplicationSources({});
-    QTest::qWait(0);
 }
 
 } // namespace
