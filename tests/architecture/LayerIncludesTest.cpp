@@ -2,6 +2,7 @@
 //   core ← platform ← design/util/export ← features ← shell
 // (an include may only name a file of its own layer or of a layer to its left) and that no
 // include cycle joins two folders. Each failure names the including file and the include.
+// Also checks that only the shell keeps process-wide instances.
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -200,6 +201,36 @@ TEST_F(LayerIncludes, NoIncludeCycleJoinsTwoFolders) {
                     lines << QStringLiteral("  %1/ -> %2/: %3").arg(from, to, describe(include));
         ADD_FAILURE() << "include cycle between folders:\n" << lines.join('\n').toStdString();
     }
+}
+
+TEST(ProcessWideInstances, OnlyTheShellKeepsThem) {
+    // A `static … shared()` accessor is a process-wide instance that every caller can reach
+    // around its constructor. The shell builds each service once and hands it in, so only
+    // src/shell may declare one.
+    const QDir src(QStringLiteral(VISTREL_SOURCE_DIR "/src"));
+    static const QRegularExpression accessor(
+        QStringLiteral("\\bstatic\\b[^;(){}]*\\bshared\\s*\\(\\s*\\)"));
+    QDirIterator it(src.path(), {"*.h", "*.cpp"}, QDir::Files, QDirIterator::Subdirectories);
+    int files = 0;
+    while (it.hasNext()) {
+        const QString file = src.relativeFilePath(it.next());
+        if (folderOf(file) == QLatin1String("shell"))
+            continue;
+        ++files;
+        QFile in(src.filePath(file));
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << file.toStdString();
+        int number = 0;
+        while (!in.atEnd()) {
+            const QString line = QString::fromUtf8(in.readLine());
+            ++number;
+            if (accessor.match(line).hasMatch())
+                ADD_FAILURE() << "src/" << file.toStdString() << ":" << number
+                              << " declares a process-wide accessor: "
+                              << line.trimmed().toStdString()
+                              << "; let the shell build it and hand it in";
+        }
+    }
+    EXPECT_GT(files, 300); // a wrong source path would pass on nothing
 }
 
 } // namespace
