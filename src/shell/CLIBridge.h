@@ -26,9 +26,9 @@ class CLIBridge final : public Replies {
 public:
     using Token = RequestToken;
 
-    // `folder` is where answer files go; the default is resultsFolder(). Images without an
+    // `folder` is where answer files go; resultsFolder() when empty. Images without an
     // output go to the save folder of `defaults`, in its format.
-    explicit CLIBridge(QString folder = {}, const Defaults& defaults);
+    CLIBridge(QString folder, const Defaults& defaults);
     ~CLIBridge() override;
     CLIBridge(const CLIBridge&) = delete;
     CLIBridge& operator=(const CLIBridge&) = delete;

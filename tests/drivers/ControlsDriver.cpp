@@ -3,7 +3,6 @@
 //   hud <duration>        a message over a full-screen test window that reports clicks
 //   countdown <seconds>   prints "done <ms>" or "cancelled <ms>"
 #include "capture/Countdown.h"
-#include "core/Prefs.h"
 #include "design/HUD.h"
 
 #include <QApplication>
@@ -34,7 +33,6 @@ int main(int argc, char** argv) {
         return 2;
     const QString mode = argv[1];
     const double value = QString(argv[2]).toDouble();
-    Prefs::registerDefaults();
 
     if (mode == "hud") {
         auto* target = new ClickTarget;

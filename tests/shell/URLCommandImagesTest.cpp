@@ -64,7 +64,7 @@ protected:
     const std::unique_ptr<BarcodeReader> codes = BarcodeReader::create();
     const std::unique_ptr<FaceFinder> faces = FaceFinder::create();
     const std::unique_ptr<LanguageModel> model = LanguageModel::create();
-    CLIBridge bridge;
+    CLIBridge bridge{{}, *defaults};
     // The background caches the redacting document is handed.
     TestDocumentServices own;
     QTemporaryDir dir;
