@@ -1,6 +1,7 @@
 // The three sounds (and a recording's chimes through its sources) go to the player they are
 // handed, and only while "playSound" is on in the defaults they are handed.
 #include "capture/Sound.h"
+#include "capture/CaptureService.h"
 #include "capture/SystemCaptureSources.h"
 #include "core/Defaults.h"
 #include "core/settings/CapturePrefs.h"
@@ -64,7 +65,9 @@ TEST(Sound, EachSoundPlaysThroughTheHandedPlayerOnlyWhileSoundIsOn) {
 TEST(Sound, RecordingChimesPlayThroughTheSourcesPlayerOnlyWhileSoundIsOn) {
     const std::unique_ptr<Defaults> defaults = Defaults::inMemory();
     RecordingSoundPlayer player;
-    SystemCaptureSources sources(player, *defaults);
+    const CaptureService capture(nullptr, nullptr); // the chimes take no picture
+    SystemCaptureSources sources(
+        capture, [&player]() -> SoundPlayer& { return player; }, *defaults);
     sources.playStart();
     sources.playStop();
     EXPECT_EQ(player.played, (QStringList{"file record-start.wav", "file record-stop.wav"}));
@@ -72,11 +75,5 @@ TEST(Sound, RecordingChimesPlayThroughTheSourcesPlayerOnlyWhileSoundIsOn) {
     CapturePrefs::playSound.set(false, *defaults);
     sources.playStart();
     sources.playStop();
-    EXPECT_EQ(player.played.size(), 2);
-
-    // Sources without a player (tests, benches) play nothing and need no defaults.
-    SystemCaptureSources silent;
-    silent.playStart();
-    silent.playStop();
     EXPECT_EQ(player.played.size(), 2);
 }
