@@ -224,10 +224,10 @@ TEST(ProcessWideInstances, OnlyTheShellKeepsThem) {
             const QString line = QString::fromUtf8(in.readLine());
             ++number;
             if (accessor.match(line).hasMatch())
-                ADD_FAILURE() << "src/" << file.toStdString() << ":" << number
-                              << " declares a process-wide accessor: "
+                ADD_FAILURE() << "src/" << file.toStdString() << ":" << number << ": \""
                               << line.trimmed().toStdString()
-                              << "; let the shell build it and hand it in";
+                              << "\" is a process-wide accessor: let the shell build the "
+                                 "service and hand it in";
         }
     }
     EXPECT_GT(files, 300); // a wrong source path would pass on nothing
