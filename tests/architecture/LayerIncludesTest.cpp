@@ -66,31 +66,49 @@ QString describe(const Include& include) {
         .arg(include.target);
 }
 
+QDir sourceDir() {
+    return QDir(QStringLiteral(VISTREL_SOURCE_DIR "/src"));
+}
+
+// Every .h and .cpp of src/, named relative to it.
+QStringList sourceFiles() {
+    const QDir src = sourceDir();
+    QStringList files;
+    QDirIterator it(src.path(), {"*.h", "*.cpp"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << src.relativeFilePath(it.next());
+    return files;
+}
+
+// Hands each line of `file` (relative to src/) to `visit` with its number; false when the
+// file cannot be read.
+bool forEachLine(const QString& file,
+                 const std::function<void(int number, const QString& line)>& visit) {
+    QFile in(sourceDir().filePath(file));
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    int number = 0;
+    while (!in.atEnd())
+        visit(++number, QString::fromUtf8(in.readLine()));
+    return true;
+}
+
 class LayerIncludes : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        const QDir src(QStringLiteral(VISTREL_SOURCE_DIR "/src"));
-        ASSERT_TRUE(src.exists()) << src.path().toStdString();
-        QStringList files;
-        QDirIterator it(src.path(), {"*.h", "*.cpp"}, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            files << src.relativeFilePath(it.next());
+        ASSERT_TRUE(sourceDir().exists()) << sourceDir().path().toStdString();
+        const QStringList files = sourceFiles();
         const QSet<QString> known(files.begin(), files.end());
 
         static const QRegularExpression includeLine(
             QStringLiteral("^\\s*#\\s*include\\s*[<\"]([^>\"]+)[>\"]"));
         includes_ = new std::vector<Include>;
         libraryIncludes_ = new std::vector<Include>;
-        for (const QString& file : std::as_const(files)) {
-            QFile in(src.filePath(file));
-            ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << file.toStdString();
-            int number = 0;
-            while (!in.atEnd()) {
-                const QString line = QString::fromUtf8(in.readLine());
-                ++number;
+        for (const QString& file : files) {
+            const bool read = forEachLine(file, [&](int number, const QString& line) {
                 const QRegularExpressionMatch m = includeLine.match(line);
                 if (!m.hasMatch())
-                    continue;
+                    return;
                 const QString name = m.captured(1);
                 // Names are relative to src/; a bare name may be a file beside the includer.
                 QString target = name;
@@ -100,7 +118,8 @@ protected:
                     includes_->push_back({file, target, number});
                 else if (isSystemLibraryHeader(name))
                     libraryIncludes_->push_back({file, name, number});
-            }
+            });
+            ASSERT_TRUE(read) << file.toStdString();
         }
     }
     static void TearDownTestSuite() {
@@ -207,28 +226,21 @@ TEST(ProcessWideInstances, OnlyTheShellKeepsThem) {
     // A `static … shared()` accessor is a process-wide instance that every caller can reach
     // around its constructor. The shell builds each service once and hands it in, so only
     // src/shell may declare one.
-    const QDir src(QStringLiteral(VISTREL_SOURCE_DIR "/src"));
     static const QRegularExpression accessor(
         QStringLiteral("\\bstatic\\b[^;(){}]*\\bshared\\s*\\(\\s*\\)"));
-    QDirIterator it(src.path(), {"*.h", "*.cpp"}, QDir::Files, QDirIterator::Subdirectories);
     int files = 0;
-    while (it.hasNext()) {
-        const QString file = src.relativeFilePath(it.next());
+    for (const QString& file : sourceFiles()) {
         if (folderOf(file) == QLatin1String("shell"))
             continue;
         ++files;
-        QFile in(src.filePath(file));
-        ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << file.toStdString();
-        int number = 0;
-        while (!in.atEnd()) {
-            const QString line = QString::fromUtf8(in.readLine());
-            ++number;
+        const bool read = forEachLine(file, [&](int number, const QString& line) {
             if (accessor.match(line).hasMatch())
                 ADD_FAILURE() << "src/" << file.toStdString() << ":" << number << ": \""
                               << line.trimmed().toStdString()
                               << "\" is a process-wide accessor: let the shell build the "
                                  "service and hand it in";
-        }
+        });
+        EXPECT_TRUE(read) << file.toStdString();
     }
     EXPECT_GT(files, 300); // a wrong source path would pass on nothing
 }
