@@ -32,8 +32,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
-#include <stdexcept>
 #include <cstdio>
+#include <stdexcept>
 
 namespace {
 
