@@ -106,7 +106,9 @@ TEST_F(DeviceRecorderTest, ARecordingBecomesAStudioVideoWithADeviceProject) {
     DeviceRecorderController& c = openWindow();
     ASSERT_TRUE(showsPictures(c));
     EXPECT_EQ(c.selectedID(), devices.first().id);
-    EXPECT_EQ(c.status(), "Ready: Capture Stick");
+    // The first pictures may reach the preview before the opened device's status does.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return c.status() == "Ready: Capture Stick"; }, 5000))
+        << c.status().toStdString();
 
     ASSERT_TRUE(recordFor(c, 3000));
     ASSERT_EQ(studioOpened.size(), 1);
