@@ -2,7 +2,6 @@
 
 #include "annotate/AnnotateDocument.h"
 #include "background/BackgroundCaches.h"
-#include "core/AppPaths.h"
 #include "core/Defaults.h"
 #include "design/DS.h"
 #include "intelligence/AIService.h"

@@ -46,8 +46,7 @@ struct Engines;
 // The application's long-lived services, each built once and handed to the features that
 // use them: the command-line bridge, the library indexer, the capture coordinator with the
 // real capture environment, the navigation between feature windows and the quick-access
-// cards. The
-// application owns one for its whole run; tests build their own. GUI thread only.
+// cards. The application owns one for its whole run; tests build their own. GUI thread only.
 class Services {
 public:
     // `defaults` are the user defaults handed to the features that keep settings, `history`
@@ -76,8 +75,9 @@ public:
     ScrollCaptureController& scrollCapture() { return *scrollCapture_; }
     // The recognition, speech, sound and model services of the platform, one each for the
     // process. Each is made on first use, so that asking for one at start does not load the
-    // media and recognition back ends on the GUI thread, and none is destroyed before the
-    // process ends, as work on pool threads may still use it while the application quits.
+    // media and recognition back ends on the GUI thread, and none but the model client (which
+    // joins its thread at exit) is destroyed before the process ends, as work on pool threads
+    // may still use them while the application quits.
     TextEngine& textEngine();
     const BarcodeReader& barcodeReader();
     FaceFinder& faceFinder();
@@ -144,7 +144,8 @@ private:
     std::unique_ptr<KeyboardLayout> keyboardLayout_;
     HotKeyCenter hotKeys_;
     ShortcutStore shortcuts_;
-    // Built before the navigator can open a window (see the constructor).
+    // Built after the navigator, which reads them only when it opens a window, once the
+    // constructor has run.
     StudioWindowController::Services studio_ = studioServices();
     VideoEditorWindowController::Services videoEditor_ = videoEditorServices();
     StudioWindowController::Services studioServices();
