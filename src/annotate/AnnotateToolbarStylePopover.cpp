@@ -87,9 +87,11 @@ void AnnotateToolbarStylePopover::popUp(QWidget* anchor) {
     if (TestLog::enabled()) {
         const auto* pick = findChild<QAbstractButton*>(QStringLiteral("pickFromScreen"));
         const QPoint centre = pick->mapToGlobal(pick->rect().center());
-        TestLog::record(
-            QStringLiteral("window-opened"),
-            {{"window", "annotate-style"}, {"pickX", centre.x()}, {"pickY", centre.y()}});
+        TestLog::record(QStringLiteral("window-opened"),
+                        {{"window", "annotate-style"},
+                         {"windowID", QString::number(window()->winId())},
+                         {"pickX", centre.x()},
+                         {"pickY", centre.y()}});
     }
 }
 

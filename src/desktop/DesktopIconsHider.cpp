@@ -2,13 +2,22 @@
 
 #include "capture/CaptureService.h"
 #include "core/ScreenGeometry.h"
+#include "core/TestLog.h"
 #include "design/HUD.h"
 #include "desktop/AspectFillImageView.h"
 #include "platform/window/FloatingWindow.h"
 
+#include <QDebug>
 #include <QGuiApplication>
 #include <QPromise>
 #include <QScreen>
+#include <QTimer>
+
+namespace {
+// How long the window manager gets to put new covers above the desktop windows before the
+// covers count as up anyway (a manager that ignores restack requests).
+constexpr int placingLimitMs = 5000;
+} // namespace
 
 DesktopIconsHider::Environment DesktopIconsHider::Environment::system(CaptureService& capture) {
     Environment env;
@@ -36,6 +45,8 @@ DesktopIconsHider::DesktopIconsHider(Environment environment, QObject* parent)
         for (QScreen* screen : QGuiApplication::screens())
             watch(screen);
     }
+    connect(&stacking_, &DesktopStacking::placed, this,
+            [] { TestLog::record(QStringLiteral("desktop-covers-placed")); });
 }
 
 DesktopIconsHider::~DesktopIconsHider() {
@@ -61,7 +72,13 @@ void DesktopIconsHider::toggle() {
 QFuture<void> DesktopIconsHider::hide(bool announce) {
     hidden_ = true;
     return rebuild().then(this, [this, announce] {
-        if (announce && hidden_)
+        if (!hidden_)
+            return;
+        if (!stacking_.inPlace()) {
+            qWarning("The desktop covers are not above the desktop windows.");
+            return;
+        }
+        if (announce)
             HUD::show(QStringLiteral("Desktop icons hidden"), QString(),
                       QStringLiteral("eye.slash.fill"), 1.6);
     });
@@ -76,6 +93,7 @@ void DesktopIconsHider::show(bool announce) {
 }
 
 void DesktopIconsHider::removeCovers() {
+    stacking_.keep({});
     for (const QPointer<AspectFillImageView>& cover : std::as_const(covers_))
         if (cover) {
             cover->hide();
@@ -90,12 +108,21 @@ QFuture<void> DesktopIconsHider::rebuild() {
         QList<std::optional<ScreenImage>> images;
         int remaining = 0;
         QPromise<void> done;
+        bool finished = false;
     };
     auto pictures = std::make_shared<Pictures>();
     pictures->done.start();
     QFuture<void> future = pictures->done.future();
 
-    const auto place = [this, pictures] {
+    // The covers are up once they lie above the desktop windows (or the manager had its time).
+    const auto finish = [this, pictures] {
+        if (std::exchange(pictures->finished, true))
+            return;
+        TestLog::record(QStringLiteral("desktop-covers"),
+                        {{"count", int(covers().size())}, {"stacked", stacking_.inPlace()}});
+        pictures->done.finish();
+    };
+    const auto place = [this, pictures, finish] {
         // The pictures were taken while the old covers were still up.
         removeCovers();
         if (hidden_) {
@@ -118,11 +145,18 @@ QFuture<void> DesktopIconsHider::rebuild() {
                 }
                 FloatingWindow::prepareBelow(cover);
                 cover->show();
-                FloatingWindow::lowerToDesktop(cover);
                 covers_.append(cover);
             }
+            const QList<AspectFillImageView*> shown = covers();
+            stacking_.keep(QList<QWidget*>(shown.begin(), shown.end()));
+            if (!stacking_.inPlace()) {
+                connect(&stacking_, &DesktopStacking::placed, this, finish,
+                        Qt::SingleShotConnection);
+                QTimer::singleShot(placingLimitMs, this, finish);
+                return;
+            }
         }
-        pictures->done.finish();
+        finish();
     };
 
     const QList<QScreen*> screens = QGuiApplication::screens();

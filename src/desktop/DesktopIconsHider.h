@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ScreenImage.h"
+#include "platform/window/DesktopStacking.h"
 
 #include <QFuture>
 #include <QList>
@@ -38,7 +39,8 @@ public:
 
     // Shows the icons when hidden, hides them otherwise, with a HUD message.
     void toggle();
-    // Covers the icons; the future ends when the covers are up (or a show() overtook it).
+    // Covers the icons; the future ends when the covers are up and stacked above the desktop
+    // windows (or a show() overtook it). The HUD message waits for both.
     QFuture<void> hide(bool announce);
     // Removes the covers at once.
     void show(bool announce);
@@ -56,5 +58,7 @@ private:
 
     Environment environment_;
     QList<QPointer<AspectFillImageView>> covers_;
+    // Keeps the covers above the desktop windows for as long as they are up.
+    DesktopStacking stacking_;
     bool hidden_ = false;
 };

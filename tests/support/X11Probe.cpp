@@ -1,5 +1,7 @@
 #include "support/X11Probe.h"
 
+#include <QElapsedTimer>
+#include <QThread>
 #include <cstdlib>
 #include <xcb/xcb.h>
 
@@ -72,6 +74,37 @@ bool inputFree(const QString& display) {
     std::free(pointer);
     xcb_disconnect(c); // gives back whatever it took
     return free;
+}
+
+std::optional<QColor> pixel(const QString& display, const QPoint& at) {
+    Connection x(display);
+    if (!x.screen)
+        return std::nullopt;
+    auto* image = xcb_get_image_reply(x.c,
+                                      xcb_get_image(x.c, XCB_IMAGE_FORMAT_Z_PIXMAP, x.screen->root,
+                                                    int16_t(at.x()), int16_t(at.y()), 1, 1, ~0u),
+                                      nullptr);
+    if (!image)
+        return std::nullopt;
+    std::optional<QColor> color;
+    // 24-bit TrueColor: one 32-bit pixel, blue in the lowest byte.
+    if (xcb_get_image_data_length(image) >= 4) {
+        const uint8_t* data = xcb_get_image_data(image);
+        color = QColor(data[2], data[1], data[0]);
+    }
+    free(image);
+    return color;
+}
+
+bool waitForPixel(const QString& display, const QPoint& at, const QColor& color, int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (pixel(display, at) != color) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
 }
 
 } // namespace X11Probe

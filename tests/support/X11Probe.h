@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QColor>
+#include <QPoint>
 #include <QString>
+#include <optional>
 
 // Small X11 questions the harness asks while it sets up a display.
 namespace X11Probe {
@@ -11,4 +14,9 @@ bool trayHostRunning(const QString& display);
 // Whether another client could take the keyboard and the pointer now (it takes and
 // returns them): false while a grab, such as the selection overlay's, holds them.
 bool inputFree(const QString& display);
+// The colour the screen shows at `at` (root coordinates), none when it cannot be read.
+std::optional<QColor> pixel(const QString& display, const QPoint& at);
+// Polls pixel() until it shows `color`; false when it did not within `timeoutMs`.
+bool waitForPixel(const QString& display, const QPoint& at, const QColor& color,
+                  int timeoutMs = 10000);
 } // namespace X11Probe

@@ -9,11 +9,7 @@ class QWidget;
 namespace FloatingWindow {
 void prepare(QWidget* window);
 // The same for windows that lie on the desktop under every other window (the desktop-icon
-// covers): _NET_WM_STATE_BELOW instead of ABOVE, and no input focus ever. Call before
-// every show.
+// covers): _NET_WM_STATE_BELOW instead of ABOVE, the desktop window type and no input focus
+// ever. Call before every show; DesktopStacking keeps them above the desktop windows.
 void prepareBelow(QWidget* window);
-// After a below window was shown: without a window manager that keeps it in the below
-// layer, restacks it just above the desktop windows (_NET_WM_WINDOW_TYPE_DESKTOP), else to
-// the bottom. Nothing under a window manager.
-void lowerToDesktop(QWidget* window);
-}
+} // namespace FloatingWindow

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+#include <xcb/xcb.h>
+
+// Small questions to the X server over the toolkit's own connection, for code that changes
+// or watches our own windows (their events arrive on that connection).
+namespace QtX11 {
+// The toolkit's connection, or nullptr outside X11 (offscreen, Wayland).
+xcb_connection_t* connection();
+xcb_window_t root(xcb_connection_t* c);
+xcb_atom_t atom(xcb_connection_t* c, const char* name);
+// The 32-bit values of a property of `type` (atoms, windows, cardinals); empty when absent.
+std::vector<uint32_t> values(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property,
+                             xcb_atom_t type);
+// A window manager announces itself with _NET_SUPPORTING_WM_CHECK on the root window.
+bool windowManagerRunning(xcb_connection_t* c);
+} // namespace QtX11
