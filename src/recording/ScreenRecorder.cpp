@@ -1,6 +1,7 @@
 #include "recording/ScreenRecorder.h"
 
 #include "core/Async.h"
+#include "core/TestLog.h"
 #include "export/RecorderError.h"
 #include "platform/clock/HostClock.h"
 #include "platform/media/MediaError.h"
@@ -124,6 +125,7 @@ QFuture<void> ScreenRecorder::pause() {
             return QtFuture::makeReadyFuture();
         state_ = State::pausing;
     }
+    cut();
     return runOperation<void>([this] {
         endSegment(true);
         QMutexLocker lock(&mutex_);
@@ -163,6 +165,7 @@ QFuture<QString> ScreenRecorder::stop() {
             return Async::failed<QString>(std::make_exception_ptr(RecorderError::notRunning()));
         state_ = State::stopping;
     }
+    cut();
     // A start or resume that waits for its first frame goes on now; its segment ends here.
     resolveWait(nullptr, std::nullopt);
     return runOperation<QString>([this] {
@@ -195,6 +198,16 @@ QFuture<QString> ScreenRecorder::stop() {
         state_ = State::stopped;
         return output_;
     });
+}
+
+void ScreenRecorder::cut() {
+    {
+        QMutexLocker lock(&writerMutex_);
+        if (!writer_ || cutAt_)
+            return;
+        cutAt_ = HostClock::now();
+    }
+    TestLog::record(QStringLiteral("recording-segment"), {{"edge", "end"}});
 }
 
 void ScreenRecorder::openSegment() {
@@ -287,7 +300,11 @@ void ScreenRecorder::endSegment(bool paused) {
     }
     if (!hasWriter && !source)
         return;
-    const double end = HostClock::now();
+    double end;
+    {
+        QMutexLocker lock(&writerMutex_);
+        end = cutAt_.value_or(HostClock::now());
+    }
     {
         QMutexLocker lock(&mutex_);
         if (paused && !segments_.isEmpty())
@@ -301,6 +318,7 @@ void ScreenRecorder::endSegment(bool paused) {
     {
         QMutexLocker lock(&writerMutex_);
         writer = std::move(writer_);
+        cutAt_.reset();
     }
     const bool written = writer && writer->finish();
     if (writer) {
@@ -349,16 +367,17 @@ void ScreenRecorder::stopAudio() {
 }
 
 void ScreenRecorder::onFrame(const ScreenFrame& frame) {
-    if (!frame.complete) {
-        // Nothing changed: the writer repeats its last frame now and then, so the video keeps
-        // pace with the sound.
-        QMutexLocker lock(&writerMutex_);
-        if (writer_)
-            writer_->keepAlive(frame.hostTime);
-        return;
-    }
     {
         QMutexLocker lock(&writerMutex_);
+        if (cutAt_ && frame.hostTime > *cutAt_)
+            return; // grabbed after the pause or stop was asked for
+        if (!frame.complete) {
+            // Nothing changed: the writer repeats its last frame now and then, so the video
+            // keeps pace with the sound.
+            if (writer_)
+                writer_->keepAlive(frame.hostTime);
+            return;
+        }
         if (writer_)
             writer_->appendVideo(frame.image, frame.hostTime);
     }
@@ -374,15 +393,17 @@ void ScreenRecorder::onFrame(const ScreenFrame& frame) {
             first = true;
         }
     }
-    if (first)
+    if (first) {
+        TestLog::record(QStringLiteral("recording-segment"), {{"edge", "start"}});
         resolveWait(nullptr, std::nullopt);
+    }
 }
 
 void ScreenRecorder::onAudio(const AudioSamples& samples, double hostTime, SegmentAudio track) {
     // No writer during a pause: the sound of the pause is dropped.
     QMutexLocker lock(&writerMutex_);
     audioEnd_[track] = hostTime + double(samples.frames) / std::max(1, samples.sampleRate);
-    if (!writer_)
+    if (!writer_ || (cutAt_ && hostTime >= *cutAt_))
         return;
     writer_->appendAudio(samples, hostTime, track);
     writer_->keepAlive(hostTime);

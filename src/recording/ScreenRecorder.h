@@ -90,6 +90,8 @@ private:
 
     // Worker side.
     void openSegment();
+    // Marks now as the end of the running segment (GUI thread, as the pause or stop is asked).
+    void cut();
     void awaitFirstFrame();
     // Ends the running segment: its source stops, its writer finishes. `paused` records the
     // end time.
@@ -125,6 +127,9 @@ private:
     QMutex writerMutex_;
     std::shared_ptr<SegmentWriter> writer_;
     std::map<SegmentAudio, double> audioEnd_; // host time each track has delivered up to
+    // When a pause or stop was asked for: the running segment ends there, and what was
+    // grabbed after it (while the worker gets to the end of the segment) stays out.
+    std::optional<double> cutAt_;
 
     // Bookkeeping, guarded by mutex_.
     mutable QMutex mutex_;

@@ -25,6 +25,9 @@ public:
     std::atomic<int> frameSourcesRunning{0};
     std::atomic<int> audioSourcesRunning{0};
     std::atomic<int> startChimes{0}, stopChimes{0};
+    // A frame source told to stop goes on delivering for this long first (a recorder whose
+    // worker gets to the end of a segment late).
+    std::atomic<int> stopLagMs{0};
 
     // The running frame source reports this failure at its next tick.
     void failFrameSource(const QString& message) {
@@ -103,6 +106,8 @@ private:
             });
         }
         void stop() override {
+            if (thread_.joinable() && !stopping_)
+                std::this_thread::sleep_for(std::chrono::milliseconds(owner_.stopLagMs));
             stopping_ = true;
             if (thread_.joinable())
                 thread_.join();
@@ -146,6 +151,8 @@ private:
             });
         }
         void stop() override {
+            if (thread_.joinable() && !stopping_)
+                std::this_thread::sleep_for(std::chrono::milliseconds(owner_.stopLagMs));
             stopping_ = true;
             if (thread_.joinable())
                 thread_.join();

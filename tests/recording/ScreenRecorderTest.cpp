@@ -131,6 +131,32 @@ TEST(ScreenRecorder, PausesResumesAndJoinsIntoOneFile) {
               RecorderError::alreadyRunning().message());
 }
 
+TEST(ScreenRecorder, SegmentsEndWhenThePauseOrStopIsAskedForThoughTheWorkerComesLate) {
+    QTemporaryDir dir;
+    FakeCaptureSources sources;
+    sources.stopLagMs = 700;
+    ScreenRecorder recorder(sources);
+    const QString output = dir.filePath("R.mp4");
+    ASSERT_TRUE(waitFor(recorder.start(DisplayID(1), std::nullopt, {}, {}, output)));
+    spin(300);
+    const double pausedAt = HostClock::now();
+    ASSERT_TRUE(waitFor(recorder.pause()));
+    ASSERT_TRUE(waitFor(recorder.resume()));
+    spin(300);
+    const double stoppedAt = HostClock::now();
+    ASSERT_TRUE(waitFor(recorder.stop()));
+
+    // The frames of the lag are the pause's and the stop's: none is in the video.
+    const QList<Segment> segments = recorder.segments();
+    ASSERT_EQ(segments.size(), 2);
+    ASSERT_TRUE(segments[0].start && segments[0].end && segments[1].start);
+    EXPECT_LT(*segments[0].end - pausedAt, 0.1);
+    const QList<double> durations = recorder.segmentDurations();
+    ASSERT_EQ(durations.size(), 2);
+    EXPECT_NEAR(durations[0], *segments[0].end - *segments[0].start, 0.1);
+    EXPECT_LT(durations[1], stoppedAt - *segments[1].start + 0.1);
+}
+
 TEST(ScreenRecorder, RefusesWhileAResumeWaitsAndStopEndsTheWaitingSegment) {
     QTemporaryDir dir;
     FakeCaptureSources sources;
@@ -201,7 +227,8 @@ TEST(ScreenRecorder, ReportsAnUnexpectedStopOnceAndNeverAfterStop) {
                 reported << e.message();
             }
         };
-        ASSERT_TRUE(waitFor(recorder.start(DisplayID(1), std::nullopt, {}, {}, dir.filePath("U.mp4"))));
+        ASSERT_TRUE(
+            waitFor(recorder.start(DisplayID(1), std::nullopt, {}, {}, dir.filePath("U.mp4"))));
         spin(200);
         QFuture<QString> stopped;
         if (afterStop)
