@@ -187,7 +187,7 @@ TEST(CaptureSourceE2E, SystemAudioAndMicrophoneOnTheHostClock) {
                             QStringLiteral("sine=frequency=%1:sample_rate=48000").arg(frequency),
                             "-t", "60", "-f", "pulse", "-device", sink, "tone"},
                            session.environment(), log));
-    QThread::msleep(1000);
+    ASSERT_TRUE(session.waitForSoundStreams(2));
 
     const auto run = session.run(driver(), {"audio", "20"}, 60000);
     low.stop();

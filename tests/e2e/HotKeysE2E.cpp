@@ -125,7 +125,7 @@ TEST_F(HotKeysE2E, FactoryKeysPerformTheirActionsWithAndWithoutCapsLock) {
     ASSERT_TRUE(session.waitForEvent("window-opened", 10000, [](const QJsonObject& e) {
         return e.value("window") == "selection-overlay";
     }));
-    QThread::msleep(300);
+    ASSERT_TRUE(session.waitForInputHeld());
     press("Escape");
     ASSERT_TRUE(session.waitForEvent(
         "capture-flow", 5000, [](const QJsonObject& e) { return e.value("state") == "ended"; }));

@@ -48,11 +48,14 @@ protected:
         ASSERT_TRUE(session.waitForEvent("window-opened", 10000, [](const QJsonObject& e) {
             return e.value("window") == "selection-overlay";
         }));
-        QThread::msleep(300);
+        ASSERT_TRUE(session.waitForInputHeld());
         xdo({"mousemove", "320", "240"});
         xdo({"click", "1"});
-        xdo({"search", "--sync", "--onlyvisible", "--name", "^Interval Capture$"});
-        QThread::msleep(300);
+        const QString dialog = QString::fromUtf8(
+            session.xdotool({"search", "--sync", "--onlyvisible", "--name", "^Interval Capture$"})
+                .out.trimmed());
+        // The keys go to the dialog once it has the focus.
+        ASSERT_TRUE(session.waitForFocus(dialog.section('\n', 0, 0)));
         xdo({"key", "Home", "Tab", "Home"});
         for (int i = 0; i < framesDown; ++i)
             xdo({"key", "Down"});

@@ -43,6 +43,18 @@ protected:
     }
 
     QList<HistoryItem> items() const { return HistoryIndexFile(library() + "/index.json").read(); }
+    // The library items once the index holds one (it is written in the background, after
+    // the card shows); what it holds after 30 s otherwise.
+    QList<HistoryItem> itemsOnceThere() const {
+        QElapsedTimer clock;
+        clock.start();
+        QList<HistoryItem> all = items();
+        while (all.isEmpty() && clock.elapsed() < 30000) {
+            QThread::msleep(20);
+            all = items();
+        }
+        return all;
+    }
 
     E2ESession session;
 };
@@ -53,7 +65,7 @@ TEST_F(MediaImportE2E, AQuickTimeClipBecomesAnMP4RecordingWithACard) {
             "-pix_fmt", "yuv420p", "-f", "mov", mov});
     add(mov);
     ASSERT_TRUE(session.waitForEvent("card-shown", 30000));
-    const QList<HistoryItem> all = items();
+    const QList<HistoryItem> all = itemsOnceThere();
     ASSERT_EQ(all.size(), 1);
     EXPECT_EQ(all.first().kind, CaptureKind::recording);
     const QString copy = library() + "/" + all.first().fileName;
@@ -68,7 +80,7 @@ TEST_F(MediaImportE2E, AGifLastsTheSumOfItsDelays) {
     ffmpeg({"-f", "lavfi", "-i", "testsrc=duration=4.5:size=120x80:rate=10", gif});
     add(gif);
     ASSERT_TRUE(session.waitForEvent("card-shown", 30000));
-    const QList<HistoryItem> all = items();
+    const QList<HistoryItem> all = itemsOnceThere();
     ASSERT_EQ(all.size(), 1);
     EXPECT_EQ(all.first().kind, CaptureKind::gif);
     EXPECT_NEAR(all.first().duration.value_or(0), 4.5, 0.001);

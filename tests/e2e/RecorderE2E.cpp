@@ -90,7 +90,7 @@ TEST(RecorderE2E, RecordsPausesAndResumesWithSound) {
 
     ChildProcess tone;
     ASSERT_TRUE(playTone(tone, session, 440, "vistrel_null"));
-    QThread::msleep(800);
+    ASSERT_TRUE(session.waitForSoundStreams(1));
     const QString paused = dir.filePath("paused.mp4");
     const auto second = session.run(driver(),
                                     {"script", "100", "100", "641", "481", "30", paused, "--system",
@@ -133,7 +133,7 @@ TEST(RecorderE2E, BothSoundsBecomeTwoTracks) {
     ChildProcess low, high;
     ASSERT_TRUE(playTone(low, session, 440, "vistrel_null"));
     ASSERT_TRUE(playTone(high, session, 880, "micsink"));
-    QThread::msleep(800);
+    ASSERT_TRUE(session.waitForSoundStreams(2));
     QTemporaryDir dir;
     const QString output = dir.filePath("both.mp4");
     const auto result = session.run(driver(),

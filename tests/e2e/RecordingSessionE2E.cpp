@@ -72,6 +72,17 @@ protected:
         return QDir(library()).entryList({QFileInfo(file).completeBaseName() + ".*"},
                                          QDir::Files | QDir::Hidden);
     }
+    // Waits until no file of the recording `file` is left.
+    bool filesGone(const QString& file) const {
+        QElapsedTimer clock;
+        clock.start();
+        while (!filesOf(file).isEmpty()) {
+            if (clock.elapsed() > 10000)
+                return false;
+            QThread::msleep(20);
+        }
+        return true;
+    }
     QStringList segments() const { return QDir(library()).entryList({"*.part*.mov"}, QDir::Files); }
 
     void xdo(const QStringList& args) {
@@ -117,7 +128,7 @@ protected:
         EXPECT_EQ(session.sendUrl(url).exitCode, 0);
         if (!wait("window-opened", "window", "selection-overlay", overlays, 10000))
             return {};
-        QThread::msleep(300);
+        waitForOverlayInput();
         xdo({"mousemove", "640", "400"});
         xdo({"click", "1"});
         if (!returnInSetupBar(bars, returnAt))
@@ -134,11 +145,7 @@ protected:
         EXPECT_EQ(session.sendUrl("vistrel://all-in-one").exitCode, 0);
         if (!wait("window-opened", "window", "selection-overlay", overlays, 10000))
             return false;
-        // The drag goes to the overlay once it holds the pointer.
-        QElapsedTimer clock;
-        clock.start();
-        while (X11Probe::inputFree(session.display()) && clock.elapsed() < 5000)
-            QThread::msleep(40);
+        waitForOverlayInput();
         xdo({"mousemove", QString::number(area.x()), QString::number(area.y())});
         xdo({"mousedown", "1"});
         for (int step = 1; step <= 4; ++step)
@@ -155,12 +162,21 @@ protected:
         return returnInSetupBar(setups);
     }
 
-    // Presses Return in the recording setup bar once it is up (`bars` earlier ones not
-    // counted); `returnAt` starts at the Return.
+    // The clicks, drags and keys go to the selection overlay (or a menu) once it holds the
+    // keyboard and the pointer.
+    void waitForOverlayInput() {
+        QElapsedTimer clock;
+        clock.start();
+        while (X11Probe::inputFree(session.display()) && clock.elapsed() < 10000)
+            QThread::msleep(20);
+    }
+
+    // Presses Return in the recording setup bar once it has the focus (`bars` earlier ones
+    // not counted); `returnAt` starts at the Return.
     bool returnInSetupBar(int bars, QElapsedTimer* returnAt = nullptr) {
-        if (!wait("window-opened", "window", "recording-setup", bars, 10000))
+        const auto bar = wait("window-opened", "window", "recording-setup", bars, 10000);
+        if (!bar || !session.waitForFocus(bar->value("windowID").toString()))
             return false;
-        QThread::msleep(300);
         if (returnAt)
             returnAt->start();
         xdo({"key", "Return"});
@@ -271,8 +287,7 @@ TEST_F(RecordingSessionE2E, ARecordingCutShortByACrashIsRecoveredAtTheNextLaunch
     launch();
     ASSERT_TRUE(hud("Recovered an interrupted recording", 60000))
         << session.appOutput().toStdString();
-    QThread::msleep(500);
-    const QList<HistoryItem> all = items();
+    const QList<HistoryItem> all = itemsOnceThere(1);
     ASSERT_EQ(all.size(), 1);
     EXPECT_EQ(all[0].kind, CaptureKind::recording);
     ASSERT_TRUE(all[0].duration);
@@ -297,8 +312,7 @@ TEST_F(RecordingSessionE2E, PausesAreLeftOutOfTheVideoAndItsCursorTrack) {
     // Where the pointer goes during the pause must never show in the track.
     xdo({"mousemove", "1270", "790"});
     QThread::msleep(2000);
-    xdo({"mousemove", "300", "300"});
-    QThread::msleep(100);
+    xdo({"mousemove", "300", "300"}); // done once xdotool returns: it syncs with the server
     EXPECT_EQ(session.sendUrl("vistrel://pause-recording").exitCode, 0);
     ASSERT_TRUE(wait("recording-state", "state", "recording", 1, 10000));
     QThread::msleep(2000);
@@ -307,20 +321,22 @@ TEST_F(RecordingSessionE2E, PausesAreLeftOutOfTheVideoAndItsCursorTrack) {
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(states(),
               QStringList({"preparing", "recording", "paused", "recording", "finishing", "idle"}));
-    // What was recorded: from each "recording" to the next "paused" or "finishing" (the URL
-    // commands take their time to arrive, more so on a busy machine).
+    // What was recorded: each segment runs from its first frame to the moment its pause or
+    // stop was asked for, both logged by the recorder as they happen. The video holds that
+    // much, however late a busy machine ends the segment or starts the next.
     double recorded = 0;
+    int segments = 0;
     std::optional<qint64> since;
-    for (const QJsonObject& e : session.events("recording-state")) {
-        const QString state = e.value("state").toString();
-        if (state == "recording") {
+    for (const QJsonObject& e : session.events("recording-segment")) {
+        if (e.value("edge") == "start") {
             since = e.value("t").toInteger();
-        } else if (since && (state == "paused" || state == "finishing")) {
+        } else if (since) {
             recorded += double(e.value("t").toInteger() - *since) / 1000;
             since.reset();
+            ++segments;
         }
     }
-    EXPECT_NEAR(recorded, 4.0, 0.6) << "the commands came in time";
+    EXPECT_EQ(segments, 2);
     EXPECT_NEAR(probeDuration(session, file), recorded, 0.3);
 
     const auto track = CursorTrack::load(
@@ -367,7 +383,7 @@ TEST_F(RecordingSessionE2E, DiscardedAndEmptyRecordingsLeaveNothingBehind) {
     xdo({"mousemove", QString::number(x), QString::number(y)});
     xdo({"click", "3"});
     ASSERT_TRUE(session.waitForEvent("recording-menu", 5000));
-    QThread::msleep(300);
+    waitForOverlayInput(); // the menu takes the keyboard once it is up
     xdo({"key", "Down", "Down", "Down", "Return"});
     ASSERT_TRUE(hud("Recording discarded")) << [&] {
         QStringList lines;
@@ -376,8 +392,7 @@ TEST_F(RecordingSessionE2E, DiscardedAndEmptyRecordingsLeaveNothingBehind) {
         return lines.join('\n').toStdString();
     }();
     ASSERT_TRUE(waitIdle());
-    QThread::msleep(300);
-    EXPECT_TRUE(filesOf(discarded).isEmpty()) << filesOf(discarded).join(' ').toStdString();
+    EXPECT_TRUE(filesGone(discarded)) << filesOf(discarded).join(' ').toStdString();
 
     // Stopped 0.1 s in: empty, and no file of it stays. On a busy machine the recorder may
     // already hold more than the empty length when the stop arrives; then the recording is
@@ -388,8 +403,7 @@ TEST_F(RecordingSessionE2E, DiscardedAndEmptyRecordingsLeaveNothingBehind) {
     EXPECT_EQ(session.sendUrl("vistrel://stop-recording").exitCode, 0);
     ASSERT_TRUE(waitIdle());
     if (hud("Recording was empty", 5000)) {
-        QThread::msleep(300);
-        EXPECT_TRUE(filesOf(empty).isEmpty()) << filesOf(empty).join(' ').toStdString();
+        EXPECT_TRUE(filesGone(empty)) << filesOf(empty).join(' ').toStdString();
         EXPECT_TRUE(items().isEmpty());
     } else {
         ASSERT_TRUE(hud("Recording ready", 30000));

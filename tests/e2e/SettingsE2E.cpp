@@ -117,7 +117,7 @@ protected:
                     [&] { press("ctrl+alt+shift+4"); }));
             },
             10000));
-        QThread::msleep(300);
+        ASSERT_TRUE(session.waitForInputHeld());
         ASSERT_TRUE(next(
             "capture-flow", [](const QJsonObject& e) { return e.value("state") == "ended"; },
             [&] { press("Escape"); }));

@@ -45,8 +45,9 @@ TEST_F(ShellE2E, TrayIconOpensTheStatusMenuWhoseRowsPerformLater) {
     ASSERT_TRUE(menu.has_value());
     EXPECT_GE(menu->value("items").toInt(), 30);
 
-    // The first row is "All-In-One"; it runs once the menu has closed, 0.15 s later.
-    QThread::msleep(300);
+    // The first row is "All-In-One"; it runs once the menu has closed, 0.15 s later. The
+    // keys go to the menu once it holds the keyboard.
+    ASSERT_TRUE(session.waitForInputHeld());
     session.xdotool({"key", "Down"});
     session.xdotool({"key", "Return"});
     const auto chosen = session.waitForEvent("menu-action", 5000, action("allInOne"));

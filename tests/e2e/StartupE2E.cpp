@@ -5,6 +5,7 @@
 #include "support/TestPaths.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -153,12 +154,20 @@ TEST_F(StartupE2E, TwoLaunchesAtOnceLeaveOneInstance) {
     ASSERT_TRUE(other.start(E2ESession::binary(), {}, session.environment()));
     // Whichever came second hands a "reopen" to the other and ends.
     ASSERT_TRUE(session.waitForEvent("reopen", 10000).has_value());
-    QThread::msleep(200);
+    QElapsedTimer clock;
+    clock.start();
+    while (session.appRunning() && other.running() && clock.elapsed() < 10000)
+        QThread::msleep(20);
     EXPECT_NE(session.appRunning(), other.running());
     if (!other.running())
         EXPECT_EQ(other.exitCode(), 0);
     else
         EXPECT_EQ(session.waitForAppExit(100), 0);
+    // The one left finishes launching, once (it may be the other process: its lines are
+    // read from the log directly).
+    clock.restart();
+    while (session.events("launched").isEmpty() && clock.elapsed() < 15000)
+        QThread::msleep(20);
     EXPECT_EQ(session.events("launched").size(), 1);
 }
 

@@ -9,8 +9,10 @@
 #include "studio/StudioSettings.h"
 #include "studio/ZoomSegment.h"
 #include "support/E2ESession.h"
+#include "support/X11Probe.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -56,20 +58,24 @@ protected:
         session.xdotool({"mousemove", "--window", window,
                          QString::number(button.value("x").toInt()),
                          QString::number(button.value("y").toInt()), "click", "1"});
-        QThread::msleep(400);
+        // The menu takes the keyboard and the pointer once it is up.
+        QElapsedTimer clock;
+        clock.start();
+        while (X11Probe::inputFree(session.display()) && clock.elapsed() < 10000)
+            QThread::msleep(20);
         for (int i = 0; i < downs; ++i)
             session.xdotool({"key", "Down"});
         session.xdotool({"key", "Return"});
     }
 
-    // A 4 s recording with sound, brought into the library as an imported video is; its
+    // A small 4 s recording with sound, brought into the library as an imported video is; its
     // path in the library.
     QString importRecording() {
         const QString movie = session.root() + "/talk.mp4";
         EXPECT_EQ(session
                       .run("ffmpeg",
                            {"-v", "error", "-y", "-f", "lavfi", "-i",
-                            "testsrc2=size=1280x720:rate=30:duration=4", "-f", "lavfi", "-i",
+                            "testsrc2=size=640x360:rate=30:duration=4", "-f", "lavfi", "-i",
                             "sine=frequency=440:duration=4", "-c:v", "libx264", "-pix_fmt",
                             "yuv420p", "-c:a", "aac", "-shortest", movie},
                            60000)
@@ -79,7 +85,13 @@ protected:
                         QString::fromLatin1(QUrl::toPercentEncoding(movie, "/")));
         EXPECT_TRUE(session.waitForEvent("card-shown", 30000));
         EXPECT_TRUE(session.waitForEvent("card-closed", 10000));
-        const QList<HistoryItem> items = HistoryIndexFile(library() + "/index.json").read();
+        // The index is written in the background: the item, once it is there.
+        QList<HistoryItem> items;
+        for (int i = 0; i < 1500 && items.isEmpty(); ++i) {
+            items = HistoryIndexFile(library() + "/index.json").read();
+            if (items.isEmpty())
+                QThread::msleep(20);
+        }
         EXPECT_EQ(items.size(), 1);
         return items.isEmpty() ? QString() : library() + "/" + items.first().fileName;
     }
@@ -109,7 +121,7 @@ TEST_F(StudioE2E, ARecordingOpensPlaysTakesACutAndAZoomAndKeepsThem) {
     const QString window = openStudio(recording);
     ASSERT_FALSE(window.isEmpty());
     session.xdotool({"windowactivate", "--sync", window});
-    QThread::msleep(500);
+    EXPECT_TRUE(session.waitForFocus(window));
     const QImage opened = shot(window, "studio-opened");
     ASSERT_FALSE(opened.isNull());
     EXPECT_GE(opened.width(), 1020);
@@ -123,7 +135,6 @@ TEST_F(StudioE2E, ARecordingOpensPlaysTakesACutAndAZoomAndKeepsThem) {
         QThread::msleep(ms);
         session.xdotool({"key", "space"});
         EXPECT_TRUE(session.waitForEvent("studio-playback", 5000, {}, toggles + 1));
-        QThread::msleep(300);
     };
     const int toggles = session.events("studio-playback").size();
     session.xdotool({"key", "space"});
@@ -140,7 +151,6 @@ TEST_F(StudioE2E, ARecordingOpensPlaysTakesACutAndAZoomAndKeepsThem) {
     // Add ▸ Zoom (the menu's first item) zooms in from the playhead; a little later the
     // picture is zoomed.
     addMenuItem(window, 1);
-    QThread::msleep(600);
     playFor(700);
     shot(window, "studio-zoom");
 
@@ -150,7 +160,6 @@ TEST_F(StudioE2E, ARecordingOpensPlaysTakesACutAndAZoomAndKeepsThem) {
     const auto rebuilt = session.waitForEvent("studio-rebuilt", 10000, {}, builds);
     ASSERT_TRUE(rebuilt);
     EXPECT_LT(rebuilt->value("duration").toDouble(), 4.0);
-    QThread::msleep(300);
     shot(window, "studio-cut");
 
     // Closing keeps both in the project beside the recording.
@@ -203,7 +212,7 @@ TEST_F(StudioE2E, AClickOnTheRulerSeeksThePlayer) {
     const QString window = openStudio(recording);
     ASSERT_FALSE(window.isEmpty());
     session.xdotool({"windowactivate", "--sync", window});
-    QThread::msleep(500);
+    EXPECT_TRUE(session.waitForFocus(window));
     shot(window, "studio-timeline");
     const auto placed = session.events("studio-timeline");
     ASSERT_FALSE(placed.isEmpty());
@@ -218,7 +227,6 @@ TEST_F(StudioE2E, AClickOnTheRulerSeeksThePlayer) {
     ASSERT_TRUE(seek);
     EXPECT_NEAR(seek->value("source").toDouble(), 2, 1.0 / 30);
     EXPECT_EQ(seek->keys(), (QStringList{"event", "source", "t"}));
-    QThread::msleep(1000);
     shot(window, "studio-timeline-seek");
 }
 

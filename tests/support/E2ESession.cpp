@@ -273,6 +273,33 @@ E2ESession::Result E2ESession::runVistrel(const QStringList& args, int timeoutMs
     return run(binary(), args, timeoutMs, env);
 }
 
+bool E2ESession::waitForFocus(const QString& window, int timeoutMs) const {
+    return waitUntil(
+        [&] { return QString::fromUtf8(xdotool({"getwindowfocus"}).out).trimmed() == window; },
+        timeoutMs);
+}
+
+bool E2ESession::waitForInputHeld(bool held, int timeoutMs) const {
+    return waitUntil([&] { return X11Probe::inputFree(display_) != held; }, timeoutMs);
+}
+
+bool E2ESession::waitForSoundStreams(int count, int timeoutMs) const {
+    return waitUntil(
+        [&] {
+            const QByteArray streams = run("pactl", {"list", "short", "sink-inputs"}).out.trimmed();
+            return !streams.isEmpty() && streams.count('\n') + 1 >= count;
+        },
+        timeoutMs);
+}
+
+bool E2ESession::waitForViewable(const QString& window, int timeoutMs) const {
+    return waitUntil(
+        [&] {
+            return run("xwininfo", {"-id", window}).out.contains("IsViewable");
+        },
+        timeoutMs);
+}
+
 bool E2ESession::setClipboardText(const QString& text) {
     const QString file = root() + "/clipboard.txt";
     QFile out(file);

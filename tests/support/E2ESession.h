@@ -95,6 +95,16 @@ public:
     // Sends a URL to the running application through a second `vistrel` process.
     Result sendUrl(const QString& url) const { return runVistrel({url}); }
     Result xdotool(const QStringList& args) const { return run("xdotool", args); }
+    // Waits until the X window `window` (decimal id) has the keyboard focus; a window that
+    // is activated through the window manager takes it a moment after it became active.
+    bool waitForFocus(const QString& window, int timeoutMs = 10000) const;
+    // Waits until something of ours holds the keyboard and the pointer (an overlay, a menu,
+    // a ruler), or with `held` false until they are free again.
+    bool waitForInputHeld(bool held = true, int timeoutMs = 10000) const;
+    // Waits until at least `count` streams play into the sound server (`audio` sessions).
+    bool waitForSoundStreams(int count, int timeoutMs = 10000) const;
+    // Waits until the X window `window` (decimal id) is mapped and viewable.
+    bool waitForViewable(const QString& window, int timeoutMs = 10000) const;
     // Puts `text` on the clipboard (an xclip process owns it until the next call or the
     // end of the session); reads the clipboard as `mimeType`.
     bool setClipboardText(const QString& text);
