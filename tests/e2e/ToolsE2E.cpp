@@ -69,6 +69,10 @@ protected:
             n += e.value("title") == title;
         return n;
     }
+    // What the screen shows at `at` now.
+    QColor screenAt(const QPoint& at) const {
+        return X11Probe::pixel(session.display(), at).value_or(QColor());
+    }
     // Waits until the screen shows `color` at `at`.
     bool shows(const QPoint& at, const QColor& color) const {
         return X11Probe::waitForPixel(session.display(), at, color);
@@ -202,7 +206,7 @@ TEST_F(ToolsE2E, HiddenIconsShowTheDesktopPictureBelowEveryWindow) {
     const QColor blue("#336699");
     const QColor red(255, 0, 0);
     const QPoint icon(60, 140);
-    ASSERT_EQ(X11Probe::pixel(session.display(), icon), red) << "the icons show";
+    ASSERT_EQ(screenAt(icon), red) << "the icons show";
 
     // The HUD comes once the cover lies above the desktop window.
     session.sendUrl("vistrel://hide-desktop-icons");
@@ -228,7 +232,7 @@ TEST_F(ToolsE2E, HiddenIconsShowTheDesktopPictureBelowEveryWindow) {
         << state.toStdString() << desktops.toStdString();
     DriverProcess later("DesktopDriver", {"window"}, session.environment());
     ASSERT_FALSE(later.line("ready").isEmpty());
-    EXPECT_EQ(X11Probe::pixel(session.display(), QPoint(650, 400)), QColor(0, 200, 0));
+    EXPECT_EQ(screenAt(QPoint(650, 400)), QColor(0, 200, 0));
 
     // A desktop window raised above the cover is put back below it.
     const int placed = int(session.events("desktop-covers-placed").size());
@@ -236,7 +240,7 @@ TEST_F(ToolsE2E, HiddenIconsShowTheDesktopPictureBelowEveryWindow) {
     ASSERT_TRUE(session.waitForEvent("desktop-covers-placed", 10000, {}, placed))
         << "the cover goes back above the raised desktop window";
     EXPECT_TRUE(shows(icon, blue));
-    EXPECT_EQ(X11Probe::pixel(session.display(), QPoint(650, 400)), QColor(0, 200, 0));
+    EXPECT_EQ(screenAt(QPoint(650, 400)), QColor(0, 200, 0));
 
     // Our own full-screen capture keeps the cover and leaves the HUD out.
     const QString shotPath = session.root() + "/full.png";
@@ -265,7 +269,7 @@ TEST_F(ToolsE2E, HiddenIconsShowTheDesktopPictureBelowEveryWindow) {
     const auto overtaken = session.waitForEvent("desktop-covers", 10000, {}, rebuilds);
     ASSERT_TRUE(overtaken);
     EXPECT_EQ(overtaken->value("count").toInt(), 0);
-    EXPECT_EQ(X11Probe::pixel(session.display(), icon), red);
+    EXPECT_EQ(screenAt(icon), red);
     EXPECT_TRUE(
         session.xdotool({"search", "--name", "^Vistrel desktop cover$"}).out.trimmed().isEmpty());
 }

@@ -274,9 +274,7 @@ E2ESession::Result E2ESession::runVistrel(const QStringList& args, int timeoutMs
 }
 
 bool E2ESession::waitForFocus(const QString& window, int timeoutMs) const {
-    return waitUntil(
-        [&] { return QString::fromUtf8(xdotool({"getwindowfocus"}).out).trimmed() == window; },
-        timeoutMs);
+    return waitUntil([&] { return X11Probe::focusWithin(display_, window.toUInt()); }, timeoutMs);
 }
 
 bool E2ESession::waitForInputHeld(bool held, int timeoutMs) const {

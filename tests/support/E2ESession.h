@@ -95,8 +95,9 @@ public:
     // Sends a URL to the running application through a second `vistrel` process.
     Result sendUrl(const QString& url) const { return runVistrel({url}); }
     Result xdotool(const QStringList& args) const { return run("xdotool", args); }
-    // Waits until the X window `window` (decimal id) has the keyboard focus; a window that
-    // is activated through the window manager takes it a moment after it became active.
+    // Waits until the keyboard focus is in the X window `window` (decimal id) or a child of
+    // it; a window activated through the window manager takes it a moment after it became
+    // active.
     bool waitForFocus(const QString& window, int timeoutMs = 10000) const;
     // Waits until something of ours holds the keyboard and the pointer (an overlay, a menu,
     // a ruler), or with `held` false until they are free again.

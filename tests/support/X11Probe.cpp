@@ -76,6 +76,23 @@ bool inputFree(const QString& display) {
     return free;
 }
 
+bool focusWithin(const QString& display, quint32 window) {
+    Connection x(display);
+    if (!x.screen)
+        return false;
+    auto* focus = xcb_get_input_focus_reply(x.c, xcb_get_input_focus(x.c), nullptr);
+    xcb_window_t at = focus ? focus->focus : XCB_NONE;
+    free(focus);
+    while (at != XCB_NONE && at != x.screen->root) {
+        if (at == window)
+            return true;
+        auto* tree = xcb_query_tree_reply(x.c, xcb_query_tree(x.c, at), nullptr);
+        at = tree ? tree->parent : XCB_NONE;
+        free(tree);
+    }
+    return false;
+}
+
 std::optional<QColor> pixel(const QString& display, const QPoint& at) {
     Connection x(display);
     if (!x.screen)
