@@ -325,7 +325,7 @@ TEST_F(RecordingSessionE2E, PausesAreLeftOutOfTheVideoAndItsCursorTrack) {
     // stop was asked for, both logged by the recorder as they happen. The video holds that
     // much, however late a busy machine ends the segment or starts the next.
     double recorded = 0;
-    int segments = 0;
+    int spans = 0;
     std::optional<qint64> since;
     for (const QJsonObject& e : session.events("recording-segment")) {
         if (e.value("edge") == "start") {
@@ -333,10 +333,10 @@ TEST_F(RecordingSessionE2E, PausesAreLeftOutOfTheVideoAndItsCursorTrack) {
         } else if (since) {
             recorded += double(e.value("t").toInteger() - *since) / 1000;
             since.reset();
-            ++segments;
+            ++spans;
         }
     }
-    EXPECT_EQ(segments, 2);
+    EXPECT_EQ(spans, 2);
     EXPECT_NEAR(probeDuration(session, file), recorded, 0.3);
 
     const auto track = CursorTrack::load(
