@@ -8,8 +8,8 @@
 #include "platform/segmentation/PersonMaskFinder.h"
 #include "studio/PersonSegmenter.h"
 #include "studio/StudioRenderer.h"
+#include "support/PortraitFixture.h"
 #include "support/TestDocumentServices.h"
-#include "support/TestPaths.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -37,17 +37,9 @@ double medianMs(int runs, const std::function<void()>& work) {
 }
 
 QImage cameraPicture() {
-    const QString fixtures = TestPaths::sourceDir() + "/fixtures/segmentation/";
-    const QImage photo = QImage(fixtures + "astronaut.png").convertToFormat(QImage::Format_RGB32);
-    const QImage person =
-        QImage(fixtures + "astronaut-person.png").convertToFormat(QImage::Format_Grayscale8);
-    QImage picture(256, 144, QImage::Format_RGB32);
-    picture.fill(QColor(196, 204, 188));
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            if (person.constScanLine(y)[x] >= 128)
-                picture.setPixel(x, y, photo.pixel(x, y));
-    return picture.scaled(1280, 720, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+    return PortraitFixture::pasted(QColor(196, 204, 188))
+        .copy(0, 0, 256, 144)
+        .scaled(1280, 720, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
         .convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 

@@ -4,6 +4,7 @@
 #include "platform/segmentation/NetworkPersonMaskFinder.h"
 #include "platform/segmentation/SegmentationNetwork.h"
 #include "platform/segmentation/TfliteModel.h"
+#include "support/PortraitFixture.h"
 #include "support/TestPaths.h"
 
 #include <QDialogButtonBox>
@@ -17,35 +18,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString fixturePath(const QString& name) {
-    return TestPaths::sourceDir() + "/fixtures/segmentation/" + name;
-}
-
-// The portrait (see fixtures/segmentation/README) and its hand-marked person, white on black.
-QImage photo() {
-    return QImage(fixturePath("astronaut.png")).convertToFormat(QImage::Format_RGB32);
-}
-QImage marked() {
-    return QImage(fixturePath("astronaut-person.png")).convertToFormat(QImage::Format_Grayscale8);
-}
-
-// The marked person of the photo over `background`, stretched to the photo.
-QImage pasted(const QColor& wall, const QImage& picture) {
-    const QImage person = photo(), outline = marked();
-    QImage out(person.size(), QImage::Format_RGB32);
-    if (picture.isNull()) {
-        out.fill(wall);
-    } else {
-        QPainter p(&out);
-        p.drawImage(out.rect(), picture);
-    }
-    for (int y = 0; y < out.height(); ++y)
-        for (int x = 0; x < out.width(); ++x)
-            if (outline.constScanLine(y)[x] >= 128)
-                out.setPixel(x, y, person.pixel(x, y));
-    return out;
-}
 
 // Intersection over union of the mask (stretched to the marked outline) and the outline,
 // each taken as person where it is at least half white.
@@ -76,36 +48,28 @@ struct Framing {
     QRect crop; // of the 256 × 172 photo
 };
 
-struct Background {
-    const char* name;
-    QColor wall;
-    QString picture; // a fixture, over the wall when given
-};
-
 // A wide camera picture (16:9, the wide network) and a square one (the square network).
 const Framing kFramings[] = {{"wide", QRect(0, 0, 256, 144)}, {"square", QRect(0, 0, 172, 172)}};
-const Background kBackgrounds[] = {
-    {"as photographed", {}, {}},
-    {"plain wall", QColor(196, 204, 188), {}},
-    {"busy picture", {}, QStringLiteral("coffee.png")},
-};
 
 TEST(PersonMaskFinderTest, FindsTheMarkedPersonOverAnyBackground) {
+    const struct {
+        const char* name;
+        QImage picture;
+    } backgrounds[] = {
+        {"as photographed", PortraitFixture::photo()},
+        {"plain wall", PortraitFixture::pasted(QColor(196, 204, 188))},
+        {"busy picture", PortraitFixture::pasted(QImage(PortraitFixture::path("coffee.png")))},
+    };
     NetworkPersonMaskFinder finder;
     for (const Framing& f : kFramings)
-        for (const Background& b : kBackgrounds) {
+        for (const auto& b : backgrounds) {
             SCOPED_TRACE(std::string(f.name) + ", " + b.name);
-            const QImage whole =
-                !b.wall.isValid() && b.picture.isEmpty()
-                    ? photo()
-                    : pasted(b.wall,
-                             b.picture.isEmpty() ? QImage() : QImage(fixturePath(b.picture)));
-            const QImage mask = finder.mask(whole.copy(f.crop));
+            const QImage mask = finder.mask(b.picture.copy(f.crop));
             ASSERT_FALSE(mask.isNull());
             EXPECT_EQ(mask.format(), QImage::Format_Grayscale8);
             // The mask is the network's size, smaller than a camera picture.
             EXPECT_LE(mask.width(), 256);
-            EXPECT_GE(overlap(mask, marked().copy(f.crop)), 0.85);
+            EXPECT_GE(overlap(mask, PortraitFixture::person().copy(f.crop)), 0.85);
         }
 }
 
@@ -138,7 +102,7 @@ TEST(PersonMaskFinderTest, GivesNoMaskWithoutAPerson) {
 
 // A still person seen through a noisy camera: the edge of the mask stays put.
 TEST(PersonMaskFinderTest, StillPersonKeepsItsEdgeUnderCameraNoise) {
-    const QImage still = photo().copy(kFramings[0].crop);
+    const QImage still = PortraitFixture::photo().copy(kFramings[0].crop);
     QRandomGenerator random(77);
     const auto noisy = [&] {
         QImage frame = still.copy();

@@ -18,8 +18,8 @@
 #include "studio/StudioSettings.h"
 #include "studio/StudioSpans.h"
 #include "support/MovieProbe.h"
+#include "support/PortraitFixture.h"
 #include "support/TestDocumentServices.h"
-#include "support/TestPaths.h"
 #include "util/VideoInfo.h"
 
 #include <QCryptographicHash>
@@ -208,18 +208,9 @@ TEST_F(StudioExportTest, CameraIsDrawnAndItsCutoutStillExports) {
     EXPECT_EQ(streamsOf(probeStreams(cutout), "video").value(0).frames, 120);
 }
 
-// The camera: the hand-marked portrait's person in front of a green wall, 16:9.
+// The camera: the hand-marked portrait's person in front of a plain wall, 16:9.
 void writePersonCamera(const QString& path, const QColor& wall, int frames) {
-    const QString fixtures = TestPaths::sourceDir() + "/fixtures/segmentation/";
-    const QImage photo = QImage(fixtures + "astronaut.png").convertToFormat(QImage::Format_RGB32);
-    const QImage person =
-        QImage(fixtures + "astronaut-person.png").convertToFormat(QImage::Format_Grayscale8);
-    QImage picture(256, 144, QImage::Format_RGB32);
-    picture.fill(wall);
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            if (person.constScanLine(y)[x] >= 128)
-                picture.setPixel(x, y, photo.pixel(x, y));
+    const QImage picture = PortraitFixture::pasted(wall).copy(0, 0, 256, 144);
     MediaWriterSettings settings;
     settings.videoSize = QSize(640, 360);
     settings.fps = 10;

@@ -4,6 +4,8 @@
 
 #include <QFile>
 #include <QtDebug>
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 static void initModelResources() {

@@ -1,5 +1,6 @@
 #include "platform/segmentation/TfliteModel.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -266,13 +267,11 @@ TfliteModel::TfliteModel(std::span<const uint8_t> file) {
             break;
         }
         case kHardSwish:
-            op.kind = Kind::HardSwish;
-            break;
         case kLogistic:
-            op.kind = Kind::Logistic;
-            break;
         case kRelu:
-            op.kind = Kind::Relu;
+            op.kind = codes[code] == kHardSwish  ? Kind::HardSwish
+                      : codes[code] == kLogistic ? Kind::Logistic
+                                                 : Kind::Relu;
             break;
         case kResizeBilinear:
             op.kind = Kind::ResizeBilinear;
