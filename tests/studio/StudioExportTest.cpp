@@ -248,12 +248,13 @@ TEST_F(StudioExportTest, CutOutCameraShowsTheScreenBehindThePerson) {
     const auto n = MediaReader::open(without)->frameAt(2.0);
     ASSERT_TRUE(b && c && n);
 
-    // The upper corners of the camera's rectangle show the wall above the person's shoulders.
+    // The upper corners of the camera's square show the wall beside the person's hair (inside
+    // the bubble's rounded corners).
     const QRectF camera = renderer(cutout, true)->cameraState(2.0).camera;
     ASSERT_FALSE(camera.isEmpty());
     for (const QPointF& at :
-         {camera.topLeft() + QPointF(0.2 * camera.width(), 0.1 * camera.height()),
-          camera.topRight() + QPointF(-0.2 * camera.width(), 0.1 * camera.height())}) {
+         {camera.topLeft() + QPointF(0.12 * camera.width(), 0.08 * camera.height()),
+          camera.topRight() + QPointF(-0.12 * camera.width(), 0.08 * camera.height())}) {
         SCOPED_TRACE(QString("%1, %2").arg(at.x()).arg(at.y()).toStdString());
         const QPoint p = at.toPoint();
         // With the switch off, the bubble shows the camera's wall.
