@@ -6,6 +6,7 @@
 #include "export/MediaExport.h"
 #include "export/RecorderError.h"
 #include "platform/media/MediaProbeCache.h"
+#include "platform/segmentation/PersonMaskFinder.h"
 #include "recording/CursorTrack.h"
 #include "studio/PersonSegmenter.h"
 #include "studio/StudioRenderer.h"
@@ -62,7 +63,7 @@ StudioFramePlan composition(std::shared_ptr<const StudioComposer::Result> result
     if (renderer->hasCamera() && result->cameraTrackID)
         plan.cameraTrackID = result->cameraTrackID;
     if (plan.cameraTrackID && renderer->settings().cameraRemoveBackground())
-        plan.segmenter = std::make_shared<const PersonSegmenter>();
+        plan.segmenter = std::make_shared<const PersonSegmenter>(PersonMaskFinder::create());
     plan.composition = std::move(result);
     plan.renderer = std::move(renderer);
     return plan;

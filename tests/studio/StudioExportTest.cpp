@@ -8,6 +8,7 @@
 #include "platform/media/MediaError.h"
 #include "platform/media/MediaProbeCache.h"
 #include "platform/media/MediaReader.h"
+#include "platform/media/MediaWriter.h"
 #include "recording/CursorTrack.h"
 #include "selftest/SyntheticMovieWriter.h"
 #include "studio/SmartZoom.h"
@@ -17,6 +18,7 @@
 #include "studio/StudioSettings.h"
 #include "studio/StudioSpans.h"
 #include "support/MovieProbe.h"
+#include "support/PortraitFixture.h"
 #include "support/TestDocumentServices.h"
 #include "util/VideoInfo.h"
 
@@ -204,6 +206,68 @@ TEST_F(StudioExportTest, CameraIsDrawnAndItsCutoutStillExports) {
     const QString cutout = path("studio-camera-cutout.mp4");
     ASSERT_TRUE(exportTo(px, cutout, false, {}, true));
     EXPECT_EQ(streamsOf(probeStreams(cutout), "video").value(0).frames, 120);
+}
+
+// The camera: the hand-marked portrait's person in front of a plain wall, 16:9.
+void writePersonCamera(const QString& path, const QColor& wall, int frames) {
+    const QImage picture = PortraitFixture::pasted(wall).copy(0, 0, 256, 144);
+    MediaWriterSettings settings;
+    settings.videoSize = QSize(640, 360);
+    settings.fps = 10;
+    auto writer = MediaWriter::create(path, settings);
+    const QImage frame =
+        picture.scaled(settings.videoSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    for (int k = 0; k < frames; ++k)
+        writer->appendVideo(frame, k);
+    writer->finish();
+}
+
+int colourDistance(QRgb a, QRgb b) {
+    return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+           std::abs(qBlue(a) - qBlue(b));
+}
+
+TEST_F(StudioExportTest, CutOutCameraShowsTheScreenBehindThePerson) {
+    source();
+    const QColor wall(40, 190, 70);
+    writePersonCamera(path("studio-src.camera.mp4"), wall, 40);
+    StudioSettings bubble = project();
+    bubble.setZoomEnabled(false);
+    bubble.setCameraShape(StudioCameraShape::rounded);
+    bubble.setCameraSize(0.45);
+    StudioSettings cutout = bubble;
+    cutout.setCameraRemoveBackground(true);
+
+    const QString withBubble = path("bubble.mp4"), withCutout = path("cutout.mp4"),
+                  without = path("no-camera.mp4");
+    ASSERT_TRUE(exportTo(bubble, withBubble, false, {}, true));
+    ASSERT_TRUE(exportTo(cutout, withCutout, false, {}, true));
+    ASSERT_TRUE(exportTo(bubble, without, false, {}, false));
+    const auto b = MediaReader::open(withBubble)->frameAt(2.0);
+    const auto c = MediaReader::open(withCutout)->frameAt(2.0);
+    const auto n = MediaReader::open(without)->frameAt(2.0);
+    ASSERT_TRUE(b && c && n);
+
+    // The upper corners of the camera's square show the wall beside the person's hair (inside
+    // the bubble's rounded corners).
+    const QRectF camera = renderer(cutout, true)->cameraState(2.0).camera;
+    ASSERT_FALSE(camera.isEmpty());
+    for (const QPointF& at :
+         {camera.topLeft() + QPointF(0.12 * camera.width(), 0.08 * camera.height()),
+          camera.topRight() + QPointF(-0.12 * camera.width(), 0.08 * camera.height())}) {
+        SCOPED_TRACE(QString("%1, %2").arg(at.x()).arg(at.y()).toStdString());
+        const QPoint p = at.toPoint();
+        // With the switch off, the bubble shows the camera's wall.
+        EXPECT_LT(colourDistance(b->pixel(p), wall.rgb()), 60);
+        // With it on, the wall is gone: the screen behind shows, as without camera.
+        EXPECT_GT(colourDistance(c->pixel(p), wall.rgb()), 120);
+        EXPECT_LT(colourDistance(c->pixel(p), n->pixel(p)), 40);
+    }
+    // The person stays: the middle of the lower edge is the suit in both.
+    const QPoint suit =
+        (camera.bottomLeft() + QPointF(0.45 * camera.width(), -0.1 * camera.height())).toPoint();
+    EXPECT_LT(colourDistance(c->pixel(suit), b->pixel(suit)), 40);
+    EXPECT_GT(colourDistance(c->pixel(suit), wall.rgb()), 120);
 }
 
 TEST_F(StudioExportTest, HevcMoviesAreTaggedHvc1AndGifsStillComeOut) {
