@@ -155,22 +155,27 @@ TEST_F(ShortcutSettingsTest, RecordedKeysGoToTheStoreAndRestoreDefaultsForgetsTh
     EXPECT_EQ(p->recorder(AppAction::toggleDesktopIcons)->displayedText(), "Record Shortcut");
 }
 
-// The page in the settings window's size: whatever the card says, and whichever of its
-// buttons shows, the rows below it stay where they are and the page does not scroll.
+// The page in a scrolling column as the settings window shows it: whatever the card says,
+// and whichever of its buttons shows, the rows below it stay where they are and the column
+// does not scroll.
 TEST_F(ShortcutSettingsTest, RowsStayPutWhenTheCardChanges) {
-    auto p = page();
-    p->resize(640, 560);
-    p->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(p.get()));
+    QScrollArea scroll;
+    scroll.setWidgetResizable(true);
+    ShortcutSettings* p = new ShortcutSettings(*f.store, *f.hotKeys, f.environment);
+    scroll.setWidget(p);
+    scroll.resize(640, 560);
+    scroll.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&scroll));
+    QApplication::processEvents(); // the layout settles at the page's width
     QWidget* field = p->recorder(AppAction::captureFullscreen);
-    auto* scroll = p->findChild<QScrollArea*>();
-    ASSERT_NE(scroll, nullptr);
-    const auto top = [&] { return field->mapTo(p.get(), QPoint(0, 0)).y(); };
+    const auto top = [&] { return field->mapTo(p, QPoint(0, 0)).y(); };
+    const auto buttonsTop = [&] {
+        return p->useClassicButton()->parentWidget()->mapTo(p, QPoint()).y();
+    };
     const int before = top();
-    const int cardBefore = p->useClassicButton()->parentWidget()->mapTo(p.get(), QPoint()).y();
+    const int buttonsBefore = buttonsTop();
 
-    // Recording Print into the fullscreen row: the card's state does not move the rows.
-    field->setFocus();
+    // Recording Print into the fullscreen row: the card's new offer does not move the rows.
     p->recorder(AppAction::captureFullscreen)->onChange(kPrint);
     QApplication::processEvents();
     EXPECT_EQ(top(), before);
@@ -182,8 +187,8 @@ TEST_F(ShortcutSettingsTest, RowsStayPutWhenTheCardChanges) {
     EXPECT_EQ(p->cardState(), ShortcutSettings::CardState::usesClassicKeys);
     EXPECT_TRUE(p->useClassicButton()->isHidden());
     EXPECT_EQ(top(), before);
-    EXPECT_EQ(scroll->verticalScrollBar()->value(), 0);
-    EXPECT_EQ(p->useClassicButton()->parentWidget()->mapTo(p.get(), QPoint()).y(), cardBefore);
+    EXPECT_EQ(buttonsTop(), buttonsBefore);
+    EXPECT_EQ(scroll.verticalScrollBar()->value(), 0);
 
     // The desktop takes the keys back: the longest texts, still the same place.
     f.system = {kPrint, kShiftPrint, kAltPrint};
