@@ -241,9 +241,17 @@ void AnnotateToolbarStylePopover::updateRings() {
 void AnnotateToolbarStylePopover::pickFromScreen() {
     hide();
     QPointer<AnnotateDocument> doc(&doc_);
+    // The sampler's views hold the focus while it runs; when they go, the window system hands
+    // it to whatever lies under the pointer. The editor takes it back, so that the tool keys
+    // typed next reach it, after a pick as after a cancel.
+    QPointer<QWidget> editor = parentWidget() ? parentWidget()->window() : nullptr;
     ScreenColorSampler::pick(
         this,
-        [doc](const ScreenColorSampler::Outcome& outcome) {
+        [doc, editor](const ScreenColorSampler::Outcome& outcome) {
+            if (editor) {
+                editor->raise();
+                editor->activateWindow();
+            }
             // A cancelled or failed sampler changes nothing.
             if (!outcome.color || !doc)
                 return;

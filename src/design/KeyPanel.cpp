@@ -9,6 +9,10 @@ KeyPanel::KeyPanel(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                           WindowHints::bypassWindowManager | Qt::NoDropShadowWindowHint) {
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // The panel is seldom the active window (it shows without taking the focus), and Qt shows
+    // tool tips only in the active window unless told otherwise: its icon-only buttons
+    // would never explain themselves.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     setFocusPolicy(Qt::ClickFocus);
 }
 

@@ -6,9 +6,10 @@
 class QKeyEvent;
 
 // A floating panel of the capture tools (the capture bar, tool palettes) that can always
-// take the keyboard: it sits above everything outside the window manager, takes the focus
-// when clicked, and hands every key that no control inside it used to `onKey`. Such keys
-// go no further; without `onKey` they are dropped.
+// take the keyboard: it sits above everything outside the window manager, shows the tool
+// tips of its controls while another window is active, takes the focus when clicked, and
+// hands every key that no control inside it used to `onKey`. Such keys go no further;
+// without `onKey` they are dropped.
 class KeyPanel : public QWidget {
 public:
     explicit KeyPanel(QWidget* parent = nullptr);

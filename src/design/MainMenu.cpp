@@ -140,6 +140,14 @@ bool dispatch(Command command, QWidget* window) {
     return windowFallback(command, window);
 }
 
+void installCloseKey(QWidget* window) {
+    auto* close = new QAction(window);
+    close->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    QObject::connect(close, &QAction::triggered, window,
+                     [window] { dispatch(Command::close, window); });
+    window->addAction(close);
+}
+
 QMenuBar* build(QWidget* window) {
     auto* bar = new QMenuBar(window);
 

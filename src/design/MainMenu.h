@@ -28,6 +28,9 @@ void install(AppCommands commands);
 // or a layout's setMenuBar).
 QMenuBar* build(QWidget* window);
 
+// File ▸ Close's key (Ctrl+W) alone, for a window that has no room for a menu bar.
+void installCloseKey(QWidget* window);
+
 // Offers `command` along the chain: the focused widget inside `window`, its parents, the
 // window. Widgets with a slot of the command's name (copy(), paste(), …) answer too; close,
 // minimize and zoom fall back to the window itself. False when nothing handled it.

@@ -24,6 +24,10 @@ bool HotKeyCenter::registerHotKey(const Shortcut& shortcut, std::function<void()
     return true;
 }
 
+bool HotKeyCenter::heldElsewhere(const Shortcut& shortcut) {
+    return grabber_->heldByAnotherClient(shortcut);
+}
+
 void HotKeyCenter::unregisterAll() {
     for (quint32 id : std::as_const(refs_))
         grabber_->ungrab(id);

@@ -30,6 +30,10 @@ public:
     // refused is dropped from the held grabs and reported through registrationFailed.
     void resume();
 
+    // Whether another client holds the shortcut now, so that registering it would fail;
+    // a shortcut registered here counts as free.
+    bool heldElsewhere(const Shortcut& shortcut);
+
     bool isSuspended() const { return isSuspended_; }
     quint32 nextID() const { return nextID_; }
     // The ids whose grabs are held, and the ids with a remembered registration.

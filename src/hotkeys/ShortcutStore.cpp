@@ -56,6 +56,7 @@ void ShortcutStore::load() {
     const QJsonDocument document = data ? QJsonDocument::fromJson(*data) : QJsonDocument();
     if (!document.isObject()) {
         shortcuts_ = factory;
+        refused_.clear();
         Q_EMIT changed();
         return;
     }
@@ -77,6 +78,7 @@ void ShortcutStore::load() {
         }
     }
     shortcuts_ = result;
+    refused_.clear();
     Q_EMIT changed();
 }
 
@@ -98,7 +100,25 @@ void ShortcutStore::takeFromOthers(const Shortcut& shortcut, AppAction keeper) {
     }
 }
 
+bool ShortcutStore::refuseIfHeldElsewhere(const Shortcut& shortcut, AppAction action) {
+    if (!center_.heldElsewhere(shortcut)) {
+        refused_.remove(action);
+        return false;
+    }
+    // Taking the key would leave the action with nothing that works: it keeps its own.
+    refused_.insert(action, shortcut);
+    TestLog::record("shortcut-refused", {{"action", AppActions::rawValue(action)},
+                                         {"shortcut", shortcut.displayName(layout_)},
+                                         {"kept", displayName(action)}});
+    return true;
+}
+
 void ShortcutStore::set(std::optional<Shortcut> shortcut, AppAction action) {
+    if (shortcut && refuseIfHeldElsewhere(*shortcut, action)) {
+        Q_EMIT changed();
+        return;
+    }
+    refused_.remove(action);
     if (shortcut) {
         takeFromOthers(*shortcut, action);
         shortcuts_.insert(action, *shortcut);
@@ -112,12 +132,23 @@ void ShortcutStore::set(std::optional<Shortcut> shortcut, AppAction action) {
 
 void ShortcutStore::useClassicKeys() {
     for (const auto& classic : SystemScreenshotShortcuts::classicAssignments()) {
+        if (refuseIfHeldElsewhere(classic.shortcut, classic.action))
+            continue;
         takeFromOthers(classic.shortcut, classic.action);
         shortcuts_.insert(classic.action, classic.shortcut);
     }
     Q_EMIT changed();
     save();
     registerAll();
+}
+
+QList<SystemScreenshotShortcuts::ClassicAssignment> ShortcutStore::offeredClassicKeys() const {
+    QList<SystemScreenshotShortcuts::ClassicAssignment> offered;
+    for (const auto& classic : SystemScreenshotShortcuts::classicAssignments())
+        if (!takenClassicKeys_.contains(classic.shortcut) &&
+            shortcut(classic.action) != classic.shortcut)
+            offered << classic;
+    return offered;
 }
 
 void ShortcutStore::registerAll() {
@@ -152,10 +183,12 @@ void ShortcutStore::refreshSystemReserved() {
         if (system.contains(it.value()))
             reserved.insert(it.key());
     systemReserved_ = reserved;
-    classicKeysTaken_ = false;
+    // The desktop's settings name only some desktops' keys; a window manager's own
+    // bindings show as grabs that another client holds.
+    takenClassicKeys_.clear();
     for (const auto& classic : SystemScreenshotShortcuts::classicAssignments())
-        if (system.contains(classic.shortcut))
-            classicKeysTaken_ = true;
+        if (system.contains(classic.shortcut) || center_.heldElsewhere(classic.shortcut))
+            takenClassicKeys_ << classic.shortcut;
     Q_EMIT changed();
 }
 

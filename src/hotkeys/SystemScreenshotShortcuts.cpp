@@ -24,9 +24,9 @@ namespace SystemScreenshotShortcuts {
 
 const QList<ClassicAssignment>& classicAssignments() {
     static const QList<ClassicAssignment> assignments = {
-        {AppAction::captureFullscreen, Shortcut(kPrintKeyCode, 0)},
-        {AppAction::captureArea, Shortcut(kPrintKeyCode, Shortcut::shift)},
-        {AppAction::captureWindow, Shortcut(kPrintKeyCode, Shortcut::option)},
+        {AppAction::captureFullscreen, Shortcut(kPrintKeyCode, 0), "Fullscreen"},
+        {AppAction::captureArea, Shortcut(kPrintKeyCode, Shortcut::shift), "Area"},
+        {AppAction::allInOne, Shortcut(kPrintKeyCode, Shortcut::option), "All-In-One"},
     };
     return assignments;
 }
@@ -40,8 +40,13 @@ QStringList classicNames() {
 }
 
 QString classicList() {
-    const QStringList n = classicNames();
-    return n.value(0) + ", " + n.value(1) + " and " + n.value(2);
+    return phrase(classicNames());
+}
+
+QString phrase(const QStringList& names) {
+    if (names.size() < 2)
+        return names.value(0);
+    return names.mid(0, names.size() - 1).join(", ") + " and " + names.last();
 }
 
 std::optional<Shortcut> parseAccelerator(const QString& accelerator) {

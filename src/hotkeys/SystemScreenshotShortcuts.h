@@ -4,6 +4,7 @@
 #include "platform/hotkeys/Shortcut.h"
 
 #include <QList>
+#include <QString>
 #include <QStringList>
 #include <optional>
 
@@ -15,15 +16,18 @@ namespace SystemScreenshotShortcuts {
 struct ClassicAssignment {
     AppAction action;
     Shortcut shortcut;
+    QString role; // what the key does, as the settings card names it ("Area")
 };
 
-// Print for the full screen, Shift+Print for an area, Alt+Print for a window, in this
-// order. Print is stored as key code 105.
+// Print for the full screen, Shift+Print for an area, Alt+Print for the all-in-one bar, in
+// this order. Print is stored as key code 105.
 const QList<ClassicAssignment>& classicAssignments();
 // Their names as the user sees them, in that order ("Print", "Shift+Print", "Alt+Print").
 QStringList classicNames();
 // The three names as one phrase: "Print, Shift+Print and Alt+Print".
 QString classicList();
+// Names joined as one phrase: "Print", "Print and Alt+Print", "A, B and C".
+QString phrase(const QStringList& names);
 
 // The enabled screenshot shortcuts of the desktop, in the desktop's order; none on a
 // desktop that does not publish them.

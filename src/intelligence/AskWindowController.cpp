@@ -3,6 +3,7 @@
 #include "core/FailureMessage.h"
 #include "core/ScreenGeometry.h"
 #include "design/AppActivation.h"
+#include "design/MainMenu.h"
 #include "intelligence/AIService.h"
 #include "intelligence/AskModel.h"
 #include "intelligence/AskView.h"
@@ -51,6 +52,7 @@ AskWindowController::AskWindowController(const ScreenImage& image,
                                               self->ask(text);
                                       });
     view_->setWindowTitle(QStringLiteral("Ask About Screenshot"));
+    MainMenu::installCloseKey(view_.get());
     view_->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::WindowMaximizeButtonHint);
     view_->setCloseHandler([this] { windowWillClose(); });

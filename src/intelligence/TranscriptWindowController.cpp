@@ -3,9 +3,12 @@
 #include "core/ScreenGeometry.h"
 #include "core/TestLog.h"
 #include "design/AppActivation.h"
+#include "design/MainMenu.h"
 #include "intelligence/TranscriptView.h"
 
 #include <QGuiApplication>
+#include <QLayout>
+#include <QMenuBar>
 #include <QScreen>
 
 namespace {
@@ -27,6 +30,8 @@ TranscriptWindowController::TranscriptWindowController(const QString& transcript
     view_->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::WindowMaximizeButtonHint);
     view_->setCloseHandler([this] { windowWillClose(); });
+    // The main menu, as in every window of ours: File ▸ Close (Ctrl+W) among its commands.
+    view_->layout()->setMenuBar(MainMenu::build(view_.get()));
 
     QScreen* screen = ScreenGeometry::screenWithMouse();
     if (!screen)

@@ -35,17 +35,23 @@ void ShortcutCaps::rebuild() {
     }
     const std::optional<Shortcut> shortcut =
         store_ ? store_->shortcut(action_) : std::optional<Shortcut>();
+    // A child made while this row is on screen stays hidden until shown, and the layout
+    // leaves hidden children out of its size: shown at once, they count in the size below.
+    const auto add = [this](QWidget* child) {
+        layout_->addWidget(child);
+        child->show();
+    };
     if (!shortcut) {
         shown_.clear();
-        layout_->addWidget(OnboardingText::label(QStringLiteral("Not set"), DS::systemFont(11),
-                                                 DS::Graphite::g400, this));
+        add(OnboardingText::label(QStringLiteral("Not set"), DS::systemFont(11), DS::Graphite::g400,
+                                  this));
         setAccessibleName(QStringLiteral("Not set"));
     } else {
         shown_ = caps(*shortcut, store_->layout());
         for (const QString& text : shown_) {
             auto* cap = new KeyCap(text, this);
             cap->setScale(small_ ? 0.88 : 1);
-            layout_->addWidget(cap);
+            add(cap);
         }
         setAccessibleName(QStringLiteral("Shortcut ") + shortcut->displayName(store_->layout()));
     }

@@ -48,7 +48,9 @@ CaptureSettings::CaptureSettings(Defaults& defaults, QWidget* parent)
 
     SettingsSection* content = form->addSection("Content");
     content->addRow(toggle("Include mouse pointer", captureCursor, defaults_));
-    content->addRow(toggle("Include window shadow", windowShadow, defaults_));
+    // Without a compositor X11 windows have no shadow of their own: the switch takes in the
+    // frame the window manager draws (title bar and border), so it is named for that.
+    content->addRow(toggle("Include window frame and shadow", windowShadow, defaults_));
 
     SettingsSection* window = form->addSection("Window captures");
     SettingsPicker* background = picker(windowBackground, defaults_,

@@ -24,8 +24,8 @@
 
 namespace {
 
-using SystemScreenshotShortcuts::classicList;
-using SystemScreenshotShortcuts::classicNames;
+using SystemScreenshotShortcuts::ClassicAssignment;
+using SystemScreenshotShortcuts::phrase;
 
 // The card's icon: the state's symbol in white on a 30-point rounded tile.
 class CardIcon : public QWidget {
@@ -106,22 +106,21 @@ ShortcutSettings::ShortcutSettings(ShortcutStore& store, HotKeyCenter& hotKeys,
     cardDetail_->setWordWrap(true);
     column->addWidget(cardTitle_);
     column->addWidget(cardDetail_);
-    auto* buttons = new QHBoxLayout();
+    // The buttons' row keeps its height when no button shows, so the rows below stay put.
+    auto* buttonRow = new QWidget(card);
+    buttonRow->setFixedHeight(32);
+    auto* buttons = new QHBoxLayout(buttonRow);
     buttons->setContentsMargins(0, 4, 0, 0);
     buttons->setSpacing(8);
-    openKeyboard_ = new SecondaryButtonStyle("Open Keyboard Settings", 28, card);
-    const QStringList names = classicNames();
-    useClassic_ = new PrimaryButtonStyle("Use " + names.value(0) + ", " + names.value(1) + ", " +
-                                             names.value(2) + " Here",
-                                         28, false, false, card);
-    useClassic_->setToolTip("Fullscreen " + names.value(0) + ", Area " + names.value(1) +
-                            ", Window " + names.value(2));
+    openKeyboard_ = new SecondaryButtonStyle("Open Keyboard Settings", 28, buttonRow);
+    useClassic_ = new PrimaryButtonStyle(QString(), 28, false, false, buttonRow);
     buttons->addWidget(openKeyboard_);
     buttons->addWidget(useClassic_);
     buttons->addStretch(1);
-    column->addLayout(buttons);
+    column->addWidget(buttonRow);
     cardLayout->addLayout(column, 1);
     keys->addRow(card);
+    cardTitle_->installEventFilter(this);
     connect(openKeyboard_, &QAbstractButton::clicked, this, [this] {
         if (environment_.openKeyboardSettings)
             environment_.openKeyboardSettings();
@@ -200,6 +199,8 @@ ShortcutSettings::Warning ShortcutSettings::warning(AppAction action) const {
         return Warning::systemReserved;
     if (store_.conflicts().contains(action))
         return Warning::conflict;
+    if (store_.refused().contains(action))
+        return Warning::refused;
     return Warning::none;
 }
 
@@ -210,10 +211,83 @@ QString ShortcutSettings::warningText(AppAction action) const {
                "Turn it off in the desktop's keyboard settings.";
     case Warning::conflict:
         return "This shortcut is already used by another app or the desktop.";
+    case Warning::refused: {
+        const QString held = store_.refused().value(action).displayName(store_.layout());
+        const QString kept = store_.displayName(action);
+        return "The desktop or another app keeps " + held + " for itself, so " +
+               (kept.isEmpty() ? QString("this action still has no shortcut.")
+                               : "this action keeps " + kept + ".");
+    }
     case Warning::none:
         break;
     }
     return {};
+}
+
+namespace {
+QStringList names(const QList<Shortcut>& shortcuts) {
+    QStringList out;
+    for (const Shortcut& shortcut : shortcuts)
+        out << shortcut.displayName(nullptr); // Print has a fixed name in every layout
+    return out;
+}
+
+QStringList classicNames(const QList<ClassicAssignment>& classics) {
+    QList<Shortcut> shortcuts;
+    for (const ClassicAssignment& classic : classics)
+        shortcuts << classic.shortcut;
+    return names(shortcuts);
+}
+} // namespace
+
+// The title and detail of the card in a state; `taken` names the keys the desktop keeps.
+std::pair<QString, QString> ShortcutSettings::cardTexts(CardState state, const QString& taken) {
+    const QList<ClassicAssignment>& classics = SystemScreenshotShortcuts::classicAssignments();
+    switch (state) {
+    case CardState::classicKeysTaken:
+        return {"The desktop is using " + taken,
+                "The desktop takes these keys before any app sees them. In its keyboard "
+                "settings, find the screenshot shortcuts and turn off the ones you want here. "
+                "This page updates when you come back."};
+    case CardState::usesClassicKeys: {
+        QStringList parts;
+        for (const ClassicAssignment& classic : classics)
+            parts << classic.shortcut.displayName(nullptr) + " " + classic.role;
+        return {parts.join(", "), "Your familiar screenshot keys now open Vistrel."};
+    }
+    case CardState::free:
+        break;
+    }
+    return {phrase(classicNames(classics)) + " are free",
+            "The desktop doesn't use them. Assign them here to replace its built-in screenshots."};
+}
+
+// The card is as tall as its tallest state at its width, so that a change of state never
+// moves the rows below it.
+void ShortcutSettings::reserveCardHeight() {
+    const QString allKeys = phrase(classicNames(SystemScreenshotShortcuts::classicAssignments()));
+    int title = 0, detail = 0;
+    for (CardState state :
+         {CardState::classicKeysTaken, CardState::usesClassicKeys, CardState::free}) {
+        const auto [t, d] = cardTexts(state, allKeys);
+        // Measured as the label itself lays the text out.
+        const auto height = [](QLabel* label, const QString& text) {
+            QLabel probe(text);
+            probe.setFont(label->font());
+            probe.setWordWrap(true);
+            return probe.heightForWidth(label->width());
+        };
+        title = std::max(title, height(cardTitle_, t));
+        detail = std::max(detail, height(cardDetail_, d));
+    }
+    cardTitle_->setMinimumHeight(title);
+    cardDetail_->setMinimumHeight(detail);
+}
+
+bool ShortcutSettings::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && watched == cardTitle_)
+        reserveCardHeight();
+    return QWidget::eventFilter(watched, event);
 }
 
 QString ShortcutSettings::cardTitle() const {
@@ -240,35 +314,42 @@ void ShortcutSettings::refresh() {
     else
         cardState_ = CardState::free;
 
-    const QStringList n = classicNames();
     auto* icon = static_cast<CardIcon*>(cardIcon_);
     switch (cardState_) {
     case CardState::classicKeysTaken:
         icon->set("exclamationmark.triangle.fill", cardState_);
-        cardTitle_->setText("The desktop is using " + classicList());
-        cardDetail_->setText(
-            "The desktop takes these keys before any app sees them. In its keyboard settings, "
-            "find the screenshot shortcuts and turn off the ones you want here. This page "
-            "updates when you come back.");
         break;
     case CardState::usesClassicKeys:
         icon->set("checkmark", cardState_);
-        cardTitle_->setText(n.value(0) + " Fullscreen, " + n.value(1) + " Area, " + n.value(2) +
-                            " Window");
-        cardDetail_->setText("Your familiar screenshot keys now open Vistrel.");
         break;
     case CardState::free:
         icon->set("keyboard", cardState_);
-        cardTitle_->setText(classicList() + " are free");
-        cardDetail_->setText(
-            "The desktop doesn't use them. Assign them here to replace its built-in screenshots.");
         break;
     }
-    const bool canOpen = environment_.hasKeyboardSettings && environment_.hasKeyboardSettings();
-    openKeyboard_->setVisible(cardState_ == CardState::classicKeysTaken && canOpen);
-    useClassic_->setVisible(!store_.usesClassicKeys());
+    const auto [title, detail] = cardTexts(cardState_, phrase(names(store_.takenClassicKeys())));
+    cardTitle_->setText(title);
+    cardDetail_->setText(detail);
 
-    QJsonArray reserved, conflicts;
+    // The offer names only the keys that can be had: those no other client keeps.
+    const QList<ClassicAssignment> offered = store_.offeredClassicKeys();
+    QStringList help;
+    for (const ClassicAssignment& classic : offered)
+        help << classic.role + " " + classic.shortcut.displayName(nullptr);
+    useClassic_->setText("Use " + classicNames(offered).join(", ") + " Here");
+    useClassic_->setToolTip(help.join(", "));
+    const bool canOpen = environment_.hasKeyboardSettings && environment_.hasKeyboardSettings();
+    setShown(openKeyboard_, cardState_ == CardState::classicKeysTaken && canOpen);
+    setShown(useClassic_, !offered.isEmpty());
+
+    const QJsonObject card{{"title", title},
+                           {"buttons", QJsonArray::fromStringList(cardButtons())}};
+    const QString cardKey = QString::fromUtf8(QJsonDocument(card).toJson(QJsonDocument::Compact));
+    if (cardKey != reportedCard_) {
+        reportedCard_ = cardKey;
+        TestLog::record("settings-shortcut-card", card);
+    }
+
+    QJsonArray reserved, conflicts, refused;
     for (AppAction action : AppActions::allCases()) {
         recorders_.value(action)->setShortcut(store_.shortcut(action));
         QLabel* icon = warnings_.value(action);
@@ -279,14 +360,24 @@ void ShortcutSettings::refresh() {
             reserved.append(AppActions::rawValue(action));
         else if (w == Warning::conflict)
             conflicts.append(AppActions::rawValue(action));
+        else if (w == Warning::refused)
+            refused.append(AppActions::rawValue(action));
     }
     // Tests read which rows warn; logged only when that changes.
-    const QJsonObject shown{{"reserved", reserved}, {"conflicts", conflicts}};
+    const QJsonObject shown{{"reserved", reserved}, {"conflicts", conflicts}, {"refused", refused}};
     const QString key = QString::fromUtf8(QJsonDocument(shown).toJson(QJsonDocument::Compact));
     if (key != reportedWarnings_) {
         reportedWarnings_ = key;
         TestLog::record("settings-shortcut-warnings", shown);
     }
+}
+
+// A button that loses its place while focused would hand the focus on, and the page would
+// scroll to wherever the focus lands.
+void ShortcutSettings::setShown(QWidget* button, bool shown) {
+    if (!shown && button->hasFocus())
+        button->clearFocus();
+    button->setVisible(shown);
 }
 
 void ShortcutSettings::restoreDefaults() {
@@ -311,7 +402,9 @@ void ShortcutSettings::reportFields() {
     TestLog::record(
         "settings-shortcut-fields",
         {{"fields", fields},
-         {"restore", rectJson(QRect(restore_->mapToGlobal(QPoint(0, 0)), restore_->size()))}});
+         {"restore", rectJson(QRect(restore_->mapToGlobal(QPoint(0, 0)), restore_->size()))},
+         {"useClassic",
+          rectJson(QRect(useClassic_->mapToGlobal(QPoint(0, 0)), useClassic_->size()))}});
 }
 
 void ShortcutSettings::moveEvent(QMoveEvent* event) {

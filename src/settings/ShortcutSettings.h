@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QTimer>
 #include <QWidget>
+#include <utility>
 
 class HotKeyCenter;
 class QAbstractButton;
@@ -14,16 +15,17 @@ class ShortcutRecorder;
 class ShortcutStore;
 
 // The Shortcuts page: a card about the desktop's own screenshot keys (Print, Shift+Print,
-// Alt+Print) with the offer to use them here, one recorder field per action with a warning
-// where the key cannot work (the desktop keeps it for its screenshots, or another program
-// holds it), and Restore Defaults. Everything lives in the shortcut store; the page reads
+// Alt+Print) with the offer to use those of them that are free here, one recorder field per
+// action with a warning where the key cannot work (the desktop keeps it for its screenshots,
+// another program holds it, or a key asked for was kept by another program), and Restore
+// Defaults. Everything lives in the shortcut store; the page reads
 // it and calls its operations. The desktop's keys are read again when the page appears and
 // whenever the application becomes active.
 class ShortcutSettings : public QWidget {
     Q_OBJECT
 public:
     enum class CardState { classicKeysTaken, usesClassicKeys, free };
-    enum class Warning { none, systemReserved, conflict };
+    enum class Warning { none, systemReserved, conflict, refused };
 
     ShortcutSettings(ShortcutStore& store, HotKeyCenter& hotKeys,
                      const SettingsEnvironment& environment, QWidget* parent = nullptr);
@@ -42,12 +44,16 @@ public:
     void restoreDefaults();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
 
 private:
     void refresh();
     void reportFields();
+    void reserveCardHeight();
+    void setShown(QWidget* button, bool shown);
+    static std::pair<QString, QString> cardTexts(CardState state, const QString& taken);
 
     ShortcutStore& store_;
     const SettingsEnvironment& environment_;
@@ -62,5 +68,6 @@ private:
     QHash<AppAction, ShortcutRecorder*> recorders_;
     QHash<AppAction, QLabel*> warnings_;
     QString reportedWarnings_;
+    QString reportedCard_;
     QTimer reportTimer_;
 };

@@ -12,6 +12,7 @@
 #include "design/BrandMark.h"
 #include "design/HUD.h"
 #include "design/MainMenu.h"
+#include "design/MenuKeys.h"
 #include "design/Navigator.h"
 #include "desktop/DesktopIconsHider.h"
 #include "export/ImageExport.h"
@@ -138,6 +139,7 @@ void AppDelegate::applicationDidFinishLaunching() {
 
 void AppDelegate::createStatusItem() {
     connect(&statusMenu_, &QMenu::aboutToShow, this, &AppDelegate::menuNeedsUpdate);
+    MenuKeys::install(statusMenu_); // the keys shown beside its items work while it is open
     recordingState_ = RecordingStateSource::live(services_.recording());
     statusItem_ = std::make_unique<StatusItemController>(*recordingState_, services_.interval(),
                                                          &statusMenu_, statusItemImage());

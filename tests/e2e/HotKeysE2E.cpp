@@ -1,58 +1,16 @@
 // Global hot keys of the running application under Xvfb: the factory keys, a key that
 // another X client holds, and stored shortcuts with null and malformed members.
 #include "support/E2ESession.h"
+#include "support/KeyGrabClient.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QSettings>
 #include <QThread>
-#include <cstdlib>
 #include <gtest/gtest.h>
-#include <xcb/xcb.h>
-#include <xcb/xcb_keysyms.h>
 
 namespace {
-
-// A second X client that grabs one combination on the root window before the
-// application starts, as another program's global shortcut would.
-class OtherClient {
-public:
-    explicit OtherClient(const QString& display) {
-        connection_ = xcb_connect(display.toLocal8Bit().constData(), nullptr);
-        root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
-    }
-    ~OtherClient() { xcb_disconnect(connection_); }
-
-    bool grab(xcb_keysym_t keysym, uint16_t mods) {
-        xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(connection_);
-        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, keysym);
-        const xcb_keycode_t code = codes ? codes[0] : 0;
-        std::free(codes);
-        xcb_key_symbols_free(symbols);
-        if (!code)
-            return false;
-        xcb_generic_error_t* error = xcb_request_check(
-            connection_, xcb_grab_key_checked(connection_, 0, root_, mods, code,
-                                              XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
-        std::free(error);
-        return error == nullptr;
-    }
-
-    int pressesSeen() {
-        int presses = 0;
-        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
-            if ((event->response_type & 0x7f) == XCB_KEY_PRESS)
-                ++presses;
-            std::free(event);
-        }
-        return presses;
-    }
-
-private:
-    xcb_connection_t* connection_;
-    xcb_window_t root_;
-};
 
 class HotKeysE2E : public ::testing::Test {
 protected:
@@ -139,7 +97,7 @@ TEST_F(HotKeysE2E, FactoryKeysPerformTheirActionsWithAndWithoutCapsLock) {
 }
 
 TEST_F(HotKeysE2E, AKeyHeldByAnotherClientIsAConflictAndDoesNothing) {
-    OtherClient other(session.display());
+    KeyGrabClient other(session.display());
     ASSERT_TRUE(other.grab('1', XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_SHIFT));
     EXPECT_EQ(launch(), QStringList({"allInOne"}));
     EXPECT_EQ(performedAfter({"ctrl+alt+shift+1"}, "ctrl+alt+shift+4", "captureArea"),

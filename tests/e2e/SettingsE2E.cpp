@@ -2,45 +2,16 @@
 // field while every hot key is suspended, the hot keys coming back on every way out of
 // recording, a refused key's warning, and Restore Defaults.
 #include "support/E2ESession.h"
+#include "support/KeyGrabClient.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QSettings>
 #include <QThread>
-#include <cstdlib>
 #include <gtest/gtest.h>
-#include <xcb/xcb.h>
-#include <xcb/xcb_keysyms.h>
 
 namespace {
-
-// Holds one key combination on the root window, as another program's global shortcut.
-class OtherClient {
-public:
-    explicit OtherClient(const QString& display)
-        : connection_(xcb_connect(display.toLocal8Bit().constData(), nullptr)) {}
-    ~OtherClient() { xcb_disconnect(connection_); }
-
-    bool grab(xcb_keysym_t keysym, uint16_t mods) {
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
-        xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(connection_);
-        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, keysym);
-        const xcb_keycode_t code = codes ? codes[0] : 0;
-        std::free(codes);
-        xcb_key_symbols_free(symbols);
-        if (!code)
-            return false;
-        xcb_generic_error_t* error = xcb_request_check(
-            connection_, xcb_grab_key_checked(connection_, 0, root, mods, code, XCB_GRAB_MODE_ASYNC,
-                                              XCB_GRAB_MODE_ASYNC));
-        std::free(error);
-        return error == nullptr;
-    }
-
-private:
-    xcb_connection_t* connection_;
-};
 
 class SettingsE2E : public ::testing::Test {
 protected:
@@ -155,7 +126,7 @@ TEST_F(SettingsE2E, ARecordingFieldTakesTheHotKeyAndEveryWayOutResumesThem) {
 }
 
 TEST_F(SettingsE2E, AKeyHeldByAnotherClientWarnsOnItsRow) {
-    OtherClient other(session.display());
+    KeyGrabClient other(session.display());
     ASSERT_TRUE(other.grab('1', XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_SHIFT));
     launch();
     openShortcuts();

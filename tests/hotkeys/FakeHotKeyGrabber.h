@@ -21,6 +21,9 @@ public:
         ungrabCalls << id;
         held.remove(id);
     }
+    bool heldByAnotherClient(const Shortcut& shortcut) override {
+        return refused.contains(shortcut);
+    }
     void press(quint32 id) {
         if (held.contains(id) && onPressed)
             onPressed(id);

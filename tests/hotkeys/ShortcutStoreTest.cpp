@@ -152,13 +152,58 @@ TEST_F(ShortcutStoreTest, ClassicKeysTakeOverTheirActionsKeys) {
     EXPECT_FALSE(store->shortcut(AppAction::pickColor));
     EXPECT_EQ(store->shortcut(AppAction::captureFullscreen), kPrint);
     EXPECT_EQ(store->shortcut(AppAction::captureArea), Shortcut(105, Shortcut::shift));
-    EXPECT_EQ(store->shortcut(AppAction::captureWindow), Shortcut(105, Shortcut::option));
+    EXPECT_EQ(store->shortcut(AppAction::allInOne), Shortcut(105, Shortcut::option));
     EXPECT_TRUE(store->usesClassicKeys());
+    EXPECT_TRUE(store->offeredClassicKeys().isEmpty());
     // The factory keys of the three are gone, the others stay.
     for (const Shortcut& s : store->shortcuts())
         EXPECT_NE(s, kFactoryArea);
-    EXPECT_EQ(store->shortcut(AppAction::allInOne), Shortcut(18, 2816));
+    EXPECT_EQ(store->shortcut(AppAction::captureWindow), Shortcut(23, 2816));
     EXPECT_EQ(Shortcut::fromJson(storedJson().value("captureArea")), Shortcut(105, 512));
+}
+
+// A window manager binds Print and Alt+Print to its own screenshot command: another client
+// holds them, whatever the desktop's settings say.
+TEST_F(ShortcutStoreTest, KeysAnotherClientHoldsAreNeitherOfferedNorTakenFromWorkingKeys) {
+    const Shortcut shiftPrint(105, Shortcut::shift), altPrint(105, Shortcut::option);
+    grabber->refused = {kPrint, altPrint};
+    auto store = makeStore();
+    store->registerAll();
+    EXPECT_EQ(store->takenClassicKeys(), QList<Shortcut>({kPrint, altPrint}));
+    EXPECT_TRUE(store->classicKeysTaken());
+    const auto offered = store->offeredClassicKeys();
+    ASSERT_EQ(offered.size(), 1);
+    EXPECT_EQ(offered[0].action, AppAction::captureArea);
+
+    const QMap<AppAction, Shortcut> before = store->shortcuts();
+    store->useClassicKeys();
+    // Fullscreen and all-in-one keep the keys that work; area capture takes Shift+Print.
+    EXPECT_EQ(store->shortcut(AppAction::captureFullscreen), before[AppAction::captureFullscreen]);
+    EXPECT_EQ(store->shortcut(AppAction::allInOne), before[AppAction::allInOne]);
+    EXPECT_EQ(store->shortcut(AppAction::captureArea), shiftPrint);
+    EXPECT_EQ(store->refused(), (QMap<AppAction, Shortcut>{{AppAction::captureFullscreen, kPrint},
+                                                           {AppAction::allInOne, altPrint}}));
+    EXPECT_TRUE(store->conflicts().isEmpty());
+    for (AppAction action : {AppAction::captureFullscreen, AppAction::allInOne})
+        EXPECT_TRUE(grabber->idOf(*store->shortcut(action)))
+            << AppActions::rawValue(action).toStdString();
+    EXPECT_EQ(Shortcut::fromJson(storedJson().value("captureFullscreen")),
+              before[AppAction::captureFullscreen]);
+
+    // One key asked for by hand: refused the same way, and nothing is saved or registered.
+    const qsizetype grabs = grabber->grabCalls.size();
+    defaults->remove("shortcuts");
+    store->set(altPrint, AppAction::measure);
+    EXPECT_EQ(store->shortcut(AppAction::measure), before[AppAction::measure]);
+    EXPECT_EQ(store->refused().value(AppAction::measure), altPrint);
+    EXPECT_FALSE(defaults->contains("shortcuts"));
+    EXPECT_EQ(grabber->grabCalls.size(), grabs);
+
+    // A key that works clears the action's refusal; so does loading again.
+    store->set(Shortcut(0, 4096), AppAction::measure);
+    EXPECT_FALSE(store->refused().contains(AppAction::measure));
+    store->load();
+    EXPECT_TRUE(store->refused().isEmpty());
 }
 
 TEST_F(ShortcutStoreTest, RegisterAllReportsConflictsAndSystemKeysBeforeItsSignal) {

@@ -34,7 +34,7 @@ TEST(SystemScreenshotShortcutsTest, ClassicKeysArePrintWithShiftAndAlt) {
     EXPECT_EQ(classic[0].shortcut, Shortcut(105, 0));
     EXPECT_EQ(classic[1].action, AppAction::captureArea);
     EXPECT_EQ(classic[1].shortcut, Shortcut(105, 512));
-    EXPECT_EQ(classic[2].action, AppAction::captureWindow);
+    EXPECT_EQ(classic[2].action, AppAction::allInOne);
     EXPECT_EQ(classic[2].shortcut, Shortcut(105, 2048));
 }
 

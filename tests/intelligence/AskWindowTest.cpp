@@ -161,6 +161,16 @@ TEST_F(AskWindowTest, BlankQuestionsDoNothing) {
     EXPECT_TRUE(view.noteShown());
 }
 
+TEST_F(AskWindowTest, CtrlWClosesTheWindow) {
+    FakeModelServer server;
+    useServer(server);
+    AskWindowController* c = openThroughCommand(planPicture());
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&c->view()));
+    QTest::keyClick(c->view().field(), Qt::Key_W, Qt::ControlModifier);
+    EXPECT_FALSE(AskWindowController::openControllers().contains(c));
+}
+
 TEST_F(AskWindowTest, AFailedAnswerSaysWhyAndTheWindowStaysUsable) {
     FakeModelServer server;
     useServer(server);

@@ -2,6 +2,7 @@
 // the hot key shown beside each action, and the deferred dispatch of its action rows.
 #include "core/Defaults.h"
 #include "core/StandIn.h"
+#include "design/MenuKeys.h"
 #include "hotkeys/FakeHotKeyGrabber.h"
 #include "hotkeys/HotKeyCenter.h"
 #include "hotkeys/ShortcutStore.h"
@@ -184,6 +185,39 @@ TEST_F(StatusMenuTest, RowsReachTheirTargetsAndActionRowsRunAfterTheMenuCloses) 
         QTest::qWaitFor([] { return HistoryWindowController::current() != nullptr; }, 2000));
     EXPECT_GE(clock.elapsed(), ActionDispatcher::menuActionDelayMs - 5);
     HistoryWindowController::current()->window().close();
+}
+
+// The tray menu belongs to no window, so Qt alone would not fire the keys it shows.
+TEST_F(StatusMenuTest, TheKeysShownWorkWhileTheMenuIsOpen) {
+    QStringList called;
+    targets.openSettings = [&] { called << "openSettings"; };
+    targets.quit = [&] { called << "quit"; };
+    targets.menuAction = [&](const QVariant& raw) { called << raw.toString(); };
+    MenuKeys::install(menu);
+    const struct {
+        QKeyCombination key;
+        QString called;
+    } cases[] = {
+        {Qt::CTRL | Qt::Key_Comma, "openSettings"},
+        {Qt::CTRL | Qt::Key_Q, "quit"},
+        {Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_C, "pickColor"}, // in the Tools submenu
+    };
+    for (const auto& c : cases) {
+        build();
+        called.clear();
+        menu.popup(QPoint(40, 40));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+        QTest::keyClick(&menu, c.key.key(), c.key.keyboardModifiers());
+        EXPECT_EQ(called, QStringList({c.called}));
+        EXPECT_FALSE(menu.isVisible()) << c.called.toStdString();
+    }
+    // A key that no row shows leaves the menu open.
+    build();
+    menu.popup(QPoint(40, 40));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    QTest::keyClick(&menu, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_TRUE(menu.isVisible());
+    menu.close();
 }
 
 TEST(StatusMenuAction, DataThatNamesNoActionDoesNothing) {

@@ -18,6 +18,10 @@ public:
     virtual bool grab(quint32 id, const Shortcut& shortcut) = 0;
     // Gives back the grab of that id; an id without a grab is ignored.
     virtual void ungrab(quint32 id) = 0;
+    // Whether another client holds the combination now, found by trying the grab and
+    // releasing it at once. False when one of our own ids holds it, and when it cannot be
+    // tried at all (no display, the key is not on the keyboard).
+    virtual bool heldByAnotherClient(const Shortcut& shortcut) = 0;
 
     // Called for every press of a grabbed combination (not for key repeat).
     std::function<void(quint32 id)> onPressed;

@@ -85,19 +85,17 @@ bool X11HotKeyGrabber::connect() {
     return true;
 }
 
-bool X11HotKeyGrabber::grab(quint32 id, const Shortcut& shortcut) {
+std::optional<X11HotKeyGrabber::Grab> X11HotKeyGrabber::wanted(const Shortcut& shortcut) {
     if (!connect())
-        return false;
+        return std::nullopt;
     const std::optional<quint32> keycode =
         layout_ ? layout_->xKeyCode(shortcut.keyCode) : std::nullopt;
     if (!keycode || *keycode > 255)
-        return false;
-    const Grab wanted{static_cast<quint8>(*keycode), xModifiers(shortcut.modifiers)};
-    for (auto it = grabs_.cbegin(); it != grabs_.cend(); ++it)
-        if (it.key() != id && it.value() == wanted)
-            return false; // one X grab cannot serve two ids
-    ungrab(id);
+        return std::nullopt;
+    return Grab{static_cast<quint8>(*keycode), xModifiers(shortcut.modifiers)};
+}
 
+bool X11HotKeyGrabber::grabVariants(const Grab& wanted) {
     xcb_void_cookie_t cookies[4];
     for (int i = 0; i < 4; ++i)
         cookies[i] = xcb_grab_key_checked(connection_, 0, root_, wanted.mods | kLockVariants[i],
@@ -111,12 +109,36 @@ bool X11HotKeyGrabber::grab(quint32 id, const Shortcut& shortcut) {
     }
     // Replies may have brought key events into the queue without waking the notifier.
     QMetaObject::invokeMethod(this, &X11HotKeyGrabber::readEvents, Qt::QueuedConnection);
-    if (refused) {
+    if (refused)
         ungrabKey(wanted); // releases only the variants we did get
+    return !refused;
+}
+
+bool X11HotKeyGrabber::grab(quint32 id, const Shortcut& shortcut) {
+    const std::optional<Grab> wanted = this->wanted(shortcut);
+    if (!wanted)
         return false;
-    }
-    grabs_.insert(id, wanted);
+    for (auto it = grabs_.cbegin(); it != grabs_.cend(); ++it)
+        if (it.key() != id && it.value() == *wanted)
+            return false; // one X grab cannot serve two ids
+    ungrab(id);
+    if (!grabVariants(*wanted))
+        return false;
+    grabs_.insert(id, *wanted);
     return true;
+}
+
+bool X11HotKeyGrabber::heldByAnotherClient(const Shortcut& shortcut) {
+    const std::optional<Grab> wanted = this->wanted(shortcut);
+    if (!wanted)
+        return false;
+    for (const Grab& held : std::as_const(grabs_))
+        if (held == *wanted)
+            return false; // ours: a second grab would only replace our own
+    if (!grabVariants(*wanted))
+        return true;
+    ungrabKey(*wanted);
+    return false;
 }
 
 void X11HotKeyGrabber::ungrab(quint32 id) {

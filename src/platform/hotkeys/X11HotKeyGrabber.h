@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QObject>
 #include <memory>
+#include <optional>
 
 class KeyboardLayout;
 class QSocketNotifier;
@@ -23,6 +24,7 @@ public:
 
     bool grab(quint32 id, const Shortcut& shortcut) override;
     void ungrab(quint32 id) override;
+    bool heldByAnotherClient(const Shortcut& shortcut) override;
 
 private:
     struct Grab {
@@ -32,6 +34,12 @@ private:
     };
 
     bool connect();
+    // The X key and modifiers of the shortcut; none without a display or when the key is
+    // not on the keyboard.
+    std::optional<Grab> wanted(const Shortcut& shortcut);
+    // Grabs the combination with every lock variant; false, holding none of them, when
+    // another client holds it.
+    bool grabVariants(const Grab& wanted);
     void ungrabKey(const Grab& grab);
     void readEvents();
     void handlePress(quint8 keycode, quint16 state);
