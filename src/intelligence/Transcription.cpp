@@ -137,7 +137,9 @@ QFuture<SpeechTranscript> recognize(const QString& path, SpeechEngine& engine) {
     // The language is the one in use when the request is made.
     const QLocale locale = currentLocale();
     return requireSound(path).then(QtFuture::Launch::Async, [path, locale, &engine] {
-        if (!engine.supports(locale) || !engine.isAvailable())
+        // A language the engine does not know falls back to the engine's default language
+        // (the C locale stands for it), as English speech is common whatever the UI reads.
+        if (!(engine.supports(locale) || engine.supports(QLocale::c())) || !engine.isAvailable())
             throw AIError::unavailable(unsupportedLanguageMessage());
         return engine.transcribeFile(path);
     });

@@ -33,8 +33,9 @@ QFuture<void> requireSound(const QString& path);
 QFuture<bool> authorize();
 
 // The speech of the file as text ("" when none was found): requireSound(), then a check of
-// the user's language (AIError "Speech recognition isn't available for your language"),
-// then recognition. Decoding and model errors pass through as UserErrors.
+// the user's language, falling back to the engine's default language (AIError "Speech
+// recognition isn't available for your language" when neither is known), then recognition. Decoding
+// and model errors pass through as UserErrors.
 QFuture<QString> transcribe(const QString& path, SpeechEngine& engine);
 
 // The same road as transcribe(), giving the recognised words with their times (seconds from

@@ -13,6 +13,8 @@ struct CameraRecorder::State {
     std::unique_ptr<SegmentWriter> writer;
     QSize size;
     std::optional<double> firstHostTime;
+    // A frame taken at or after this host time is to be a key frame.
+    std::optional<double> keyFrom;
 };
 
 CameraRecorder::CameraRecorder(CameraFrameTap& tap, QString url)
@@ -50,6 +52,12 @@ void CameraRecorder::start() {
             state->size = settings.size;
             state->firstHostTime = frame.hostTime;
         }
+        // A frame delivered late may have been taken before the time asked for: the key
+        // frame is the first one taken at or after it.
+        if (state->keyFrom && frame.hostTime >= *state->keyFrom) {
+            state->writer->forceKeyFrame();
+            state->keyFrom.reset();
+        }
         if (frame.image.size() != state->size)
             state->writer->appendVideo(frame.image.copy(QRect(QPoint(), state->size)),
                                        frame.hostTime);
@@ -78,4 +86,14 @@ QFuture<std::optional<QString>> CameraRecorder::stop() {
 std::optional<double> CameraRecorder::firstHostTime() const {
     QMutexLocker lock(&state_->mutex);
     return state_->firstHostTime;
+}
+
+std::function<void(double)> CameraRecorder::keyFrameRequest() const {
+    std::weak_ptr<State> weak = state_;
+    return [weak](double hostTime) {
+        if (const std::shared_ptr<State> state = weak.lock()) {
+            QMutexLocker lock(&state->mutex);
+            state->keyFrom = hostTime;
+        }
+    };
 }

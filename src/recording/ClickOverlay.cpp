@@ -58,13 +58,23 @@ public:
         return QRectF(ripple.at - QPointF(d / 2, d / 2), QSizeF(d, d));
     }
 
+    // The pixels one ring covers where it cannot be blended: a disc, or for the outline
+    // style only the ring itself, so that the screen shows through its middle.
+    QRegion cover(const QRectF& ring, bool outline) const {
+        QRegion region(ring.adjusted(-2, -2, 2, 2).toAlignedRect(), QRegion::Ellipse);
+        if (outline && ring.width() > 8)
+            region -= QRegion(ring.adjusted(2, 2, -2, -2).toAlignedRect(), QRegion::Ellipse);
+        return region;
+    }
+
     QRegion drawn() const {
+        const bool outline = RecPrefs::clickStyle(defaults) == ClickStyle::outline;
         QRegion region;
         for (const Ripple& ripple : ripples) {
             Frame frame;
             const QRectF ring = ringRect(ripple, &frame);
             if (frame.opacity > 0)
-                region += QRegion(ring.adjusted(-2, -2, 2, 2).toAlignedRect(), QRegion::Ellipse);
+                region += cover(ring, outline);
         }
         return region;
     }
@@ -78,19 +88,22 @@ protected:
         const QColor color = RecPrefs::clickColor(defaults);
         const bool outline = RecPrefs::clickStyle(defaults) == ClickStyle::outline;
         const bool blend = translucent(); // else translucent colours are drawn solid
-        // Without blending, half-covered edge pixels would show dark against the desktop.
-        p.setRenderHint(QPainter::Antialiasing, blend);
+        p.setRenderHint(QPainter::Antialiasing);
         for (const Ripple& ripple : std::as_const(ripples)) {
             Frame frame;
             const QRectF ring = ringRect(ripple, &frame);
             if (frame.opacity <= 0)
                 continue;
-            p.setOpacity(blend ? frame.opacity : 1.0);
-            QColor fill = color, stroke = color;
-            if (blend) {
-                fill.setAlphaF(0.45f);
-                stroke.setAlphaF(0.9f);
+            if (!blend) {
+                // The window is cut to these pixels: each one is painted, none left black.
+                for (const QRect& r : cover(ring, outline))
+                    p.fillRect(r, color);
+                continue;
             }
+            p.setOpacity(frame.opacity);
+            QColor fill = color, stroke = color;
+            fill.setAlphaF(0.45f);
+            stroke.setAlphaF(0.9f);
             const double width = outline ? 3 : 2;
             p.setPen(QPen(stroke, width));
             p.setBrush(outline ? QBrush(Qt::NoBrush) : QBrush(fill));

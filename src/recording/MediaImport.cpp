@@ -106,8 +106,7 @@ Outcome prepare(const QString& source, const QString& target, Copy copy, Read re
     } else {
         in.close();
         try {
-            MediaRemux::concatenate({source}, temporary);
-            made = QFileInfo(temporary).isFile();
+            made = MediaRemux::toMP4(source, temporary);
         } catch (const MediaError&) {
             QFile::remove(temporary);
         }

@@ -183,8 +183,9 @@ void RecordingController::pause() {
         if (border_)
             border_->setRecording(false);
         setState(State::paused);
+        // A left click on the tray icon stops the recording; resuming is in its menu.
         message(QStringLiteral("Recording paused"),
-                QStringLiteral("Resume from the menu bar or with your shortcut"),
+                QStringLiteral("Resume from the tray icon's menu or with your shortcut"),
                 QStringLiteral("pause.circle.fill"), 1.6);
     });
     transition_ = done;

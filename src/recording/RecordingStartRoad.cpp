@@ -299,6 +299,9 @@ void RecordingController::startRecorder(const std::shared_ptr<Road>& road) {
         return;
     }
     road->recorder = std::make_unique<ScreenRecorder>(env_.sources());
+    // The camera track can then be cut where each segment starts.
+    if (camera_)
+        road->recorder->onSegmentStart = camera_->keyFrameRequest();
     road->recorder->onUnexpectedStop = [this](std::exception_ptr error) {
         message(QStringLiteral("Recording stopped"), failureMessage(error), kWarning, 2.5);
         stop();

@@ -382,17 +382,22 @@ void ScreenRecorder::onFrame(const ScreenFrame& frame) {
             writer_->appendVideo(frame.image, frame.hostTime);
     }
     bool first = false;
+    bool segmentStarts = false;
     {
         QMutexLocker lock(&mutex_);
         if (!firstFrame_)
             firstFrame_ = frame.hostTime;
-        if (!segments_.isEmpty() && !segments_.last().start)
+        if (!segments_.isEmpty() && !segments_.last().start) {
             segments_.last().start = frame.hostTime;
+            segmentStarts = true;
+        }
         if (!streamFlowing_) {
             streamFlowing_ = true;
             first = true;
         }
     }
+    if (segmentStarts && onSegmentStart)
+        onSegmentStart(frame.hostTime);
     if (first) {
         TestLog::record(QStringLiteral("recording-segment"), {{"edge", "start"}});
         resolveWait(nullptr, std::nullopt);

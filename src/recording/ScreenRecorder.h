@@ -83,6 +83,9 @@ public:
     // Called on the GUI thread, once, when the frame source stops by itself while recording;
     // never after stop() has begun.
     std::function<void(std::exception_ptr)> onUnexpectedStop;
+    // Called on the capture thread with the host time of a segment's first frame (at start
+    // and after every resume). Set before start().
+    std::function<void(double hostTime)> onSegmentStart;
 
 private:
     enum class State { fresh, starting, recording, pausing, paused, resuming, stopping, stopped };

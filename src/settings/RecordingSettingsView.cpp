@@ -111,8 +111,10 @@ QString RecordingSettingsView::countdownLabel(qint64 seconds) {
 QString RecordingSettingsView::videoFooter(const QString& hotKey) {
     const QString start = hotKey.isEmpty() ? QString("Start from the tray menu.")
                                            : "Start from the tray menu or " + hotKey + ".";
-    return start + " Click the red timer in the tray to stop, or choose Discard Recording in "
-                   "its menu.";
+    // The tray shows a stop symbol while recording (the time is only in its tool tip): a
+    // click stops, its menu pauses, resumes and discards.
+    return start + " Click the stop symbol in the tray to stop; right-click it to pause, "
+                   "resume or discard.";
 }
 
 RecordingSettingsView::RecordingSettingsView(const SettingsEnvironment& environment,

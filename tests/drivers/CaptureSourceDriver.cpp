@@ -10,9 +10,19 @@
 //          Prints "composed <0|1>" for each run, "differing <share>" (pixels that differ
 //          between the two runs' last frames), "tool <r,g,b>" and "included <r,g,b>" (the
 //          colours at those windows' centres in the first run).
-//   window <x> <y> <w> <h> <#rrggbb> [--animate]
+//   leftout <x> <y> <w> <h>
+//          records the area for 2.5 s with windows of ours in magenta that must stay out of
+//          every frame: a card (managed, as the quick-access cards are) and a round window
+//          (as the camera bubble) over the area from the start, a card shown over it during
+//          the recording, one sliding in from beside the area and repainting as it goes, and
+//          the first card hidden half-way. Prints "frames <n>", "magenta <frames holding a
+//          magenta pixel>", "first <index of the first such frame, -1 for none>" and "under
+//          <r,g,b>" (the last frame's colour where the first card was).
+//   window <x> <y> <w> <h> <#rrggbb> [--animate] [--stall <ms>]
 //          an override-redirect window of another process; --animate repaints it 60 times
-//          a second with a moving bar. Runs until killed.
+//          a second with a moving bar; --stall, once the window is painted ("painted"),
+//          keeps its event loop busy for that long out of every 50 ms more (a program short
+//          of CPU, slow to answer exposures). Runs until killed.
 //   audio <seconds>
 //          records system audio and the microphone; prints for each "<kind> rate=<hz>
 //          channels=<n> frames=<n> lag=<min>..<max> first=<median> last=<median>
@@ -80,8 +90,10 @@ struct Run {
 };
 
 // Records `seconds` of `area` (points of the primary display) while the event loop runs.
+// `each` (may be empty) sees every complete frame, on the source's thread.
 Run record(const QRectF& area, int fps, double seconds, bool cursor,
-           const QList<quint32>& included = {}) {
+           const QList<quint32>& included = {},
+           const std::function<void(const QImage&)>& each = {}) {
     SystemCaptureSources sources = systemSources();
     RecordingOptions options;
     options.fps = fps;
@@ -103,6 +115,8 @@ Run record(const QRectF& area, int fps, double seconds, bool cursor,
                 return;
             }
             ++complete;
+            if (each)
+                each(frame.image);
             QMutexLocker lock(&mutex);
             last = frame.image.copy();
         },
@@ -168,12 +182,75 @@ int own(const QRect& area) {
     return 0;
 }
 
+bool magenta(QRgb pixel) {
+    return qRed(pixel) > 200 && qGreen(pixel) < 60 && qBlue(pixel) > 200;
+}
+
+int leftOut(const QRect& area) {
+    const QColor colour(255, 0, 255);
+    // A card as the quick-access cards are made: a managed tool window kept on top.
+    const Qt::WindowFlags card = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                                 Qt::WindowDoesNotAcceptFocus;
+    const Qt::WindowFlags bypass =
+        Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint;
+    const QRect first(area.x() + 150, area.y() + 100, 200, 150);
+    QWidget* a = colouredWindow(first, colour, card);
+    QWidget* bubble = new QWidget(nullptr, bypass);
+    bubble->setAutoFillBackground(true);
+    QPalette palette = bubble->palette();
+    palette.setColor(QPalette::Window, colour);
+    bubble->setPalette(palette);
+    bubble->setGeometry(area.x() + 400, area.y() + 250, 120, 120);
+    bubble->setMask(QRegion(0, 0, 120, 120, QRegion::Ellipse));
+    bubble->show();
+    spin(500);
+
+    QWidget* shown = nullptr;
+    QWidget* sliding = nullptr;
+    QTimer slide;
+    QTimer::singleShot(300, [&] {
+        shown = colouredWindow(QRect(area.x() + 40, area.y() + 300, 180, 120), colour, card);
+    });
+    QTimer::singleShot(600, [&] {
+        sliding = colouredWindow(QRect(area.right() + 20, area.y() + 20, 160, 90), colour, bypass);
+        QObject::connect(&slide, &QTimer::timeout, [&] {
+            if (sliding->x() > area.right() - 220)
+                sliding->move(sliding->x() - 12, sliding->y());
+            sliding->update();
+        });
+        slide.start(16);
+    });
+    QTimer::singleShot(1200, [&] { a->hide(); });
+
+    std::atomic<int> frames{0}, withMagenta{0}, firstMagenta{-1};
+    const Run run = record(area, 30, 2.5, false, {}, [&](const QImage& image) {
+        const int index = frames++;
+        for (int y = 0; y < image.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            if (std::any_of(line, line + image.width(), magenta)) {
+                ++withMagenta;
+                int none = -1;
+                firstMagenta.compare_exchange_strong(none, index);
+                return;
+            }
+        }
+    });
+    say(QStringLiteral("frames %1").arg(frames.load()));
+    say(QStringLiteral("magenta %1").arg(withMagenta.load()));
+    say(QStringLiteral("first %1").arg(firstMagenta.load()));
+    if (run.last.isNull())
+        return 1;
+    say("under " + colourAt(run.last, first.center() - area.topLeft()));
+    return 0;
+}
+
 // An outside window (another process): a plain colour, optionally with a moving bar.
 class OutsideWindow : public QWidget {
 public:
-    OutsideWindow(const QColor& colour, bool animate)
+    OutsideWindow(const QColor& colour, bool animate, int stallMs)
         : QWidget(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint)
-        , colour_(colour) {
+        , colour_(colour)
+        , stallMs_(stallMs) {
         if (animate) {
             auto* timer = new QTimer(this);
             connect(timer, &QTimer::timeout, this, [this] {
@@ -190,10 +267,22 @@ protected:
         p.fillRect(rect(), colour_);
         if (tick_ > 0)
             p.fillRect(QRect((tick_ * 7) % std::max(1, width() - 20), 0, 20, height()), Qt::white);
+        if (stallMs_ > 0 && !painted_) {
+            painted_ = true;
+            // Drawn on the window once this paint has been flushed; then the stalls begin.
+            QTimer::singleShot(0, this, [this] {
+                say("painted");
+                auto* stall = new QTimer(this);
+                connect(stall, &QTimer::timeout, this, [this] { QThread::msleep(stallMs_); });
+                stall->start(50);
+            });
+        }
     }
 
 private:
     QColor colour_;
+    int stallMs_ = 0;
+    bool painted_ = false;
     int tick_ = 0;
 };
 
@@ -365,8 +454,12 @@ int main(int argc, char** argv) {
         }
         if (mode == "own")
             return own(rectFrom(args, 1));
+        if (mode == "leftout")
+            return leftOut(rectFrom(args, 1));
         if (mode == "window") {
-            OutsideWindow window(QColor(args.value(5)), args.contains("--animate"));
+            const qsizetype stall = args.indexOf("--stall");
+            OutsideWindow window(QColor(args.value(5)), args.contains("--animate"),
+                                 stall > 0 ? args.value(stall + 1).toInt() : 0);
             window.setGeometry(rectFrom(args, 1));
             window.show();
             say("shown");

@@ -1,6 +1,7 @@
 // Runs the screen recorder on its own, for end-to-end tests and the recording bench. Areas are
 // points of the primary display.
-//   script <x> <y> <w> <h> <fps> <out.mp4> [--system] [--microphone] [--overlays] -- <step>...
+//   script <x> <y> <w> <h> <fps> <out.mp4> [--system] [--microphone] [--overlays] [--no-cursor]
+//          -- <step>...
 //          steps: "rec <seconds>" (start or resume, then record), "pause <seconds>";
 //          with --overlays (area border, click rings and key captions, as a session shows
 //          them) also "click <x>,<y>,<button>" (xdotool moves the pointer there and presses)
@@ -73,6 +74,7 @@ int script(const QStringList& args) {
     options.fps = args.value(5).toInt();
     options.systemAudio = args.contains("--system");
     options.microphone = args.contains("--microphone");
+    options.showCursor = !args.contains("--no-cursor");
     const QString output = args.value(6);
     const QStringList steps = args.mid(args.indexOf("--") + 1);
 

@@ -76,13 +76,14 @@ TEST_F(SpeechEngineTest, WordsKeepTheirPlaceOnTheRecordingsClockAcrossPauses) {
             engine.transcribeSamples(samples.data(), samples.size());
         ASSERT_GE(transcript.words.size(), 4u) << transcript.text.toStdString();
         EXPECT_EQ(transcript.text, textsOf(transcript).join(' '));
-        EXPECT_TRUE(transcript.text.endsWith("this is a test")) << transcript.text.toStdString();
+        // After the pause a new sentence begins, with a capital.
+        EXPECT_TRUE(transcript.text.endsWith("This is a test")) << transcript.text.toStdString();
 
         const SpeechWord& first = transcript.words.front();
         EXPECT_GT(first.start, 0.9) << "run " << run;
         EXPECT_LT(first.start, 1.5) << "run " << run;
         const SpeechWord& thisWord = transcript.words[transcript.words.size() - 4];
-        EXPECT_EQ(thisWord.text, "this");
+        EXPECT_EQ(thisWord.text, "This");
         EXPECT_NEAR(thisWord.start, secondStart, 0.4) << "run " << run;
         double previousEnd = 0;
         for (const SpeechWord& word : transcript.words) {
@@ -112,6 +113,22 @@ TEST_F(SpeechEngineTest, AReusedModelHearsANewRecordingAsAFreshOneWould) {
     EXPECT_EQ(reused.words, expected.words);
 }
 
+TEST_F(SpeechEngineTest, SpeechFromTheFirstMomentIsHeard) {
+    // Speech 0.1 s into the sound, as in a recording that starts mid-sentence, and a second
+    // sentence after a pause.
+    std::vector<int16_t> samples;
+    appendSilence(samples, 0.1);
+    samples.insert(samples.end(), greeting->begin(), greeting->end());
+    appendSilence(samples, 1.5);
+    samples.insert(samples.end(), test->begin(), test->end());
+    const SpeechTranscript transcript = engine.transcribeSamples(samples.data(), samples.size());
+    EXPECT_TRUE(transcript.text.startsWith("Hello world")) << transcript.text.toStdString();
+    EXPECT_TRUE(transcript.text.endsWith("This is a test")) << transcript.text.toStdString();
+    ASSERT_FALSE(transcript.isEmpty());
+    EXPECT_LT(transcript.words.front().start, 0.5);
+    EXPECT_GE(transcript.words.front().start, 0.0);
+}
+
 TEST_F(SpeechEngineTest, SilenceGivesNoWords) {
     std::vector<int16_t> samples;
     appendSilence(samples, 2.0);
@@ -128,6 +145,19 @@ TEST(PocketSphinxEngine, CleansTheRecognisersWords) {
                  {"</s>", ""},       {"[NOISE]", ""},       {"++UM++", ""}, {"", ""}};
     for (const auto& c : cases)
         EXPECT_EQ(PocketSphinxEngine::cleanWord(c.raw), c.clean) << c.raw;
+}
+
+TEST(PocketSphinxEngine, CapitalisesSentencesAndThePronounI) {
+    std::vector<SpeechWord> words{{"so", 0.0, 0.2},    {"i", 0.25, 0.3},  {"think", 0.35, 0.6},
+                                  {"i'm", 0.65, 0.8},  {"in", 0.85, 1.0}, {"then", 1.5, 1.8},
+                                  {"later", 2.7, 2.9}, {"it's", 3.8, 4.0}};
+    PocketSphinxEngine::capitalise(words);
+    QStringList texts;
+    for (const SpeechWord& word : words)
+        texts << word.text;
+    // "then" follows a pause of 0.5 s: the same sentence; "later" and "it's" follow pauses
+    // of 0.9 s, more than the 0.7 s that end a caption cue.
+    EXPECT_EQ(texts.join(' '), "So I think I'm in then Later It's");
 }
 
 TEST(PocketSphinxEngine, UnderstandsEnglishAndLocalesWithoutALanguage) {

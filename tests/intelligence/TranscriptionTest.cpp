@@ -307,12 +307,27 @@ TEST_F(TranscriptionTest, ATenthOfASecondOfSoundIsNotEnough) {
     EXPECT_NO_THROW(speech.waitForFinished());
 }
 
-TEST_F(TranscriptionTest, ALanguageOtherThanEnglishIsNotRecognised) {
+TEST_F(TranscriptionTest, AnotherLanguageFallsBackToTheEnginesDefault) {
+    // A German UI: the engine knows no German, so its default language (English) hears the
+    // English speech.
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     const HistoryItem item = seed("speech.mp4");
-    EXPECT_EQ(transcribe(item).last(), "Transcription failed");
+    EXPECT_EQ(transcribe(item).last(), "Transcript ready");
+    EXPECT_TRUE(stored(item).transcript.value_or("").contains("test"))
+        << stored(item).transcript.value_or("").toStdString();
+
+    // An engine that knows neither that language nor a default one refuses.
+    class NoLanguage final : public SpeechEngine {
+    public:
+        bool supports(const QLocale&) const override { return false; }
+        bool isAvailable() const override { return true; }
+        SpeechTranscript transcribeFile(const QString&) override { return {}; }
+        SpeechTranscript transcribeSamples(const int16_t*, size_t) override { return {}; }
+    } none;
+    const HistoryItem other = seed("speech.mp4");
+    EXPECT_EQ(transcribe(other, none).last(), "Transcription failed");
     EXPECT_EQ(hudDetail(), "Speech recognition isn't available for your language");
-    EXPECT_EQ(stored(item), item);
+    EXPECT_EQ(stored(other), other);
 }
 
 TEST_F(TranscriptionTest, ARecordingThatCannotBeDecodedFailsWithTheReason) {

@@ -148,6 +148,40 @@ TEST_F(CameraTrackTest, TrackFollowsTheJoinedVideoAndEveryFrameDecodes) {
     EXPECT_EQ(decodeErrors(track), QString());
 }
 
+TEST_F(CameraTrackTest, EverySegmentStartsWithAPicture) {
+    // The screen recording's segments: a start, and two resumes between the camera's regular
+    // key frames (every half second from 100 on).
+    const QList<Segment> segments{{100, 101.0}, {101.23, 102.3}, {102.61, std::nullopt}};
+    const QString raw = tmp.path() + "/resumes.camera-raw.mp4";
+    CameraRecorder recorder(tap, raw);
+    recorder.start();
+    const std::function<void(double)> segmentStarts = recorder.keyFrameRequest();
+    QImage image(160, 120, QImage::Format_RGB32);
+    qsizetype next = 0;
+    for (int i = 0; i < 4 * 30; ++i) {
+        const double time = 100 + i / 30.0;
+        // The screen recorder reports a segment's start as its first frame comes, which may
+        // be a little after the camera's frame of that moment was taken.
+        if (next < segments.size() && time + 1 / 30.0 > segments[next].start)
+            segmentStarts(segments[next++].start);
+        image.fill(QColor::fromHsv((i * 5) % 360, 200, 220));
+        tap.deliver({image, time});
+        QThread::msleep(25);
+    }
+    ASSERT_EQ(wait(recorder.stop()), raw);
+
+    const QString track = tmp.path() + "/resumes.camera.mp4";
+    CameraTrackFile::align(raw, 100, segments, {1.0, 1.07, 1.39}, 104, track);
+    const QList<double> times = packetTimes(track);
+    // Each segment's place on the joined timeline has a picture within 0.05 s.
+    for (double at : {0.0, 1.0, 2.07}) {
+        const bool shown = std::any_of(times.begin(), times.end(),
+                                       [&](double t) { return t >= at - 1e-6 && t <= at + 0.05; });
+        EXPECT_TRUE(shown) << "at " << at;
+    }
+    EXPECT_EQ(decodeErrors(track), QString());
+}
+
 TEST_F(CameraTrackTest, NoVideoOrNoFrameGivesNoFileAndNoError) {
     // A raw file without video.
     const QString soundOnly = tmp.path() + "/sound.m4a";

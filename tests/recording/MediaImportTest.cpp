@@ -4,6 +4,7 @@
 #include "history/HistoryFixture.h"
 #include "media/MediaFixtures.h"
 #include "platform/media/GifWriter.h"
+#include "platform/media/MediaReader.h"
 #include "support/TestLogLines.h"
 
 #include <QCryptographicHash>
@@ -153,6 +154,77 @@ TEST_F(MediaImportTest, VideosBecomeMP4ItemsWithACardAndNoMessage) {
     EXPECT_NEAR(card.duration, 1.0, 0.05);
     EXPECT_EQ(card.image.image.size(), QSize(64, 36));
     EXPECT_EQ(card.image.scale, 1.0);
+}
+
+TEST_F(MediaImportTest, CameraAndEditorFilesKeepTheirPicturesAndSound) {
+    // Files as cameras, phones and editors write them, made by the ffmpeg command line from
+    // a 2 s test pattern (320 × 240) with a tone.
+    const auto make = [&](const QString& name, const QStringList& middle) {
+        const QString path = sources + "/" + name;
+        QProcess ffmpeg;
+        ffmpeg.start("ffmpeg", QStringList{"-v", "error", "-y", "-f", "lavfi", "-i",
+                                           "testsrc=size=320x240:rate=30:d=2", "-f", "lavfi", "-i",
+                                           "sine=frequency=440:sample_rate=48000:d=2"} +
+                                   middle + QStringList{path});
+        ffmpeg.waitForFinished(60000);
+        EXPECT_EQ(ffmpeg.exitCode(), 0)
+            << name.toStdString() << ffmpeg.readAllStandardError().toStdString();
+        return path;
+    };
+    const QStringList h264{"-c:v", "libx264", "-pix_fmt", "yuv420p"};
+    const QString subtitles = sources + "/words.srt";
+    {
+        QFile f(subtitles);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("1\n00:00:00,000 --> 00:00:01,000\nHello\n");
+    }
+    const QString timecode =
+        make("camera.mov", h264 + QStringList{"-c:a", "pcm_s16le", "-timecode", "01:00:00:00"});
+    struct Case {
+        QString source;
+        QString streams; // of the library's copy, as ffprobe names them
+    };
+    const QList<Case> cases = {
+        {timecode, "h264,aac"},
+        {make("data.mov", QStringList{"-i", timecode, "-map", "0:v", "-map", "1:a", "-map", "2:d",
+                                      "-c:a", "aac"} +
+                              h264),
+         "h264,aac"},
+        {make("subtitled.mkv", QStringList{"-i", subtitles, "-map", "0", "-map", "1", "-map", "2",
+                                           "-c:a", "aac", "-c:s", "srt"} +
+                                   h264),
+         "h264,aac"},
+        {make("clip.webm", {"-c:v", "libvpx", "-b:v", "300k", "-c:a", "libopus"}), "h264,aac"},
+        {make("phone.MOV", h264 + QStringList{"-c:a", "aac", "-timecode", "00:00:10:00"}),
+         "h264,aac"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source.toStdString());
+        const qsizetype log = TestLogLines::read().size();
+        ASSERT_TRUE(wait(importer->importMedia(c.source)))
+            << TestLogLines::hudTitles(log).join(" | ").toStdString();
+        const HistoryItem item = store->items().first();
+        const QString copy = folder + "/" + item.fileName;
+        EXPECT_EQ(SegmentFixtures::probe(copy, "stream=codec_name").join(','), c.streams);
+        EXPECT_EQ(QSize(int(item.pixelWidth), int(item.pixelHeight)), QSize(320, 240));
+        EXPECT_NEAR(item.duration.value_or(0), 2.0, 0.15);
+        // The video plays: a picture from its middle decodes.
+        const auto picture = MediaReader::open(copy)->frameAt(1.0, {});
+        EXPECT_TRUE(picture && !picture->isNull());
+        // The Studio's road takes the same file.
+        const auto studioCopy = wait(importer->importForStudio(c.source));
+        ASSERT_TRUE(studioCopy.has_value());
+        const auto studioPicture = MediaReader::open(*studioCopy)->frameAt(1.0, {});
+        EXPECT_TRUE(studioPicture && !studioPicture->isNull());
+    }
+    EXPECT_EQ(cards.size(), cases.size());
+
+    // Sound alone, in a container that could hold video: still no video to play.
+    const QString sound = make("voice.mkv", {"-map", "1", "-c:a", "aac"});
+    const qsizetype log = TestLogLines::read().size();
+    EXPECT_FALSE(wait(importer->importMedia(sound)));
+    EXPECT_EQ(TestLogLines::hudTitles(log), QStringList{"Not a playable video"});
+    EXPECT_EQ(copies().size(), 2 * cases.size());
 }
 
 TEST_F(MediaImportTest, AGifLastsAsLongAsItsDelaysAndIsSizedByItsFirstFrame) {

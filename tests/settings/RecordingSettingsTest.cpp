@@ -170,8 +170,10 @@ TEST_F(RecordingSettingsTest, FootersNameTheRecordKeyAndTheScriptFolder) {
     ASSERT_TRUE(key.has_value());
     EXPECT_EQ(view->videoFooterText()->text(),
               "Start from the tray menu or " + key->displayName(f.layout.get()) +
-                  ". Click the red timer in the tray to stop, or choose Discard Recording in "
-                  "its menu.");
+                  ". Click the stop symbol in the tray to stop; right-click it to pause, "
+                  "resume or discard.");
+    if (qEnvironmentVariableIsSet("DUMP"))
+        view->grab().save("/tmp/recording_settings.png");
     f.store->set(std::nullopt, AppAction::recordScreen);
     EXPECT_TRUE(view->videoFooterText()->text().startsWith("Start from the tray menu. "));
     bool named = false;

@@ -19,6 +19,10 @@ namespace {
 // A drawn pointer that moves counts as a change while it is this close to the area (the
 // largest cursor images of the usual themes).
 constexpr int cursorReach = 64;
+// How long the first frame waits for other programs to paint the parts of their windows
+// that ours covered; a program that takes longer shows what lies beneath there until it
+// paints.
+constexpr double settleSeconds = 1.0;
 
 timespec toTimespec(double seconds) {
     timespec ts{};
@@ -161,6 +165,23 @@ bool X11ScreenFrameSource::nearArea(const QPoint& pointer) const {
         .contains(pointer);
 }
 
+bool X11ScreenFrameSource::leftOutOverArea(const std::vector<X11WindowComposer::TopLevel>& windows,
+                                           const QList<quint64>& included,
+                                           std::vector<X11WindowComposer::TopLevel>* shown) const {
+    bool over = false;
+    shown->clear();
+    for (const auto& top : windows) {
+        const bool left =
+            top.ours && !included.contains(top.client) && !included.contains(top.window);
+        if (left && top.rect.intersects(settings_.area))
+            over = true;
+        if (!left)
+            shown->push_back(top);
+    }
+    // Parts of other windows that may still show one of ours count as ours.
+    return over || composer_->stale(settings_.area);
+}
+
 QImage X11ScreenFrameSource::grab() {
     QList<quint64> included;
     {
@@ -169,26 +190,40 @@ QImage X11ScreenFrameSource::grab() {
     }
     // Decided afresh for every frame: the root as it is while none of our windows (other
     // than the included ones) overlaps the area, else composed without them.
-    std::vector<X11WindowComposer::TopLevel> windows = composer_->topLevels();
-    bool oursOverlap = false;
     std::vector<X11WindowComposer::TopLevel> shown;
-    for (const auto& top : windows) {
-        const bool left =
-            top.ours && !included.contains(top.client) && !included.contains(top.window);
-        if (left && top.rect.intersects(settings_.area))
-            oursOverlap = true;
-        if (!left)
-            shown.push_back(top);
-    }
-    if (oursOverlap) {
-        QImage image = composer_->compose(settings_.area, shown);
-        if (!image.isNull()) {
-            composed_ = true;
-            return image;
+    bool compose = leftOutOverArea(composer_->topLevels(), included, &shown);
+    if (!compose) {
+        QImage screen =
+            grabber_->grab(connection_->root(), settings_.area, connection_->screen()->root_depth);
+        // A window of ours mapped or moved over the area while the list above was read shows
+        // in the screen: the list read after the grab holds every window the grab may show.
+        compose = leftOutOverArea(composer_->topLevels(), included, &shown);
+        if (!compose) {
+            composed_ = false;
+            return screen;
         }
+    }
+    QImage image = composer_->compose(settings_.area, shown);
+    if (!image.isNull()) {
+        composed_ = true;
+        return image;
     }
     composed_ = false;
     return grabber_->grab(connection_->root(), settings_.area, connection_->screen()->root_depth);
+}
+
+void X11ScreenFrameSource::settle(bool* cursorChanged, bool* layoutChanged) {
+    xcb_connection_t* c = connection_->get();
+    const double until = HostClock::now() + settleSeconds;
+    composer_->topLevels();
+    while (composer_->stale(settings_.area) && !stopping_ && HostClock::now() < until &&
+           !xcb_connection_has_error(c)) {
+        // Painting is read back rather than waited on: another look every 20 ms.
+        const timespec pause{0, 20'000'000};
+        nanosleep(&pause, nullptr);
+        readEvents(cursorChanged, layoutChanged);
+        composer_->topLevels();
+    }
 }
 
 void X11ScreenFrameSource::drawCursor(QImage& image) {
@@ -213,6 +248,10 @@ void X11ScreenFrameSource::drawCursor(QImage& image) {
 void X11ScreenFrameSource::run() {
     xcb_connection_t* c = connection_->get();
     const double interval = 1.0 / std::max(1, settings_.fps);
+    composer_->begin();
+    // The screen redrawn as the windows got their own contents is no change of the picture.
+    connection_->sync();
+    damaged();
     double deadline = HostClock::now();
     bool first = true;
     while (!stopping_) {
@@ -234,6 +273,10 @@ void X11ScreenFrameSource::run() {
             return;
         }
 
+        // The first picture waits (a little) for other windows to paint what ours covered
+        // when they got their own contents.
+        if (first)
+            settle(&cursorChanged, &layoutChanged);
         bool changed = damaged() || first;
         if (settings_.showCursor) {
             auto pointer = xcbReply(

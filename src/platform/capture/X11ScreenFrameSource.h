@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/capture/ScreenFrameSource.h"
+#include "platform/capture/X11WindowComposer.h"
 
 #include <QMutex>
 #include <QPoint>
@@ -11,13 +12,14 @@
 
 class X11Connection;
 class X11ImageGrabber;
-class X11WindowComposer;
 
 // ScreenFrameSource over xcb, on a connection of its own. A thread ticks on absolute
 // CLOCK_MONOTONIC deadlines; XDamage on the root says whether anything in the area changed
 // since the last tick, so a still screen costs one small request a tick and no grab. A
 // complete tick reads the area through MIT-SHM (the screen as it is while no window of ours
-// overlaps the area, else composed without our windows) and draws the XFixes cursor.
+// overlaps the area before and after the read, else composed without our windows) and
+// draws the XFixes cursor. The windows are redirected from the start, so that one of ours
+// that moves or goes away leaves no trace on the screen or in other windows' contents.
 class X11ScreenFrameSource final : public ScreenFrameSource {
 public:
     // `connection` is this source's own; throws UserError when an extension it needs is
@@ -38,6 +40,13 @@ private:
     void readEvents(bool* cursorChanged, bool* layoutChanged);
     bool displayPresent();
     QImage grab();
+    // Whether a window of ours that is left out lies over the area (or may still show in
+    // another window's contents there); `shown` gets the windows a composed picture draws.
+    bool leftOutOverArea(const std::vector<X11WindowComposer::TopLevel>& windows,
+                         const QList<quint64>& included,
+                         std::vector<X11WindowComposer::TopLevel>* shown) const;
+    // Waits, boundedly, until no other window's contents over the area may show ours.
+    void settle(bool* cursorChanged, bool* layoutChanged);
     void drawCursor(QImage& image);
     bool nearArea(const QPoint& pointer) const;
     void fail(FrameSourceFailure failure, const QString& message);

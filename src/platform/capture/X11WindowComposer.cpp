@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 #include <xcb/composite.h>
+#include <xcb/damage.h>
+#include <xcb/xfixes.h>
 
 namespace {
 // How deep below a frame the window manager may keep the client window.
@@ -38,6 +40,10 @@ X11WindowComposer::X11WindowComposer(X11Connection* connection, X11ImageGrabber*
 
 X11WindowComposer::~X11WindowComposer() {
     xcb_connection_t* c = connection_->get();
+    for (const auto& [window, watch] : watches_)
+        xcb_damage_destroy(c, watch.damage);
+    if (painted_ != XCB_NONE)
+        xcb_xfixes_destroy_region(c, painted_);
     if (targetPicture_ != XCB_NONE)
         xcb_render_free_picture(c, targetPicture_);
     if (target_ != XCB_NONE)
@@ -53,42 +59,43 @@ xcb_render_pictformat_t X11WindowComposer::formatOf(xcb_visualid_t visual) const
     return found == formats_.end() ? xcb_render_pictformat_t(XCB_NONE) : found->second;
 }
 
-xcb_window_t X11WindowComposer::clientOf(xcb_window_t window, int depth) {
+void X11WindowComposer::inspect(xcb_window_t window, int depth, Owner* owner, bool* clientFound,
+                                bool* marked) {
     // The client is the window that carries WM_STATE (set by the window manager).
-    if (connection_->property(window, connection_->atom("WM_STATE"), XCB_ATOM_ANY))
-        return window;
-    if (depth == 0)
-        return XCB_NONE;
+    if (!*clientFound &&
+        connection_->property(window, connection_->atom("WM_STATE"), XCB_ATOM_ANY)) {
+        owner->client = window;
+        *clientFound = true;
+    }
+    // The toolkit marks every window it creates with the process id (_NET_WM_PID). The
+    // mark is looked for below a frame too: a window manager maps a frame before it gives
+    // the client inside WM_STATE, and the frame itself carries no process id.
+    const auto pid = connection_->cardinals(window, "_NET_WM_PID", XCB_ATOM_CARDINAL);
+    *marked = *marked || !pid.empty();
+    if (!pid.empty() && pid.front() == pid_)
+        owner->ours = true;
+    if (depth == 0 || (*clientFound && owner->ours))
+        return;
     xcb_connection_t* c = connection_->get();
     auto tree = xcbReply(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
     if (!tree)
-        return XCB_NONE;
+        return;
     const xcb_window_t* children = xcb_query_tree_children(tree.get());
     for (int i = xcb_query_tree_children_length(tree.get()) - 1; i >= 0; --i)
-        if (const xcb_window_t client = clientOf(children[i], depth - 1); client != XCB_NONE)
-            return client;
-    return XCB_NONE;
+        inspect(children[i], depth - 1, owner, clientFound, marked);
 }
 
 X11WindowComposer::Owner X11WindowComposer::ownerOf(xcb_window_t window) {
     if (const auto found = owners_.find(window); found != owners_.end())
         return found->second;
     Owner owner;
-    owner.client = clientOf(window, clientSearchDepth);
-    const bool clientFound = owner.client != XCB_NONE;
+    bool clientFound = false;
+    bool marked = false;
+    inspect(window, clientSearchDepth, &owner, &clientFound, &marked);
     if (!clientFound)
         owner.client = window; // an override-redirect window is its own client
-    // The toolkit marks every window it creates with the process id (_NET_WM_PID).
-    bool marked = false;
-    for (xcb_window_t candidate : {window, owner.client}) {
-        const auto pid = connection_->cardinals(candidate, "_NET_WM_PID", XCB_ATOM_CARDINAL);
-        marked = marked || !pid.empty();
-        if (!pid.empty() && pid.front() == pid_)
-            owner.ours = true;
-    }
-    // A window manager's frame is mapped a moment before it holds a client with WM_STATE, and
-    // carries no process id itself: such a window is looked at again next time rather than
-    // kept as another program's.
+    // A frame that holds no marked window yet is looked at again next time rather than kept
+    // as another program's.
     if (clientFound || marked)
         owners_[window] = owner;
     return owner;
@@ -156,7 +163,99 @@ std::vector<X11WindowComposer::TopLevel> X11WindowComposer::topLevels() {
     }
     // Forget windows that went away, so that a reused id is looked at afresh.
     owners_.swap(seen);
+    if (redirected_)
+        watchCovered(result);
     return result;
+}
+
+void X11WindowComposer::begin() {
+    if (render_ && redirect())
+        topLevels();
+}
+
+void X11WindowComposer::watchCovered(std::vector<TopLevel>& windows) {
+    QRegion ours;
+    for (const TopLevel& top : windows)
+        if (top.ours)
+            ours += top.rect;
+    std::unordered_map<xcb_window_t, QSize> sizes;
+    xcb_connection_t* c = connection_->get();
+    for (const TopLevel& top : windows) {
+        if (top.ours)
+            continue;
+        sizes[top.window] = top.rect.size();
+        const auto known = sizes_.find(top.window);
+        const bool fresh = known == sizes_.end() || known->second.width() < top.rect.width() ||
+                           known->second.height() < top.rect.height();
+        const QRegion covered = (ours & top.rect).translated(-top.rect.topLeft());
+        if (fresh && !covered.isEmpty()) {
+            Watch& watch = watches_[top.window];
+            if (watch.damage == 0) {
+                watch.damage = xcb_generate_id(c);
+                xcb_damage_create(c, watch.damage, top.window, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+                // A new damage counts the whole window as drawn: that is no painting.
+                xcb_damage_subtract(c, watch.damage, XCB_NONE, XCB_NONE);
+                // The client may have painted already, before the damage was watched: an
+                // exposure makes it paint (again) now.
+                xcb_clear_area(c, 1, top.client, 0, 0, 0, 0);
+            }
+            watch.stale += covered;
+        }
+        if (const auto watched = watches_.find(top.window); watched != watches_.end())
+            watched->second.origin = top.rect.topLeft();
+    }
+    sizes_.swap(sizes);
+    readPainted();
+    std::vector<xcb_window_t> gone;
+    for (const auto& [window, watch] : watches_)
+        if (!sizes_.count(window))
+            gone.push_back(window);
+    for (xcb_window_t window : gone)
+        unwatch(window);
+    xcb_flush(c);
+}
+
+void X11WindowComposer::unwatch(xcb_window_t window) {
+    const auto found = watches_.find(window);
+    if (found == watches_.end())
+        return;
+    // Unchecked: the damage went with a window that was destroyed.
+    xcb_damage_destroy(connection_->get(), found->second.damage);
+    watches_.erase(found);
+}
+
+void X11WindowComposer::readPainted() {
+    if (watches_.empty())
+        return;
+    xcb_connection_t* c = connection_->get();
+    if (painted_ == XCB_NONE) {
+        painted_ = xcb_generate_id(c);
+        xcb_xfixes_create_region(c, painted_, 0, nullptr);
+    }
+    std::vector<xcb_window_t> done;
+    for (auto& [window, watch] : watches_) {
+        // What the client drew since the last look, in window coordinates.
+        xcb_damage_subtract(c, watch.damage, XCB_NONE, painted_);
+        auto reply = xcbReply(
+            xcb_xfixes_fetch_region_reply(c, xcb_xfixes_fetch_region(c, painted_), nullptr));
+        if (!reply)
+            continue;
+        const xcb_rectangle_t* rects = xcb_xfixes_fetch_region_rectangles(reply.get());
+        const int count = xcb_xfixes_fetch_region_rectangles_length(reply.get());
+        for (int i = 0; i < count; ++i)
+            watch.stale -= QRect(rects[i].x, rects[i].y, rects[i].width, rects[i].height);
+        if (watch.stale.isEmpty())
+            done.push_back(window);
+    }
+    for (xcb_window_t window : done)
+        unwatch(window);
+}
+
+bool X11WindowComposer::stale(const QRect& area) const {
+    for (const auto& [window, watch] : watches_)
+        if (watch.stale.translated(watch.origin).intersects(area))
+            return true;
+    return false;
 }
 
 bool X11WindowComposer::redirect() {
@@ -168,6 +267,11 @@ bool X11WindowComposer::redirect() {
                                  c, connection_->root(), XCB_COMPOSITE_REDIRECT_AUTOMATIC));
     free(error);
     redirected_ = error == nullptr;
+    if (redirected_) {
+        // Every window listed from now on is new to the composer: those under ours are
+        // watched until their clients have painted them.
+        sizes_.clear();
+    }
     return redirected_;
 }
 
@@ -221,11 +325,29 @@ QImage X11WindowComposer::compose(const QRect& area, const std::vector<TopLevel>
         // event behind, which the caller's event loop drops.
         xcb_composite_name_window_pixmap(c, top.window, pixmap);
         xcb_render_create_picture(c, picture, pixmap, format, 0, nullptr);
+        // Parts that may still hold a picture of ours show what lies beneath instead.
+        const auto watched = watches_.find(top.window);
+        const bool clipped = !top.ours && watched != watches_.end();
+        if (clipped) {
+            const QRegion shown =
+                (QRegion(part) - watched->second.stale.translated(top.rect.topLeft()))
+                    .translated(-area.topLeft());
+            std::vector<xcb_rectangle_t> rects;
+            for (const QRect& r : shown)
+                rects.push_back(
+                    {int16_t(r.x()), int16_t(r.y()), uint16_t(r.width()), uint16_t(r.height())});
+            xcb_render_set_picture_clip_rectangles(c, targetPicture_, 0, 0, uint32_t(rects.size()),
+                                                   rects.data());
+        }
         const uint8_t op = top.depth == 32 ? XCB_RENDER_PICT_OP_OVER : XCB_RENDER_PICT_OP_SRC;
         xcb_render_composite(c, op, picture, XCB_NONE, targetPicture_,
                              int16_t(part.x() - top.rect.x()), int16_t(part.y() - top.rect.y()), 0,
                              0, int16_t(part.x() - area.x()), int16_t(part.y() - area.y()),
                              uint16_t(part.width()), uint16_t(part.height()));
+        if (clipped) {
+            const uint32_t none = XCB_NONE;
+            xcb_render_change_picture(c, targetPicture_, XCB_RENDER_CP_CLIP_MASK, &none);
+        }
         xcb_render_free_picture(c, picture);
         xcb_free_pixmap(c, pixmap);
     }

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QList>
 #include <QRect>
+#include <QRegion>
 #include <unordered_map>
 #include <vector>
 #include <xcb/render.h>
@@ -18,8 +19,12 @@ class X11ImageGrabber;
 // would make them flicker.
 //
 // Without a compositing manager the windows are redirected (automatically, so the screen
-// still shows them) from the first composed frame until the composer goes away.
-// Calls come from one thread.
+// still shows them) from begin() until the composer goes away. A window that gets its own
+// contents (at the redirect, when it is mapped or grows) starts with a copy of the screen
+// beneath it, which holds any window of ours above it there; until its client has painted
+// it again, those parts are "stale" and left out of composed pictures.
+// Calls come from one thread; the DAMAGE and XFixes extensions must be initialised on the
+// connection.
 class X11WindowComposer {
 public:
     // A top-level window (a child of the root: a client or its window manager's frame).
@@ -37,8 +42,16 @@ public:
     X11WindowComposer(const X11WindowComposer&) = delete;
     X11WindowComposer& operator=(const X11WindowComposer&) = delete;
 
+    // Redirects the windows (once), so that each keeps its own contents from here on and a
+    // window of ours that moves or goes away leaves nothing of itself on the screen.
+    void begin();
+
     // The viewable top-level windows, bottom first. Two round trips for windows seen before.
     std::vector<TopLevel> topLevels();
+
+    // Whether some window's contents over `area` may still hold a picture of ours (as of
+    // the last topLevels()).
+    bool stale(const QRect& area) const;
 
     // `area` (root coordinates) with `windows` drawn bottom first over the desktop picture;
     // a null image when the server refuses.
@@ -49,8 +62,20 @@ private:
         xcb_window_t client = XCB_NONE;
         bool ours = false;
     };
+    // A window whose contents may hold a picture of ours until its client paints again.
+    struct Watch {
+        uint32_t damage = 0;
+        QRegion stale; // window coordinates
+        QPoint origin; // the window's place on the root, as last listed
+    };
     Owner ownerOf(xcb_window_t window);
-    xcb_window_t clientOf(xcb_window_t window, int depth);
+    // Looks for the client (the window with WM_STATE) and our process id at and below
+    // `window`.
+    void inspect(xcb_window_t window, int depth, Owner* owner, bool* clientFound, bool* marked);
+    void watchCovered(std::vector<TopLevel>& windows);
+    // Takes what the clients of watched windows painted off their stale parts.
+    void readPainted();
+    void unwatch(xcb_window_t window);
     bool redirect();
     xcb_render_pictformat_t formatOf(xcb_visualid_t visual) const;
     xcb_window_t overlayWindow();
@@ -64,6 +89,9 @@ private:
     xcb_window_t overlay_ = XCB_NONE;
     std::unordered_map<xcb_visualid_t, xcb_render_pictformat_t> formats_;
     std::unordered_map<xcb_window_t, Owner> owners_;
+    uint32_t painted_ = XCB_NONE; // an XFixes region read back for each watched window
+    std::unordered_map<xcb_window_t, QSize> sizes_; // other programs' windows, as last listed
+    std::unordered_map<xcb_window_t, Watch> watches_;
     // The drawing target, kept while the area's size stays.
     xcb_pixmap_t target_ = XCB_NONE;
     xcb_render_picture_t targetPicture_ = XCB_NONE;

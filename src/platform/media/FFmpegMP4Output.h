@@ -4,14 +4,10 @@
 // temporary file that replaces the destination on finish(). Shared by the movie writer
 // and the transcoder; only src/platform/media includes this header.
 
+#include "platform/media/FFmpegAacEncoder.h"
 #include "platform/media/FFmpegPictureConverter.h"
 #include "platform/media/FFmpegSupport.h"
 #include "platform/media/OutputFile.h"
-
-extern "C" {
-#include <libavutil/audio_fifo.h>
-#include <libswresample/swresample.h>
-}
 
 #include <QSize>
 #include <memory>
@@ -38,6 +34,7 @@ public:
     MP4Output& operator=(const MP4Output&) = delete;
 
     void addVideo(const VideoEncoding& encoding);
+    // AAC of `sampleRate` (48000 for a rate AAC does not allow) and 1 or 2 `channels`.
     void addAudio(int sampleRate, int channels);
     // Opens the temporary file and writes the header; call after adding the tracks.
     void begin();
@@ -52,19 +49,16 @@ public:
     void finish();
 
 private:
-    void encode(AVCodecContext* encoder, AVStream* stream, const AVFrame* frame);
-    void encodeQueuedAudio(bool final);
+    void encodeVideo(const AVFrame* frame);
+    void writePacket(AVPacket* packet);
 
     OutputFile file_;
     OutputPtr output_;
-    CodecPtr video_, audio_;
+    CodecPtr video_;
     AVStream* videoStream_ = nullptr;
-    AVStream* audioStream_ = nullptr;
+    std::unique_ptr<AacEncoder> audio_;
     std::unique_ptr<PictureConverter> converter_;
-    SwrContext* swr_ = nullptr;
-    AVAudioFifo* fifo_ = nullptr;
     FramePtr yuv_;
-    int64_t audioSamples_ = 0;
     PacketPtr packet_;
     bool opened_ = false;
 };

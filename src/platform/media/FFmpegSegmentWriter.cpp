@@ -55,7 +55,7 @@ struct AudioTrack {
 };
 
 struct Item {
-    enum class Kind { video, audio, keepAlive };
+    enum class Kind { video, audio, keepAlive, keyFrame };
     Kind kind = Kind::video;
     double time = 0;
     QImage image;
@@ -149,6 +149,12 @@ public:
         Item item;
         item.kind = Item::Kind::keepAlive;
         item.time = hostTime;
+        push(std::move(item));
+    }
+
+    void forceKeyFrame() override {
+        Item item;
+        item.kind = Item::Kind::keyFrame;
         push(std::move(item));
     }
 
@@ -337,6 +343,9 @@ private:
             if (started_)
                 appendSamples(item);
             break;
+        case Item::Kind::keyFrame:
+            keyRequested_ = true;
+            break;
         }
     }
 
@@ -374,7 +383,8 @@ private:
         // A key frame at least every keyFrameInterval seconds of video, however few frames
         // that is.
         const int64_t interval = std::llround(settings_.keyFrameInterval * kVideoTimeScale);
-        const bool key = lastKeyPts_ < 0 || pts - lastKeyPts_ >= interval;
+        const bool key = keyRequested_ || lastKeyPts_ < 0 || pts - lastKeyPts_ >= interval;
+        keyRequested_ = false;
         yuv_->pict_type = key ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
         if (key)
             lastKeyPts_ = pts;
@@ -576,6 +586,7 @@ private:
     std::condition_variable wake_, roomFreed_;
     std::deque<Item> queue_;
     int queuedFrames_ = 0;
+    bool keyRequested_ = false; // the next frame is a key frame (writer's thread)
     qint64 dropped_ = 0;
     bool closing_ = false;
     std::thread worker_;

@@ -10,16 +10,6 @@
 namespace {
 
 constexpr double kEpsilon = 1e-3;
-constexpr int kAacRates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
-                             22050, 16000, 12000, 11025, 8000,  7350};
-
-int aacRate(int rate) {
-    for (int r : kAacRates)
-        if (r == rate)
-            return rate;
-    return 48000;
-}
-
 int firstStream(const AVFormatContext* input, AVMediaType type) {
     for (unsigned i = 0; i < input->nb_streams; ++i) {
         const AVStream* s = input->streams[i];
@@ -103,8 +93,7 @@ private:
             audio_.reset(); // sound that cannot be decoded is left out, as with mute
             return;
         }
-        output_.addAudio(aacRate(audio_->sample_rate),
-                         std::clamp(audio_->ch_layout.nb_channels, 1, 2));
+        output_.addAudio(audio_->sample_rate, std::clamp(audio_->ch_layout.nb_channels, 1, 2));
     }
 
     void feed(AVCodecContext* decoder, const AVPacket* packet, bool isVideo) {

@@ -66,6 +66,8 @@ public:
     // The video should have a frame at `hostTime`: when the last frame is at least 0.5 s
     // older, it is written again there.
     virtual void keepAlive(double hostTime) = 0;
+    // The next frame written is a key frame, so that a cut can start there.
+    virtual void forceKeyFrame() {}
 
     // Ends the file and waits for it. True when it was completed. A segment that never got a
     // frame is deleted and gives false. Call once, from a worker thread.

@@ -11,6 +11,7 @@
 #include <sphinxbase/feat.h>
 
 #include <QFileInfo>
+#include <algorithm>
 
 namespace {
 
@@ -22,6 +23,28 @@ constexpr size_t kLongUtterance = 20 * SpeechEngine::kSampleRate;
 constexpr size_t kLongestUtterance = 30 * SpeechEngine::kSampleRate;
 // A piece is quiet when its mean square is below this share of the utterance's (-12 dB).
 constexpr double kQuietShare = 1.0 / 16;
+// Silence around the sound: the decoder's voice detection needs to hear some quiet before
+// speech to notice where it begins (speech in the first 0.3 s was lost without it), and
+// after it to end the last utterance.
+constexpr size_t kPadding = SpeechEngine::kSampleRate;
+// A pause longer than this starts a new sentence (as it starts a new caption cue), whose
+// first word is written with a capital.
+constexpr double kSentencePause = 0.7;
+
+} // namespace
+
+void PocketSphinxEngine::capitalise(std::vector<SpeechWord>& words) {
+    const SpeechWord* previous = nullptr;
+    for (SpeechWord& word : words) {
+        const bool sentence = !previous || word.start - previous->end > kSentencePause;
+        const bool pronoun = word.text == QLatin1String("i") || word.text.startsWith("i'");
+        if ((sentence || pronoun) && !word.text.isEmpty())
+            word.text[0] = word.text[0].toUpper();
+        previous = &word;
+    }
+}
+
+namespace {
 
 void quietLogging() {
     // pocketsphinx writes its progress to standard error; failures reach callers as
@@ -98,11 +121,31 @@ public:
         decoder_.resetChannel();
         ps_start_stream(decoder_.get());
         ps_start_utt(decoder_.get());
+        feedSilence();
     }
 
+    void feed(const int16_t* samples, size_t count) {
+        heard_ += count;
+        push(samples, count);
+    }
+
+    SpeechTranscript finish() {
+        feedSilence();
+        if (!held_.empty())
+            process(held_.data(), held_.size());
+        endUtterance(false);
+        capitalise(transcript_.words);
+        QStringList texts;
+        for (const SpeechWord& word : transcript_.words)
+            texts << word.text;
+        transcript_.text = texts.join(QLatin1Char(' '));
+        return std::move(transcript_);
+    }
+
+private:
     // The sound goes to the decoder in pieces of exactly kPiece samples, however it
     // arrives, so that utterances split where `pocketsphinx_continuous` splits them.
-    void feed(const int16_t* samples, size_t count) {
+    void push(const int16_t* samples, size_t count) {
         if (!held_.empty()) {
             const size_t take = std::min(count, kPiece - held_.size());
             held_.insert(held_.end(), samples, samples + take);
@@ -121,18 +164,11 @@ public:
         held_.assign(samples, samples + count);
     }
 
-    SpeechTranscript finish() {
-        if (!held_.empty())
-            process(held_.data(), held_.size());
-        endUtterance(false);
-        QStringList texts;
-        for (const SpeechWord& word : transcript_.words)
-            texts << word.text;
-        transcript_.text = texts.join(QLatin1Char(' '));
-        return std::move(transcript_);
+    void feedSilence() {
+        const std::vector<int16_t> silence(kPadding, 0);
+        push(silence.data(), silence.size());
     }
 
-private:
     void process(const int16_t* samples, size_t count) {
         ps_process_raw(decoder_.get(), samples, count, FALSE, FALSE);
         const bool inSpeech = ps_get_in_speech(decoder_.get());
@@ -163,7 +199,12 @@ private:
                 continue;
             int first = 0, last = 0;
             ps_seg_frames(seg, &first, &last);
-            transcript_.words.push_back({text, first / rate, (last + 1) / rate});
+            // Times count from the sound's start, after the silence put before it, and stay
+            // within the sound.
+            const double padding = double(kPadding) / SpeechEngine::kSampleRate;
+            const double length = double(heard_) / SpeechEngine::kSampleRate;
+            transcript_.words.push_back({text, std::clamp(first / rate - padding, 0.0, length),
+                                         std::clamp((last + 1) / rate - padding, 0.0, length)});
         }
         speaking_ = false;
         uttSamples_ = 0;
@@ -175,6 +216,7 @@ private:
     Decoder& decoder_;
     SpeechTranscript transcript_;
     std::vector<int16_t> held_; // less than one piece, waiting for more
+    size_t heard_ = 0;          // samples of the sound itself, without the silence around it
     bool speaking_ = false;
     size_t uttSamples_ = 0; // fed since the utterance began
     double uttEnergy_ = 0;  // their sum of squares

@@ -7,7 +7,10 @@
 #include <mutex>
 #include <vector>
 
-// SpeechEngine over pocketsphinx with its US-English model. Loading a model takes about a
+// SpeechEngine over pocketsphinx with its US-English model. The sound is heard with a second
+// of silence before and after it (word times still count from its start), and words come
+// back with the capitals the model leaves out: the first word after a pause of more than
+// 0.7 s, and "I". Loading a model takes about a
 // second, so one loaded decoder is kept for the next recognition; recognitions that run at
 // the same time each load their own. The pocketsphinx headers stay inside the .cpp: they
 // clash with OpenCV's.
@@ -30,6 +33,10 @@ public:
     // an alternative pronunciation ("hello(2)") goes; silence and noise fillers ("<sil>",
     // "[NOISE]") give "".
     static QString cleanWord(const QString& word);
+    // The capitals the model leaves out (it writes every word in lower case): the first
+    // word, the first after a pause of more than 0.7 s, and the pronoun "I" (also in "i'm",
+    // "i'll", ...).
+    static void capitalise(std::vector<SpeechWord>& words);
 
 private:
     class Decoder;
