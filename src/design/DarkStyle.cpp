@@ -1,5 +1,6 @@
 #include "design/DarkStyle.h"
 
+#include "design/CheckBoxIndicator.h"
 #include "design/FileDialogSize.h"
 
 #include <QFileDialog>
@@ -13,6 +14,15 @@ int DarkStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidg
     if (hint == SH_EtchDisabledText)
         return 0;
     return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
+void DarkStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
+                              QPainter* painter, const QWidget* widget) const {
+    if (element == PE_IndicatorCheckBox && option && painter) {
+        CheckBoxIndicator::paint(*option, *painter);
+        return;
+    }
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
 }
 
 void DarkStyle::polish(QWidget* widget) {
