@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 
+class QAction;
 class QMenuBar;
 class QWidget;
 
@@ -27,6 +28,10 @@ void install(AppCommands commands);
 // A new menu bar for `window`, owned by it. The caller places it (QMainWindow::setMenuBar
 // or a layout's setMenuBar).
 QMenuBar* build(QWidget* window);
+
+// The item of `bar` (made by build()) that sends `command`; null when it has none. A window
+// that has no use for a command disables its item.
+QAction* item(QMenuBar* bar, MenuResponder::Command command);
 
 // Offers `command` along the chain: the focused widget inside `window`, its parents, the
 // window. Widgets with a slot of the command's name (copy(), paste(), …) answer too; close,
