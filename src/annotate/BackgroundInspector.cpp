@@ -314,7 +314,7 @@ void BackgroundInspector::pickWallpaper() {
 
 void BackgroundInspector::showImagePanel() {
     const QString path = QFileDialog::getOpenFileName(
-        this, QString(), QString(),
+        this, QStringLiteral("Choose Background Image"), QString(),
         QStringLiteral("Images (*.png *.jpg *.jpeg *.heic *.heif *.gif *.bmp *.tif *.tiff "
                        "*.webp)"));
     chooseImage(path);

@@ -2,6 +2,7 @@
 
 #include "design/DS.h"
 #include "design/controls/TextLabel.h"
+#include "design/controls/WheelGuard.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -48,6 +49,8 @@ LabeledSlider::LabeledSlider(const QString& caption, double minimum, double maxi
     QPalette palette = slider_->palette();
     palette.setColor(QPalette::Highlight, DS::accent);
     slider_->setPalette(palette);
+    // Scrolling an inspector past the row leaves its value alone.
+    WheelGuard::install(slider_);
     column->addWidget(slider_);
 
     connect(slider_, &QSlider::valueChanged, this, [this](int position) {

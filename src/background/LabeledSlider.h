@@ -10,7 +10,8 @@ class QSlider;
 // value truncated toward zero ("63" for 63.9), or for a percentage the value × 100 truncated
 // with "%" ("59%" for 0.599). Values outside the range show as the number they hold; a value
 // that is not finite or lies beyond the 64-bit integers shows "–". A row can instead be given
-// its own value text (see Format).
+// its own value text (see Format). In a scrolling panel the slider takes the mouse wheel only
+// once clicked (WheelGuard).
 class LabeledSlider : public QWidget {
     Q_OBJECT
 public:

@@ -1,5 +1,6 @@
 #include "design/DarkStyle.h"
 
+#include "design/CheckBoxIndicator.h"
 #include "design/DS.h"
 #include "design/FileDialogSize.h"
 
@@ -46,19 +47,23 @@ int DarkStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidg
     return QProxyStyle::styleHint(hint, option, widget, returnData);
 }
 
+void DarkStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
+                              QPainter* painter, const QWidget* widget) const {
+    if (element == PE_IndicatorCheckBox && option && painter) {
+        CheckBoxIndicator::paint(*option, *painter);
+        return;
+    }
+    if (element == PE_PanelTipLabel && option && painter) {
+        paintToolTip(painter, option->rect);
+        return;
+    }
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
 void DarkStyle::polish(QWidget* widget) {
     QProxyStyle::polish(widget);
     if (auto* dialog = qobject_cast<QFileDialog*>(widget))
         FileDialogSize::fit(*dialog);
     if (widget->inherits("QTipLabel"))
         polishToolTip(widget);
-}
-
-void DarkStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
-                              QPainter* painter, const QWidget* widget) const {
-    if (element == PE_PanelTipLabel) {
-        paintToolTip(painter, option->rect);
-        return;
-    }
-    QProxyStyle::drawPrimitive(element, option, painter, widget);
 }

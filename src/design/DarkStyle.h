@@ -8,7 +8,8 @@
 // Qt's own file dialogs, which every Save As and Open goes through, are given room for their
 // columns (FileDialogSize) as they are polished, before they first show. Tool tips are one
 // dark panel everywhere: the platform theme's tool-tip palette is replaced as each is
-// polished, and the panel is drawn here.
+// polished, and the panel is drawn here. Check boxes show their
+// box on the dark palette (CheckBoxIndicator).
 class DarkStyle : public QProxyStyle {
 public:
     DarkStyle();

@@ -16,6 +16,9 @@ namespace MainMenu {
 namespace {
 using Command = MenuResponder::Command;
 
+// The property that names the command an item sends.
+const char* const kCommand = "vistrelMenuCommand";
+
 AppCommands& commands() {
     static AppCommands installed;
     return installed;
@@ -66,6 +69,7 @@ QAction* addCommand(QMenu* menu, const QString& title, Command command, QWidget*
                     const QKeySequence& key = {}) {
     QAction* action = menu->addAction(title);
     action->setShortcut(key);
+    action->setProperty(kCommand, int(command));
     QPointer<QWidget> target(window);
     QObject::connect(action, &QAction::triggered, action, [target, command] {
         if (target)
@@ -196,6 +200,15 @@ QMenuBar* build(QWidget* window) {
     QObject::connect(windowMenu, &QMenu::aboutToShow, windowMenu,
                      [windowMenu, window] { fillWindowMenu(windowMenu, window); });
     return bar;
+}
+
+QAction* item(QMenuBar* bar, Command command) {
+    for (QAction* action : bar->findChildren<QAction*>()) {
+        const QVariant sent = action->property(kCommand);
+        if (sent.isValid() && sent.toInt() == int(command))
+            return action;
+    }
+    return nullptr;
 }
 
 } // namespace MainMenu

@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 
+class QAction;
 class QMenuBar;
 class QWidget;
 
@@ -30,6 +31,9 @@ QMenuBar* build(QWidget* window);
 
 // File ▸ Close's key (Ctrl+W) alone, for a window that has no room for a menu bar.
 void installCloseKey(QWidget* window);
+// The item of `bar` (made by build()) that sends `command`; null when it has none. A window
+// that has no use for a command disables its item.
+QAction* item(QMenuBar* bar, MenuResponder::Command command);
 
 // Offers `command` along the chain: the focused widget inside `window`, its parents, the
 // window. Widgets with a slot of the command's name (copy(), paste(), …) answer too; close,

@@ -3,6 +3,7 @@
 #include "design/DS.h"
 #include "design/Symbols.h"
 #include "design/controls/DividerBar.h"
+#include "design/controls/ElidingLabel.h"
 #include "design/controls/PillSegmented.h"
 #include "design/controls/PrimaryButtonStyle.h"
 #include "recording/VideoEditorModel.h"
@@ -15,6 +16,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -66,13 +68,17 @@ VideoEditorBar::VideoEditorBar(VideoEditorModel& model, VideoEditorActions actio
     auto* lines = new QVBoxLayout(info);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(2);
-    info_ = new QLabel(info);
+    // The info lines give way when the row is crowded (the GIF options take more room than
+    // the MP4 ones), so switching the format never widens the window under the pointer.
+    info_ = new ElidingLabel(info);
     info_->setFont(DS::monospacedFont(10));
-    info_->setStyleSheet(QStringLiteral("color: %1").arg(DS::Graphite::g300.name()));
-    trimLine_ = new QLabel(info);
+    trimLine_ = new ElidingLabel(info);
     trimLine_->setFont(DS::systemFont(11, QFont::Medium));
-    trimLine_->setStyleSheet(QStringLiteral("color: %1").arg(DS::accent.name()));
-    for (QLabel* label : {info_, trimLine_}) {
+    for (auto [label, color] : {std::pair<QLabel*, QColor>{info_, DS::Graphite::g300},
+                                std::pair<QLabel*, QColor>{trimLine_, DS::accent}}) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, color);
+        label->setPalette(palette);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         lines->addWidget(label);
     }

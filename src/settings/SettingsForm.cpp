@@ -2,10 +2,10 @@
 
 #include "design/DS.h"
 #include "design/controls/ControlPainting.h"
+#include "design/controls/WheelGuard.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QWheelEvent>
 
 namespace {
 
@@ -67,6 +67,7 @@ QWidget* SettingsSection::addRow(QWidget* content) {
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 4, 0, 4);
     layout->addWidget(content);
+    WheelGuard::install(content);
     row->setMinimumHeight(kRowHeight);
     rows_->addWidget(row);
     return row;
@@ -80,6 +81,7 @@ QWidget* SettingsSection::addRow(const QString& label, QWidget* control) {
     layout->addWidget(SettingsControls::label(label, row));
     layout->addStretch(1);
     layout->addWidget(control);
+    WheelGuard::install(control);
     row->setMinimumHeight(kRowHeight);
     rows_->addWidget(row);
     return row;
@@ -150,8 +152,5 @@ SettingsPicker::SettingsPicker(QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     setFont(DS::systemFont(13));
     setSizeAdjustPolicy(QComboBox::AdjustToContents);
-}
-
-void SettingsPicker::wheelEvent(QWheelEvent* event) {
-    event->ignore();
+    WheelGuard::install(this);
 }

@@ -12,7 +12,8 @@ class SettingsSection : public QWidget {
 public:
     explicit SettingsSection(const QString& header, QWidget* parent = nullptr);
 
-    // A row that `content` fills.
+    // A row that `content` fills. The sliders, spin boxes and pickers of a row take the
+    // mouse wheel only once clicked (WheelGuard): until then the wheel scrolls the page.
     QWidget* addRow(QWidget* content);
     // A row with the label on the left and the control on the right.
     QWidget* addRow(const QString& label, QWidget* control);
@@ -52,12 +53,9 @@ QLabel* help(const QString& text, QWidget* parent = nullptr);
 QLabel* value(const QString& text, QWidget* parent = nullptr);
 } // namespace SettingsControls
 
-// A pop-up picker that leaves the mouse wheel to the page, so scrolling the settings never
-// changes a choice by accident.
+// A pop-up picker that leaves the mouse wheel to the page until it is clicked, so scrolling
+// the settings never changes a choice by accident.
 class SettingsPicker : public QComboBox {
 public:
     explicit SettingsPicker(QWidget* parent = nullptr);
-
-protected:
-    void wheelEvent(QWheelEvent* event) override;
 };

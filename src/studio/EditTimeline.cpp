@@ -81,11 +81,10 @@ EditTimeline::EditTimeline(const StudioSettings& settings, double sourceDuration
         }
     }
 
-    // 5. Everything cut: the kept range plays, never the trimmed-away head and tail.
-    if (pieces_.isEmpty()) {
-        pieces_.append({s, e, 1, 0});
-        allCut_ = true;
-    }
+    // 5. Everything cut: the whole recording plays at normal speed, in the preview and the
+    // export alike.
+    if (pieces_.isEmpty())
+        pieces_.append({0, std::max(0.01, d), 1, 0});
 }
 
 double EditTimeline::outputDuration() const {

@@ -28,13 +28,12 @@ public:
     // the trims and the clip edits. At least 0.5 s of the source is kept; cuts remove their
     // spans; speed edits (rate > 0, the earliest start winning where they overlap) split
     // pieces at their bounds; slivers of 0.001 s or less are not played. When the cuts
-    // remove everything, the one piece is the kept range at normal speed and allCut() says
-    // so, so that an export can refuse.
+    // remove everything, the one piece is the whole recording (at least 0.01 s) at normal
+    // speed.
     EditTimeline(const StudioSettings& settings, double sourceDuration);
 
     const QList<Piece>& pieces() const { return pieces_; }
     double sourceDuration() const { return sourceDuration_; }
-    bool allCut() const { return allCut_; }
     // The output end of the last piece; 0 without pieces.
     double outputDuration() const;
 
@@ -54,5 +53,4 @@ public:
 private:
     QList<Piece> pieces_;
     double sourceDuration_ = 0;
-    bool allCut_ = false;
 };

@@ -107,8 +107,6 @@ bool exportMovieBlocking(const QString& source, std::shared_ptr<const StudioRend
     MediaProbeCache probes;
     auto result = std::make_shared<const StudioComposer::Result>(StudioComposer::build(
         source, settings, renderer->duration(), renderer->clicks(), camera, probes));
-    if (result->timeline.allCut())
-        throw RecorderError::unsupported(QStringLiteral("Nothing left to export"));
     if (stopRequested(stop))
         return false;
 

@@ -38,7 +38,7 @@ void checkDestination(const QString& source, const QString& to);
 // when the project asks for it), or with `gif` an animated GIF made from a temporary movie
 // that is removed whatever happens. Builds its own composition, so later edits do not reach
 // the file. False when `stop` ended it early; nothing is then written. Throws RecorderError
-// (a refused destination, "Nothing left to export"), the composer's errors, StudioFrameError
+// (a refused destination, a movie too short for one frame), the composer's errors, StudioFrameError
 // and MediaError. An existing file at `to` is replaced only by a finished export. Blocks.
 bool exportMovieBlocking(const QString& source, std::shared_ptr<const StudioRenderer> renderer,
                          bool gif, const QString& to, const GifOptions& gifOptions,

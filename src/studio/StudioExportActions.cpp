@@ -130,6 +130,7 @@ void StudioExportActions::exportMovie(bool saveAs, bool copy) {
     job.folder = copy ? ImageExport::dragFolder() : Prefs::saveDirectory(model_.defaults());
     if (saveAs && !copy) {
         StudioFileChooser::Request request;
+        request.title = QStringLiteral("Save As");
         request.folder = job.folder;
         request.fileName = MediaFiles::freeName(job.folder, job.base, job.extension);
         request.filter =

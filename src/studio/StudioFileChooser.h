@@ -9,7 +9,8 @@
 class StudioFileChooser {
 public:
     struct Request {
-        QString message;  // what the chooser is for; may be empty
+        QString title;    // the dialog's short window title
+        QString message;  // what the chooser is for, shown inside it; may be empty
         QString folder;   // where it starts
         QString fileName; // the proposed name (saving only)
         QString filter;   // e.g. "SubRip subtitles (*.srt)"

@@ -141,6 +141,7 @@ void StudioModel::saveSubtitles() {
         return;
     }
     StudioFileChooser::Request request;
+    request.title = QStringLiteral("Save Subtitles");
     request.folder = Prefs::saveDirectory(defaults_);
     request.fileName = QStringLiteral("Studio Recording.srt");
     request.filter = QStringLiteral("SubRip subtitles (*.srt)");
@@ -196,6 +197,7 @@ void StudioModel::setCleanVoice(bool on) {
 
 void StudioModel::chooseMusic() {
     StudioFileChooser::Request request;
+    request.title = QStringLiteral("Choose Music");
     request.message =
         QStringLiteral("Choose a song or loop. It plays under the recording and repeats to fit.");
     request.folder = QDir::homePath();
@@ -211,6 +213,7 @@ void StudioModel::chooseMusic() {
 
 void StudioModel::chooseBackgroundImage() {
     StudioFileChooser::Request request;
+    request.title = QStringLiteral("Choose Background Image");
     request.folder = QDir::homePath();
     request.filter =
         QStringLiteral("Images (*.png *.jpg *.jpeg *.heic *.heif *.gif *.bmp *.tif *.tiff *.webp)");

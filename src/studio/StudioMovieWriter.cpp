@@ -79,7 +79,7 @@ QImage StudioMovieWriter::padded(const QImage& frame) {
 
 bool StudioMovieWriter::write(const QString& to, const StopCheck& stop) const {
     const int64_t count = plan_.frameCount();
-    if (count <= 0 || plan_.composition->timeline.allCut())
+    if (count <= 0)
         throw RecorderError::unsupported(QStringLiteral("Nothing left to export"));
     const StudioComposer::Result& composition = *plan_.composition;
 

@@ -4,6 +4,7 @@
 #include "design/MainMenu.h"
 #include "studio/StudioRootView.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QShortcut>
@@ -19,6 +20,10 @@ StudioWindow::StudioWindow(StudioRootView* root, Handlers handlers)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     menuBar_ = MainMenu::build(this);
+    // The Studio keeps no undo history: Undo and Redo would promise what nothing does.
+    for (Command command : {Command::undo, Command::redo})
+        if (QAction* item = MainMenu::item(menuBar_, command))
+            item->setEnabled(false);
     column->setMenuBar(menuBar_);
     column->addWidget(root_, 1);
 

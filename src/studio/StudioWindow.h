@@ -10,7 +10,8 @@ class StudioRootView;
 
 // The Studio's window: the main menu bar over the root view. Space plays and pauses and
 // Backspace deletes the selected span, as window shortcuts that a focused text field keeps
-// for itself; the menus' Save, Save As and Copy export the movie. It reports its closing.
+// for itself; the menus' Save, Save As and Copy export the movie, and Undo and Redo are
+// disabled, as the Studio keeps no undo history. It reports its closing.
 class StudioWindow : public QWidget, public MenuResponder {
 public:
     static constexpr QSize kMinimumSize{1020, 660};

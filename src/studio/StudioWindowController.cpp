@@ -125,8 +125,10 @@ StudioWindowController::Opened StudioWindowController::read(const QString& sourc
     // A video track whose rate cannot be read plays at 30 frames a second.
     try {
         const std::unique_ptr<MediaReader> reader = MediaReader::open(source);
-        if (reader->probe().hasVideo)
+        if (reader->probe().hasVideo) {
             opened.fps = frameRate(reader->probe().frameRate);
+            opened.poster = reader->frameAt(0).value_or(QImage());
+        }
     } catch (const MediaError&) {
     }
 
@@ -215,6 +217,8 @@ void StudioWindowController::open(const Services& services, const QString& sourc
         auto* controller = new StudioWindowController(
             services, std::move(model),
             opened.hasCamera ? std::optional<QString>(cameraFileFor(source)) : std::nullopt);
+        // The recording itself shows until its edited movie is built.
+        controller->playerView_->setPlaceholder(opened.poster);
         controllers().append(controller);
         StudioWindow* window = controller->window_.get();
         window->show();
@@ -244,6 +248,7 @@ void StudioWindowController::open(const Services& services, const QString& sourc
 
 void StudioWindowController::openVideoFromDisk(const Services& services) {
     StudioFileChooser::Request request;
+    request.title = QStringLiteral("Open Video in Studio");
     request.message = QStringLiteral(
         "Choose a video to edit in Studio. Vistrel works on a copy; the original isn't changed.");
     request.folder = QDir::homePath();

@@ -5,6 +5,7 @@
 #include "studio/StudioSettings.h"
 
 #include <QFuture>
+#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -80,6 +81,9 @@ public:
         double duration = 0;
         QSizeF sourceSize; // as displayed: a rotated recording stands upright
         int fps = 30;
+        // The recording's frame at the playhead the window opens on (its start), shown until
+        // the first edited movie is built; null when it cannot be decoded.
+        QImage poster;
         std::shared_ptr<const CursorTrack> track;
         StudioSettings settings;
         bool hasCamera = false;

@@ -2,6 +2,7 @@
 
 #include "SegmentFixtures.h"
 #include "core/Defaults.h"
+#include "design/controls/PillSegmented.h"
 #include "design/controls/PrimaryButtonStyle.h"
 #include "export/ImageExport.h"
 #include "history/HistoryFixture.h"
@@ -139,6 +140,64 @@ TEST_F(VideoEditorTest, InfoLineAndMuteFollowTheSource) {
     EXPECT_FALSE(bar.qualityPicker()->isVisibleTo(&loud.window()));
     EXPECT_TRUE(bar.frameRatePicker()->isVisibleTo(&loud.window()));
     EXPECT_TRUE(bar.widthPicker()->isVisibleTo(&loud.window()));
+}
+
+// Switching the format never moves the buttons under the pointer: the window keeps its
+// width and the export buttons their places, the info line giving way instead.
+TEST_F(VideoEditorTest, TheFormatSwitchKeepsTheWindowsWidthAndTheButtonsPlaces) {
+    auto& editor = edit(clip("wide.mp4", {{1920, 1080}, 10, 10, true}));
+    QWidget& window = editor.window();
+    window.resize(1000, window.height());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(20);
+    const int width = window.width();
+    const auto place = [&](QWidget* w) { return w->mapTo(&window, QPoint(0, 0)); };
+    const QPoint save = place(editor.bar().saveButton());
+    const QPoint saveAs = place(editor.bar().saveAsButton());
+    const auto keep = [&](const char* name) {
+        if (const QString folder = qEnvironmentVariable("EDITOR_SHOTS"); !folder.isEmpty())
+            window.grab().save(folder + "/video-editor-" + name + ".png");
+    };
+    keep("mp4");
+    for (bool gif : {true, false, true}) {
+        editor.model().setGif(gif);
+        QTest::qWait(20); // the layout settles on a posted request
+        EXPECT_EQ(window.width(), width) << (gif ? "GIF" : "MP4");
+        EXPECT_EQ(place(editor.bar().saveButton()), save) << (gif ? "GIF" : "MP4");
+        EXPECT_EQ(place(editor.bar().saveAsButton()), saveAs) << (gif ? "GIF" : "MP4");
+    }
+    keep("gif");
+    // At the smallest width every control still fits beside the others.
+    window.resize(window.minimumWidth(), window.height());
+    QTest::qWait(20);
+    EXPECT_EQ(window.width(), window.minimumWidth());
+    const QRect trim = editor.bar().trimButton()->geometry();
+    EXPECT_LE(editor.bar().widthPicker()->geometry().right(),
+              editor.bar().copyButton()->geometry().left());
+    EXPECT_LT(trim.right(), editor.bar().formatPicker()->geometry().left());
+}
+
+// While an export runs, Save looks as disabled as Copy and Save As: faded, without its glow.
+TEST_F(VideoEditorTest, SaveLooksDisabledDuringAnExport) {
+    auto& editor = edit(clip("busy.mp4", {{64, 36}, 20, 10}));
+    PrimaryButtonStyle* save = editor.bar().saveButton();
+    const auto brightest = [&] {
+        // On the bar's own background, as it shows.
+        const QImage image = editor.bar().grab(save->geometry()).toImage();
+        int most = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                most = std::max(most, qGray(image.pixel(x, y)));
+        return most;
+    };
+    const int enabled = brightest();
+    editor.run(VideoEditorWindowController::Destination::save);
+    ASSERT_TRUE(editor.model().exporting());
+    EXPECT_FALSE(save->isEnabled());
+    EXPECT_LT(brightest(), enabled - 60) << "Save keeps its enabled look";
+    finish(editor);
+    EXPECT_EQ(brightest(), enabled);
 }
 
 TEST_F(VideoEditorTest, OneWindowPerFileAndOneExportAtATime) {

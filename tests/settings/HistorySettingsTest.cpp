@@ -3,12 +3,14 @@
 #include "core/Prefs.h"
 #include "history/HistoryStore.h"
 #include "settings/SettingsForm.h"
+#include "support/WheelTurn.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QScrollArea>
 #include <QTemporaryDir>
-#include <QWheelEvent>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -87,13 +89,18 @@ TEST_F(HistorySettingsTest, CancelKeepsEveryCaptureAndThePreviousChoice) {
     EXPECT_EQ(picker->currentText(), "1 month");
     EXPECT_EQ(f.defaults->integer("historyRetentionDays"), 30);
 
-    // The wheel over the picker scrolls the page; it never picks a retention.
-    for (int i = 0; i < 20; ++i) {
-        QWheelEvent wheel(QPointF(5, 5), picker->mapToGlobal(QPointF(5, 5)), QPoint(),
-                          QPoint(0, i % 2 ? 120 : -120), Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
-        QApplication::sendEvent(picker, &wheel);
-    }
+    // The wheel over the picker scrolls the page, as the settings window shows it; it never
+    // picks a retention.
+    QScrollArea area;
+    area.setWidgetResizable(true);
+    area.setWidget(page.get());
+    area.resize(400, 120);
+    area.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    area.ensureWidgetVisible(picker);
+    for (int i = 0; i < 20; ++i)
+        WheelTurn::turn(&area, picker->mapTo(&area, QPoint(5, 5)), i % 2 ? -1 : 1);
+    area.takeWidget();
     EXPECT_EQ(picker->currentText(), "1 month");
     EXPECT_EQ(store->items().size(), 4);
     EXPECT_EQ(questions.size(), 1);

@@ -8,14 +8,19 @@
 #include "settings/GeneralSettings.h"
 #include "settings/OverlaySettings.h"
 #include "settings/SettingsForm.h"
+#include "support/WheelTurn.h"
 #include "updates/Updater.h"
 
 #include <QAbstractButton>
 #include <QDir>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -113,6 +118,45 @@ TEST_F(SettingsPagesTest, CapturePaddingShowsForEveryBackgroundButExactlyNone) {
     page.delayStepper()->setValue(7);
     EXPECT_EQ(f.defaults->integer("selfTimerSeconds"), 7);
     EXPECT_EQ(page.delayText()->text(), "Delay: 7 seconds");
+}
+
+// The Capture page in a short scrolling window: the wheel over its slider, stepper and picker
+// scrolls the page and changes nothing until the control is clicked.
+TEST_F(SettingsPagesTest, TheWheelScrollsPastTheCapturePagesControls) {
+    f.defaults->setString("windowBackground", "wallpaper"); // the padding row shows
+    auto* page = new CaptureSettings(*f.defaults);
+    QScrollArea area;
+    area.setWidgetResizable(true);
+    area.setWidget(page);
+    area.resize(520, 160);
+    area.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    QSignalSpy stored(&*f.defaults, &Defaults::changed);
+    SettingsPicker* picker = nullptr;
+    for (SettingsPicker* p : page->findChildren<SettingsPicker*>())
+        if (p->currentData() == "wallpaper")
+            picker = p;
+    ASSERT_TRUE(picker);
+    const QList<QWidget*> controls{picker, page->paddingSlider(), page->delayStepper()};
+    for (QWidget* control : controls) {
+        area.ensureWidgetVisible(control);
+        const int from = area.verticalScrollBar()->value();
+        for (int notch : {1, 1, -1}) {
+            const QPoint at = control->mapTo(&area, control->rect().center());
+            WheelTurn::turn(&area, at, notch);
+        }
+        EXPECT_NE(area.verticalScrollBar()->value(), from) << control->metaObject()->className();
+        EXPECT_FALSE(control->hasFocus());
+    }
+    EXPECT_EQ(stored.count(), 0) << "the wheel changed a setting";
+
+    // Clicked, the stepper takes the wheel.
+    area.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+    area.ensureWidgetVisible(page->delayStepper());
+    page->delayStepper()->setFocus(Qt::MouseFocusReason);
+    WheelTurn::turn(&area, page->delayStepper()->mapTo(&area, QPoint(10, 10)), -1);
+    EXPECT_EQ(f.defaults->integer("selfTimerSeconds"), 6);
 }
 
 TEST_F(SettingsPagesTest, QuickAccessSizeComparesExactly) {

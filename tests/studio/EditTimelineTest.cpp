@@ -73,15 +73,24 @@ TEST(EditTimeline, PiecesOfTrimsCutsAndSpeedUps) {
          10,
          {{0, 2, 1, 0}, {4.0005, 6, 2, 2}, {6, 10, 1, 2.99975}},
          6.99975},
-        // Everything cut: the kept range plays, not the trimmed-away head and tail.
-        {"all cut", project(1, 5, {cut(0, 10)}), 10, {{1, 5, 1, 0}}, 4},
+        // Everything cut: the whole recording at normal speed, trims and speed-ups aside.
+        {"all cut", project(1, 5, {cut(0, 10)}), 10, {{0, 10, 1, 0}}, 10},
+        {"all cut by two cuts with a speed-up",
+         project(0, {}, {cut(0, 6), speed(2, 8, 3), cut(5, 10)}),
+         10,
+         {{0, 10, 1, 0}},
+         10},
+        {"all cut, recording under 0.01 s",
+         project(0, {}, {cut(0, 1)}),
+         0.004,
+         {{0, 0.01, 1, 0}},
+         0.01},
     };
     for (const auto& c : cases) {
         const EditTimeline timeline(c.settings, c.duration);
         expectPieces(timeline, c.pieces, c.what);
         EXPECT_NEAR(timeline.outputDuration(), c.outputDuration, 1e-9) << c.what;
         EXPECT_EQ(timeline.sourceDuration(), c.duration) << c.what;
-        EXPECT_EQ(timeline.allCut(), QByteArray(c.what) == "all cut") << c.what;
     }
 }
 
@@ -108,8 +117,8 @@ TEST(EditTimeline, MapsBetweenTheClocks) {
 
     EXPECT_EQ(EditTimeline(project(0, {}), 10), EditTimeline(project(0, {}), 10));
     EXPECT_NE(EditTimeline(project(0, {}), 10), EditTimeline(project(0, {}), 11));
-    // Same piece, but only one of them says everything was cut.
-    EXPECT_NE(EditTimeline(project(1, 5), 10), EditTimeline(project(1, 5, {cut(0, 10)}), 10));
+    // Everything cut plays as the untouched recording.
+    EXPECT_EQ(EditTimeline(project(0, {}), 10), EditTimeline(project(1, 5, {cut(0, 10)}), 10));
 }
 
 // The line the Studio self-check prints for its edited project.

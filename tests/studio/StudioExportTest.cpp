@@ -416,21 +416,28 @@ TEST_F(StudioExportTest, AFailedOrStoppedExportLeavesTheOldFileAsItWas) {
     EXPECT_EQ(files(), expected);
 }
 
-TEST_F(StudioExportTest, CutsThatLeaveNothingAreRefused) {
+// Every second cut: the preview's timeline and the export's are the whole recording at
+// normal speed, and the exported movie is as long as the recording.
+TEST_F(StudioExportTest, CutsThatLeaveNothingPlayAndExportTheWholeRecording) {
     StudioSettings all = project();
-    ClipEdit cut;
-    cut.kind = ClipEdit::Kind::cut;
-    cut.start = 0;
-    cut.end = 4;
-    all.setClipEdits({cut});
-    const QString out = path("nothing.mp4");
-    try {
-        exportTo(all, out);
-        FAIL() << "exported";
-    } catch (const RecorderError& e) {
-        EXPECT_EQ(e.message(), "Nothing left to export");
-    }
-    EXPECT_FALSE(QFileInfo::exists(out));
+    all.setTrimStart(1);
+    all.setClipEdits({{QUuid::createUuid(), ClipEdit::Kind::cut, 0, 4, 1},
+                      {QUuid::createUuid(), ClipEdit::Kind::speed, 1, 3, 2}});
+
+    const EditTimeline preview(all, 4); // as the editor model builds it
+    ASSERT_EQ(preview.pieces().size(), 1);
+    EXPECT_EQ(preview.pieces()[0], (EditTimeline::Piece{0, 4, 1, 0}));
+    MediaProbeCache probes;
+    const StudioComposer::Result built =
+        StudioComposer::build(source(), all, 4, {}, std::nullopt, probes);
+    EXPECT_EQ(built.timeline, preview);
+    EXPECT_EQ(twoDecimals(built.seconds()), "4.00");
+
+    const QString out = path("everything-cut.mp4");
+    ASSERT_TRUE(exportTo(all, out));
+    const auto info = VideoInfo::load(out);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(twoDecimals(info->duration), "4.00");
 }
 
 } // namespace

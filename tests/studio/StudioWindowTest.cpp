@@ -21,12 +21,17 @@
 #include "studio/StudioWindowController.h"
 #include "support/PixelMatch.h"
 #include "support/TestLogLines.h"
+#include "support/WheelTurn.h"
 
 #include <QAction>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -521,6 +526,101 @@ TEST_F(StudioWindowTest, ADamagedProjectIsToldOnceAndKept) {
 }
 
 // --- What opening reads, without a window.
+
+// The Studio keeps no undo history: its Undo and Redo promise nothing.
+TEST_F(StudioWindowTest, UndoAndRedoAreDisabled) {
+    StudioWindowController* c = openAndWait(movie());
+    ASSERT_TRUE(c);
+    QMenu* edit = nullptr;
+    for (QAction* top : c->window().menuBar()->actions())
+        if (top->text() == "Edit")
+            edit = top->menu();
+    ASSERT_TRUE(edit);
+    for (const char* title : {"Undo", "Redo"}) {
+        QAction* item = menuItem(edit, title);
+        ASSERT_TRUE(item) << title;
+        EXPECT_FALSE(item->isEnabled()) << title;
+    }
+    EXPECT_TRUE(menuItem(edit, "Copy")->isEnabled());
+}
+
+// Until the first edited movie is built, the preview shows the recording, not black.
+TEST_F(StudioWindowTest, TheRecordingShowsUntilTheFirstMovieIsBuilt) {
+    slowBuilds = true;
+    const QString path = movie();
+    StudioWindowController::open(services, path);
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return !StudioWindowController::openControllers().isEmpty(); }));
+    StudioWindowController* c = StudioWindowController::openControllers().last();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&c->window()));
+    ASSERT_FALSE(c->built()) << "the build was quicker than the test";
+    StudioPlayerView* view = c->window().root()->player();
+    const QImage shown = view->grab().toImage();
+    if (const QString keep = qEnvironmentVariable("STUDIO_SHOTS"); !keep.isEmpty())
+        c->window().grab().save(keep + "/studio-at-open.png");
+    const QRect picture = view->pictureRect();
+    ASSERT_FALSE(picture.isEmpty());
+    // The recording's first frame, fitted into the view.
+    const QImage first = VideoSelfTest::syntheticFrame(0, 120, picture.size());
+    const QImage inView = shown.copy(picture).convertToFormat(first.format());
+    EXPECT_GT(PixelMatch::psnr(inView, first), 20);
+
+    ASSERT_TRUE(waitSettled(*c));
+    EXPECT_TRUE(view->placeholder().isNull()) << "the recording's frame is kept after the build";
+}
+
+// Scrolling the whole inspector with the wheel, over every slider on the way, leaves the
+// project and its file as they were.
+TEST_F(StudioWindowTest, ScrollingTheInspectorWithTheWheelChangesNothing) {
+    const QString path = movie();
+    StudioWindowController* c = openAndWait(path);
+    ASSERT_TRUE(c);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&c->window()));
+    const std::optional<QByteArray> before = c->model().settings().toJson();
+    ASSERT_TRUE(before);
+    QScrollArea* area = c->window().root()->inspector()->scrollArea();
+    QWidget* viewport = area->viewport();
+    QScrollBar* bar = area->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+
+    int sliders = 0;
+    for (QSlider* slider : area->widget()->findChildren<QSlider*>())
+        sliders += slider->isVisibleTo(area->widget());
+    EXPECT_GE(sliders, 7);
+    QSet<QSlider*> passed;
+    // Down to the end and back up, a notch at a time, over the first slider in view.
+    for (int notches : {1, -1}) {
+        int still = 0;
+        for (int turn = 0; turn < 300 && still < 3; ++turn) {
+            QPoint at = viewport->rect().center();
+            for (QSlider* slider : area->widget()->findChildren<QSlider*>()) {
+                if (!slider->isVisible())
+                    continue;
+                const QPoint centre = slider->mapTo(viewport, slider->rect().center());
+                if (viewport->rect().contains(centre) && !passed.contains(slider)) {
+                    at = centre;
+                    passed.insert(slider);
+                    break;
+                }
+            }
+            const int from = bar->value();
+            WheelTurn::turn(viewport, at, notches);
+            still = bar->value() == from ? still + 1 : 0;
+        }
+        EXPECT_EQ(bar->value(), notches > 0 ? bar->maximum() : 0);
+    }
+    EXPECT_EQ(passed.size(), sliders) << "a slider never came into view";
+    EXPECT_FALSE(c->model().savePending());
+    EXPECT_EQ(c->model().settings().toJson(), before);
+
+    c->window().close();
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return StudioWindowController::openControllers().isEmpty(); }));
+    QThreadPool::globalInstance()->waitForDone();
+    QFile saved(StudioSettings::fileFor(path));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), *before);
+}
 
 TEST(StudioOpening, FrameRatesRoundIntoTheRange) {
     const struct {

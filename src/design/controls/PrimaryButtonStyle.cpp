@@ -12,6 +12,7 @@ namespace {
 constexpr qreal kRadius = 9;
 constexpr qreal kPadding = 15;
 constexpr qreal kDotGap = 6;
+constexpr qreal kDisabledOpacity = 0.4;
 } // namespace
 
 PrimaryButtonStyle::PrimaryButtonStyle(const QString& text, qreal height, bool record, bool fill,
@@ -99,7 +100,8 @@ void PrimaryButtonStyle::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const qreal t = press_->value();
-    p.setOpacity(1.0 - 0.15 * t);
+    // Disabled, it is drawn faded and without its glow, as the other buttons of a row are.
+    p.setOpacity(isEnabled() ? 1.0 - 0.15 * t : kDisabledOpacity);
     const QRectF r = rect();
     // Scale about the centre while pressed.
     const qreal s = 1.0 - 0.02 * t;
@@ -109,7 +111,8 @@ void PrimaryButtonStyle::paintEvent(QPaintEvent*) {
 
     const QPainterPath shape = DS::continuousRoundedRect(r, kRadius);
     const QColor glow = record_ ? DS::record : DS::accent;
-    ControlPainting::glow(p, shape, glow, 0.35, 10, QPointF(0, 5));
+    if (isEnabled())
+        ControlPainting::glow(p, shape, glow, 0.35, 10, QPointF(0, 5));
     p.fillPath(shape, record_ ? DS::recordGradient(r) : DS::accentGradient(r));
     ControlPainting::topHighlightBorder(p, r, kRadius, 0.3);
 

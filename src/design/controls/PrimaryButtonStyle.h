@@ -6,7 +6,8 @@
 class ControlAnimation;
 
 // The main text button of a sheet, bar or row: white semibold text on the accent gradient
-// (or the recording red) with a soft glow, shrinking to 98 % and fading to 85 % while pressed.
+// (or the recording red) with a soft glow, shrinking to 98 % and fading to 85 % while pressed;
+// disabled, faded to 40 % without the glow.
 class PrimaryButtonStyle : public QAbstractButton {
 public:
     explicit PrimaryButtonStyle(const QString& text, qreal height = 30, bool record = false,
