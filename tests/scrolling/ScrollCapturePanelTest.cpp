@@ -8,6 +8,7 @@
 #include "scrolling/ScrollCapturePanelView.h"
 #include "support/RecordingReplies.h"
 
+#include <QAbstractButton>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
