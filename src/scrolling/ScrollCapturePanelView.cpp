@@ -144,6 +144,9 @@ ScrollCapturePanelView::ScrollCapturePanelView(ScrollCaptureModel* model, bool s
         row->addWidget(direction_);
         row->addWidget(length_);
         status_->setMinimumWidth(160);
+        // A warning keeps its one line; the status gives up the room.
+        warning_->setWordWrap(false);
+        warningRow_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         row->addWidget(status_, 1);
         row->addWidget(warningRow_);
         row->addWidget(cancel_);
@@ -215,8 +218,8 @@ void ScrollCapturePanelView::refresh() {
     direction_->setSelection(model_->horizontal());
     status_->setText(model_->status());
     const auto warning = model_->warning();
-    warningRow_->setVisible(warning.has_value());
     warning_->setText(warning.value_or(QString()));
+    warningRow_->setVisible(warning.has_value());
     if (preview_)
         preview_->update();
 }
