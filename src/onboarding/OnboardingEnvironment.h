@@ -2,6 +2,7 @@
 
 #include "onboarding/PermissionStatus.h"
 
+#include <QFuture>
 #include <QString>
 #include <functional>
 
@@ -22,6 +23,8 @@ struct OnboardingEnvironment {
     // The on-device model: whether it can be used as last checked, and its state in words.
     std::function<bool()> intelligenceAvailable;
     std::function<QString()> intelligenceStatus;
+    // Asks the model afresh (the titles row checks when its step opens).
+    std::function<QFuture<bool>()> checkIntelligence;
     // Launch at login; none disables its switch.
     Autostart* autostart = nullptr;
     // Restarts the application.

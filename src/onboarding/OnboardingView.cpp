@@ -91,7 +91,7 @@ QWidget* OnboardingView::makeStep(int step) {
     default:
         return new PreferencesStep({environment_.intelligenceAvailable,
                                     environment_.intelligenceStatus, environment_.autostart,
-                                    environment_.defaults});
+                                    environment_.defaults, environment_.checkIntelligence});
     }
 }
 

@@ -164,6 +164,8 @@ void PermissionRow::setState(const State& state) {
         label->appear(wasSet && isVisible());
         break;
     }
+    case State::Kind::absent:
+        break;
     }
     if (button_) {
         trailing_->layout()->addWidget(button_);
@@ -186,9 +188,21 @@ void PermissionRow::setHighlighted(bool highlighted) {
 }
 
 void PermissionRow::updateAccessibleName() {
-    const QString control = state_.kind == State::Kind::allowed  ? QStringLiteral("Allowed")
-                            : state_.kind == State::Kind::needed ? state_.text
-                                                                 : QStringLiteral("Allow…");
+    QString control;
+    switch (state_.kind) {
+    case State::Kind::allowed:
+        control = QStringLiteral("Allowed");
+        break;
+    case State::Kind::needed:
+        control = state_.text;
+        break;
+    case State::Kind::optional:
+        control = QStringLiteral("Allow…");
+        break;
+    case State::Kind::absent:
+        setAccessibleName(title_ + ", " + detail_->text());
+        return;
+    }
     setAccessibleName(title_ + ", " + detail_->text() + ", " + control);
 }
 

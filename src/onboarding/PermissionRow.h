@@ -11,18 +11,21 @@ class QLabel;
 
 // One permission as a card: a coloured icon tile, the title and a wrapping detail, and on
 // the right what the user can do: a primary button while the permission is needed, a
-// secondary "Allow…" while it is optional, or a green "Allowed" that grows in. The whole
+// secondary "Allow…" while it is optional, a green "Allowed" that grows in, or nothing when
+// there is nothing to allow. The whole
 // row reads as one element to assistive technology.
 class PermissionRow : public QWidget {
 public:
     struct State {
-        enum class Kind { needed, allowed, optional };
+        // `absent`: there is nothing to allow (no such device); no control.
+        enum class Kind { needed, allowed, optional, absent };
         Kind kind = Kind::optional;
         QString text; // the button's text while needed
 
         static State needed(const QString& text) { return {Kind::needed, text}; }
         static State allowed() { return {Kind::allowed, {}}; }
         static State optional() { return {Kind::optional, {}}; }
+        static State absent() { return {Kind::absent, {}}; }
         bool operator==(const State&) const = default;
     };
 
@@ -40,7 +43,7 @@ public:
     // Highlighted and not allowed: the ring shows.
     bool showsRing() const { return highlighted_ && state_.kind != State::Kind::allowed; }
     QString detail() const;
-    // The trailing button, or null while allowed.
+    // The trailing button, or null while allowed or absent.
     QAbstractButton* button() const;
     // Whether the "Allowed" label shows.
     bool showsAllowed() const;

@@ -106,8 +106,12 @@ void PermissionStatus::requestMedia() {
         refresh();
         return;
     }
-    showHelp(state_.mic == AuthorizationStatus::authorized ? PermissionHelp::Topic::camera
-                                                           : PermissionHelp::Topic::microphone);
+    // The microphone first, unless it is allowed, or missing while the camera waits.
+    using A = AuthorizationStatus;
+    const bool cameraWaits = state_.camera != A::restricted && state_.camera != A::authorized;
+    const bool cameraFirst =
+        state_.mic == A::authorized || (state_.mic == A::restricted && cameraWaits);
+    showHelp(cameraFirst ? PermissionHelp::Topic::camera : PermissionHelp::Topic::microphone);
 }
 
 void PermissionStatus::showHelp(PermissionHelp::Topic topic) {

@@ -63,8 +63,9 @@ public:
     // The accessibility row's action: shows the input help, then reads again (X11 asks
     // nobody, so the fix the sheet names is picked up by the polling).
     void requestAccessibility();
-    // The media row's action: the microphone help until the microphone is authorized, then
-    // the camera help. Reads again instead while either is undetermined.
+    // The media row's action: the microphone help until the microphone is authorized (or
+    // while it is missing and so is the camera), then the camera help. Reads again instead
+    // while either is undetermined.
     void requestMedia();
 
 Q_SIGNALS:

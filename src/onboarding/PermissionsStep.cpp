@@ -1,9 +1,9 @@
 #include "onboarding/PermissionsStep.h"
 
 #include "design/DS.h"
-#include "design/Symbols.h"
 #include "design/controls/ControlPainting.h"
 #include "design/controls/SecondaryButtonStyle.h"
+#include "design/controls/SymbolLabel.h"
 #include "onboarding/OnboardingText.h"
 #include "onboarding/PermissionRow.h"
 #include "onboarding/PermissionStatus.h"
@@ -14,32 +14,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
-
-namespace {
-
-// A symbol drawn at a fixed size in the row's text colour.
-class SymbolLabel : public QWidget {
-public:
-    SymbolLabel(const QString& symbol, qreal size, QWidget* parent)
-        : QWidget(parent)
-        , symbol_(symbol)
-        , size_(size) {
-        setFixedSize(int(std::ceil(size * 1.25)), int(std::ceil(size * 1.25)));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        Symbols::paint(p, symbol_, rect(), size_, palette().color(QPalette::WindowText));
-    }
-
-private:
-    QString symbol_;
-    qreal size_;
-};
-
-} // namespace
 
 PermissionsStep::PermissionsStep(PermissionStatus& status, ShortcutStore* shortcuts,
                                  std::function<void()> relaunch, QWidget* parent)
@@ -91,7 +65,6 @@ PermissionsStep::PermissionsStep(PermissionStatus& status, ShortcutStore* shortc
     accessibility_->action = [this] { status_.requestAccessibility(); };
     layout->addWidget(accessibility_);
 
-    media_->setDetail(QStringLiteral("Optional. Asked the first time you turn them on"));
     media_->action = [this] { status_.requestMedia(); };
     layout->addWidget(media_);
 
@@ -119,6 +92,22 @@ PermissionsStep::PermissionsStep(PermissionStatus& status, ShortcutStore* shortc
     refreshRows();
 }
 
+PermissionsStep::MediaCard PermissionsStep::mediaCard(AuthorizationStatus mic,
+                                                      AuthorizationStatus camera) {
+    using A = AuthorizationStatus;
+    const bool hasMic = mic != A::restricted;
+    const bool hasCamera = camera != A::restricted;
+    if (!hasMic && !hasCamera)
+        return {QStringLiteral("No microphone or camera found"), PermissionRow::State::absent()};
+    const QString detail = !hasMic      ? QStringLiteral("Optional. No microphone found")
+                           : !hasCamera ? QStringLiteral("Optional. No camera found")
+                                        : QStringLiteral("Optional. Asked the first time you "
+                                                         "turn them on");
+    const bool allowed =
+        (!hasMic || mic == A::authorized) && (!hasCamera || camera == A::authorized);
+    return {detail, allowed ? PermissionRow::State::allowed() : PermissionRow::State::optional()};
+}
+
 QString PermissionsStep::tryItText() const {
     return tryIt_->text();
 }
@@ -141,8 +130,9 @@ void PermissionsStep::refreshRows() {
                                  : PermissionRow::State::needed(QStringLiteral("Allow…")));
     accessibility_->setHighlighted(screen && !status_.accessibility());
 
-    media_->setState(status_.mediaAllowed() ? PermissionRow::State::allowed()
-                                            : PermissionRow::State::optional());
+    const MediaCard media = mediaCard(status_.mic(), status_.camera());
+    media_->setDetail(media.detail);
+    media_->setState(media.state);
     media_->setHighlighted(false);
 
     tryIt_->setText(screen ? QStringLiteral("Try it now: press")

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "onboarding/PermissionChecks.h"
+#include "onboarding/PermissionRow.h"
+
 #include <QWidget>
 #include <functional>
 
-class PermissionRow;
 class PermissionStatus;
 class QLabel;
 class ShortcutCaps;
@@ -17,6 +19,15 @@ class PermissionsStep : public QWidget {
 public:
     PermissionsStep(PermissionStatus& status, ShortcutStore* shortcuts,
                     std::function<void()> relaunch, QWidget* parent = nullptr);
+
+    // The microphone and camera card for what the checks found: a device that is not there
+    // (restricted) is named as missing and never asked for; the card is allowed once every
+    // device there is, is authorized, and has no control when there is none at all.
+    struct MediaCard {
+        QString detail;
+        PermissionRow::State state;
+    };
+    static MediaCard mediaCard(AuthorizationStatus mic, AuthorizationStatus camera);
 
     PermissionRow& screenRow() const { return *screen_; }
     PermissionRow& accessibilityRow() const { return *accessibility_; }

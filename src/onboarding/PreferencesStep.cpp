@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
@@ -41,6 +42,7 @@ using OnboardingText::label;
 
 PreferencesStep::PreferencesStep(const Environment& environment, QWidget* parent)
     : QWidget(parent)
+    , environment_(environment)
     , card_(new StepCard(0.04, 0.06, this))
     , rows_(new QVBoxLayout(card_)) {
     auto* layout = new QVBoxLayout(this);
@@ -57,30 +59,43 @@ PreferencesStep::PreferencesStep(const Environment& environment, QWidget* parent
     row(QStringLiteral("Show the Quick Access thumbnail"),
         QStringLiteral("Copy, save, annotate, or drag from the corner"),
         toggle({}, CapturePrefs::afterCaptureShowOverlay, defaults), false);
-    row(QStringLiteral("Copy every capture to the clipboard"), {},
+    row(QStringLiteral("Copy every capture to the clipboard"), std::nullopt,
         toggle({}, CapturePrefs::afterCaptureCopy, defaults), false);
-    row(QStringLiteral("Play the shutter sound"), {}, toggle({}, CapturePrefs::playSound, defaults),
-        false);
+    row(QStringLiteral("Play the shutter sound"), std::nullopt,
+        toggle({}, CapturePrefs::playSound, defaults), false);
 
     // Titles need the on-device model; without it the switch keeps the stored value and
-    // the row says why.
-    const bool available = environment.intelligenceAvailable && environment.intelligenceAvailable();
-    titlesDetail_ = available ? QStringLiteral("Made by the model on this computer, never "
-                                               "leaves it")
-                    : environment.intelligenceStatus ? environment.intelligenceStatus()
-                                                     : QString();
-    AccentSwitchStyle* titles = toggle({}, IntelligencePrefs::autoTitles, defaults);
-    titles->setEnabled(available);
-    row(QStringLiteral("Title captures on-device for search"), titlesDetail_, titles, false);
+    // the row says why. The state last known shows at once, a fresh check's answer after.
+    titles_ = toggle({}, IntelligencePrefs::autoTitles, defaults);
+    titlesDetailLabel_ =
+        row(QStringLiteral("Title captures on-device for search"), QString(), titles_, false);
+    showTitlesAvailability(environment.intelligenceAvailable &&
+                           environment.intelligenceAvailable());
+    if (environment.checkIntelligence) {
+        QPointer<PreferencesStep> self(this);
+        environment.checkIntelligence().then(this, [self](bool available) {
+            if (self)
+                self->showTitlesAvailability(available);
+        });
+    }
 
-    row(QStringLiteral("Launch at login"), {},
+    row(QStringLiteral("Launch at login"), std::nullopt,
         SettingsBindings::launchAtLogin({}, environment.autostart), true);
 }
 
-void PreferencesStep::row(const QString& title, const QString& detail, AccentSwitchStyle* toggle,
-                          bool last) {
+void PreferencesStep::showTitlesAvailability(bool available) {
+    titlesDetail_ = available ? QStringLiteral("Made by the model on this computer, never "
+                                               "leaves it")
+                    : environment_.intelligenceStatus ? environment_.intelligenceStatus()
+                                                      : QString();
+    titlesDetailLabel_->setText(titlesDetail_);
+    titles_->setEnabled(available);
+}
+
+QLabel* PreferencesStep::row(const QString& title, const std::optional<QString>& detail,
+                             AccentSwitchStyle* toggle, bool last) {
     auto* row = new SwitchRow(!last, card_);
-    row->setFixedHeight(detail.isEmpty() ? 46 : 56);
+    row->setFixedHeight(detail ? 56 : 46);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(16, 0, 16, 0);
     line->setSpacing(8);
@@ -88,8 +103,9 @@ void PreferencesStep::row(const QString& title, const QString& detail, AccentSwi
     text->setSpacing(2);
     text->addStretch(1);
     text->addWidget(label(title, DS::systemFont(13, QFont::Medium), Qt::white, row));
-    if (!detail.isEmpty()) {
-        QLabel* d = label(detail, DS::systemFont(11), DS::Graphite::g300, row);
+    QLabel* d = nullptr;
+    if (detail) {
+        d = label(*detail, DS::systemFont(11), DS::Graphite::g300, row);
         d->setObjectName(QStringLiteral("detail"));
         text->addWidget(d);
     }
@@ -101,4 +117,5 @@ void PreferencesStep::row(const QString& title, const QString& detail, AccentSwi
     line->addWidget(toggle, 0, Qt::AlignVCenter);
     rows_->addWidget(row);
     switches_ << toggle;
+    return d;
 }

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <QFuture>
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class AccentSwitchStyle;
 class Autostart;
 class Defaults;
+class QLabel;
 class QVBoxLayout;
 
 // Step 2 of the welcome guide: five switches for what happens after each capture and at
@@ -20,6 +23,9 @@ public:
         Autostart* autostart = nullptr;
         // Where the switches read and write; always set.
         Defaults* defaults = nullptr;
+        // Asks the model afresh; the titles row shows the state as last known until the
+        // answer comes. None: the last known state stays.
+        std::function<QFuture<bool>()> checkIntelligence;
     };
 
     explicit PreferencesStep(const Environment& environment, QWidget* parent = nullptr);
@@ -30,10 +36,16 @@ public:
     QString titlesDetail() const { return titlesDetail_; }
 
 private:
-    void row(const QString& title, const QString& detail, AccentSwitchStyle* toggle, bool last);
+    // A row; its detail line, or null without a detail.
+    QLabel* row(const QString& title, const std::optional<QString>& detail,
+                AccentSwitchStyle* toggle, bool last);
+    void showTitlesAvailability(bool available);
 
+    Environment environment_;
     QWidget* card_;
     QVBoxLayout* rows_;
     QList<AccentSwitchStyle*> switches_;
+    AccentSwitchStyle* titles_ = nullptr;
+    QLabel* titlesDetailLabel_ = nullptr;
     QString titlesDetail_;
 };

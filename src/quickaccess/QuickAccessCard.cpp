@@ -117,6 +117,8 @@ void QuickAccessCard::moveTo(const QRect& target, bool visible) {
     fade->setEndValue(1.0);
     group->addAnimation(move);
     group->addAnimation(fade);
+    // Where the card came to rest decides its hover, not where it was.
+    connect(group, &QAbstractAnimation::finished, view_, &QuickAccessCardView::recheckHover);
     animation_ = group;
     group->start(QAbstractAnimation::DeleteWhenStopped);
     if (!loggedShown_) {

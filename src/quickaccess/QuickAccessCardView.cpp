@@ -167,6 +167,10 @@ void QuickAccessCardView::setHovering(bool hovering) {
         actions_.hover(hovering);
 }
 
+void QuickAccessCardView::recheckHover() {
+    setHovering(isVisible() && cardRect().contains(mapFromGlobal(QCursor::pos())));
+}
+
 void QuickAccessCardView::mouseMoveEvent(QMouseEvent* event) {
     setHovering(cardRect().contains(event->position().toPoint()));
     if (!pressAt_ || !(event->buttons() & Qt::LeftButton))

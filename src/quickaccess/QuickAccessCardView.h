@@ -32,6 +32,9 @@ public:
     QAbstractButton* button(const QString& name) const;
     // Where the "Drag anywhere" hint is drawn; null while not hovering or when left out.
     QRect dragHintRect() const;
+    // Hovers exactly when the pointer is over the card now: a card that moves under a
+    // resting pointer (or away from it) gets no crossing events to tell it.
+    void recheckHover();
 
 protected:
     void paintEvent(QPaintEvent*) override;

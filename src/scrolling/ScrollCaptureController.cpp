@@ -196,10 +196,16 @@ void ScrollCaptureController::prepare(const QRectF& region, QScreen* screen) {
     panel_->activateWindow();
     panel_->setFocus(Qt::OtherFocusReason);
     layout->activate();
-    const QPoint autoCentre = view->autoButton()->mapToGlobal(view->autoButton()->rect().center());
-    TestLog::record(
-        QStringLiteral("window-opened"),
-        {{"window", "scroll-capture"}, {"autoX", autoCentre.x()}, {"autoY", autoCentre.y()}});
+    QJsonObject opened{{"window", "scroll-capture"}, {"slim", slim}};
+    const auto centre = [&opened](const QString& name, const QWidget* button) {
+        const QPoint at = button->mapToGlobal(button->rect().center());
+        opened.insert(name + "X", at.x());
+        opened.insert(name + "Y", at.y());
+    };
+    centre(QStringLiteral("auto"), view->autoButton());
+    centre(QStringLiteral("start"), view->mainButton());
+    centre(QStringLiteral("cancel"), view->cancelButton());
+    TestLog::record(QStringLiteral("window-opened"), opened);
 }
 
 void ScrollCaptureController::pressStart() {
@@ -268,6 +274,7 @@ void ScrollCaptureController::begin() {
                       startWindow_ = input_->windowAt(deviceCentre());
                   model_->setPhase(autoScrolling_ ? ScrollCaptureModel::Phase::autoScrolling
                                                   : ScrollCaptureModel::Phase::capturing);
+                  TestLog::record(QStringLiteral("scroll-started"), {{"auto", autoScrolling_}});
                   lastRefresh_ = -1e9;
                   sameInARow_ = 0;
                   refresh(std::nullopt);

@@ -143,6 +143,6 @@ void GeneralSettings::copyInstallCommand() {
         return;
     }
     QGuiApplication::clipboard()->setText(*command);
-    HUD::show("Install command copied", "Paste it in a terminal, then run: vtl help", "terminal",
+    HUD::show("Install command copied", "Paste it in Terminal, then run: vtl help", "terminal",
               1.6);
 }

@@ -5,7 +5,7 @@
 namespace InstallCommand {
 
 QString toolPath() {
-    return QCoreApplication::applicationDirPath() + "/vtl";
+    return QCoreApplication::applicationDirPath() + "/vistrel";
 }
 
 std::optional<QString> text(const QString& toolPath) {

@@ -1,22 +1,15 @@
 #include "settings/SettingsDialogs.h"
 
+#include "design/AppDialog.h"
 #include "design/FileDialogSize.h"
 
 #include <QFileDialog>
-#include <QMessageBox>
-#include <QPushButton>
 
 namespace SettingsDialogs {
 
 bool confirm(const SettingsEnvironment::Question& question, QWidget* parent) {
-    QMessageBox box(QMessageBox::Warning, question.title, question.title, QMessageBox::NoButton,
-                    parent);
-    box.setInformativeText(question.text);
-    QPushButton* accept = box.addButton(question.accept, QMessageBox::DestructiveRole);
-    QPushButton* cancel = box.addButton(QMessageBox::Cancel);
-    box.setDefaultButton(cancel);
-    box.exec();
-    return box.clickedButton() == accept;
+    AppDialog dialog(question.title, question.text, question.accept, true, parent);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 QString chooseFolder(const QString& start, QWidget* parent) {

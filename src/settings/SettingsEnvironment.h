@@ -21,8 +21,10 @@ struct SettingsEnvironment {
     ShortcutStore* shortcuts = nullptr;
     HotKeyCenter* hotKeys = nullptr;
 
-    // The sidebar footer's version line ("Version 2.1 (214)").
+    // The General page's version line ("Version 2.1 (214)").
     QString versionText;
+    // The short version the sidebar footer shows ("2.1"); empty: "1.0".
+    QString shortVersion;
 
     // The on-device model: a fresh availability check, then its state in words, and
     // whether it could be used as last checked (cheap).

@@ -109,7 +109,7 @@ QLabel* coloured(const QString& text, const QFont& font, const QColor& color, QW
 
 } // namespace
 
-SettingsSidebar::SettingsSidebar(SettingsNav& nav, const QString& versionText, QWidget* parent)
+SettingsSidebar::SettingsSidebar(SettingsNav& nav, const QString& shortVersion, QWidget* parent)
     : QWidget(parent)
     , nav_(nav)
     , search_(new QLineEdit(this)) {
@@ -154,7 +154,9 @@ SettingsSidebar::SettingsSidebar(SettingsNav& nav, const QString& versionText, Q
     names->setSpacing(1);
     names->addWidget(
         coloured("Vistrel", DS::systemFont(11, QFont::DemiBold), DS::Graphite::g200, this));
-    version_ = coloured(versionText, DS::systemFont(10), DS::Graphite::g400, this);
+    version_ =
+        coloured("Version " + (shortVersion.isEmpty() ? QStringLiteral("1.0") : shortVersion),
+                 DS::systemFont(10), DS::Graphite::g400, this);
     names->addWidget(version_);
     footer->addLayout(names);
     footer->addStretch(1);

@@ -17,12 +17,14 @@ class SidebarRow;
 class SettingsSidebar : public QWidget {
     Q_OBJECT
 public:
-    SettingsSidebar(SettingsNav& nav, const QString& versionText, QWidget* parent = nullptr);
+    // `shortVersion`: the version the footer shows ("2.1"); empty shows "1.0".
+    SettingsSidebar(SettingsNav& nav, const QString& shortVersion, QWidget* parent = nullptr);
 
     QLineEdit& searchField() const { return *search_; }
     // The pages listed now, in table order.
     QList<SettingsPage> visiblePages() const;
     bool showsNoMatches() const;
+    // The footer's version line: "Version 2.1".
     QString versionText() const;
     // The row of a page (for tests and screenshots).
     QWidget* row(SettingsPage page) const;

@@ -34,7 +34,7 @@ SettingsWindow::SettingsWindow(SettingsNav& nav, const SettingsEnvironment& envi
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    sidebar_ = new SettingsSidebar(nav, environment.versionText, this);
+    sidebar_ = new SettingsSidebar(nav, environment.shortVersion, this);
     layout->addWidget(sidebar_);
 
     auto* column = new QWidget(this);
@@ -60,6 +60,9 @@ SettingsWindow::SettingsWindow(SettingsNav& nav, const SettingsEnvironment& envi
 
     connect(&nav, &SettingsNav::pageChanged, this, &SettingsWindow::showPage);
     showPage(nav.page());
+    // The window itself holds the focus when it opens: otherwise Qt hands it to the first
+    // field, the search, and keys meant for the window would filter the list.
+    setFocus(Qt::OtherFocusReason);
 }
 
 SettingsWindow::~SettingsWindow() = default;

@@ -189,6 +189,7 @@ void AppDelegate::createSettingsWindowController() {
     environment.shortcuts = &services_.shortcuts();
     environment.hotKeys = &services_.hotKeys();
     environment.versionText = Updater::versionString();
+    environment.shortVersion = Updater::shortVersion();
     environment.checkIntelligence = [this] { return services_.aiModel().checkAvailability(); };
     environment.intelligenceStatus = [this] { return services_.aiModel().statusText(); };
     environment.intelligenceAvailable = [this] { return services_.aiModel().isAvailable(); };
@@ -225,6 +226,7 @@ void AppDelegate::installOnboarding() {
         services_.display().connection());
     environment.intelligenceAvailable = [this] { return services_.aiModel().isAvailable(); };
     environment.intelligenceStatus = [this] { return services_.aiModel().statusText(); };
+    environment.checkIntelligence = [this] { return services_.aiModel().checkAvailability(); };
     environment.openShortcutSettings = [] {
         SettingsWindowController::show(SettingsPage::shortcuts);
     };

@@ -32,14 +32,16 @@ QString usage() {
         "  vistrel://COMMAND?...  a command, e.g. vistrel://capture-area\n"
         "  FILE                   an image to open in the editor\n"
         "Options:\n"
-        "  -h, --help             print this help and exit\n"
+        "  -h, --help, help       print this help and exit\n"
         "  --version              print the version and exit\n");
 }
 
 std::optional<int> runIfRequested(const QStringList& args) {
     for (qsizetype i = 1; i < args.size(); ++i) {
         const QString& arg = args[i];
-        if (arg == "--help" || arg == "-h") {
+        // `help` alone as the first word: `vtl help`, through the link the install command
+        // makes, asks the same.
+        if (arg == "--help" || arg == "-h" || (i == 1 && arg == "help")) {
             print(stdout, usage());
             return 0;
         }

@@ -3,7 +3,8 @@
 #include <QStringList>
 #include <optional>
 
-// The options the `vistrel` executable itself answers: --help (-h) prints the usage,
+// The options the `vistrel` executable itself answers: --help (-h, or `help` as the first
+// argument, which the `vtl` link of the install command is called with) prints the usage,
 // --version the version, both on standard output with exit status 0; an option it does not
 // know ("--anything") prints one line on standard error and ends with status 2, so that a
 // typing error is never taken for a launch. Arguments that are no options (URLs, files) and

@@ -1,13 +1,16 @@
 #include "shell/StatusItemController.h"
 
 #include "core/TestLog.h"
+#include "design/DS.h"
 #include "design/Symbols.h"
 #include "shell/RecordingMenu.h"
 #include "shell/RecordingStateSource.h"
 #include "tools/IntervalCapture.h"
 
 #include <QCursor>
+#include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QPainter>
 
 StatusItemController::StatusItemController(RecordingStateSource& recording,
                                            IntervalCapture& interval, QMenu* statusMenu,
@@ -48,9 +51,10 @@ void StatusItemController::apply() {
         elapsedTimer_.start(); // restarts: one timer, never a second one
     else
         elapsedTimer_.stop();
-    if (iconKind_ != look_.kind) {
+    if (iconKind_ != look_.kind || iconBadge_ != look_.badge) {
         tray_.setIcon(iconFor(look_));
         iconKind_ = look_.kind;
+        iconBadge_ = look_.badge;
     }
     tray_.setToolTip(look_.trayToolTip());
     // Only the idle look opens the status menu; the others act on a click.
@@ -73,7 +77,34 @@ QIcon StatusItemController::iconFor(const StatusItemLook& look) const {
     if (look.symbol.isEmpty())
         return brandMark_;
     // A template image takes the panel's own ink: white on the dark panels we target.
-    return Symbols::icon(look.symbol, look.tint.value_or(QColor(Qt::white)));
+    const QColor ink = look.tint.value_or(QColor(Qt::white));
+    if (look.badge.isEmpty())
+        return Symbols::icon(look.symbol, ink);
+    return QIcon(badged(look.symbol, ink, look.badge));
+}
+
+QPixmap StatusItemController::badged(const QString& symbol, const QColor& ink,
+                                     const QString& badge) {
+    // The symbol in the upper part of a 32-pixel square, the count on a dark plate across its
+    // foot in the largest bold type that fits the width.
+    constexpr int side = 32;
+    QPixmap pixmap(side, side);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    Symbols::paint(p, symbol, QRectF(4, 0, 24, 20), 17, ink);
+    const QRectF plate(0, 17, side, 15);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 200));
+    p.drawRoundedRect(plate, 4, 4);
+    QFont font = DS::systemFont(12, QFont::Bold);
+    font.setPixelSize(14);
+    while (font.pixelSize() > 7 && QFontMetricsF(font).horizontalAdvance(badge) > plate.width() - 2)
+        font.setPixelSize(font.pixelSize() - 1);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(plate, Qt::AlignCenter, badge);
+    return pixmap;
 }
 
 void StatusItemController::activated(QSystemTrayIcon::ActivationReason reason) {

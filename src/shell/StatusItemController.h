@@ -54,6 +54,7 @@ Q_SIGNALS:
 private:
     void apply();
     QIcon iconFor(const StatusItemLook& look) const;
+    static QPixmap badged(const QString& symbol, const QColor& ink, const QString& badge);
 
     RecordingStateSource& recording_;
     IntervalCapture& interval_;
@@ -66,4 +67,5 @@ private:
     std::optional<QString> intervalProgress_;
     StatusItemLook look_;
     std::optional<StatusItemLook::Kind> iconKind_;
+    QString iconBadge_;
 };

@@ -59,6 +59,7 @@ StatusItemLook StatusItemLook::derive(RecordingController::State state,
         look.tint = SystemColors::color(SystemColor::orange);
         look.toolTip = "Stop interval capture";
         look.title = " " + *intervalProgress;
+        look.badge = intervalProgress->section(u'/', 0, 0);
         look.click = Click::stopInterval;
     }
     return look;

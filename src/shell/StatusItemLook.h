@@ -20,6 +20,9 @@ struct StatusItemLook {
     std::optional<QColor> tint;
     QString toolTip; // the first line of the tray's tooltip
     QString title;   // the status title (" 0:12", " Paused 0:12", " Saving", " 3/10")
+    // The frame count drawn into the icon while an interval capture runs ("3" of " 3/10"):
+    // a tray shows no title, and a tooltip is seen only on hovering.
+    QString badge;
     Click click = Click::openMenu;
     bool rightClickActs = false; // a right click goes to the click action as well
 

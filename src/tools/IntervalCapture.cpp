@@ -67,7 +67,9 @@ IntervalCapture::Environment::system(const Defaults& settings, const CaptureServ
                      const SelectionOverlayController::Configuration& configuration) {
         return SelectionOverlayController::select(configuration, overlay);
     };
-    env.askOptions = [] { return IntervalOptionsDialog::ask(); };
+    env.askOptions = [] {
+        return IntervalOptionsDialog::ask(QSystemTrayIcon::isSystemTrayAvailable());
+    };
     env.displayID = [](QScreen* screen) { return ScreenGeometry::displayID(screen); };
     env.captureDisplay = [&capture](DisplayID displayID, std::optional<QRectF> rect,
                                     bool showsCursor) {

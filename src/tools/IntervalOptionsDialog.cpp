@@ -22,7 +22,15 @@ QString IntervalOptionsDialog::intervalLabel(int seconds) {
     return QStringLiteral("%1 minute%2").arg(seconds / 60).arg(seconds == 60 ? "" : "s");
 }
 
-IntervalOptionsDialog::IntervalOptionsDialog(QWidget* parent)
+QString IntervalOptionsDialog::explanation(bool tray) {
+    return tray ? QStringLiteral("Frames are saved to a new folder in your save location. Click "
+                                 "the timer in the tray to stop early.")
+                : QStringLiteral("Frames are saved to a new folder in your save location. Click "
+                                 "the \u201CStop interval capture\u201D pill on the screen to stop "
+                                 "early.");
+}
+
+IntervalOptionsDialog::IntervalOptionsDialog(bool tray, QWidget* parent)
     : QDialog(parent) {
     setWindowTitle(QStringLiteral("Interval Capture"));
     auto* column = new QVBoxLayout(this);
@@ -31,9 +39,7 @@ IntervalOptionsDialog::IntervalOptionsDialog(QWidget* parent)
 
     auto* title = new QLabel(QStringLiteral("Interval Capture"), this);
     title->setFont(DS::systemFont(13, QFont::DemiBold));
-    auto* text = new QLabel(QStringLiteral("Frames are saved to a new folder in your save "
-                                           "location. Click the timer in the tray to stop early."),
-                            this);
+    auto* text = new QLabel(explanation(tray), this);
     text->setWordWrap(true);
     text->setFixedWidth(300);
     column->addWidget(title);
@@ -73,8 +79,8 @@ IntervalOptions IntervalOptionsDialog::options() const {
             timelapse_->isChecked()};
 }
 
-std::optional<IntervalOptions> IntervalOptionsDialog::ask() {
-    IntervalOptionsDialog dialog;
+std::optional<IntervalOptions> IntervalOptionsDialog::ask(bool tray) {
+    IntervalOptionsDialog dialog(tray);
     dialog.show();
     AppActivation::windowOpened(&dialog);
     const int answer = dialog.exec();

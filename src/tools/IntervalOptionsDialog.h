@@ -20,13 +20,16 @@ struct IntervalOptions {
 class IntervalOptionsDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit IntervalOptionsDialog(QWidget* parent = nullptr);
+    // `tray`: whether a tray shows the status item that stops the run (else the pill does).
+    explicit IntervalOptionsDialog(bool tray, QWidget* parent = nullptr);
 
     // The choices as they stand.
     IntervalOptions options() const;
 
     // "1 second", "2 seconds", …, "1 minute", "5 minutes".
     static QString intervalLabel(int seconds);
+    // The line under the title: where the frames go and what stops the run early.
+    static QString explanation(bool tray);
 
     QComboBox* intervalPicker() const { return every_; }
     QComboBox* framesPicker() const { return frames_; }
@@ -34,7 +37,7 @@ public:
     QPushButton* startButton() const { return start_; }
 
     // Runs the dialog modally: the options, or none when cancelled.
-    static std::optional<IntervalOptions> ask();
+    static std::optional<IntervalOptions> ask(bool tray);
 
 private:
     QComboBox* every_;

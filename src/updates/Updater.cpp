@@ -82,7 +82,8 @@ void Updater::runCheck(bool userInitiated) {
 }
 
 void Updater::checkForUpdates() {
-    if (!started_) {
+    // A build with a feed checks when asked, whether or not automatic checks are on.
+    if (!isConfigured()) {
         const Notice off = offNotice();
         HUD::show(off.title, off.detail, off.symbol, off.duration);
         return;
@@ -121,8 +122,11 @@ QString Updater::versionString(const std::optional<QString>& version,
     return "Version " + version.value_or("?") + " (" + build.value_or("?") + ")";
 }
 
+QString Updater::shortVersion() {
+    return QStringLiteral(VISTREL_VERSION);
+}
+
 QString Updater::versionString() {
     const QString build = UpdateConfiguration::buildNumber();
-    return versionString(QStringLiteral(VISTREL_VERSION),
-                         build.isEmpty() ? std::nullopt : std::optional(build));
+    return versionString(shortVersion(), build.isEmpty() ? std::nullopt : std::optional(build));
 }

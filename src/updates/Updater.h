@@ -52,6 +52,8 @@ public:
 
     // What the user is told when this build has no update configuration.
     static Notice offNotice();
+    // "2.1": this build's version alone.
+    static QString shortVersion();
     // "Version 2.1 (214)": this build's version and build number.
     static QString versionString();
     // The same from explicit entries; a missing one is written as "?".

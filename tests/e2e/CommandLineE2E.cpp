@@ -47,6 +47,7 @@ TEST_F(CommandLineE2E, HelpVersionAndUnknownOptionsAnswerWithoutLaunching) {
     } cases[] = {
         {{"--help"}, 0, "Usage: vistrel", nullptr},
         {{"-h"}, 0, "--version", nullptr},
+        {{"help"}, 0, "Usage: vistrel", nullptr},
         {{"--version"}, 0, "Vistrel " VISTREL_VERSION, nullptr},
         {{"--frobnicate"}, 2, nullptr, "unknown option --frobnicate"},
         {{"vistrel://capture-area", "--no-such"}, 2, nullptr, "--no-such"},

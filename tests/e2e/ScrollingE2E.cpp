@@ -170,6 +170,27 @@ TEST_F(ScrollingE2E, AKeyDuringAutoScrollSwitchesItOff) {
     EXPECT_EQ(items[0].toObject()["kind"].toString(), "scrolling");
 }
 
+// Start clicked with the mouse leaves the keyboard with the panel, not with one of its
+// buttons: Space (which pages the content down) cancels nothing, and Return finishes.
+TEST_F(ScrollingE2E, SpaceAfterAClickOnStartKeepsTheCaptureAndReturnFinishesIt) {
+    DriverProcess page("ScrollPageDriver", {}, session->environment());
+    ASSERT_FALSE(page.line("ready").isEmpty());
+    launch();
+    const QJsonObject panel = selectPage("vistrel://scrolling-capture?request=e2e-scroll-0003");
+    ASSERT_FALSE(panel.isEmpty());
+    click(panel, "start");
+    ASSERT_TRUE(session->waitForEvent("scroll-started", 10000));
+    xdo({"key", "space"});
+    xdo({"key", "Return"});
+    const auto answer = session->waitForAnswer("e2e-scroll-0003");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->value("status").toString(), "ok");
+    const QString path = answer->value("path").toString();
+    EXPECT_EQ(QImage(path).size(), QSize(700, 900))
+        << "the page as it stood: " << path.toStdString();
+    EXPECT_EQ(libraryItems().size(), 1);
+}
+
 // Esc after Start answers "cancelled" and leaves no item and no window of ours.
 TEST_F(ScrollingE2E, EscAfterStartAnswersCancelled) {
     DriverProcess page("ScrollPageDriver", {}, session->environment());

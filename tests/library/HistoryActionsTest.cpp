@@ -4,6 +4,7 @@
 #include "annotate/AnnotateWindowController.h"
 #include "core/StandIn.h"
 #include "design/HUD.h"
+#include "design/controls/PrimaryButtonStyle.h"
 #include "library/HistoryActions.h"
 #include "library/LibraryTagPrompt.h"
 #include "media/MediaFixtures.h"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QDirIterator>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
@@ -180,6 +182,27 @@ TEST_F(HistoryActionsTest, TagPromptAddsTrimmedTagsAndIgnoresEmptyOnes) {
     answer("Design", false);
     HistoryActions::promptForTag(shot, *store);
     EXPECT_EQ(store->item(shot.id)->tags, QStringList{"Bugs"});
+}
+
+// The prompt in the application's dialog style: the field takes the keys at once, sits
+// between the texts and the buttons, and Return adds.
+TEST(LibraryTagPromptTest, TheFieldTakesTheKeysAndTheButtonsStayInside) {
+    LibraryTagPrompt prompt;
+    prompt.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&prompt));
+    EXPECT_TRUE(prompt.field()->hasFocus());
+    EXPECT_EQ(prompt.field()->size(), QSize(240, 24));
+    const QRect field(prompt.field()->mapTo(&prompt, QPoint()), prompt.field()->size());
+    const QRect add(prompt.acceptButton()->mapTo(&prompt, QPoint()), prompt.acceptButton()->size());
+    EXPECT_GT(field.top(), prompt.messageLabel()->geometry().bottom());
+    EXPECT_LT(field.bottom(), add.top());
+    EXPECT_GE(prompt.height() - add.bottom(), 14) << "the buttons keep off the bottom edge";
+    if (qEnvironmentVariableIsSet("DUMP"))
+        prompt.grab().save("/tmp/add_tag.png");
+    QTest::keyClicks(prompt.field(), "Bugs");
+    QTest::keyClick(prompt.field(), Qt::Key_Return);
+    EXPECT_EQ(prompt.result(), QDialog::Accepted);
+    EXPECT_EQ(prompt.tag(), "Bugs");
 }
 
 TEST_F(HistoryActionsTest, DeletingAGifTrashesExactlyItsFiles) {

@@ -244,14 +244,18 @@ TEST_F(OnboardingTest, PermissionCardsFollowTheSession) {
     };
     using A = AuthorizationStatus;
     const Case cases[] = {
-        {"nothing allowed", false, false, A::restricted, A::restricted, true, false, Kind::needed,
+        {"nothing allowed", false, false, A::denied, A::denied, true, false, Kind::needed,
          Kind::needed, Kind::optional, "Once allowed, try"},
-        {"screen only", true, false, A::restricted, A::restricted, false, true, Kind::allowed,
-         Kind::needed, Kind::optional, "Try it now: press"},
-        {"screen and input", true, true, A::restricted, A::restricted, false, false, Kind::allowed,
+        {"screen only", true, false, A::denied, A::denied, false, true, Kind::allowed, Kind::needed,
+         Kind::optional, "Try it now: press"},
+        {"screen and input", true, true, A::denied, A::denied, false, false, Kind::allowed,
          Kind::allowed, Kind::optional, "Try it now: press"},
+        {"no microphone and no camera", true, true, A::restricted, A::restricted, false, false,
+         Kind::allowed, Kind::allowed, Kind::absent, "Try it now: press"},
         {"only the microphone", true, true, A::authorized, A::denied, false, false, Kind::allowed,
          Kind::allowed, Kind::optional, "Try it now: press"},
+        {"the microphone and no camera", true, true, A::authorized, A::restricted, false, false,
+         Kind::allowed, Kind::allowed, Kind::allowed, "Try it now: press"},
         {"microphone and camera", true, true, A::authorized, A::authorized, false, false,
          Kind::allowed, Kind::allowed, Kind::allowed, "Try it now: press"},
     };
@@ -271,12 +275,42 @@ TEST_F(OnboardingTest, PermissionCardsFollowTheSession) {
         EXPECT_EQ(step.accessibilityRow().state().kind, c.accessibilityKind);
         EXPECT_EQ(step.mediaRow().state().kind, c.mediaKind);
         for (PermissionRow* row : {&step.screenRow(), &step.accessibilityRow(), &step.mediaRow()})
-            if (row->state().kind != Kind::allowed)
+            if (row->state().kind == Kind::absent)
+                EXPECT_TRUE(row->button() == nullptr && !row->showsAllowed());
+            else if (row->state().kind != Kind::allowed)
                 EXPECT_EQ(row->button()->text(), "Allow…");
             else
                 EXPECT_TRUE(row->showsAllowed());
+        if (qEnvironmentVariableIsSet("DUMP") && c.mic == A::restricted)
+            window.grab().save("/tmp/onboarding_no_devices.png");
         EXPECT_TRUE(step.relaunchHint().isHidden());
         EXPECT_EQ(step.tryItText(), c.tryIt);
+    }
+}
+
+// A device the machine does not have is named as missing and never asked for.
+TEST(PermissionsStepMedia, AMissingDeviceIsNamedAndNotAskedFor) {
+    using A = AuthorizationStatus;
+    const struct {
+        A mic, camera;
+        const char* detail;
+        Kind kind;
+    } cases[] = {
+        {A::restricted, A::restricted, "No microphone or camera found", Kind::absent},
+        {A::authorized, A::restricted, "Optional. No camera found", Kind::allowed},
+        {A::denied, A::restricted, "Optional. No camera found", Kind::optional},
+        {A::restricted, A::authorized, "Optional. No microphone found", Kind::allowed},
+        {A::restricted, A::denied, "Optional. No microphone found", Kind::optional},
+        {A::authorized, A::denied, "Optional. Asked the first time you turn them on",
+         Kind::optional},
+        {A::authorized, A::authorized, "Optional. Asked the first time you turn them on",
+         Kind::allowed},
+    };
+    for (const auto& c : cases) {
+        const auto card = PermissionsStep::mediaCard(c.mic, c.camera);
+        const std::string at = (toString(c.mic) + "/" + toString(c.camera)).toStdString();
+        EXPECT_EQ(card.detail, c.detail) << at;
+        EXPECT_EQ(card.state.kind, c.kind) << at;
     }
 }
 
@@ -454,6 +488,31 @@ TEST_F(OnboardingTest, WithoutAModelTheTitlesSwitchIsOffLimitsAndKeepsItsValue) 
     EXPECT_EQ(withModel.titlesDetail(), "Made by the model on this computer, never leaves it");
     // No autostart: launch at login cannot be changed.
     EXPECT_FALSE(withModel.switches().at(4)->isEnabled());
+}
+
+// The titles row asks the model when the step opens: a server set up since the last check
+// makes the switch usable; one gone since makes it look off and disabled.
+TEST_F(OnboardingTest, TheTitlesRowChecksTheModelWhenTheStepOpens) {
+    fixture.defaults->setBool("aiAutoTitles", true);
+    for (const bool now : {true, false}) {
+        SCOPED_TRACE(now);
+        PreferencesStep step(
+            {[now] { return !now; }, [] { return QString("No model server is set"); }, nullptr,
+             fixture.defaults.get(), [now] { return QtFuture::makeReadyFuture(now); }});
+        step.resize(480, 400);
+        step.show();
+        AccentSwitchStyle* titles = step.switches().at(3);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return titles->isEnabled() == now; }, 2000));
+        EXPECT_EQ(step.titlesDetail(), now ? "Made by the model on this computer, never leaves it"
+                                           : "No model server is set");
+        EXPECT_TRUE(titles->isChecked()) << "the stored value stays";
+        if (now)
+            EXPECT_TRUE(QTest::qWaitFor([&] { return titles->thumbPosition() > 0.99; }, 2000));
+        else
+            EXPECT_EQ(titles->thumbPosition(), 0) << "a disabled switch looks off";
+        if (qEnvironmentVariableIsSet("DUMP") && !now)
+            step.grab().save("/tmp/onboarding_titles_disabled.png");
+    }
 }
 
 TEST_F(OnboardingTest, LaunchAtLoginTurnsBackOffWhenTheEntryCannotBeWritten) {

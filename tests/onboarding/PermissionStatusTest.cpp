@@ -149,6 +149,7 @@ TEST_F(PermissionStatusTest, MediaRequestsShowTheMicrophoneHelpFirstThenTheCamer
     } cases[] = {
         {Status::denied, Status::restricted, Topic::microphone},
         {Status::restricted, Status::authorized, Topic::microphone},
+        {Status::restricted, Status::denied, Topic::camera},
         {Status::denied, Status::denied, Topic::microphone},
         {Status::authorized, Status::denied, Topic::camera},
         {Status::authorized, Status::restricted, Topic::camera},

@@ -1,8 +1,12 @@
 #include "QuickAccessFixture.h"
 
+#include "quickaccess/CardModel.h"
+#include "quickaccess/QuickAccessCardView.h"
 #include "quickaccess/QuickAccessLayout.h"
 
+#include <QCursor>
 #include <QScreen>
+#include <QTest>
 
 namespace {
 const bool logOn = TestLogLines::enable();
@@ -30,6 +34,24 @@ TEST_F(QuickAccessManagerTest, NewCardsGoToTheBottomAndTheOthersMoveUp) {
     ASSERT_EQ(shown.size(), 2);
     EXPECT_EQ(shown[1].value("x").toInt(), slots[0].frame.x());
     EXPECT_EQ(shown[1].value("height").toInt(), 182);
+}
+
+// A card pushed up by a newcomer leaves the resting pointer behind: it drops its hover
+// look, and the newcomer that came to rest under the pointer takes it.
+TEST_F(QuickAccessManagerTest, AMovedCardHoversOnlyWhereItComesToRest) {
+    QuickAccessCard* first = present({image(400, 300), {}, {}, {}});
+    ASSERT_TRUE(settled());
+    QuickAccessCardView* view = first->view();
+    QCursor::setPos(view->mapToGlobal(view->cardRect().center()));
+    QTest::mouseMove(view, view->cardRect().center());
+    ASSERT_TRUE(first->model()->hovering());
+    ASSERT_TRUE(view->button("Copy")->isVisible());
+
+    QuickAccessCard* second = present({image(400, 300), {}, {}, {}});
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !first->model()->hovering(); }, 2000));
+    EXPECT_FALSE(view->button("Copy")->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return second->model()->hovering(); }, 2000));
 }
 
 TEST_F(QuickAccessManagerTest, DismissingTheMiddleCardLetsTheTopOneDown) {

@@ -24,6 +24,7 @@ struct SettingsFixture {
         environment.shortcuts = store.get();
         environment.hotKeys = hotKeys.get();
         environment.versionText = "Version 3.2 (77)";
+        environment.shortVersion = "3.2";
         environment.checkIntelligence = [this] { return QtFuture::makeReadyFuture(aiReady); };
         environment.intelligenceStatus = [] { return QString("No model server is set"); };
         environment.hasKeyboardSettings = [this] { return keyboardSettings; };

@@ -6,6 +6,7 @@
 #include "settings/SettingsWindowController.h"
 #include "updates/Updater.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -72,10 +73,28 @@ TEST_F(SettingsWindowTest, SearchFiltersTheListAndReturnPicksTheFirstMatch) {
     EXPECT_FALSE(window.sidebar().row(SettingsPage::library)->isVisibleTo(&window));
 }
 
-TEST_F(SettingsWindowTest, FooterShowsTheVersionWithMissingPartsAsQuestionMarks) {
-    f.environment.versionText = Updater::versionString(std::nullopt, std::nullopt);
-    controller = std::make_unique<SettingsWindowController>(f.environment);
-    EXPECT_TRUE(open().sidebar().versionText().startsWith("Version ?"));
+// The footer names the short version only; a build without one shows "1.0".
+TEST_F(SettingsWindowTest, FooterShowsTheShortVersion) {
+    const struct {
+        QString shortVersion, shown;
+    } cases[] = {{"3.2", "Version 3.2"}, {"1.0.0", "Version 1.0.0"}, {"", "Version 1.0"}};
+    for (const auto& c : cases) {
+        f.environment.shortVersion = c.shortVersion;
+        controller = std::make_unique<SettingsWindowController>(f.environment);
+        EXPECT_EQ(open().sidebar().versionText(), c.shown);
+    }
+    EXPECT_EQ(Updater::shortVersion(), VISTREL_VERSION);
+}
+
+// The search field is not focused when the window opens, nor when it opens again.
+TEST_F(SettingsWindowTest, TheSearchFieldHasNoFocusWhenTheWindowOpens) {
+    for (int opening = 0; opening < 2; ++opening) {
+        SettingsWindow& window = open();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        EXPECT_FALSE(window.sidebar().searchField().hasFocus());
+        EXPECT_NE(QApplication::focusWidget(), &window.sidebar().searchField());
+        window.close();
+    }
 }
 
 TEST_F(SettingsWindowTest, IntelligenceHeaderShowsTheModelState) {

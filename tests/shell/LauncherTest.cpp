@@ -1,12 +1,15 @@
 // The `vistrel` command against an instance listening in this test's private runtime
 // folder: what it hands over must arrive exactly as the application itself would send it.
 #include "platform/session/SingleInstance.h"
+#include "settings/InstallCommand.h"
+#include "shell/CommandLineOptions.h"
 #include "support/TestPaths.h"
 
 #include <QElapsedTimer>
 #include <QLocalServer>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -65,4 +68,24 @@ TEST(Launcher, AnInstanceThatNeverAnswersIsReportedNotWaitedOnForever) {
     EXPECT_EQ(launch.exitCode, 1);
     EXPECT_EQ(launch.err, "Vistrel is running but does not answer.\n");
     EXPECT_LT(timer.elapsed(), 8000);
+}
+
+// The install command's `vtl` link reaches the launcher, and `vtl help` prints its usage.
+TEST(Launcher, TheInstalledVtlLinkAnswersHelp) {
+    QTemporaryDir home;
+    const std::optional<QString> command = InstallCommand::text(TestPaths::binary());
+    ASSERT_TRUE(command);
+    QProcess install;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", home.path());
+    install.setProcessEnvironment(environment);
+    install.start("sh", {"-c", *command});
+    ASSERT_TRUE(install.waitForFinished(10000));
+    ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
+
+    QProcess vtl;
+    vtl.start(home.path() + "/.local/bin/vtl", {"help"});
+    ASSERT_TRUE(vtl.waitForFinished(10000));
+    EXPECT_EQ(vtl.exitCode(), 0) << vtl.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromLocal8Bit(vtl.readAllStandardOutput()), CommandLineOptions::usage());
 }

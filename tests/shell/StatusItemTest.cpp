@@ -136,6 +136,24 @@ TEST_F(StatusItemTest, EndOfAnIntervalCaptureKeepsARunningRecording) {
     EXPECT_EQ(item.trayIcon().contextMenu(), &statusMenu);
 }
 
+// A tray shows no title: the frame number is drawn into the icon itself, and the icon
+// changes with every frame.
+TEST_F(StatusItemTest, AnIntervalCaptureDrawsItsFrameNumberIntoTheIcon) {
+    QList<QImage> icons;
+    for (const auto& [progress, badge] :
+         std::vector<std::pair<QString, QString>>{{"3/10", "3"}, {"4/10", "4"}, {"120", "120"}}) {
+        item.updateIntervalStatus(progress);
+        EXPECT_EQ(item.look().badge, badge);
+        const QImage icon = item.trayIcon().icon().pixmap(32, 32).toImage();
+        ASSERT_FALSE(icon.isNull());
+        for (const QImage& earlier : std::as_const(icons))
+            EXPECT_NE(icon, earlier) << progress.toStdString();
+        icons << icon;
+    }
+    item.updateIntervalStatus(std::nullopt);
+    EXPECT_TRUE(item.look().badge.isEmpty());
+}
+
 TEST_F(StatusItemTest, ClicksWhileRecording) {
     recording.seconds = 3;
     item.updateStatusItem(State::recording);

@@ -152,6 +152,23 @@ TEST_F(UpdateCheckTest, ANewerVersionOnTheFeedIsOffered) {
     EXPECT_EQ(updater.window()->downloadButton()->text(), "Open Download Page");
 }
 
+// "Check Now" in a build with a feed checks even with automatic checks off.
+TEST_F(UpdateCheckTest, ACheckAskedForRunsWithAutomaticChecksOff) {
+    server.body = key.sign(kPayload);
+    Updater updater(*defaults, configuration(server.url()));
+    updater.setAutomaticChecks(false);
+    updater.startController();
+    ASSERT_FALSE(updater.hasController());
+    std::optional<Kind> checked;
+    QObject::connect(&updater, &Updater::checked,
+                     [&checked](const Updater::Outcome& outcome) { checked = outcome.kind; });
+    updater.checkForUpdates();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return checked.has_value(); }, 20000));
+    EXPECT_EQ(*checked, Kind::updateAvailable);
+    EXPECT_EQ(server.requests, 1);
+    ASSERT_NE(updater.window(), nullptr);
+}
+
 TEST_F(UpdateCheckTest, TheSameVersionIsUpToDate) {
     server.body = key.sign(R"({"version": "1.0", "downloadPage": "https://example.org"})");
     Updater updater(*defaults, configuration(server.url()));

@@ -1,10 +1,12 @@
 // Revealing a file: the file manager's ShowItems call on the session bus, and the folder
 // opened instead when no file manager answers. Runs against a private bus of its own.
 #include "platform/desktop/FolderReveal.h"
+#include "platform/session/Processes.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -77,4 +79,55 @@ TEST(FolderRevealTest, AFolderThatIsGoneIsReportedInsteadOfOpened) {
     FolderReveal::setFolderOpener({});
     EXPECT_TRUE(reason.contains("/no/such/folder")) << reason.toStdString();
     EXPECT_TRUE(opened.isEmpty());
+}
+
+namespace {
+
+// A folder on PATH alone holding an `xdg-open` that ends with `status` (none: no opener).
+struct FakeOpener {
+    explicit FakeOpener(std::optional<int> status) {
+        if (status) {
+            QFile script(bin.filePath("xdg-open"));
+            EXPECT_TRUE(script.open(QIODevice::WriteOnly));
+            script.write(QStringLiteral("#!/bin/sh\nexit %1\n").arg(*status).toUtf8());
+            script.close();
+            script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        qputenv("PATH", QFile::encodeName(bin.path()));
+    }
+    ~FakeOpener() { qputenv("PATH", path); }
+    QTemporaryDir bin;
+    QByteArray path = qgetenv("PATH");
+};
+
+} // namespace
+
+// The opener's exit status decides: 0 opened, anything else (or no opener) did not; one that
+// stays in the foreground past the settling time has opened what it shows.
+TEST(FolderRevealTest, AProgramSucceedsOnlyWithStatusZeroOrByStillRunning) {
+    const struct {
+        std::optional<int> status;
+        bool succeeds;
+    } cases[] = {{0, true}, {3, false}, {1, false}, {std::nullopt, false}};
+    for (const auto& c : cases) {
+        FakeOpener opener(c.status);
+        QFuture<bool> run = Processes::succeeds("xdg-open", {"/tmp"}, 60000);
+        run.waitForFinished();
+        EXPECT_EQ(run.result(), c.succeeds) << c.status.value_or(-1);
+    }
+    QFuture<bool> staying = Processes::succeeds("/bin/sleep", {"3"}, 100);
+    staying.waitForFinished();
+    EXPECT_TRUE(staying.result());
+}
+
+// Without a file manager on the bus and with an opener that fails, the reveal says so.
+TEST(FolderRevealTest, AFolderNothingCanOpenIsReported) {
+    for (const std::optional<int> status : {std::optional<int>(4), std::optional<int>()}) {
+        FakeOpener opener(status);
+        QTemporaryDir dir;
+        QString reason;
+        FolderReveal::reveal(dir.filePath("Shot.png"), [&](const QString& why) { reason = why; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !reason.isEmpty(); }, 15000));
+        EXPECT_EQ(reason, "No file manager could open " + dir.path() + ".");
+    }
 }

@@ -36,7 +36,9 @@ QRectF AccentSwitchStyle::trackRect() const {
 }
 
 qreal AccentSwitchStyle::thumbPosition() const {
-    return thumb_->value();
+    // A switch that cannot be changed looks off and faint, whatever value it keeps: a lit
+    // switch that does nothing would claim a feature that is not there.
+    return isEnabled() ? thumb_->value() : 0;
 }
 
 bool AccentSwitchStyle::hitButton(const QPoint& pos) const {
@@ -52,11 +54,10 @@ void AccentSwitchStyle::paintEvent(QPaintEvent*) {
                Qt::AlignVCenter | Qt::AlignLeft, text());
 
     const QRectF track = trackRect();
-    // A switch that cannot be changed shows its value faintly.
     if (!isEnabled())
         p.setOpacity(0.45);
     const QPainterPath capsule = DS::continuousRoundedRect(track, kTrackH / 2);
-    const qreal t = thumb_->value();
+    const qreal t = thumbPosition();
     p.fillPath(capsule, ControlPainting::white(0.16));
     const qreal base = p.opacity();
     if (t > 0) {

@@ -13,7 +13,8 @@ public:
 
     // The switch's track inside the widget.
     QRectF trackRect() const;
-    // 0 with the thumb at the leading end, 1 at the trailing end.
+    // 0 with the thumb at the leading end, 1 at the trailing end; 0 while disabled, which
+    // looks off whatever value the switch keeps.
     qreal thumbPosition() const;
 
     QSize sizeHint() const override;

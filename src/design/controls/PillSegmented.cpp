@@ -1,6 +1,7 @@
 #include "design/controls/PillSegmented.h"
 
 #include "design/DS.h"
+#include "design/Symbols.h"
 #include "design/controls/ControlAnimation.h"
 #include "design/controls/ControlPainting.h"
 
@@ -13,6 +14,8 @@ constexpr qreal kInset = 3;
 constexpr qreal kTrackRadius = 10;
 constexpr qreal kSegmentRadius = 7;
 constexpr qreal kTextPadding = 10;
+constexpr qreal kSymbolSize = 11;
+constexpr qreal kSymbolGap = 4;
 } // namespace
 
 PillSegmented::PillSegmented(const QList<Option>& options, const QVariant& selection, qreal height,
@@ -33,6 +36,16 @@ void PillSegmented::setSelection(const QVariant& value) {
     update();
 }
 
+void PillSegmented::setSymbols(const QStringList& symbols) {
+    symbols_ = symbols;
+    updateGeometry();
+    update();
+}
+
+qreal PillSegmented::symbolWidth(int index) const {
+    return symbols_.value(index).isEmpty() ? 0 : kSymbolSize * 1.25 + kSymbolGap;
+}
+
 bool PillSegmented::isSelected(int index) const {
     return index >= 0 && index < options_.size() && options_[index].first == selection_;
 }
@@ -44,8 +57,8 @@ QFont PillSegmented::titleFont(bool selected) {
 QSize PillSegmented::sizeHint() const {
     const QFontMetricsF semibold(titleFont(true));
     qreal widest = 0;
-    for (const Option& o : options_)
-        widest = std::max(widest, semibold.horizontalAdvance(o.second));
+    for (int i = 0; i < options_.size(); ++i)
+        widest = std::max(widest, symbolWidth(i) + semibold.horizontalAdvance(options_[i].second));
     const qreal w = options_.size() * (widest + 2 * kTextPadding) + 2 * kInset;
     return QSize(int(std::ceil(w)), int(std::ceil(height_)));
 }
@@ -65,7 +78,15 @@ QRectF PillSegmented::titleRect(int index) const {
     const QRectF padded = seg.adjusted(kTextPadding, 0, -kTextPadding, 0);
     // A narrow control gives up the padding before it cuts a title.
     const QFontMetricsF metrics(titleFont(isSelected(index)));
-    return metrics.horizontalAdvance(options_[index].second) <= padded.width() ? padded : seg;
+    const qreal symbol = symbolWidth(index);
+    const qreal text = metrics.horizontalAdvance(options_[index].second);
+    const QRectF box = symbol + text <= padded.width() ? padded : seg;
+    if (symbol == 0)
+        return box;
+    // The symbol and the title centred together; the title's part is right of the symbol.
+    const qreal width = std::max<qreal>(0, std::min(text, box.width() - symbol));
+    const qreal left = box.center().x() - (symbol + width) / 2 + symbol;
+    return QRectF(left, box.top(), width, box.height());
 }
 
 QString PillSegmented::shownTitle(int index) const {
@@ -104,8 +125,17 @@ void PillSegmented::paintEvent(QPaintEvent*) {
                        ControlPainting::white(0.14));
             p.setOpacity(1);
         }
+        const QColor color = selected ? QColor(Qt::white) : DS::Graphite::g300;
+        const QRectF title = titleRect(i);
+        if (symbolWidth(i) > 0) {
+            const qreal box = kSymbolSize * 1.25;
+            Symbols::paint(
+                p, symbols_[i],
+                QRectF(title.left() - symbolWidth(i), title.center().y() - box / 2, box, box),
+                kSymbolSize, color);
+        }
         p.setFont(titleFont(selected));
-        p.setPen(selected ? QColor(Qt::white) : DS::Graphite::g300);
-        p.drawText(titleRect(i), Qt::AlignCenter | Qt::TextDontClip, shownTitle(i));
+        p.setPen(color);
+        p.drawText(title, Qt::AlignCenter | Qt::TextDontClip, shownTitle(i));
     }
 }

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QPair>
+#include <QStringList>
 #include <QVariant>
 #include <QWidget>
 
@@ -17,6 +18,11 @@ public:
 
     PillSegmented(const QList<Option>& options, const QVariant& selection, qreal height = 30,
                   QWidget* parent = nullptr);
+
+    // Symbols (Symbols' names) drawn before the titles, one per option in order; an empty
+    // name or a missing entry draws none.
+    void setSymbols(const QStringList& symbols);
+    const QStringList& symbols() const { return symbols_; }
 
     QVariant selection() const { return selection_; }
     void setSelection(const QVariant& value);
@@ -44,7 +50,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent*) override;
 
 private:
+    // The room the symbol of `index` takes before its title, gap included; 0 without one.
+    qreal symbolWidth(int index) const;
+
     QList<Option> options_;
+    QStringList symbols_;
     QVariant selection_;
     qreal height_;
     ControlAnimation* move_;

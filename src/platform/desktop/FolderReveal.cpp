@@ -1,16 +1,20 @@
 #include "platform/desktop/FolderReveal.h"
 
+#include "platform/session/Processes.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QDesktopServices>
 #include <QFileInfo>
 
 namespace FolderReveal {
 
 namespace {
+
+// An opener still running after this long is showing what it opened.
+constexpr int kOpenerSettleMs = 5000;
 
 FolderOpener& opener() {
     static FolderOpener open;
@@ -25,10 +29,17 @@ void openFolder(const QString& path, const Failed& failed) {
         return;
     }
     const QUrl folder = QUrl::fromLocalFile(folderPath);
-    if (opener())
+    if (opener()) {
         opener()(folder);
-    else if (!QDesktopServices::openUrl(folder) && failed)
-        failed(QStringLiteral("No file manager could open %1.").arg(folderPath));
+        return;
+    }
+    // xdg-open's exit status says whether anything could open the folder; it is known only
+    // once it ends, so the wait is a worker's.
+    Processes::succeeds(QStringLiteral("xdg-open"), {folderPath}, kOpenerSettleMs)
+        .then(qApp, [folderPath, failed](bool opened) {
+            if (!opened && failed)
+                failed(QStringLiteral("No file manager could open %1.").arg(folderPath));
+        });
 }
 
 } // namespace

@@ -18,8 +18,8 @@ inline constexpr const char* title = "Show in Folder";
 using Failed = std::function<void(const QString& reason)>;
 void reveal(const QString& path, Failed failed = {});
 
-// How the fallback opens a folder; none (the default) is QDesktopServices::openUrl. Tests
-// hand in their own.
+// How the fallback opens a folder; none (the default) runs xdg-open and reports its failure
+// (exit status not 0, or not found) to `failed`. Tests hand in their own.
 using FolderOpener = std::function<void(const QUrl& folder)>;
 void setFolderOpener(FolderOpener opener);
 

@@ -11,6 +11,8 @@
 #include <csignal>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -40,6 +42,14 @@ bool waitEnded(pid_t pid, int ms) {
     return true;
 }
 
+// Reaps the ended (or ending) `pid`; its wait status.
+int reap(pid_t pid) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+}
+
 void runAndWait(const QByteArray& path, int terminateAfterMs, int killAfterMs) {
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
@@ -59,9 +69,36 @@ void runAndWait(const QByteArray& path, int terminateAfterMs, int killAfterMs) {
         // left behind) goes too; the group id is still ours while the leader is not reaped.
         ::kill(-pid, SIGKILL);
     }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    reap(pid);
+}
+
+// Waits of their own: a run blocks its thread for seconds, which must not hold up the
+// shared pool's short jobs.
+QThreadPool* waits() {
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(8);
+        return p;
+    }();
+    return pool;
+}
+
+// Whether `words` (the program first) ran and ended with status 0, or still runs after
+// `settleMs`.
+bool spawnAndWait(const QList<QByteArray>& words, int settleMs) {
+    std::vector<char*> argv;
+    for (const QByteArray& word : words)
+        argv.push_back(const_cast<char*>(word.constData()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    if (!waitEnded(pid, settleMs)) {
+        std::thread([pid] { reap(pid); }).detach();
+        return true;
     }
+    const int status = reap(pid);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 } // namespace
@@ -71,17 +108,17 @@ bool startDetached(const QString& program, const QStringList& arguments) {
 }
 
 QFuture<void> runInOwnGroup(const QString& path, int terminateAfterMs, int killAfterMs) {
-    // Waits of their own: a run blocks its thread for seconds, which must not hold up the
-    // shared pool's short jobs.
-    static QThreadPool* waits = [] {
-        auto* pool = new QThreadPool;
-        pool->setMaxThreadCount(8);
-        return pool;
-    }();
     const QByteArray file = QFile::encodeName(path);
     return Async::run(
         [file, terminateAfterMs, killAfterMs] { runAndWait(file, terminateAfterMs, killAfterMs); },
-        waits);
+        waits());
+}
+
+QFuture<bool> succeeds(const QString& program, const QStringList& arguments, int settleMs) {
+    QList<QByteArray> words{QFile::encodeName(program)};
+    for (const QString& argument : arguments)
+        words << QFile::encodeName(argument);
+    return Async::run([words, settleMs] { return spawnAndWait(words, settleMs); }, waits());
 }
 
 } // namespace Processes

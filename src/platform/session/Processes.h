@@ -17,4 +17,10 @@ bool startDetached(const QString& program, const QStringList& arguments = {});
 // it is left `killAfterMs` later SIGKILL. The waiting happens on a worker thread.
 QFuture<void> runInOwnGroup(const QString& path, int terminateAfterMs, int killAfterMs);
 
+// Runs `program` (looked up on PATH) with `arguments` and tells, from a worker thread,
+// whether it ended with status 0; false when it could not be started. One still running
+// after `settleMs` counts as a success (an opener that stays in the foreground with what it
+// opened) and is reaped whenever it ends.
+QFuture<bool> succeeds(const QString& program, const QStringList& arguments, int settleMs);
+
 } // namespace Processes
