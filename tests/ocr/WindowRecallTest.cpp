@@ -5,6 +5,8 @@
 // table with the lines read whole beside it: a table's rows are read cell by cell (each cell
 // is a block of its own), so they are shown but not required.
 #include "platform/ocr/TextEngine.h"
+#include "platform/ocr/TextImagePreparation.h"
+#include "platform/ocr/TextRegions.h"
 #include "support/WindowFixtures.h"
 
 #include <cstdio>
@@ -59,5 +61,18 @@ TEST(WindowRecall, EachLineOnceAndAtLeastTheCommandLine) {
         std::printf("%-16s %6lld | %-14s %-14s | %-14s %-14s\n", qPrintable(window.name),
                     qlonglong(window.lines.size()), qPrintable(cell(ours[0])),
                     qPrintable(cell(ours[1])), qPrintable(cell(cli[0])), qPrintable(cell(cli[1])));
+    }
+}
+
+TEST(WindowRecall, BlocksOfRealWindowsNeverShareAPixel) {
+    // Scroll bars, cursor boxes, frames and grid lines beside the text of real clients.
+    for (const Window& window : WindowFixtures::all()) {
+        const QList<TextRegion> regions =
+            TextRegions::find(TextImagePreparation::toGrey(window.image));
+        EXPECT_FALSE(regions.isEmpty()) << window.name.toStdString();
+        for (qsizetype i = 0; i < regions.size(); ++i)
+            for (qsizetype j = i + 1; j < regions.size(); ++j)
+                EXPECT_FALSE(regions[i].rect.intersects(regions[j].rect))
+                    << window.name.toStdString() << " blocks " << i << " and " << j;
     }
 }
