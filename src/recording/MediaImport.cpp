@@ -18,7 +18,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <fcntl.h>
 #include <numeric>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -82,12 +84,19 @@ bool copyBytes(QFile& in, const QString& temporary, QString* error) {
 // deleted.
 Outcome prepare(const QString& source, const QString& target, Copy copy, Read read) {
     Outcome outcome;
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
-        outcome.copyError = in.errorString();
+    // Opened without waiting on a FIFO's writer or a device, checked through the descriptor
+    // and read from that descriptor only: no file swapped in after the check is copied.
+    const int fd =
+        ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        outcome.copyError = systemError();
         return outcome;
     }
-    if (!QFileInfo(source).isFile()) {
+    QFile in;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        !in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         outcome.copyError = QStringLiteral("%1 is not a file.").arg(QFileInfo(source).fileName());
         return outcome;
     }

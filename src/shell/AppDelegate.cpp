@@ -92,6 +92,14 @@ void AppDelegate::applicationDidFinishLaunching() {
     // 7. The long-lived stores exist from launch on.
     // (The indexer was built with the services: it reads every picture the store writes
     // from then on, imports and edits as well as captures.)
+    // A library write that failed (a full disk) says so with the folder; what was stored
+    // before stays as it was.
+    const auto writeFailed = [folder = services_.history().directory()](const QString& why) {
+        HUD::show(why, folder, QStringLiteral("exclamationmark.triangle.fill"), 4);
+    };
+    connect(&services_.history(), &HistoryStore::indexWriteFailed, this, writeFailed);
+    connect(&services_.history(), &HistoryStore::imageWriteFailed, this,
+            [writeFailed](const QUuid&, const QString& why) { writeFailed(why); });
     if (services_.history().repairedAtLoad())
         HUD::show(QStringLiteral("Library repaired"),
                   QStringLiteral("Its index was damaged; every readable capture was kept."),
