@@ -157,9 +157,11 @@ void HistoryStore::indexWritten(quint64 serial, const std::optional<QString>& fa
     });
     bool removed = false;
     for (const QUuid& id : std::as_const(settled)) {
-        // An index that does not name the item leaves it unstored: it goes again, with its
-        // picture, rather than stay in memory only.
-        if (const qsizetype i = failure ? indexOf(id) : -1; i >= 0) {
+        // An index that does not name an awaited item leaves it unstored: it goes again, with
+        // its picture, rather than stay in memory only while its caller says it failed. (A
+        // capture nobody awaits stays: its picture is taken in again at the next launch.)
+        const bool awaited = storedWaiters_.contains(id);
+        if (const qsizetype i = failure && awaited ? indexOf(id) : -1; i >= 0) {
             QFile::remove(filePath(items_[i]));
             items_.removeAt(i);
             removed = true;

@@ -93,9 +93,9 @@ public:
     // True while a PNG of the item is still being written.
     bool isWritePending(const QUuid& id) const { return writes_.contains(id); }
     // Finishes once the item just add()ed is stored: its picture on disk and the index
-    // naming it written. Gives nothing then, or the failure; an item that could not be
-    // stored is gone from the library again (its picture too), so that nothing half-stored
-    // is shown. An item with nothing pending is stored already.
+    // naming it written. Gives nothing then, or the failure; an awaited item that could not
+    // be stored is gone from the library again (its picture too), so that nothing
+    // half-stored is shown. An item with nothing pending is stored already.
     QFuture<std::optional<QString>> whenStored(const QUuid& id);
 
 Q_SIGNALS:

@@ -191,16 +191,20 @@ std::optional<QString> StudioSettings::keepBackup(const QString& videoPath,
 
 namespace {
 
-// Drops the spans that begin at or after `duration` and cuts those that run past it.
+// How far past a recording's end its times may reach: a recording's streams end a little
+// apart, and words or edits taken from its sound may end after its last picture.
+constexpr double kEndSlack = 1.0;
+
+// Drops the spans that begin after the recording's end and cuts those that run on past it.
 template <typename Span>
 void fitSpans(QList<Span>& spans, double duration, const QString& key, QStringList* notes) {
     qsizetype dropped = 0, cut = 0;
     for (qsizetype i = spans.size() - 1; i >= 0; --i) {
         Span& span = spans[i];
-        if (span.start >= duration) {
+        if (span.start >= duration + kEndSlack) {
             spans.removeAt(i);
             ++dropped;
-        } else if (span.end > duration) {
+        } else if (span.end > duration + kEndSlack) {
             span.end = duration;
             ++cut;
         }
@@ -229,8 +233,7 @@ void StudioSettings::fitToRecording(double duration, QStringList* notes) {
              QStringLiteral("lies outside the recording, 0 is used"));
         trimStart_ = 0;
     }
-    // Within a second past the end the trim ends with the recording, as it always did.
-    constexpr double kEndSlack = 1.0;
+    // Within the slack past the end the trim ends with the recording, as it always did.
     const double shortest = std::min(trimStart_ + 0.5, duration);
     if (trimEnd_ && (*trimEnd_ < shortest - 1e-9 || *trimEnd_ > duration + kEndSlack)) {
         note(QStringLiteral("trimEnd"), *trimEnd_,

@@ -140,16 +140,17 @@ std::optional<QByteArray> readRegularFile(const QString& path, qint64 maxBytes, 
         if (error)
             *error = QStringLiteral("The file is too large");
     } else {
-        QByteArray bytes(qsizetype(info.st_size), Qt::Uninitialized);
+        // One byte more than the size seen: a file still growing is read to its end, up to
+        // the limit and one byte past it, to tell an oversized file.
+        QByteArray bytes(qsizetype(std::min<qint64>(info.st_size + 1, maxBytes + 1)),
+                         Qt::Uninitialized);
         qsizetype done = 0;
-        // Read to the end, which may lie past the size seen (a file still growing): up to
-        // the limit and one byte more, to tell an oversized file.
         while (true) {
-            if (done == bytes.size())
-                bytes.resize(
-                    std::min<qsizetype>(maxBytes + 1, std::max<qsizetype>(4096, bytes.size() * 2)));
-            if (done == bytes.size())
-                break;
+            if (done == bytes.size()) {
+                if (done > maxBytes)
+                    break;
+                bytes.resize(qsizetype(std::min<qint64>(maxBytes + 1, qint64(done) * 2)));
+            }
             const ssize_t n = ::read(fd, bytes.data() + done, size_t(bytes.size() - done));
             if (n < 0 && errno == EINTR)
                 continue;

@@ -139,12 +139,18 @@ TEST_F(MediaImportTest, UnplayableOrMissingSourcesLeaveNoCopyAndNoItem) {
 }
 
 // A FIFO under a video's name (as when a file is swapped for one after a route checked it)
-// is refused at once and nothing is copied; a movie whose header claims 0xFFFFFFFE ticks is
-// stored with the length of its media.
-TEST_F(MediaImportTest, FifosAreRefusedAtOnceAndLyingDurationsAreNotBelieved) {
-    for (const char* name : {"fifo.mp4", "fifo.mov", "fifo.gif"}) {
+// and a 2 GB sparse file are refused at once and nothing is copied; a movie whose header
+// claims 0xFFFFFFFE ticks is stored with the length of its media.
+TEST_F(MediaImportTest, FifosAndEmptyGiantsAreRefusedAtOnceAndLyingDurationsAreNotBelieved) {
+    {
+        QFile sparse(sources + "/giant.mp4");
+        ASSERT_TRUE(sparse.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(sparse.resize(2LL * 1024 * 1024 * 1024));
+    }
+    for (const char* name : {"fifo.mp4", "fifo.mov", "fifo.gif", "giant.mp4"}) {
         const QString fifo = sources + "/" + name;
-        ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        if (!QFile::exists(fifo))
+            ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
         const QFuture<bool> imported = importer->importMedia(fifo);
         const QFuture<std::optional<QString>> forStudio = importer->importForStudio(fifo);
         const bool answered =
