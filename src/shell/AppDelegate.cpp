@@ -46,6 +46,7 @@
 #include "shell/StatusMenuActions.h"
 #include "shell/StatusMenuBuilder.h"
 #include "shell/URLCommandRouter.h"
+#include "studio/StudioExportActions.h"
 #include "studio/StudioSettings.h"
 #include "studio/StudioWindowController.h"
 #include "tools/IntervalCapture.h"
@@ -113,6 +114,10 @@ void AppDelegate::applicationDidFinishLaunching() {
     QTimer::singleShot(3000, this, [this] { services_.textEngine().warmUp(); });
     // Drag files of earlier runs older than a day, cleared off the GUI thread.
     QThreadPool::globalInstance()->start([] { ImageExport::removeStaleDragFiles(); });
+    // What exports cut short by an earlier end of the process left in the save folder.
+    QThreadPool::globalInstance()->start([folder = Prefs::saveDirectory(services_.defaults())] {
+        StudioExportActions::sweepLeftovers(folder);
+    });
 
     // 8. Index what earlier runs left unindexed, once launching has settled.
     QTimer::singleShot(8000, this, [this] { services_.indexer().backfill(); });

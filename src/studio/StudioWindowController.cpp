@@ -275,6 +275,8 @@ StudioWindowController::StudioWindowController(const Services& services,
     player_ = new StudioPlayer(services_.sound, this);
     playerView_ = new StudioPlayerView(*player_);
     exports_ = new StudioExportActions(*model_, *player_, services_.chooser(), this);
+    // Quitting does not wait for an export: it stops, leaving no file behind.
+    connect(qApp, &QCoreApplication::aboutToQuit, exports_, &StudioExportActions::cancelExport);
     QPointer<StudioWindowController> self(this);
     const auto exporting = [self](bool saveAs, bool copy) {
         return [self, saveAs, copy] {

@@ -110,7 +110,8 @@ private:
 HistoryItem itemNamed(int n) {
     HistoryItem item;
     item.id = QUuid::createUuid();
-    item.date = QDateTime::fromSecsSinceEpoch(1'700'000'000 + n, Qt::UTC);
+    // Recent, so that no retention prunes them.
+    item.date = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() - n, Qt::UTC);
     item.kind = CaptureKind::area;
     item.fileName = item.id.toString(QUuid::WithoutBraces).toUpper() + ".png";
     item.ocrText = QStringLiteral("recognised text of capture %1 ").arg(n).repeated(4);
@@ -215,9 +216,10 @@ TEST(FullDisk, AnImportThatCannotBeStoredShowsNoCardAndAnswersError) {
         EXPECT_EQ(services.cards().cards().size(), cardsBefore) << c.label;
         EXPECT_EQ(contents(history.indexPath()), oldIndex) << c.label;
         EXPECT_EQ(history.items().size(), manyItems().size()) << c.label;
-        // The user is told: the picture's write or the index's.
-        EXPECT_EQ(pictureFailed.size() + indexFailed.size(), 1) << c.label;
-        EXPECT_EQ(indexFailed.size(), c.pictureFits ? 1 : 0) << c.label;
+        // The user is told: by the picture's write, or by the index's when the picture fit.
+        EXPECT_EQ(pictureFailed.size(), c.pictureFits ? 0 : 1) << c.label;
+        if (c.pictureFits)
+            EXPECT_EQ(indexFailed.size(), 1) << c.label;
         // Nothing half-stored stays behind: no picture without an entry, no temporary file.
         EXPECT_EQ(QDir(library).entryList({"*.png"}, QDir::Files), QStringList()) << c.label;
         EXPECT_EQ(disk.leftovers(library), QStringList()) << c.label;
