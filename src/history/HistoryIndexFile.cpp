@@ -12,22 +12,22 @@ HistoryIndexFile::HistoryIndexFile(QString path)
 
 QList<HistoryItem> HistoryIndexFile::read() {
     damaged_ = false;
-    QFile file(path_);
-    if (!file.exists())
+    if (!QFile::exists(path_))
         return {};
-    if (!file.open(QIODevice::ReadOnly)) {
+    const auto bytes = FileUtil::readRegularFile(path_, kMaxFileBytes);
+    if (!bytes) {
         damaged_ = true;
         return {};
     }
-    Decoded decoded = decode(file.readAll());
+    Decoded decoded = decode(*bytes);
     damaged_ = !decoded.complete;
     return decoded.items;
 }
 
-bool HistoryIndexFile::write(const QList<HistoryItem>& items) {
+bool HistoryIndexFile::write(const QList<HistoryItem>& items, QString* error) {
     if (damaged_ && keepDamagedFile())
         damaged_ = false;
-    return FileUtil::writeAtomically(path_, encode(items), nullptr, 0600);
+    return FileUtil::writeAtomically(path_, encode(items), error, 0600);
 }
 
 QByteArray HistoryIndexFile::encode(const QList<HistoryItem>& items) {

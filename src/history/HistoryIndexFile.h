@@ -12,6 +12,8 @@
 class HistoryIndexFile {
 public:
     explicit HistoryIndexFile(QString path);
+    // The largest index read (some hundred thousand items).
+    static constexpr qint64 kMaxFileBytes = 1024LL * 1024 * 1024;
 
     const QString& path() const { return path_; }
 
@@ -21,8 +23,9 @@ public:
     bool isDamaged() const { return damaged_; }
 
     // Writes the items atomically (0600). The first write after a damaged read first moves
-    // the damaged file aside. False when the file could not be written.
-    bool write(const QList<HistoryItem>& items);
+    // the damaged file aside. False with `error` when the file could not be written; the
+    // file then holds what it held before.
+    bool write(const QList<HistoryItem>& items, QString* error = nullptr);
 
     static QByteArray encode(const QList<HistoryItem>& items);
     struct Decoded {

@@ -1,8 +1,8 @@
 #include "history/HistoryIndexWriter.h"
 
-
-HistoryIndexWriter::HistoryIndexWriter(QString path)
-    : file_(std::move(path)) {
+HistoryIndexWriter::HistoryIndexWriter(QString path, Written written)
+    : file_(std::move(path))
+    , written_(std::move(written)) {
     pool_.setMaxThreadCount(1);
 }
 
@@ -10,23 +10,31 @@ HistoryIndexWriter::~HistoryIndexWriter() {
     waitForDone();
 }
 
-void HistoryIndexWriter::schedule(QList<HistoryItem> items) {
+quint64 HistoryIndexWriter::schedule(QList<HistoryItem> items) {
     QMutexLocker lock(&mutex_);
     pending_ = std::move(items);
+    const quint64 serial = ++serial_;
     if (running_)
-        return; // the running drain picks it up
+        return serial; // the running drain picks it up
     running_ = true;
     pool_.start([this] { drain(); });
+    return serial;
 }
 
 void HistoryIndexWriter::drain() {
     QMutexLocker lock(&mutex_);
     while (pending_) {
         const QList<HistoryItem> items = std::move(*pending_);
+        const quint64 serial = serial_;
         pending_.reset();
         lock.unlock();
-        if (!file_.write(items))
-            qWarning("Could not write the library index %s", qPrintable(file_.path()));
+        QString error;
+        const bool ok = file_.write(items, &error);
+        if (!ok)
+            qWarning("Could not write the library index %s: %s", qPrintable(file_.path()),
+                     qPrintable(error));
+        if (written_)
+            written_(serial, ok ? std::nullopt : std::optional<QString>(error));
         lock.relock();
     }
     running_ = false;

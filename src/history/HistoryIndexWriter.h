@@ -7,6 +7,7 @@
 #include <QMutex>
 #include <QThreadPool>
 #include <QWaitCondition>
+#include <functional>
 #include <optional>
 
 // Writes index.json on a worker thread: with thousands of items encoding and writing the
@@ -17,7 +18,11 @@
 // a burst of changes costs one or two writes.
 class HistoryIndexWriter {
 public:
-    explicit HistoryIndexWriter(QString path);
+    // Called on the writing thread after each write with the serial of the list written
+    // (every list scheduled up to it is then superseded) and the failure, if any.
+    using Written = std::function<void(quint64 serial, const std::optional<QString>& failure)>;
+
+    explicit HistoryIndexWriter(QString path, Written written = {});
     // Waits for the last write.
     ~HistoryIndexWriter();
     HistoryIndexWriter(const HistoryIndexWriter&) = delete;
@@ -29,7 +34,8 @@ public:
     bool readFoundDamage() const { return file_.isDamaged(); }
     const QString& path() const { return file_.path(); }
 
-    void schedule(QList<HistoryItem> items);
+    // Hands over the newest list; returns its serial (rising from 1).
+    quint64 schedule(QList<HistoryItem> items);
     // Blocks until the newest list handed over is on disk (or its write failed).
     void waitForDone();
 
@@ -37,9 +43,11 @@ private:
     void drain();
 
     HistoryIndexFile file_; // touched by the worker only once writes have begun
+    const Written written_;
     QThreadPool pool_;
     QMutex mutex_;
     QWaitCondition idle_;
     std::optional<QList<HistoryItem>> pending_;
+    quint64 serial_ = 0; // of the newest list handed over
     bool running_ = false;
 };

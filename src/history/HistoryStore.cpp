@@ -38,7 +38,12 @@ HistoryStore::HistoryStore(QString directory, const Defaults& defaults, QObject*
     : QObject(parent)
     , directory_(std::move(directory))
     , defaults_(defaults)
-    , index_(directory_ + "/index.json") {
+    , index_(directory_ + "/index.json", [this](quint64 serial,
+                                                const std::optional<QString>& failure) {
+        // From the writing thread: handled on the store's.
+        QMetaObject::invokeMethod(
+            this, [this, serial, failure] { indexWritten(serial, failure); }, Qt::QueuedConnection);
+    }) {
     AppPaths::ensurePrivateFolder(directory_);
     items_ = index_.read();
     repairedAtLoad_ = index_.readFoundDamage();
@@ -128,17 +133,67 @@ qsizetype HistoryStore::indexOf(const QUuid& id) const {
     return -1;
 }
 
-void HistoryStore::save() {
+quint64 HistoryStore::save() {
     Q_ASSERT(QThread::currentThread() == thread());
     // An item enters the saved index only once its picture is complete on disk: a process
     // killed in between must not leave a record naming a file that never came to exist.
-    if (neverWritten_.isEmpty()) {
-        index_.schedule(items_);
-        return;
-    }
+    if (neverWritten_.isEmpty())
+        return index_.schedule(items_);
     QList<HistoryItem> complete = items_;
     complete.removeIf([this](const HistoryItem& item) { return neverWritten_.contains(item.id); });
-    index_.schedule(std::move(complete));
+    return index_.schedule(std::move(complete));
+}
+
+void HistoryStore::indexWritten(quint64 serial, const std::optional<QString>& failure) {
+    if (failure && !indexFailing_)
+        Q_EMIT indexWriteFailed(*failure);
+    indexFailing_ = failure.has_value();
+    QList<QUuid> settled;
+    awaitingIndex_.removeIf([&](const std::pair<quint64, QUuid>& waiting) {
+        if (waiting.first > serial)
+            return false;
+        settled.append(waiting.second);
+        return true;
+    });
+    bool removed = false;
+    for (const QUuid& id : std::as_const(settled)) {
+        // An index that does not name an awaited item leaves it unstored: it goes again, with
+        // its picture, rather than stay in memory only while its caller says it failed. (A
+        // capture nobody awaits stays: its picture is taken in again at the next launch.)
+        const bool awaited = storedWaiters_.contains(id);
+        if (const qsizetype i = failure && awaited ? indexOf(id) : -1; i >= 0) {
+            QFile::remove(filePath(items_[i]));
+            items_.removeAt(i);
+            removed = true;
+        }
+        settleStored(id, failure);
+    }
+    if (removed)
+        changed();
+}
+
+void HistoryStore::settleStored(const QUuid& id, const std::optional<QString>& failure) {
+    for (const Stored& promise : storedWaiters_.take(id)) {
+        promise->addResult(failure);
+        promise->finish();
+    }
+}
+
+QFuture<std::optional<QString>> HistoryStore::whenStored(const QUuid& id) {
+    const bool awaited =
+        neverWritten_.contains(id) ||
+        std::any_of(awaitingIndex_.begin(), awaitingIndex_.end(),
+                    [&](const std::pair<quint64, QUuid>& waiting) { return waiting.second == id; });
+    if (!awaited) {
+        const std::optional<QString> failure =
+            indexOf(id) >= 0 ? std::nullopt
+                             : std::optional<QString>(QStringLiteral("Not in the library"));
+        return QtFuture::makeReadyFuture(failure);
+    }
+    auto promise = std::make_shared<QPromise<std::optional<QString>>>();
+    promise->start();
+    storedWaiters_[id].append(promise);
+    return promise->future();
 }
 
 void HistoryStore::changed() {
@@ -250,8 +305,8 @@ void HistoryStore::finishWrite(const QUuid& id, const WriteOutcome& outcome) {
         // Deleted while the PNG was being written: the write brought the file back.
         if (outcome.ok)
             QFile::remove(done.path);
-        if (!more)
-            neverWritten_.remove(id);
+        if (!more && neverWritten_.remove(id))
+            settleStored(id, QStringLiteral("Removed from the library"));
         return;
     }
     if (!outcome.ok) {
@@ -261,14 +316,17 @@ void HistoryStore::finishWrite(const QUuid& id, const WriteOutcome& outcome) {
             neverWritten_.remove(id);
             items_.removeAt(i);
             changed();
+            settleStored(id, outcome.error);
         } else if (done.replacing) {
             Q_EMIT itemsChanged();
         }
         Q_EMIT imageWriteFailed(id, outcome.error);
         return;
     }
-    if (neverWritten_.remove(id))
-        save(); // the picture is on disk: the item may enter the saved index
+    if (neverWritten_.remove(id)) {
+        // The picture is on disk: the item may enter the saved index.
+        awaitingIndex_.append({save(), id});
+    }
     if (done.replacing) {
         HistoryItem& item = items_[i];
         item.pixelWidth = done.image.image.width();

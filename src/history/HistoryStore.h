@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPromise>
 #include <QSet>
 #include <QUuid>
 #include <atomic>
@@ -91,6 +92,11 @@ public:
 
     // True while a PNG of the item is still being written.
     bool isWritePending(const QUuid& id) const { return writes_.contains(id); }
+    // Finishes once the item just add()ed is stored: its picture on disk and the index
+    // naming it written. Gives nothing then, or the failure; an awaited item that could not
+    // be stored is gone from the library again (its picture too), so that nothing
+    // half-stored is shown. An item with nothing pending is stored already.
+    QFuture<std::optional<QString>> whenStored(const QUuid& id);
 
 Q_SIGNALS:
     // Every change of items(), and a replaced image.
@@ -99,6 +105,8 @@ Q_SIGNALS:
     void imageWritten(const QUuid& id, bool replaced);
     // A PNG write failed. After a failed first write the item is already gone.
     void imageWriteFailed(const QUuid& id, const QString& message);
+    // index.json could not be written (it keeps what it held); once per run of failures.
+    void indexWriteFailed(const QString& message);
 
 private:
     struct WriteOutcome {
@@ -111,12 +119,15 @@ private:
         bool replacing = false;
         std::optional<EncodedPng> png; // already on its way; else the write encodes
     };
+    using Stored = std::shared_ptr<QPromise<std::optional<QString>>>;
     qsizetype indexOf(const QUuid& id) const;
     // Takes in pictures named "<ID>.png" that no entry claims (the process ended between
     // writing a picture and saving the index); removes those that are damaged.
     bool adoptUnclaimedPictures();
-    void save();
+    quint64 save();
     void changed();
+    void indexWritten(quint64 serial, const std::optional<QString>& failure);
+    void settleStored(const QUuid& id, const std::optional<QString>& failure);
     QList<HistoryItem> expiredItems(qint64 days) const;
     QFuture<QStringList> trashFiles(const QList<HistoryItem>& gone);
     void writeImage(const QUuid& id, const Write& write);
@@ -134,6 +145,11 @@ private:
     QHash<QUuid, QList<Write>> writes_;
     // Added items whose PNG has not been written yet: in items(), not yet in the saved index.
     QSet<QUuid> neverWritten_;
+    // Who waits for an added item to be stored: first for its picture, then (with the
+    // serial of the index write that first names it) for the index.
+    QHash<QUuid, QList<Stored>> storedWaiters_;
+    QList<std::pair<quint64, QUuid>> awaitingIndex_;
+    bool indexFailing_ = false;
     // Holds of work that is about to change the library (holdQuit()).
     std::shared_ptr<std::atomic<int>> holds_ = std::make_shared<std::atomic<int>>(0);
 };

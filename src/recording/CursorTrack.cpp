@@ -138,11 +138,11 @@ void CursorTrack::save(const QString& videoPath) const {
 }
 
 std::optional<CursorTrack> CursorTrack::load(const QString& cursorFilePath) {
-    QFile file(cursorFilePath);
-    if (!file.open(QIODevice::ReadOnly))
+    const auto bytes = FileUtil::readRegularFile(cursorFilePath, kMaxFileBytes);
+    if (!bytes)
         return std::nullopt;
     try {
-        return fromJson(file.readAll(), primaryFrame());
+        return fromJson(*bytes, primaryFrame());
     } catch (const DecodingError&) {
         return std::nullopt;
     }

@@ -44,6 +44,8 @@ struct CursorTrack {
 
     // "<folder>/<name without its last extension>.cursor.json" of a video file.
     static QString fileFor(const QString& videoPath);
+    // The largest cursor file read (hours of samples).
+    static constexpr qint64 kMaxFileBytes = 256LL * 1024 * 1024;
 
     // The compact JSON of the file ("region", "samples", "clicks", "cursorHidden", "keys"
     // when there are keys), with `region` flipped against `primaryFrame` (the primary

@@ -18,7 +18,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <fcntl.h>
 #include <numeric>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -77,20 +79,49 @@ bool copyBytes(QFile& in, const QString& temporary, QString* error) {
     return true;
 }
 
+// True when the file at `path` has what the import reads of it: a GIF's first frame, or a
+// video stream whose first frame decodes.
+bool playable(const QString& path, Read read) {
+    try {
+        const std::unique_ptr<MediaReader> reader = MediaReader::open(path);
+        if (read == Read::gif) {
+            const auto first = reader->frameAtIndex(0);
+            return first && !first->isNull();
+        }
+        if (!reader->probe().hasVideo)
+            return false;
+        const auto first = reader->frameAt(0, QSize(64, 64));
+        return first && !first->isNull();
+    } catch (const MediaError&) {
+        return false;
+    }
+}
+
 // The file work of one import, on a worker: copy (or remux) under a hidden name, rename,
 // then read what the library item and the card need. A copy that turns out unplayable is
 // deleted.
 Outcome prepare(const QString& source, const QString& target, Copy copy, Read read) {
     Outcome outcome;
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
-        outcome.copyError = in.errorString();
+    // Opened without waiting on a FIFO's writer or a device, checked through the descriptor
+    // and read from that descriptor only: no file swapped in after the check is copied.
+    const int fd =
+        ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        outcome.copyError = systemError();
         return outcome;
     }
-    if (!QFileInfo(source).isFile()) {
+    QFile in;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        !in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         outcome.copyError = QStringLiteral("%1 is not a file.").arg(QFileInfo(source).fileName());
         return outcome;
     }
+    // Nothing is copied that does not play: the opened file itself is probed first, so that
+    // a large file that holds no video is refused before a byte of it reaches the library.
+    if (!playable(QStringLiteral("/proc/self/fd/%1").arg(fd), read))
+        return outcome;
     const QFileInfo targetInfo(target);
     const QString temporary = targetInfo.dir().filePath(
         QStringLiteral(".%1.importing").arg(targetInfo.completeBaseName()));

@@ -47,6 +47,7 @@
 #include "shell/StatusMenuActions.h"
 #include "shell/StatusMenuBuilder.h"
 #include "shell/URLCommandRouter.h"
+#include "studio/StudioExportActions.h"
 #include "studio/StudioSettings.h"
 #include "studio/StudioWindowController.h"
 #include "tools/IntervalCapture.h"
@@ -93,6 +94,14 @@ void AppDelegate::applicationDidFinishLaunching() {
     // 7. The long-lived stores exist from launch on.
     // (The indexer was built with the services: it reads every picture the store writes
     // from then on, imports and edits as well as captures.)
+    // A library write that failed (a full disk) says so with the folder; what was stored
+    // before stays as it was.
+    const auto writeFailed = [folder = services_.history().directory()](const QString& why) {
+        HUD::show(why, folder, QStringLiteral("exclamationmark.triangle.fill"), 4);
+    };
+    connect(&services_.history(), &HistoryStore::indexWriteFailed, this, writeFailed);
+    connect(&services_.history(), &HistoryStore::imageWriteFailed, this,
+            [writeFailed](const QUuid&, const QString& why) { writeFailed(why); });
     if (services_.history().repairedAtLoad())
         HUD::show(QStringLiteral("Library repaired"),
                   QStringLiteral("Its index was damaged; every readable capture was kept."),
@@ -106,6 +115,10 @@ void AppDelegate::applicationDidFinishLaunching() {
     QTimer::singleShot(3000, this, [this] { services_.textEngine().warmUp(); });
     // Drag files of earlier runs older than a day, cleared off the GUI thread.
     QThreadPool::globalInstance()->start([] { ImageExport::removeStaleDragFiles(); });
+    // What exports cut short by an earlier end of the process left in the save folder.
+    QThreadPool::globalInstance()->start([folder = Prefs::saveDirectory(services_.defaults())] {
+        StudioExportActions::sweepLeftovers(folder);
+    });
 
     // 8. Index what earlier runs left unindexed, once launching has settled.
     QTimer::singleShot(8000, this, [this] { services_.indexer().backfill(); });

@@ -21,6 +21,7 @@
 #include "shell/Services.h"
 
 #include <QApplication>
+#include <QThreadPool>
 #include <QWidget>
 
 #include <cstdio>
@@ -29,6 +30,9 @@
 namespace Application {
 
 namespace {
+// How long quitting waits for the workers that are still running.
+constexpr int kQuitWorkWaitMs = 2000;
+
 // The user's defaults, made on first use for the whole process: never destroyed, as pool
 // threads may still read a setting while the application quits.
 Defaults& userDefaults() {
@@ -127,6 +131,14 @@ int runApplication(int& argc, char** argv, const QStringList& args) {
     for (const QString& url : urls)
         delegate.handle(url);
     app.exec();
+    // Quitting asked running work to stop (exports, recognition); what has not ended after
+    // a moment (a file system that hangs, a decoder deep in a frame) is not waited for: the
+    // library's last change is written and the process ends.
+    if (!QThreadPool::globalInstance()->waitForDone(kQuitWorkWaitMs)) {
+        history.waitForIndexWrites();
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
     runningLibrary = nullptr;
     return 0;
 }

@@ -16,6 +16,8 @@
 #include <functional>
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace URLCommandImages {
 
 namespace {
@@ -56,22 +58,35 @@ QFuture<void> answer(Replies& replies, QFuture<QJsonObject> work, RequestToken t
         .unwrap();
 }
 
+// The output rule of a redacted copy: it never replaces a file (a redacted picture written
+// over a photo loses the photo), and it is no more readable than the picture it shows.
+URLOutput::Rule redactionRule(const QString& source) {
+    URLOutput::Rule rule;
+    rule.replaceImages = false;
+    struct stat info {};
+    if (::stat(QFile::encodeName(source).constData(), &info) == 0)
+        rule.sourceMode = info.st_mode & 0777;
+    return rule;
+}
+
 // Encodes in the format the output's extension names and writes it when the output rule
 // allows. Runs on a worker.
-QJsonObject writeRedacted(const ScreenImage& image, const QString& output, const QString& note) {
-    const URLOutput::Checked checked = URLOutput::check(output);
+QJsonObject writeRedacted(const ScreenImage& image, const QString& output,
+                          const URLOutput::Rule& rule, const QString& note) {
+    const URLOutput::Checked checked = URLOutput::check(output, rule);
     if (!checked.format)
         return errorAnswer(checked.problem);
     const auto data = ImageExport::data(image, *checked.format, ImageExport::kQuality);
     if (!data)
         return errorAnswer(ImageExport::EncodeError().message());
     QString error;
-    if (!URLOutput::write(output, *data, &error))
+    if (!URLOutput::write(output, *data, &error, rule))
         return errorAnswer(error);
     return {{"status", "ok"}, {"path", output}, {"note", note}};
 }
 
-QFuture<QJsonObject> redacted(const ScreenImage& image, const QString& output, Defaults& defaults,
+QFuture<QJsonObject> redacted(const ScreenImage& image, const QString& output,
+                              const URLOutput::Rule& rule, Defaults& defaults,
                               const BackgroundPictures& pictures,
                               SensitiveDetector::Engines engines) {
     // A document without a window adds the redactions; it is deleted on the GUI thread
@@ -82,11 +97,12 @@ QFuture<QJsonObject> redacted(const ScreenImage& image, const QString& output, D
         ->autoRedact(SensitiveDetector::enabledKinds(defaults),
                      SensitiveDetector::detectorWith(engines))
         .then(qApp,
-              [document, image, output](const QList<SensitiveDetector::Finding>& findings) {
+              [document, image, output, rule](const QList<SensitiveDetector::Finding>& findings) {
                   const ScreenImage result = findings.isEmpty() ? image : document->flattened();
                   const QString note = redactionNote(findings);
-                  return QtConcurrent::run(
-                      [result, output, note] { return writeRedacted(result, output, note); });
+                  return QtConcurrent::run([result, output, rule, note] {
+                      return writeRedacted(result, output, rule, note);
+                  });
               })
         .unwrap();
 }
@@ -139,13 +155,14 @@ QFuture<void> redactFile(Replies& replies, const QString& path,
                          Defaults& defaults, const BackgroundPictures& pictures,
                          SensitiveDetector::Engines engines) {
     const QString target = redactedPath(path, output);
+    const URLOutput::Rule rule = redactionRule(path);
     // A destination the output rule refuses is answered before the file is even read.
-    if (const URLOutput::Checked checked = URLOutput::check(target); !checked.format)
+    if (const URLOutput::Checked checked = URLOutput::check(target, rule); !checked.format)
         return answer(replies, ready(errorAnswer(checked.problem)), token);
     return answer(replies,
                   withImage(path,
-                            [target, &defaults, pictures, engines](const ScreenImage& image) {
-                                return redacted(image, target, defaults, pictures, engines);
+                            [target, rule, &defaults, pictures, engines](const ScreenImage& image) {
+                                return redacted(image, target, rule, defaults, pictures, engines);
                             }),
                   token);
 }

@@ -80,16 +80,29 @@ QFuture<void> addToQuickAccess(Replies& replies, QuickAccessManager& cards, Hist
                     replies.fail(QStringLiteral("Could not import %1").arg(path), token);
             });
     }
-    return load(path).then(replies.lifetime(), [&replies, &cards, &store,
-                                                token](const std::optional<ScreenImage>& image) {
-        if (!image) {
-            replies.fail(URLCommandImages::kUnreadable, token);
-            return;
-        }
-        const HistoryItem item = store.add(*image, CaptureKind::imported);
-        cards.present({*image, item.id, std::nullopt, std::nullopt});
-        replies.complete(store.filePath(item), std::nullopt, token);
-    });
+    return load(path)
+        .then(replies.lifetime(),
+              [&replies, &cards, &store, token](const std::optional<ScreenImage>& image) {
+                  if (!image) {
+                      replies.fail(URLCommandImages::kUnreadable, token);
+                      return QtFuture::makeReadyFuture();
+                  }
+                  // The card shows what the library holds: it appears only once the picture
+                  // and the index naming it are on disk, and not at all when they could not
+                  // be written (a full disk).
+                  const HistoryItem item = store.add(*image, CaptureKind::imported);
+                  return store.whenStored(item.id).then(
+                      replies.lifetime(), [&replies, &cards, &store, token, item,
+                                           image = *image](const std::optional<QString>& failure) {
+                          if (failure) {
+                              replies.fail(*failure, token);
+                              return;
+                          }
+                          cards.present({image, item.id, std::nullopt, std::nullopt});
+                          replies.complete(store.filePath(item), std::nullopt, token);
+                      });
+              })
+        .unwrap();
 }
 
 QFuture<void> pin(Replies& replies, Navigator& navigator, const QString& path, RequestToken token) {

@@ -31,8 +31,9 @@ QJsonArray searchResults(const QList<HistoryItem>& items, const QString& query,
                          const QString& folder);
 
 // A video or GIF is imported as a recording by `recording`; another image is added to
-// `store` as "imported" and shown as a quick-access card. The request is answered with the
-// library file (the media file), or an error when the file cannot be read.
+// `store` as "imported" and shown as a quick-access card once it is stored. The request is
+// answered with the library file (the media file), or an error when the file cannot be read
+// or the library could not store it (no card then).
 QFuture<void> addToQuickAccess(Replies& replies, QuickAccessManager& cards, HistoryStore& store,
                                RecordingController& recording, const QString& path,
                                RequestToken token = {});

@@ -39,6 +39,9 @@ struct Command {
     // True when the command's work answers its request itself; otherwise the router
     // answers once the command has been handed its work.
     bool answers = false;
+    // True for the commands that read their file as an image and answer what they found:
+    // a file that is not there or no regular file is answered as any unreadable image.
+    bool readsImage = false;
 };
 
 void answerDiagnostics(Replies& replies, RequestToken token, DisplayServices& display) {
@@ -109,20 +112,20 @@ const QList<Command>& commands() {
              URLCommandImages::recognizeFile(r.services.bridge(), r.file, r.token,
                                              r.services.textEngine(), r.services.barcodeReader());
          },
-         true},
+         true, true},
         {"redact", true,
          [](const Request& r) {
              URLCommandImages::redactFile(r.services.bridge(), r.file, r.command.item("output"),
                                           r.token, r.services.defaults(), r.services.pictures(),
                                           r.services.sensitiveEngines());
          },
-         true},
+         true, true},
         {"describe-file", true,
          [](const Request& r) {
              URLCommandImages::describeFile(r.services.bridge(), r.file, r.token,
                                             r.services.intelligenceTools());
          },
-         true},
+         true, true},
         {"search", false,
          [](const Request& r) {
              URLCommandLibrary::search(r.services.bridge(), r.services.history(),
@@ -204,10 +207,16 @@ bool URLCommandRouter::runCommand(const URLCommand& command, RequestToken token)
         // Only a regular file is handed on (checked without opening it): a FIFO, a device or
         // a pipe named through /proc would block whichever worker reads it.
         if (entry.needsFile && !QFileInfo(*file).isFile()) {
-            services_.bridge().fail(QFileInfo::exists(*file)
-                                        ? QStringLiteral("Not a regular file: %1").arg(*file)
-                                        : QStringLiteral("No such file: %1").arg(*file),
-                                    token);
+            if (entry.readsImage)
+                services_.bridge().finish({{"status", "error"},
+                                           {"message", URLCommandImages::kUnreadable},
+                                           {"path", *file}},
+                                          token);
+            else
+                services_.bridge().fail(QFileInfo::exists(*file)
+                                            ? QStringLiteral("Not a regular file: %1").arg(*file)
+                                            : QStringLiteral("No such file: %1").arg(*file),
+                                        token);
             return true;
         }
         entry.run({services_, command, file.value_or(QString()), token});

@@ -2,13 +2,13 @@
 
 #include "core/AppPaths.h"
 #include "export/ImageExport.h"
+#include "util/FileUtil.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -64,7 +64,7 @@ Destination refused(const QString& problem) {
     return {{std::nullopt, problem}, std::nullopt};
 }
 
-Destination inspect(const QString& path, const QStringList& privateFolders) {
+Destination inspect(const QString& path, const Rule& rule) {
     if (path.isEmpty())
         return refused(QStringLiteral("The output path is empty"));
     if (path.contains(QChar(0)))
@@ -81,7 +81,8 @@ Destination inspect(const QString& path, const QStringList& privateFolders) {
     if (parent.isEmpty())
         return refused(
             QStringLiteral("The output folder does not exist: %1").arg(info.absolutePath()));
-    const QStringList folders = privateFolders.isEmpty() ? applicationFolders() : privateFolders;
+    const QStringList folders =
+        rule.privateFolders.isEmpty() ? applicationFolders() : rule.privateFolders;
     for (const QString& folder : folders) {
         if (isInside(parent, realFolder(folder)))
             return refused(QStringLiteral("The output may not be inside Vistrel's own folder "
@@ -103,6 +104,8 @@ Destination inspect(const QString& path, const QStringList& privateFolders) {
         return refused(QStringLiteral("The output is a folder: %1").arg(path));
     if (!S_ISREG(existing.st_mode))
         return refused(QStringLiteral("The output is not a regular file: %1").arg(path));
+    if (!rule.replaceImages)
+        return refused(QStringLiteral("The output exists already: %1").arg(path));
     const auto head = headOf(native);
     // An empty file holds nothing to lose.
     if (!head || (!head->isEmpty() && !isImageHeader(*head)))
@@ -127,59 +130,28 @@ QStringList applicationFolders() {
             AppPaths::runtimeFolder()};
 }
 
-Checked check(const QString& path, const QStringList& privateFolders) {
-    return inspect(path, privateFolders).checked;
+Checked check(const QString& path, const Rule& rule) {
+    return inspect(path, rule).checked;
 }
 
-bool write(const QString& path, const QByteArray& bytes, QString* error,
-           const QStringList& privateFolders) {
-    const Destination destination = inspect(path, privateFolders);
-    const auto fail = [error](const QString& message) {
+bool write(const QString& path, const QByteArray& bytes, QString* error, const Rule& rule) {
+    const Destination destination = inspect(path, rule);
+    if (!destination.checked.format) {
         if (error)
-            *error = message;
+            *error = destination.checked.problem;
         return false;
-    };
-    if (!destination.checked.format)
-        return fail(destination.checked.problem);
-
-    const QFileInfo info(path);
-    const QString folder = info.absolutePath();
-    QByteArray temp = QFile::encodeName(folder + QStringLiteral("/.vistrel-output-XXXXXX"));
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0)
-        return fail(QString::fromLocal8Bit(std::strerror(errno)));
-    const auto abandon = [&](int code) {
-        ::close(fd);
-        ::unlink(temp.constData());
-        return fail(QString::fromLocal8Bit(std::strerror(code)));
-    };
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return abandon(errno);
-        done += n;
     }
-    // A replaced file keeps its permissions; a new one gets the usual 0644 less the umask.
+    // A replaced file keeps its permissions; a new one gets the usual 0644 less the umask,
+    // and no more than its source has.
     mode_t mode = destination.existingMode.value_or(0);
     if (!destination.existingMode) {
         const mode_t mask = ::umask(0);
         ::umask(mask);
-        mode = 0644 & ~mask;
+        mode = 0644 & ~mask & mode_t(rule.sourceMode.value_or(07777));
     }
-    if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0)
-        return abandon(errno);
-    if (::close(fd) != 0) {
-        ::unlink(temp.constData());
-        return fail(QString::fromLocal8Bit(std::strerror(errno)));
-    }
-    if (::rename(temp.constData(), QFile::encodeName(path).constData()) != 0) {
-        const int code = errno;
-        ::unlink(temp.constData());
-        return fail(QString::fromLocal8Bit(std::strerror(code)));
-    }
-    return true;
+    return FileUtil::writeAtomically(path, bytes, error, int(mode),
+                                     rule.replaceImages ? FileUtil::Existing::replace
+                                                        : FileUtil::Existing::keep);
 }
 
 } // namespace URLOutput

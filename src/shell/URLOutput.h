@@ -15,8 +15,8 @@
 //   jpg/jpeg/jpe, heic/heif); the format follows the extension;
 // - never inside the application's own data, settings or runtime folders;
 // - the last component is no symbolic link, device, FIFO, socket or folder;
-// - an existing file is replaced only when it already is an image of those formats (by its
-//   header), and it keeps its permissions.
+// - an existing file is replaced only when the command allows it and it already is an image
+//   of those formats (by its header), and it keeps its permissions.
 //
 // Anything else is refused with the reason, and nothing is written.
 namespace URLOutput {
@@ -25,20 +25,30 @@ namespace URLOutput {
 // a relative path is refused instead of landing in the instance's working folder.
 QString expanded(const QString& output);
 
-// The format `path` is written in, or the reason it may not be written. `privateFolders`
-// are the folders no output may reach into (the default: the application's data, settings
-// and runtime folders).
+// What a command allows beyond the rule above.
+struct Rule {
+    // An existing image may be replaced; otherwise only a free name is written.
+    bool replaceImages = true;
+    // The permissions of a file the output is made from: a new output gets no more than
+    // these (a private source makes a private output).
+    std::optional<unsigned> sourceMode;
+    // The folders no output may reach into; empty: the application's data, settings and
+    // runtime folders.
+    QStringList privateFolders;
+};
+
+// The format `path` is written in, or the reason it may not be written.
 struct Checked {
     std::optional<ImageFormat> format;
     QString problem; // empty when format has a value
 };
-Checked check(const QString& path, const QStringList& privateFolders = {});
+Checked check(const QString& path, const Rule& rule = {});
 
 // Checks `path` again and writes `bytes` through a temporary file in the same folder,
-// renamed over the path (the rename replaces a name, never what a link points to). False
-// with `error` when the rule refuses or the write fails.
-bool write(const QString& path, const QByteArray& bytes, QString* error,
-           const QStringList& privateFolders = {});
+// renamed over the path (the rename replaces a name, never what a link points to; without
+// `replaceImages` it takes a free name only). False with `error` when the rule refuses or
+// the write fails.
+bool write(const QString& path, const QByteArray& bytes, QString* error, const Rule& rule = {});
 
 // The application's data, settings and runtime folders.
 QStringList applicationFolders();

@@ -21,10 +21,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -54,25 +56,35 @@ struct Job {
 };
 
 struct Written {
+    bool cancelled = false; // stopped: nothing was written
     QString path;
     QString size;
     bool subtitles = false;
     QString subtitlesError; // the subtitle file was asked for and could not be written
 };
 
-Written exportJob(const Job& job, std::shared_ptr<const StudioRenderer> renderer) {
+Written exportJob(const Job& job, std::shared_ptr<const StudioRenderer> renderer,
+                  const std::shared_ptr<std::atomic<bool>>& stop) {
     Written written;
     const bool reserved = job.chosen.isEmpty();
     written.path = reserved ? MediaFiles::reserveExportFile(job.folder, job.base, job.extension,
                                                             job.copy ? 0600 : 0644)
                             : job.chosen;
-    try {
-        StudioExport::exportMovieBlocking(job.source, std::move(renderer), job.gif, written.path,
-                                          job.gifOptions);
-    } catch (...) {
-        // The empty reservation goes; a file the export never reached stays as it was.
+    // The empty reservation goes; a file the export never reached stays as it was.
+    const auto release = [&] {
         if (reserved && QFileInfo(written.path).size() == 0)
             QFile::remove(written.path);
+    };
+    try {
+        if (!StudioExport::exportMovieBlocking(job.source, std::move(renderer), job.gif,
+                                               written.path, job.gifOptions,
+                                               [stop] { return stop->load(); })) {
+            release();
+            written.cancelled = true;
+            return written;
+        }
+    } catch (...) {
+        release();
         throw;
     }
     // The finished movie replaced the reservation with a file of the usual mode; a copy
@@ -152,6 +164,7 @@ void StudioExportActions::exportMovie(bool saveAs, bool copy) {
 
     player_.pause();
     model_.setExporting(true);
+    stop_ = std::make_shared<std::atomic<bool>>(false);
     QFuture<std::shared_ptr<const StudioRenderer>> renderer = model_.makeRenderer();
     const StudioSettings& project = model_.settings();
     if (!job.gif && !copy && project.saveSubtitles() && !project.captions().isEmpty())
@@ -167,14 +180,19 @@ void StudioExportActions::exportMovie(bool saveAs, bool copy) {
     const QPointer<StudioExportActions> self(this);
     renderer
         .then(QtFuture::Launch::Async,
-              [job](QFuture<std::shared_ptr<const StudioRenderer>> made) {
-                  return exportJob(job, made.result());
+              [job, stop = stop_](QFuture<std::shared_ptr<const StudioRenderer>> made) {
+                  return exportJob(job, made.result(), stop);
               })
         .then(qApp, [job, started, model, self](QFuture<Written> done) {
             if (model)
                 model->setExporting(false);
             try {
                 const Written written = done.result();
+                if (written.cancelled) {
+                    if (self)
+                        Q_EMIT self->exportFinished();
+                    return;
+                }
                 if (job.copy) {
                     QGuiApplication::clipboard()->setMimeData(
                         MediaFiles::mimeDataForFile(written.path));
@@ -202,6 +220,30 @@ void StudioExportActions::exportMovie(bool saveAs, bool copy) {
             if (self)
                 Q_EMIT self->exportFinished();
         });
+}
+
+void StudioExportActions::cancelExport() {
+    if (stop_)
+        stop_->store(true);
+}
+
+void StudioExportActions::sweepLeftovers(const QString& folder) {
+    // The names exports give (baseName(), numbered when taken), and the hidden temporary
+    // file an encoder writes beside one until it is finished.
+    static const QRegularExpression reservation(
+        QStringLiteral("\\A(Studio Recording|Studio GIF) \\d{4}-\\d\\d-\\d\\d at "
+                       "\\d\\d\\.\\d\\d\\.\\d\\d( \\(\\d+\\))?\\.(mp4|gif)\\z"));
+    static const QRegularExpression temporary(QStringLiteral("\\A\\.(.+)\\.[A-Za-z0-9]{6}\\z"));
+    const QDir dir(folder);
+    for (const QFileInfo& file : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
+        const QString name = file.fileName();
+        const QRegularExpressionMatch hidden = temporary.match(name);
+        const bool leftover = hidden.hasMatch()
+                                  ? reservation.match(hidden.captured(1)).hasMatch()
+                                  : reservation.match(name).hasMatch() && file.size() == 0;
+        if (leftover)
+            QFile::remove(file.filePath());
+    }
 }
 
 void StudioExportActions::copyFrame() {

@@ -5,7 +5,9 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <atomic>
 #include <functional>
+#include <memory>
 
 class StudioFileChooser;
 class StudioModel;
@@ -42,8 +44,17 @@ public:
     // export is started, or at once when one is already running or Save As is cancelled or
     // refused.
     void exportMovie(bool saveAs, bool copy);
+    // Stops the running export, if any: it ends without a file (no reservation, no
+    // temporary file, an existing file chosen with Save As as it was) and says nothing. The
+    // window's export is stopped so when the application quits.
+    void cancelExport();
     // Copies the frame at the playhead; nothing without a movie in the player.
     void copyFrame();
+
+    // Removes what exports cut short by the end of the process left in `folder`: the
+    // hidden temporary movies and GIFs and the empty files that reserved their names.
+    // Blocks; call on a worker.
+    static void sweepLeftovers(const QString& folder);
 
     // "Studio Recording <date> at <time>" for a movie, "Studio GIF …" for a GIF (C locale,
     // local time), without extension.
@@ -62,6 +73,8 @@ Q_SIGNALS:
     void frameCopyFinished();
 
 private:
+    // Set to stop the export that runs now; each export gets its own.
+    std::shared_ptr<std::atomic<bool>> stop_;
     StudioModel& model_;
     StudioPlayer& player_;
     StudioFileChooser& chooser_;

@@ -2,12 +2,15 @@
 
 #include "core/Defaults.h"
 #include "studio/StudioLook.h"
+#include "util/FileUtil.h"
 #include "util/NumberText.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -162,7 +165,87 @@ QString StudioSettings::fileFor(const QString& videoPath) {
 }
 
 QString StudioSettings::backupFileFor(const QString& videoPath) {
-    return fileFor(videoPath) + QStringLiteral(".bak");
+    return backupFileFor(videoPath, 0);
+}
+
+QString StudioSettings::backupFileFor(const QString& videoPath, int generation) {
+    const QString newest = fileFor(videoPath) + QStringLiteral(".bak");
+    return generation == 0 ? newest : newest + u'.' + QString::number(generation);
+}
+
+std::optional<QString> StudioSettings::keepBackup(const QString& videoPath,
+                                                  const QByteArray& bytes) {
+    const QString newest = backupFileFor(videoPath, 0);
+    if (FileUtil::readRegularFile(newest, kMaxFileBytes) == bytes)
+        return std::nullopt;
+    // Renames need no room on the disk; only the new backup's write can fail.
+    for (int n = kBackupGenerations - 1; n > 0; --n) {
+        const QByteArray from = QFile::encodeName(backupFileFor(videoPath, n - 1));
+        ::rename(from.constData(), QFile::encodeName(backupFileFor(videoPath, n)).constData());
+    }
+    QString error;
+    if (!FileUtil::writeAtomically(newest, bytes, &error, 0600))
+        return error;
+    return std::nullopt;
+}
+
+namespace {
+
+// How far past a recording's end its times may reach: a recording's streams end a little
+// apart, and words or edits taken from its sound may end after its last picture.
+constexpr double kEndSlack = 1.0;
+
+// Drops the spans that begin after the recording's end and cuts those that run on past it.
+template <typename Span>
+void fitSpans(QList<Span>& spans, double duration, const QString& key, QStringList* notes) {
+    qsizetype dropped = 0, cut = 0;
+    for (qsizetype i = spans.size() - 1; i >= 0; --i) {
+        Span& span = spans[i];
+        if (span.start >= duration + kEndSlack) {
+            spans.removeAt(i);
+            ++dropped;
+        } else if (span.end > duration + kEndSlack) {
+            span.end = duration;
+            ++cut;
+        }
+    }
+    if (notes && dropped)
+        notes->append(QStringLiteral("%1: %2 beginning after the recording's end were left out")
+                          .arg(key)
+                          .arg(dropped));
+    if (notes && cut)
+        notes->append(QStringLiteral("%1: %2 running past the recording's end were cut at it")
+                          .arg(key)
+                          .arg(cut));
+}
+
+} // namespace
+
+void StudioSettings::fitToRecording(double duration, QStringList* notes) {
+    if (!std::isfinite(duration) || duration <= 0)
+        return;
+    const auto note = [notes](const QString& key, double value, const QString& what) {
+        if (notes)
+            notes->append(QStringLiteral("%1: %2 %3").arg(key, NumberText::shortest(value), what));
+    };
+    if (trimStart_ < 0 || trimStart_ >= duration) {
+        note(QStringLiteral("trimStart"), trimStart_,
+             QStringLiteral("lies outside the recording, 0 is used"));
+        trimStart_ = 0;
+    }
+    // Within the slack past the end the trim ends with the recording, as it always did.
+    const double shortest = std::min(trimStart_ + 0.5, duration);
+    if (trimEnd_ && (*trimEnd_ < shortest - 1e-9 || *trimEnd_ > duration + kEndSlack)) {
+        note(QStringLiteral("trimEnd"), *trimEnd_,
+             QStringLiteral("lies outside the recording, its end is used"));
+        trimEnd_.reset();
+    }
+    fitSpans(segments_, duration, QStringLiteral("segments"), notes);
+    fitSpans(clipEdits_, duration, QStringLiteral("clipEdits"), notes);
+    fitSpans(effects_, duration, QStringLiteral("effects"), notes);
+    fitSpans(captions_, duration, QStringLiteral("captions"), notes);
+    fitSpans(transcript_, duration, QStringLiteral("transcript"), notes);
+    fitSpans(cameraSpans_, duration, QStringLiteral("cameraSpans"), notes);
 }
 
 QString StudioSettings::compositionKey() const {

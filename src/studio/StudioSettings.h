@@ -49,6 +49,20 @@ public:
     // backup kept beside it ("….studio.json.bak").
     static QString fileFor(const QString& videoPath);
     static QString backupFileFor(const QString& videoPath);
+    // The largest project file read.
+    static constexpr qint64 kMaxFileBytes = 64LL * 1024 * 1024;
+    // The most elements a list of a project file is read with (the transcript's words, and
+    // every other list); elements past them are left out with a note.
+    static constexpr qsizetype kMaxWords = 200'000;
+    static constexpr qsizetype kMaxListItems = 10'000;
+    // How many generations of backups are kept ("….bak", "….bak.1", "….bak.2", newest first).
+    static constexpr int kBackupGenerations = 3;
+    // The backup generation `n` (0: the newest).
+    static QString backupFileFor(const QString& videoPath, int generation);
+    // Keeps `bytes` as the newest backup, the older ones moving down a generation and the
+    // oldest going. Bytes equal to the newest backup's keep the backups as they are. The
+    // failure's text, or none.
+    static std::optional<QString> keepBackup(const QString& videoPath, const QByteArray& bytes);
 
     // What opening a video's project gave: the document, whether a project file existed,
     // and what in it could not be taken as written (empty when it read cleanly). Without a
@@ -61,6 +75,11 @@ public:
     // kept as the backup, so nothing of it is lost to the save. Returns the failure's text,
     // none on success; on failure the previous file stays as it was.
     std::optional<QString> save(const QString& videoPath) const;
+    // Fits the times to a recording `duration` seconds long: a trim outside it (or a trim
+    // end that leaves less than half a second) is dropped for the default, spans that begin
+    // after the end are dropped and those that run past it are cut at the end. Each change
+    // adds a line to `notes`.
+    void fitToRecording(double duration, QStringList* notes);
 
     // The fields that shape the composition (trims, clip edits, volume, music, click sound,
     // cleaned voice) as text: equal keys share one composition, so every other change only

@@ -4,7 +4,7 @@
 #include "util/DecodingError.h"
 #include "util/FileUtil.h"
 
-#include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -20,15 +20,15 @@ struct FileState {
 // JSON object at all), or a file that cannot be read.
 FileState inspect(const QString& path, StudioSettings::Loaded* loaded = nullptr) {
     FileState result;
-    QFile file(path);
-    if (!file.exists())
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
         return result;
-    if (!file.open(QIODevice::ReadOnly)) {
+    const auto bytes =
+        FileUtil::readRegularFile(path, StudioSettings::kMaxFileBytes, &result.error);
+    if (!bytes) {
         result.state = Existing::unreadable;
-        result.error = file.errorString();
         return result;
     }
-    result.bytes = file.readAll();
+    result.bytes = *bytes;
     QStringList problems;
     try {
         const StudioSettings settings = StudioSettings::fromJson(result.bytes, &problems);
@@ -68,9 +68,8 @@ std::optional<QString> StudioSettings::save(const QString& videoPath) const {
     // The first save over a file that did not read as written would lose what was not
     // taken from it: its bytes are kept beside it first.
     if (existing.state == Existing::unclean) {
-        QString error;
-        if (!FileUtil::writeAtomically(backupFileFor(videoPath), existing.bytes, &error, 0600))
-            return QStringLiteral("The old project file could not be kept as a backup: ") + error;
+        if (const auto error = keepBackup(videoPath, existing.bytes))
+            return QStringLiteral("The old project file could not be kept as a backup: ") + *error;
     }
     QString error;
     if (!FileUtil::writeAtomically(path, *json, &error, 0600))

@@ -5,6 +5,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <algorithm>
 
 // Reads one key at a time into a document that starts as the defaults. A key that is
 // absent or null keeps its default silently; one that fails to decode keeps it and is
@@ -26,7 +27,9 @@ public:
         }
     }
 
-    template <typename Record> void readList(const char* key, QList<Record>& field) {
+    template <typename Record>
+    void readList(const char* key, QList<Record>& field,
+                  qsizetype limit = StudioSettings::kMaxListItems) {
         const auto value = JsonFields::optional(object_, QLatin1String(key));
         if (!value)
             return;
@@ -37,9 +40,15 @@ public:
             note(QLatin1String(key), error.message());
             return;
         }
+        // A list far longer than any editing makes is read only so far.
+        const qsizetype count = std::min(array.size(), limit);
+        if (count < array.size())
+            note(QLatin1String(key), QStringLiteral("%1 elements, only the first %2 are read")
+                                         .arg(array.size())
+                                         .arg(limit));
         QList<Record> records;
-        records.reserve(array.size());
-        for (qsizetype i = 0; i < array.size(); ++i) {
+        records.reserve(count);
+        for (qsizetype i = 0; i < count; ++i) {
             try {
                 records.append(Record::fromJson(array.at(i)));
             } catch (const DecodingError& error) {
@@ -65,6 +74,12 @@ public:
     }
 
     void readAll(StudioSettings& s) {
+        // A key with a NUL in it is no key of a project, but one written to look like one.
+        for (auto it = object_.begin(); it != object_.end(); ++it) {
+            if (it.key().contains(QChar(0)))
+                note(QString(it.key()).replace(QChar(0), QStringLiteral("\\u0000")),
+                     QStringLiteral("a key with a NUL character is not read"));
+        }
         readEnum("format", s.format_, StudioFormats::allCases(), "StudioFormat");
         read("resolution", s.resolution_, JsonFields::integer);
         read("background", s.background_,
@@ -88,7 +103,7 @@ public:
         readList("clipEdits", s.clipEdits_);
         readList("effects", s.effects_);
         readList("captions", s.captions_);
-        readList("transcript", s.transcript_);
+        readList("transcript", s.transcript_, StudioSettings::kMaxWords);
         readBool("burnCaptions", s.burnCaptions_);
         readEnum("captionStyle", s.captionStyle_, CaptionOptions::styles(), "CaptionStyle");
         readEnum("captionSize", s.captionSize_, CaptionOptions::sizes(), "CaptionSize");

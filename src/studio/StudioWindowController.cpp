@@ -132,31 +132,36 @@ StudioWindowController::Opened StudioWindowController::read(const QString& sourc
     } catch (const MediaError&) {
     }
 
-    QFile cursor(CursorTrack::fileFor(source));
-    if (cursor.open(QIODevice::ReadOnly)) {
+    // The side files are read like any file from outside: a FIFO or device under their
+    // name is refused at once rather than waited on.
+    if (const auto cursor =
+            FileUtil::readRegularFile(CursorTrack::fileFor(source), CursorTrack::kMaxFileBytes)) {
         try {
-            opened.track = std::make_shared<const CursorTrack>(
-                CursorTrack::fromJson(cursor.readAll(), primaryFrame));
+            opened.track =
+                std::make_shared<const CursorTrack>(CursorTrack::fromJson(*cursor, primaryFrame));
         } catch (const std::exception&) {
             // A damaged track counts as none.
         }
     }
 
-    QFile project(StudioSettings::fileFor(source));
+    const QString projectPath = StudioSettings::fileFor(source);
     QStringList problems;
     QByteArray bytes;
     bool decoded = false;
-    if (project.exists()) {
-        if (project.open(QIODevice::ReadOnly)) {
-            bytes = project.readAll();
+    if (QFileInfo::exists(projectPath) || QFileInfo(projectPath).isSymLink()) {
+        QString error;
+        if (const auto read =
+                FileUtil::readRegularFile(projectPath, StudioSettings::kMaxFileBytes, &error)) {
+            bytes = *read;
             try {
                 opened.settings = StudioSettings::fromJson(bytes, &problems);
+                opened.settings.fitToRecording(opened.duration, &problems);
                 decoded = true;
             } catch (const DecodingError& error) {
                 problems.append(error.message());
             }
         } else {
-            problems.append(project.errorString());
+            problems.append(QStringLiteral("The project file could not be read: ") + error);
         }
     }
     if (!decoded) {
@@ -174,9 +179,8 @@ StudioWindowController::Opened StudioWindowController::read(const QString& sourc
     if (!problems.isEmpty()) {
         // What could not be taken is kept before any save replaces the file.
         opened.dropped = true;
-        const QString backup = StudioSettings::backupFileFor(source);
-        if (!bytes.isEmpty() && FileUtil::writeAtomically(backup, bytes, nullptr, 0600))
-            opened.backup = QFileInfo(backup).fileName();
+        if (!bytes.isEmpty() && !StudioSettings::keepBackup(source, bytes))
+            opened.backup = QFileInfo(StudioSettings::backupFileFor(source)).fileName();
     }
     opened.hasCamera = QFileInfo(cameraFileFor(source)).isFile();
     return opened;
@@ -276,6 +280,8 @@ StudioWindowController::StudioWindowController(const Services& services,
     player_ = new StudioPlayer(services_.sound, this);
     playerView_ = new StudioPlayerView(*player_);
     exports_ = new StudioExportActions(*model_, *player_, services_.chooser(), this);
+    // Quitting does not wait for an export: it stops, leaving no file behind.
+    connect(qApp, &QCoreApplication::aboutToQuit, exports_, &StudioExportActions::cancelExport);
     QPointer<StudioWindowController> self(this);
     const auto exporting = [self](bool saveAs, bool copy) {
         return [self, saveAs, copy] {

@@ -1,12 +1,9 @@
 #include "util/BoundedImage.h"
 
-#include <QBuffer>
-#include <QFile>
-#include <QImageReader>
+#include "util/FileUtil.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <QBuffer>
+#include <QImageReader>
 
 namespace BoundedImage {
 
@@ -49,22 +46,7 @@ QImage decode(const QByteArray& bytes) {
 }
 
 std::optional<QByteArray> readRegularFile(const QString& path) {
-    // O_NONBLOCK: opening a FIFO must not wait for a writer.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return std::nullopt;
-    struct stat info {};
-    std::optional<QByteArray> result;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= maxFileBytes) {
-        QFile file;
-        if (file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
-            QByteArray bytes = file.read(maxFileBytes + 1);
-            if (bytes.size() <= maxFileBytes && file.error() == QFileDevice::NoError)
-                result = std::move(bytes);
-        }
-    }
-    ::close(fd);
-    return result;
+    return FileUtil::readRegularFile(path, maxFileBytes);
 }
 
 } // namespace BoundedImage

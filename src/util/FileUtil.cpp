@@ -5,66 +5,174 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
+
+#include <algorithm>
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace FileUtil {
 
-bool writeAtomically(const QString& path, const QByteArray& bytes, QString* error, int mode) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
+namespace {
+
+QString errorText(int code) {
+    if (code == ENOSPC || code == EDQUOT)
+        return kNoDiskSpace;
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+bool failed(QString* error, int code) {
+    if (error)
+        *error = errorText(code);
+    return false;
+}
+
+// Writes all of `bytes` to `fd`, resuming after interruptions and short writes.
+bool writeAll(int fd, const QByteArray& bytes) {
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        done += n;
     }
-    if (file.write(bytes) != bytes.size()) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
+    return true;
+}
+
+// Makes a finished rename last: the folder's entry is on disk once this returns. A folder
+// that cannot be synced (some network file systems) changes nothing about the outcome.
+void syncFolder(const QByteArray& folder) {
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+} // namespace
+
+bool writeAtomically(const QString& path, const QByteArray& bytes, QString* error, int mode,
+                     Existing existing) {
+    const QFileInfo info(path);
+    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    QByteArray temp = folder + "/." + QFile::encodeName(info.fileName()) + ".XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0)
+        return failed(error, errno);
+    const auto abandon = [&](int code) {
+        ::close(fd);
+        ::unlink(temp.constData());
+        return failed(error, code);
+    };
+    // The new file replaces the old one only once the kernel has every byte of it on disk:
+    // a full disk shows up in write() or, with delayed allocation, in fsync().
+    if (!writeAll(fd, bytes) || ::fchmod(fd, static_cast<mode_t>(mode)) != 0 || ::fsync(fd) != 0)
+        return abandon(errno);
+    struct stat written {};
+    if (::fstat(fd, &written) != 0)
+        return abandon(errno);
+    if (written.st_size != bytes.size())
+        return abandon(EIO);
+    if (::close(fd) != 0) {
+        const int code = errno;
+        ::unlink(temp.constData());
+        return failed(error, code);
     }
-    ::fchmod(file.handle(), static_cast<mode_t>(mode));
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
+    if (existing == Existing::keep) {
+        const QString tempPath = QFile::decodeName(temp);
+        const ExclusiveFiles::Move moved = ExclusiveFiles::moveWithoutReplacing(tempPath, path);
+        if (moved != ExclusiveFiles::Move::done) {
+            const int code = moved == ExclusiveFiles::Move::taken ? EEXIST : errno;
+            ::unlink(temp.constData());
+            return failed(error, code);
+        }
+    } else if (::rename(temp.constData(), QFile::encodeName(path).constData()) != 0) {
+        const int code = errno;
+        ::unlink(temp.constData());
+        return failed(error, code);
     }
+    syncFolder(folder);
     return true;
 }
 
 bool createExclusively(const QString& path, const QByteArray& bytes, QString* error, int mode) {
     const QByteArray native = QFile::encodeName(path);
     const int fd = ExclusiveFiles::openNew(path, mode);
-    if (fd < 0) {
-        if (error)
-            *error = QString::fromLocal8Bit(std::strerror(errno));
-        return false;
-    }
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + written, bytes.size() - written);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            if (error)
-                *error = QString::fromLocal8Bit(std::strerror(errno));
-            ::close(fd);
-            ::unlink(native.constData());
-            return false;
-        }
-        written += n;
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        if (error)
-            *error = QString::fromLocal8Bit(std::strerror(errno));
+    if (fd < 0)
+        return failed(error, errno);
+    if (!writeAll(fd, bytes) || ::fsync(fd) != 0) {
+        const int code = errno;
+        ::close(fd);
         ::unlink(native.constData());
-        return false;
+        return failed(error, code);
+    }
+    if (::close(fd) != 0) {
+        const int code = errno;
+        ::unlink(native.constData());
+        return failed(error, code);
     }
     return true;
+}
+
+std::optional<QByteArray> readRegularFile(const QString& path, qint64 maxBytes, QString* error) {
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        failed(error, errno);
+        return std::nullopt;
+    }
+    std::optional<QByteArray> result;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        failed(error, errno);
+    } else if (!S_ISREG(info.st_mode)) {
+        if (error)
+            *error = QStringLiteral("Not a regular file");
+    } else if (info.st_size > maxBytes) {
+        if (error)
+            *error = QStringLiteral("The file is too large");
+    } else {
+        // One byte more than the size seen: a file still growing is read to its end, up to
+        // the limit and one byte past it, to tell an oversized file.
+        QByteArray bytes(qsizetype(std::min<qint64>(info.st_size + 1, maxBytes + 1)),
+                         Qt::Uninitialized);
+        qsizetype done = 0;
+        while (true) {
+            if (done == bytes.size()) {
+                if (done > maxBytes)
+                    break;
+                bytes.resize(qsizetype(std::min<qint64>(maxBytes + 1, qint64(done) * 2)));
+            }
+            const ssize_t n = ::read(fd, bytes.data() + done, size_t(bytes.size() - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                failed(error, errno);
+                done = -1;
+                break;
+            }
+            if (n == 0)
+                break;
+            done += n;
+        }
+        if (done > maxBytes) {
+            if (error)
+                *error = QStringLiteral("The file is too large");
+        } else if (done >= 0) {
+            bytes.truncate(done);
+            result = std::move(bytes);
+        }
+    }
+    ::close(fd);
+    return result;
 }
 
 QString defaultBaseName(const QString& prefix, const QDateTime& when) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFile>
+
 #include "platform/media/MediaWriter.h"
 
 #include <QColor>
@@ -48,6 +50,23 @@ inline void writeClip(const QString& path, const ClipSpec& spec) {
         }
     }
     writer->finish();
+}
+
+// Rewrites the movie header of an MPEG-4 file (version 0 "mvhd") to claim `ticks` of its
+// time scale, as a damaged or hostile file may; the streams keep their true length.
+inline void claimMovieDuration(const QString& path, quint32 ticks) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    const qsizetype header = bytes.indexOf("mvhd");
+    ASSERT_GT(header, 0);
+    ASSERT_EQ(bytes[header + 4], 0) << "a version 0 header";
+    // Version and flags, creation and modification times, time scale: then the duration.
+    const qsizetype at = header + 4 + 4 + 4 + 4 + 4;
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = char((ticks >> (24 - 8 * i)) & 0xFF);
+    ASSERT_TRUE(file.seek(0));
+    ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
 // One second of 440 Hz tone and nothing else.

@@ -5,7 +5,13 @@
 #include "util/VideoInfo.h"
 
 #include <QTemporaryDir>
+#include <QTest>
+#include <QtConcurrent>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 class MediaReaderTest : public ::testing::Test {
 protected:
@@ -96,4 +102,45 @@ TEST_F(MediaReaderTest, OnlyLocalFilesAreOpened) {
     EXPECT_THROW(MediaReader::open(path("list.m3u8")), MediaError);
     // A name that looks like a URL is still a file name.
     EXPECT_THROW(MediaReader::open("http://127.0.0.1:9/clip.mp4"), MediaError);
+}
+
+// A header that claims far more than its streams hold (0xFFFFFFFE ticks) is not believed:
+// the movie lasts as long as its media, and so does every stream's range.
+TEST_F(MediaReaderTest, AHeaderThatLiesAboutTheDurationGivesTheMediasLength) {
+    writeClip(path("lie.mp4"), {.frames = 30, .audio = true});
+    writeClip(path("honest.mp4"), {.frames = 30, .audio = true});
+    claimMovieDuration(path("lie.mp4"), 0xFFFFFFFE);
+    const MediaProbe honest = MediaReader::open(path("honest.mp4"))->probe();
+    const MediaProbe lie = MediaReader::open(path("lie.mp4"))->probe();
+    EXPECT_NEAR(honest.duration, 3.0, 0.1);
+    EXPECT_NEAR(lie.duration, honest.duration, 0.05);
+    ASSERT_TRUE(lie.video);
+    EXPECT_LT(lie.video->range.end, 3.2);
+    for (const MediaStreamProbe& audio : lie.audio)
+        EXPECT_LT(audio.range.end, 3.2);
+    const auto info = VideoInfo::load(path("lie.mp4"));
+    ASSERT_TRUE(info);
+    EXPECT_NEAR(info->duration, 3.0, 0.1);
+}
+
+// Files that would block a reader are refused at once, through a link too.
+TEST_F(MediaReaderTest, FifosAndDevicesAreRefusedWithoutWaiting) {
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("fifo.mp4")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(path("fifo.mp4"), path("link.mp4")));
+    for (const QString& special :
+         {path("fifo.mp4"), path("link.mp4"), QString("/dev/zero"), dir.path()}) {
+        auto opened = QtConcurrent::run([special] {
+            try {
+                MediaReader::open(special);
+                return QStringLiteral("opened");
+            } catch (const MediaError& error) {
+                return error.message();
+            }
+        });
+        const bool answered = QTest::qWaitFor([&] { return opened.isFinished(); }, 5000);
+        if (!answered)
+            ::close(::open(QFile::encodeName(path("fifo.mp4")).constData(), O_RDWR));
+        ASSERT_TRUE(answered) << special.toStdString();
+        EXPECT_NE(opened.result(), "opened") << special.toStdString();
+    }
 }

@@ -12,6 +12,10 @@
 #include <QProcess>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const bool logOn = TestLogLines::enable();
@@ -133,6 +137,41 @@ TEST_F(MediaImportTest, UnplayableOrMissingSourcesLeaveNoCopyAndNoItem) {
     EXPECT_TRUE(store->items().isEmpty());
     EXPECT_TRUE(cards.isEmpty());
     EXPECT_EQ(copies(), QStringList());
+}
+
+// A FIFO under a video's name (as when a file is swapped for one after a route checked it)
+// and a 2 GB sparse file are refused at once and nothing is copied; a movie whose header
+// claims 0xFFFFFFFE ticks is stored with the length of its media.
+TEST_F(MediaImportTest, FifosAndEmptyGiantsAreRefusedAtOnceAndLyingDurationsAreNotBelieved) {
+    {
+        QFile sparse(sources + "/giant.mp4");
+        ASSERT_TRUE(sparse.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(sparse.resize(2LL * 1024 * 1024 * 1024));
+    }
+    for (const char* name : {"fifo.mp4", "fifo.mov", "fifo.gif", "giant.mp4"}) {
+        const QString fifo = sources + "/" + name;
+        if (!QFile::exists(fifo))
+            ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        const QFuture<bool> imported = importer->importMedia(fifo);
+        const QFuture<std::optional<QString>> forStudio = importer->importForStudio(fifo);
+        const bool answered =
+            QTest::qWaitFor([&] { return imported.isFinished() && forStudio.isFinished(); }, 5000);
+        if (!answered) // a writer end lets a blocked reader go
+            ::close(::open(QFile::encodeName(fifo).constData(), O_RDWR));
+        ASSERT_TRUE(answered) << name;
+        EXPECT_FALSE(imported.result()) << name;
+        EXPECT_EQ(forStudio.result(), std::nullopt) << name;
+    }
+    EXPECT_TRUE(store->items().isEmpty());
+    EXPECT_EQ(copies(), QStringList());
+
+    const QString lie = clip("lie.mp4", {.frames = 30});
+    claimMovieDuration(lie, 0xFFFFFFFE);
+    ASSERT_TRUE(wait(importer->importMedia(lie)));
+    ASSERT_EQ(cards.size(), 1);
+    EXPECT_NEAR(cards.first().duration, 3.0, 0.2);
+    ASSERT_EQ(store->items().size(), 1);
+    EXPECT_NEAR(store->items().first().duration.value_or(0), 3.0, 0.2);
 }
 
 TEST_F(MediaImportTest, VideosBecomeMP4ItemsWithACardAndNoMessage) {

@@ -17,6 +17,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace RecognitionFixtures;
 using SensitiveDetector::Finding;
 using SensitiveDetector::Kind;
@@ -181,6 +183,64 @@ TEST_F(URLCommandImagesTest, RedactReportsWhatItCouldNotDo) {
     EXPECT_EQ(unwritable.value("status"), "error");
     EXPECT_FALSE(unwritable.value("message").toString().isEmpty());
     EXPECT_FALSE(QFile::exists(dir.filePath("no/such/folder/out.png")));
+}
+
+// A redacted copy never takes the place of a file that is there, whatever it holds, and a
+// private picture (reached directly or through a link) gives a private copy.
+TEST_F(URLCommandImagesTest, RedactNeverReplacesAFileAndKeepsAPrivateSourcePrivate) {
+    QImage photo(800, 600, QImage::Format_RGB32);
+    photo.fill(QColor("#3A7D44"));
+    const QString holiday = dir.filePath("holiday.jpg");
+    ASSERT_TRUE(photo.save(holiday, "JPEG"));
+    QImage text = canvas(QSize(640, 120));
+    drawText(text, {"Mail jane.doe@example.com today"}, QPoint(20, 40), 28);
+    const QString source = write(text, "mail.png");
+    const QString beside = dir.filePath("mail redacted.png");
+    QFile(beside).open(QIODevice::WriteOnly); // an empty file: still the user's
+
+    for (const std::optional<QString>& output :
+         {std::optional<QString>(holiday), std::optional<QString>()}) {
+        const QString target = output.value_or(beside);
+        QFile before(target);
+        ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+        const QByteArray bytes = before.readAll();
+        const QJsonObject answer =
+            answerOf([&](auto token) { return redactFile(source, output, token); });
+        EXPECT_EQ(answer.value("status"), "error") << target.toStdString();
+        EXPECT_TRUE(answer.value("message").toString().contains("exists"))
+            << answer.value("message").toString().toStdString();
+        QFile after(target);
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll(), bytes) << target.toStdString();
+    }
+
+    // Modes: a private source, directly and through a link, keeps its copy private; a
+    // readable one gives the usual mode.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    const QString secret = write(text, "secret.png");
+    ASSERT_EQ(::chmod(QFile::encodeName(secret).constData(), 0600), 0);
+    const QString link = dir.filePath("link.png");
+    ASSERT_TRUE(QFile::link(secret, link));
+    ASSERT_EQ(::chmod(QFile::encodeName(source).constData(), 0644), 0);
+    const struct {
+        QString source;
+        QString output;
+        mode_t mode;
+    } modes[] = {
+        {secret, dir.filePath("secret out.png"), 0600 & ~mask},
+        {link, dir.filePath("link out.png"), 0600 & ~mask},
+        {source, dir.filePath("open out.png"), 0644 & ~mask},
+    };
+    for (const auto& m : modes) {
+        const QJsonObject answer =
+            answerOf([&](auto token) { return redactFile(m.source, m.output, token); });
+        ASSERT_EQ(answer.value("status"), "ok") << m.output.toStdString();
+        struct stat info {};
+        ASSERT_EQ(::lstat(QFile::encodeName(m.output).constData(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        EXPECT_EQ(info.st_mode & 0777, m.mode) << m.output.toStdString();
+    }
 }
 
 TEST_F(URLCommandImagesTest, DescribeFileWithoutAModelAnswersItsStatus) {

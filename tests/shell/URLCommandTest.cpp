@@ -247,6 +247,50 @@ TEST_F(URLCommandRouterTest, SpecialFilesAreAnsweredAsErrorsAtOnce) {
     ::close(pipeEnds[1]);
 }
 
+// The commands that read their file as an image answer every file they cannot read the
+// same way, "Can't read image", whether it is missing, a folder or no picture; the path
+// follows in a field of its own where the file never reached the reader.
+TEST_F(URLCommandRouterTest, ImageCommandsAnswerUnreadableFilesAlike) {
+    const QString noPicture = files->filePath("noise.png");
+    {
+        QFile file(noPicture);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, '\x5a'));
+    }
+    const QString locked = files->filePath("locked.png");
+    QFile::copy(noPicture, locked);
+    ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0), 0);
+    const struct {
+        const char* label;
+        QString path;
+        bool pathAnswered;
+    } cases[] = {
+        {"missing", files->filePath("missing.png"), true},
+        {"folder", files->path(), true},
+        {"no picture", noPicture, false},
+        {"no permission", locked, false},
+    };
+    int serial = 0;
+    for (const char* command : {"ocr-file", "redact", "describe-file"}) {
+        for (const auto& f : cases) {
+            const QString id = QStringLiteral("unreadable-file-%1").arg(++serial);
+            const QString answerPath = CLIBridge::resultsFolder() + "/" + id + ".json";
+            outcome(QStringLiteral("vistrel://%1?filepath=%2&request=%3")
+                        .arg(command, QString::fromLatin1(QUrl::toPercentEncoding(f.path)), id));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(answerPath); }, 10000))
+                << command << " " << f.label;
+            QFile file(answerPath);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QJsonObject answer = QJsonDocument::fromJson(file.readAll()).object();
+            EXPECT_EQ(answer.value("status"), "error") << command << " " << f.label;
+            EXPECT_EQ(answer.value("message"), "Can't read image") << command << " " << f.label;
+            if (f.pathAnswered)
+                EXPECT_EQ(answer.value("path"), f.path) << command << " " << f.label;
+        }
+    }
+    EXPECT_FALSE(QFile::exists(files->filePath("noise redacted.png")));
+}
+
 TEST_F(URLCommandRouterTest, MediaCommandsOpenTheEditorAndImport) {
     const qsizetype open = VideoEditorWindowController::openControllers().size();
     const QString movie = files->filePath("a.mov");

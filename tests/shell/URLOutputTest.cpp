@@ -119,7 +119,7 @@ TEST_F(URLOutputTest, HostileOutputsAreRefusedAndLeftUntouched) {
         EXPECT_EQ(snapshot(c.watched), before) << c.label;
     }
     // No temporary file was left behind either.
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Hidden | QDir::Files).filter(".vistrel").size(), 0);
+    EXPECT_EQ(QDir(dir.path()).entryList({".*"}, QDir::Hidden | QDir::Files), QStringList());
 }
 
 TEST_F(URLOutputTest, ImagesAreWrittenInTheFormatOfTheirExtensionAndKeepTheirMode) {

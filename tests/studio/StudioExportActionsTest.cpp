@@ -25,6 +25,8 @@
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QUrl>
 
 namespace {
@@ -306,6 +308,49 @@ TEST_F(StudioExportActionsTest, AFailedExportRemovesItsReservationAndSaysWhy) {
     EXPECT_EQ(outcome->duration, 2.5);
     EXPECT_FALSE(model->exporting());
     EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// An export stopped on its way (as quitting stops it) leaves nothing in the save folder, no
+// reservation and no temporary file, and tells nothing.
+TEST_F(StudioExportActionsTest, ACancelledExportLeavesNoFileAndSaysNothing) {
+    StudioExportActions& a = open();
+    QSignalSpy done(&a, &StudioExportActions::exportFinished);
+    const qsizetype log = TestLogLines::read().size();
+    a.exportMovie(false, false);
+    a.cancelExport();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.count() == 1; }, 60000));
+    EXPECT_EQ(titlesFrom(log), QStringList{"Exporting\u2026"});
+    EXPECT_FALSE(model->exporting());
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// At launch the save folder loses what exports cut short by the end of the process left:
+// the hidden movie an encoder was writing and the empty file that reserved its name. Any
+// other file stays, an export's finished movie too.
+TEST(StudioExportText, LeftoversOfCutShortExportsAreSweptAndNothingElse) {
+    QTemporaryDir dir;
+    const auto put = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    const QStringList gone{".Studio Recording 2026-03-04 at 09.05.07.mp4.Ab12Cd",
+                           "Studio Recording 2026-03-04 at 09.05.07.mp4",
+                           "Studio GIF 2026-03-04 at 09.05.07 (2).gif",
+                           ".Studio GIF 2026-03-04 at 09.05.07.gif.x1Y2z3"};
+    const QStringList kept{"Studio Recording 2026-03-04 at 09.05.08.mp4", "holiday.jpg",
+                           ".bashrc.abcdef", ".Studio Recording notes.txt.abcdef",
+                           "My Studio Recording 2026-03-04 at 09.05.07.mp4"};
+    for (const QString& name : gone)
+        put(name, name.startsWith('.') ? QByteArray(4096, 'm') : QByteArray());
+    for (const QString& name : kept)
+        put(name, name.endsWith(".08.mp4") ? QByteArray(4096, 'm') : QByteArray());
+    StudioExportActions::sweepLeftovers(dir.path());
+    QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    QStringList expected = kept;
+    left.sort();
+    expected.sort();
+    EXPECT_EQ(left, expected);
 }
 
 TEST_F(StudioExportActionsTest, CopyFrameCopiesTheShownFrameAtTheCanvasSize) {

@@ -36,8 +36,13 @@
 #include <QTest>
 #include <QThread>
 #include <QToolButton>
+#include <QtConcurrent>
 #include <cmath>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -739,6 +744,119 @@ TEST_F(StudioOpeningRead, OnlyAProjectThatIsAJsonObjectCountsAsSaved) {
     EXPECT_TRUE(opened.dropped) << "the damaged key";
     writeProject(R"({"drawCursor": false})");
     EXPECT_FALSE(read().dropped);
+}
+
+// A zoom segment's JSON from `start` to `end`.
+QByteArray zoomJson(double start, double end) {
+    return QStringLiteral(R"({"id":"%1","start":%2,"end":%3,"scale":2,"follow":false,)"
+                          R"("focusX":0.5,"focusY":0.5})")
+        .arg(QUuid::createUuid().toString(QUuid::WithoutBraces))
+        .arg(start)
+        .arg(end)
+        .toUtf8();
+}
+
+// Values no editing makes, in a project beside a 4 s recording: each is fitted to the
+// recording or refused, and the opening says that something could not be read.
+TEST_F(StudioOpeningRead, HostileProjectValuesAreFittedOrRefusedWithTheWarning) {
+    QByteArray manyZooms = "{\"segments\":[";
+    for (int i = 0; i < 200'000; ++i)
+        manyZooms += (i ? "," : "") + zoomJson(0.1, 0.2);
+    manyZooms += "]}";
+    const struct {
+        const char* label;
+        QByteArray json;
+        std::function<void(const StudioSettings&)> check;
+        bool dropped;
+    } cases[] = {
+        {"trim start far beyond the end", R"({"trimStart": 12345})",
+         [](const StudioSettings& s) { EXPECT_EQ(s.trimStart(), 0); }, true},
+        {"trim start of 1.8e19", R"({"trimStart": 1.8e19})",
+         [](const StudioSettings& s) { EXPECT_EQ(s.trimStart(), 0); }, true},
+        {"negative trim start", R"({"trimStart": -3})",
+         [](const StudioSettings& s) { EXPECT_EQ(s.trimStart(), 0); }, true},
+        {"trim end of 1e-320", R"({"trimEnd": 1e-320})",
+         [](const StudioSettings& s) { EXPECT_FALSE(s.trimEnd()); }, true},
+        {"trim end far beyond the end", R"({"trimStart": 1, "trimEnd": 1e300})",
+         [](const StudioSettings& s) {
+             EXPECT_EQ(s.trimStart(), 1);
+             EXPECT_FALSE(s.trimEnd());
+         },
+         true},
+        {"NaN", R"({"trimStart": NaN})",
+         [](const StudioSettings& s) { EXPECT_EQ(s.trimStart(), 0); }, true},
+        {"200,000 zoom segments", manyZooms,
+         [](const StudioSettings& s) {
+             EXPECT_EQ(s.segments().size(), StudioSettings::kMaxListItems);
+         },
+         true},
+        {"a NUL inside a key", QByteArray(R"({"trimStart\u0000": 2, "trimStart": 1})"),
+         [](const StudioSettings& s) { EXPECT_EQ(s.trimStart(), 1); }, true},
+        {"spans after the end", "{\"segments\":[" + zoomJson(10, 12) + "," + zoomJson(3, 9) + "]}",
+         [](const StudioSettings& s) {
+             ASSERT_EQ(s.segments().size(), 1);
+             EXPECT_EQ(s.segments()[0].start, 3);
+             EXPECT_EQ(s.segments()[0].end, 4);
+         },
+         true},
+        // What editing makes stays as it is and gives no warning.
+        {"a trim inside the recording", R"({"trimStart": 1, "trimEnd": 3.5})",
+         [](const StudioSettings& s) {
+             EXPECT_EQ(s.trimStart(), 1);
+             EXPECT_EQ(s.trimEnd(), 3.5);
+         },
+         false},
+        {"a trim end a moment past the end", R"({"trimEnd": 4.02})",
+         [](const StudioSettings& s) { EXPECT_EQ(s.trimEnd(), 4.02); }, false},
+    };
+    for (const auto& c : cases) {
+        writeProject(c.json);
+        const auto opened = read();
+        SCOPED_TRACE(c.label);
+        c.check(opened.settings);
+        EXPECT_EQ(opened.dropped, c.dropped);
+        if (c.dropped)
+            EXPECT_FALSE(opened.backup.isEmpty());
+    }
+}
+
+// Each opening of a damaged project keeps its bytes; the three most recent of them stay,
+// newest first, and the same bytes again make no new generation.
+TEST_F(StudioOpeningRead, ThreeGenerationsOfBackupsAreKept) {
+    const QByteArray versions[] = {R"({"trimStart": 101})", R"({"trimStart": 102})",
+                                   R"({"trimStart": 103})", R"({"trimStart": 104})"};
+    for (const QByteArray& bytes : versions) {
+        writeProject(bytes);
+        EXPECT_TRUE(read().dropped);
+    }
+    writeProject(versions[3]);
+    read();
+    const auto bytesOf = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+    };
+    EXPECT_EQ(bytesOf(StudioSettings::backupFileFor(source, 0)), versions[3]);
+    EXPECT_EQ(bytesOf(StudioSettings::backupFileFor(source, 1)), versions[2]);
+    EXPECT_EQ(bytesOf(StudioSettings::backupFileFor(source, 2)), versions[1]);
+    EXPECT_FALSE(QFile::exists(StudioSettings::backupFileFor(source, 3)));
+}
+
+// Side files that would block a reader (a FIFO under the name of the cursor track or the
+// project) are refused at once: the recording opens without them.
+TEST_F(StudioOpeningRead, SideFilesThatAreFifosDoNotBlockTheOpening) {
+    for (const QString& side : {CursorTrack::fileFor(source), StudioSettings::fileFor(source)}) {
+        QFile::remove(CursorTrack::fileFor(source));
+        QFile::remove(StudioSettings::fileFor(source));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(side).constData(), 0600), 0);
+        auto opened = QtConcurrent::run([this] { return read(); });
+        const bool answered = QTest::qWaitFor([&] { return opened.isFinished(); }, 5000);
+        if (!answered) // a writer end lets a blocked reader go
+            ::close(::open(QFile::encodeName(side).constData(), O_RDWR));
+        ASSERT_TRUE(answered) << side.toStdString();
+        EXPECT_TRUE(opened.result().readable);
+        EXPECT_FALSE(opened.result().track);
+        QFile::remove(side);
+    }
 }
 
 TEST_F(StudioOpeningRead, ARotatedRecordingIsAsLargeAsItIsShown) {

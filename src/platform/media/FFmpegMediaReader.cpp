@@ -19,6 +19,38 @@ constexpr double kEpsilon = 1e-3;
 // Further ahead than this, seeking to a key frame beats decoding every frame between.
 constexpr double kSeekAhead = 3.0;
 
+// A header's duration "disagrees by far" with what the packets cover when it is longer than
+// this many times that extent plus the slack (a last frame's or audio packet's length).
+constexpr double kFarFactor = 1.5;
+constexpr double kFarSlack = 2.0;
+
+bool disagreesByFar(double claimed, double extent) {
+    return claimed > extent * kFarFactor + kFarSlack;
+}
+
+// Where a stream's packets end on its own clock, read from the demuxer's index of packets
+// (formats that keep one, such as MPEG-4): the last entry's time plus one frame. None
+// without an index.
+std::optional<double> indexedEnd(AVStream* s) {
+    const int count = avformat_index_get_entries_count(s);
+    if (count <= 0)
+        return std::nullopt;
+    int64_t last = AV_NOPTS_VALUE;
+    // The entries are in decoding order; a reordered frame may end a little later, which the
+    // slack of disagreesByFar() absorbs.
+    for (int i = std::max(0, count - 64); i < count; ++i) {
+        const AVIndexEntry* entry = avformat_index_get_entry(s, i);
+        if (entry && entry->timestamp != AV_NOPTS_VALUE)
+            last = last == AV_NOPTS_VALUE ? entry->timestamp : std::max(last, entry->timestamp);
+    }
+    if (last == AV_NOPTS_VALUE)
+        return std::nullopt;
+    const double frame = s->avg_frame_rate.num > 0 && s->avg_frame_rate.den > 0
+                             ? 1.0 / av_q2d(s->avg_frame_rate)
+                             : 0.0;
+    return last * av_q2d(s->time_base) + frame;
+}
+
 class FFmpegMediaReader final : public MediaReader {
 public:
     explicit FFmpegMediaReader(const QString& path)
@@ -100,17 +132,45 @@ private:
             input_->start_time != AV_NOPTS_VALUE ? input_->start_time / double(AV_TIME_BASE) : 0.0;
     }
 
+    // The start of a stream on the file's clock, and its end as its header says unless the
+    // packets it indexes end far sooner (a header that lies about its length).
+    double streamStart(const AVStream* s) const {
+        return s->start_time != AV_NOPTS_VALUE ? s->start_time * av_q2d(s->time_base) : origin_;
+    }
+    std::optional<double> streamEnd(AVStream* s) const {
+        const double start = streamStart(s);
+        std::optional<double> end;
+        if (s->duration != AV_NOPTS_VALUE && s->duration > 0)
+            end = start + s->duration * av_q2d(s->time_base);
+        if (const auto indexed = indexedEnd(s);
+            indexed && (!end || disagreesByFar(*end - start, *indexed - start)))
+            end = std::max(start, *indexed);
+        return end;
+    }
+
     void readProbe() {
         double duration = 0;
         if (input_->duration != AV_NOPTS_VALUE && input_->duration > 0)
             duration = input_->duration / double(AV_TIME_BASE);
+        double streamsEnd = 0;
+        bool streamsKnown = false;
         for (unsigned i = 0; i < input_->nb_streams; ++i) {
-            const AVStream* s = input_->streams[i];
+            AVStream* s = input_->streams[i];
             if (s->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
                 probe_.hasAudio = true;
-            if (input_->duration == AV_NOPTS_VALUE && s->duration != AV_NOPTS_VALUE)
-                duration = std::max(duration, s->duration * av_q2d(s->time_base));
+            if (s->codecpar->codec_type != AVMEDIA_TYPE_AUDIO &&
+                s->codecpar->codec_type != AVMEDIA_TYPE_VIDEO)
+                continue;
+            if (const auto end = streamEnd(s)) {
+                streamsEnd = std::max(streamsEnd, *end - origin_);
+                streamsKnown = true;
+            }
         }
+        // The container's duration stands unless its streams end far sooner: a movie is as
+        // long as the media in it, whatever its header claims.
+        if (streamsKnown &&
+            (input_->duration == AV_NOPTS_VALUE || disagreesByFar(duration, streamsEnd)))
+            duration = streamsEnd;
         probe_.duration = duration;
         probe_.origin = origin_;
         for (unsigned i = 0; i < input_->nb_streams; ++i)
@@ -131,14 +191,11 @@ private:
     // The span a stream's media covers on the file's clock, from the container's timing:
     // its start time and its own duration, or the container's end when it gives none.
     MediaStreamProbe streamProbe(int index) const {
-        const AVStream* s = input_->streams[index];
-        const double tb = av_q2d(s->time_base);
+        AVStream* s = input_->streams[index];
         MediaStreamProbe stream;
         stream.index = index;
-        const double start = s->start_time != AV_NOPTS_VALUE ? s->start_time * tb : origin_;
-        double end = origin_ + probe_.duration;
-        if (s->duration != AV_NOPTS_VALUE && s->duration > 0)
-            end = start + s->duration * tb;
+        const double start = streamStart(s);
+        const double end = streamEnd(s).value_or(origin_ + probe_.duration);
         stream.range = {start, std::max(start, end)};
         if (start > 0)
             stream.segments.push_back({true, {}, {0, start}});

@@ -16,6 +16,7 @@ extern "C" {
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace FFmpeg {
@@ -65,17 +66,99 @@ void quietLogging() {
     std::call_once(once, [] { av_log_set_level(AV_LOG_ERROR); });
 }
 
+namespace {
+
+constexpr int kReadBuffer = 1 << 16;
+
+int readFile(void* opaque, uint8_t* buffer, int size) {
+    const int fd = int(reinterpret_cast<intptr_t>(opaque));
+    while (true) {
+        const ssize_t n = ::read(fd, buffer, size_t(size));
+        if (n > 0)
+            return int(n);
+        if (n == 0)
+            return AVERROR_EOF;
+        if (errno != EINTR)
+            return AVERROR(errno);
+    }
+}
+
+int64_t seekFile(void* opaque, int64_t offset, int whence) {
+    const int fd = int(reinterpret_cast<intptr_t>(opaque));
+    if (whence & AVSEEK_SIZE) {
+        struct stat info {};
+        return ::fstat(fd, &info) == 0 ? int64_t(info.st_size) : AVERROR(errno);
+    }
+    const off_t at = ::lseek(fd, off_t(offset), whence & ~AVSEEK_FORCE);
+    return at < 0 ? AVERROR(errno) : int64_t(at);
+}
+
+// A descriptor of the regular file at `path`, opened without waiting for a FIFO's writer
+// or a device. Throws MediaError for anything else.
+int openRegularFile(const QString& path) {
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        throw MediaError(
+            QStringLiteral("Could not open %1: %2")
+                .arg(QFileInfo(path).fileName(), QString::fromLocal8Bit(std::strerror(errno))));
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        throw MediaError(QStringLiteral("Could not open %1: not a regular file")
+                             .arg(QFileInfo(path).fileName()));
+    }
+    return fd;
+}
+
+} // namespace
+
+void closeInput(AVFormatContext* c) {
+    if (!c)
+        return;
+    AVIOContext* io = (c->flags & AVFMT_FLAG_CUSTOM_IO) ? c->pb : nullptr;
+    avformat_close_input(&c);
+    if (io) {
+        ::close(int(reinterpret_cast<intptr_t>(io->opaque)));
+        av_freep(&io->buffer);
+        avio_context_free(&io);
+    }
+}
+
 InputPtr openInput(const QString& path) {
     quietLogging();
-    AVFormatContext* raw = nullptr;
+    const int fd = openRegularFile(path);
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kReadBuffer));
+    AVIOContext* io =
+        buffer ? avio_alloc_context(buffer, kReadBuffer, 0, reinterpret_cast<void*>(intptr_t(fd)),
+                                    readFile, nullptr, seekFile)
+               : nullptr;
+    AVFormatContext* raw = io ? avformat_alloc_context() : nullptr;
+    if (!raw) {
+        if (io)
+            av_freep(&io->buffer);
+        else
+            av_free(buffer);
+        avio_context_free(&io);
+        ::close(fd);
+        throw MediaError(QStringLiteral("Out of memory"));
+    }
+    // The demuxer reads the checked descriptor; the name only helps it tell formats apart.
+    raw->pb = io;
+    raw->flags |= AVFMT_FLAG_CUSTOM_IO;
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
     av_dict_set(&options, "format_whitelist", kDemuxers, 0);
     const int rc = avformat_open_input(&raw, fileUrl(path).constData(), nullptr, &options);
     av_dict_free(&options);
-    if (rc < 0)
+    if (rc < 0) {
+        // A failed open frees the context but leaves the custom reader to its owner.
+        ::close(fd);
+        av_freep(&io->buffer);
+        avio_context_free(&io);
         throw MediaError(
             QStringLiteral("Could not open %1: %2").arg(QFileInfo(path).fileName(), errorText(rc)));
+    }
     InputPtr input(raw);
     check(avformat_find_stream_info(input.get(), nullptr), "Could not read the media file");
     return input;

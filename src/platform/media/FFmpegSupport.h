@@ -15,8 +15,10 @@ extern "C" {
 
 namespace FFmpeg {
 
+// Closes an input of openInput() and the file it reads.
+void closeInput(AVFormatContext* c);
 struct FormatInputDeleter {
-    void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
+    void operator()(AVFormatContext* c) const { closeInput(c); }
 };
 struct CodecContextDeleter {
     void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
@@ -44,9 +46,11 @@ QString errorText(int code);
 // Throws MediaError "<what>: <FFmpeg's text>" when `code` is negative; returns it otherwise.
 int check(int code, const char* what);
 
-// Opens a local file for reading: the `file` protocol only, and only the container
-// demuxers a screen recorder deals in, so no path can make FFmpeg reach another protocol
-// or a playlist format. Throws MediaError.
+// Opens a local file for reading: a regular file only (opened without blocking, so that a
+// FIFO or device is refused at once, and read through that one descriptor, so that nothing
+// swapped in after the check is read), and only the container demuxers a screen recorder
+// deals in, so no path can make FFmpeg reach another protocol or a playlist format. Throws
+// MediaError.
 InputPtr openInput(const QString& path);
 
 // A decoder for stream `index` of `input`, opened with automatic threading.
