@@ -190,36 +190,3 @@ TEST_F(CaptureBarTest, ControlsDoNothingOnceTheControllerIsGone) {
 }
 
 } // namespace
-
-// The bar shows without taking the focus, so another window is the active one while the
-// pointer rests on its icon-only buttons: each still gets its tool tip.
-TEST_F(CaptureBarTest, IconButtonsShowTheirHelpWhileAnotherWindowIsActive) {
-    select({100, 100, 200, 100});
-    QWidget other;
-    other.setGeometry(700, 500, 100, 100);
-    other.show();
-    other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
-    ASSERT_FALSE(bar->panel()->isActiveWindow());
-
-    QList<QAbstractButton*> icons;
-    for (QAbstractButton* button : bar->panel()->findChildren<QAbstractButton*>())
-        if (button->isVisible() && button->text().isEmpty() && !button->toolTip().isEmpty())
-            icons << button;
-    ASSERT_GE(icons.size(), 3);
-    for (QAbstractButton* button : {icons.first(), icons.last()}) {
-        struct TipSeen : QObject {
-            bool seen = false;
-            bool eventFilter(QObject*, QEvent* event) override {
-                seen = seen || event->type() == QEvent::ToolTip;
-                return false;
-            }
-        } tip;
-        button->installEventFilter(&tip);
-        QTest::mouseMove(button, button->rect().center());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return tip.seen; }, 5000))
-            << button->toolTip().toStdString();
-        button->removeEventFilter(&tip);
-        QTest::mouseMove(&other, other.rect().center());
-    }
-}

@@ -20,6 +20,7 @@ extern "C" __attribute__((visibility("default"))) const BackendTable* vistrelBac
         .createGifWriter = &GifWriter::create,
         .concatenate = &MediaRemux::concatenate,
         .cutVideo = &MediaRemux::cutVideo,
+        .remuxToMP4 = &MediaRemux::toMP4,
         .transcodeToMP4 = &MediaTranscoder::toMP4,
         .createCameraSession = &CameraSession::create,
         .microphones = &DeviceProbe::microphones,

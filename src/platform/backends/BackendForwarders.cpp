@@ -78,6 +78,10 @@ std::unique_ptr<GifWriter> GifWriter::create(QSize size) {
     return backends().createGifWriter(size);
 }
 
+bool MediaRemux::toMP4(const QString& input, const QString& output) {
+    return backends().remuxToMP4(input, output);
+}
+
 std::vector<double> MediaRemux::concatenate(const QStringList& inputs, const QString& output) {
     return backends().concatenate(inputs, output);
 }

@@ -57,6 +57,7 @@ struct BackendTable {
     decltype(&GifWriter::create) createGifWriter;
     decltype(&MediaRemux::concatenate) concatenate;
     decltype(&MediaRemux::cutVideo) cutVideo;
+    decltype(&MediaRemux::toMP4) remuxToMP4;
     decltype(&MediaTranscoder::toMP4) transcodeToMP4;
 
     // Devices.
