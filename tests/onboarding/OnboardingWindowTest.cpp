@@ -44,8 +44,8 @@ using Kind = PermissionRow::State::Kind;
 struct FakeSession {
     std::atomic<bool> screen{false};
     std::atomic<bool> input{false};
-    std::atomic<AuthorizationStatus> mic{AuthorizationStatus::restricted};
-    std::atomic<AuthorizationStatus> camera{AuthorizationStatus::restricted};
+    std::atomic<AuthorizationStatus> mic{AuthorizationStatus::denied};
+    std::atomic<AuthorizationStatus> camera{AuthorizationStatus::denied};
     std::atomic<int> reads{0};
 
     PermissionStatus::Environment environment() {
