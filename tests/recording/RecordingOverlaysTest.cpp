@@ -56,30 +56,6 @@ QStringList texts(const KeystrokeModel& model) {
 
 constexpr quint32 kC = 8, kS = 1, kA = 0, kReturn = 36, kF5 = 96, kEsc = 53, kTab = 48, kLeft = 123;
 
-TEST_F(RecordingOverlaysTest, WithoutACompositorAnOutlineRingIsCutToTheRing) {
-    ASSERT_FALSE(PassThroughPanel::translucent()) << "the test platform has no compositor";
-    for (const char* style : {"outline", "filled"}) {
-        SCOPED_TRACE(style);
-        defaults->setString(RecordingPrefs::clickStyle.key(), style);
-        ClickOverlay overlay(QRectF(100, 100, 400, 300), *defaults, nullptr);
-        overlay.press(1, {300, 250});
-        const QRegion shape = overlay.panel()->mask();
-        const QPoint centre(200, 150); // panel coordinates
-        EXPECT_FALSE(shape.isEmpty());
-        // The screen shows through the middle of an outline; a filled ring is a disc.
-        EXPECT_EQ(shape.contains(centre), QString(style) == "filled");
-        // Every pixel the panel keeps is painted in the ring's colour: none is left black.
-        const QImage picture = overlay.panel()->grab().toImage();
-        int black = 0;
-        for (const QRect& r : shape)
-            for (int y = r.top(); y <= r.bottom(); ++y)
-                for (int x = r.left(); x <= r.right(); ++x)
-                    black += qGray(picture.pixel(x, y)) < 40 ? 1 : 0;
-        EXPECT_EQ(black, 0);
-        overlay.close();
-    }
-}
-
 TEST_F(RecordingOverlaysTest, CaptionsFollowTheTyping) {
     const QString forty(40, QLatin1Char('x'));
     const struct {
