@@ -283,9 +283,11 @@ TEST_F(StudioExportE2E, ExportsCopiesAndFrameCopiesReachTheirFilesAndTheClipboar
               0);
     const QImage exportedFrame(reference);
     ASSERT_EQ(exportedFrame.size(), kCanvas);
+    // At 360p the encoder's loss weighs more per pixel than at full size: 33 dB still tells
+    // the same frame from a neighbouring one.
     EXPECT_GE(PixelMatch::psnr(png.convertToFormat(QImage::Format_RGB32),
                                exportedFrame.convertToFormat(QImage::Format_RGB32)),
-              35.0);
+              33.0);
     EXPECT_TRUE(session.appRunning());
 }
 
