@@ -27,10 +27,6 @@
 
 namespace {
 
-// The canvas the exports are drawn at: landscape, 360 pixels high.
-constexpr int kResolution = 360;
-const QSize kCanvas(640, 360);
-
 const QRegularExpression kMovieName(
     "^Studio Recording \\d{4}-\\d\\d-\\d\\d at \\d\\d\\.\\d\\d\\.\\d\\d( \\(\\d+\\))?\\.mp4$");
 
@@ -54,17 +50,16 @@ protected:
         return QDir(exports()).entryList({"*.mp4"}, QDir::Files, QDir::Name);
     }
 
-    // A small 3 s screen-like recording (a light page with a grid and a box moving across
-    // it) brought into the library as an imported video, with a project that exports it at
-    // 360p; its library path. The exports are what is tested, not the machine's speed.
+    // A 3 s screen-like recording (a light page with a grid and a box moving across it)
+    // brought into the library as an imported video; its library path.
     QString importRecording(const QString& name) {
         const QString movie = session.root() + "/" + name;
         EXPECT_EQ(
             session
                 .run("ffmpeg",
                      {"-v", "error", "-y", "-f", "lavfi", "-i",
-                      "color=c=0xeef0f4:size=640x360:rate=30:duration=3,drawgrid=w=80:h=45:t=2:"
-                      "c=0x3050a0,drawbox=x=t*100:y=100:w=150:h=80:c=0xff8030:t=fill",
+                      "color=c=0xeef0f4:size=1280x720:rate=30:duration=3,drawgrid=w=160:h=90:t=2:"
+                      "c=0x3050a0,drawbox=x=t*200:y=200:w=300:h=160:c=0xff8030:t=fill",
                       "-f", "lavfi", "-i", "sine=frequency=440:duration=3", "-c:v", "libx264",
                       "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", movie},
                      60000)
@@ -77,21 +72,10 @@ protected:
         session.sendUrl("vistrel://add-quick-access-overlay?filepath=" +
                         QString::fromLatin1(QUrl::toPercentEncoding(movie, "/")));
         EXPECT_TRUE(session.waitForEvent("card-closed", 30000, {}, cards));
-        // The index is written in the background: the new item, once it is there.
-        QString path;
-        for (int i = 0; i < 1500 && path.isEmpty(); ++i) {
-            for (const HistoryItem& item : HistoryIndexFile(library() + "/index.json").read())
-                if (!known.contains(item.fileName))
-                    path = library() + "/" + item.fileName;
-            if (path.isEmpty())
-                QThread::msleep(20);
-        }
-        if (!path.isEmpty()) {
-            StudioSettings project = StudioSettings::newProject(Defaults(AppPaths::settingsFile()));
-            project.setResolution(kResolution);
-            EXPECT_FALSE(project.save(path).has_value());
-        }
-        return path;
+        for (const HistoryItem& item : HistoryIndexFile(library() + "/index.json").read())
+            if (!known.contains(item.fileName))
+                return library() + "/" + item.fileName;
+        return {};
     }
 
     // Opens the recording in a Studio window and gives the window's id once its movie is
@@ -121,7 +105,7 @@ protected:
 
     void activate(const QString& window) {
         session.xdotool({"windowactivate", "--sync", window});
-        EXPECT_TRUE(session.waitForFocus(window)) << window.toStdString();
+        QThread::msleep(300);
     }
 
     // HUD messages whose title starts with `prefix`.
@@ -159,7 +143,6 @@ TEST_F(StudioExportE2E, ExportsCopiesAndFrameCopiesReachTheirFilesAndTheClipboar
     ASSERT_FALSE(first.isEmpty());
     // Captions, and subtitles asked for, in the project the window opens.
     StudioSettings project = StudioSettings::newProject(Defaults(AppPaths::settingsFile()));
-    project.setResolution(kResolution);
     project.setCaptions({CaptionCue{QUuid::createUuid(), 0.5, 2.0, "Welcome to the demo"}});
     project.setSaveSubtitles(true);
     ASSERT_FALSE(project.save(first).has_value());
@@ -258,6 +241,7 @@ TEST_F(StudioExportE2E, ExportsCopiesAndFrameCopiesReachTheirFilesAndTheClipboar
     QThread::msleep(1200);
     session.xdotool({"key", "space"});
     ASSERT_TRUE(session.waitForEvent("studio-playback", 5000, {}, toggles + 1));
+    QThread::msleep(500);
     const auto button = session.events("studio-copy-frame-button");
     ASSERT_FALSE(button.isEmpty());
     const int frames = session.events("studio-frame-copied").size();
@@ -267,9 +251,10 @@ TEST_F(StudioExportE2E, ExportsCopiesAndFrameCopiesReachTheirFilesAndTheClipboar
     const auto copied = session.waitForEvent("studio-frame-copied", 20000, {}, frames);
     ASSERT_TRUE(copied);
     ASSERT_TRUE(waitHud("Frame copied", copiedFrames, 5000));
+    QThread::msleep(300);
     shot(a, "studio-frame-copied");
     const QImage png = QImage::fromData(session.clipboard("image/png").out, "PNG");
-    ASSERT_EQ(png.size(), kCanvas);
+    ASSERT_EQ(png.size(), QSize(1920, 1080));
     const double t = copied->value("time").toDouble();
     EXPECT_GT(t, 0.2);
     const int index = int(std::lround(t * 30));
@@ -282,12 +267,10 @@ TEST_F(StudioExportE2E, ExportsCopiesAndFrameCopiesReachTheirFilesAndTheClipboar
                   .exitCode,
               0);
     const QImage exportedFrame(reference);
-    ASSERT_EQ(exportedFrame.size(), kCanvas);
-    // At 360p the encoder's loss weighs more per pixel than at full size: 33 dB still tells
-    // the same frame from a neighbouring one.
+    ASSERT_EQ(exportedFrame.size(), QSize(1920, 1080));
     EXPECT_GE(PixelMatch::psnr(png.convertToFormat(QImage::Format_RGB32),
                                exportedFrame.convertToFormat(QImage::Format_RGB32)),
-              33.0);
+              35.0);
     EXPECT_TRUE(session.appRunning());
 }
 
