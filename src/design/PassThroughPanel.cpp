@@ -1,6 +1,7 @@
 #include "design/PassThroughPanel.h"
 
 #include "platform/compositor/Compositor.h"
+#include "platform/window/QtX11.h"
 #include "platform/window/WindowHints.h"
 
 PassThroughPanel::PassThroughPanel(QWidget* parent)
@@ -25,10 +26,18 @@ void PassThroughPanel::showDrawn(const QRegion& drawn) {
             hide();
             return;
         }
+        if (uncoveredFill_.isValid() && uncoveredFill_ != appliedFill_) {
+            QtX11::setBackground(QtX11::connection(), xcb_window_t(winId()), uncoveredFill_.rgb());
+            appliedFill_ = uncoveredFill_;
+        }
         setMask(drawn);
     }
     if (!isVisible()) {
         show();
         raise();
     }
+}
+
+void PassThroughPanel::fillUncoveredWith(const QColor& color) {
+    uncoveredFill_ = color;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QRegion>
 #include <QWidget>
 
@@ -18,4 +19,13 @@ public:
     // nothing of its transparent parts covers the desktop; with a compositor it is shown
     // whole.
     void showDrawn(const QRegion& drawn);
+    // Where the panel cannot be see-through, pixels its new shape uncovers show `color`
+    // from the moment the shape grows, before the panel's next paint reaches them (else
+    // they show black for that moment, and a recording can catch it). For panels that
+    // paint one solid colour there.
+    void fillUncoveredWith(const QColor& color);
+
+private:
+    QColor uncoveredFill_;
+    QColor appliedFill_; // what the window was last given
 };

@@ -14,6 +14,8 @@ class ShortcutStore;
 // or "Not set" when the action has none; redrawn whenever the store's shortcuts change.
 // `small` draws the caps at 88 %. The row's accessible name is "Shortcut Ctrl+Alt+Shift+1".
 class ShortcutCaps : public QWidget {
+    Q_OBJECT
+
 public:
     ShortcutCaps(AppAction action, bool small, ShortcutStore* store, QWidget* parent = nullptr);
 

@@ -82,24 +82,23 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
+        const QColor color = RecPrefs::clickColor(defaults);
+        const bool outline = RecPrefs::clickStyle(defaults) == ClickStyle::outline;
+        if (!translucent()) {
+            // The window is cut to the rings' pixels as they were at the last tick; the rings
+            // have grown a little by this paint, so every pixel is painted, none left black.
+            p.fillRect(rect(), color);
+            return;
+        }
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.fillRect(rect(), Qt::transparent);
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        const QColor color = RecPrefs::clickColor(defaults);
-        const bool outline = RecPrefs::clickStyle(defaults) == ClickStyle::outline;
-        const bool blend = translucent(); // else translucent colours are drawn solid
         p.setRenderHint(QPainter::Antialiasing);
         for (const Ripple& ripple : std::as_const(ripples)) {
             Frame frame;
             const QRectF ring = ringRect(ripple, &frame);
             if (frame.opacity <= 0)
                 continue;
-            if (!blend) {
-                // The window is cut to these pixels: each one is painted, none left black.
-                for (const QRect& r : cover(ring, outline))
-                    p.fillRect(r, color);
-                continue;
-            }
             p.setOpacity(frame.opacity);
             QColor fill = color, stroke = color;
             fill.setAlphaF(0.45f);
@@ -214,6 +213,8 @@ void ClickOverlay::tick() {
         view_->ripples.end());
     if (view_->ripples.isEmpty())
         timer_->stop();
+    // Unblended rings are one solid colour: pixels a growing ring uncovers show it at once.
+    view_->fillUncoveredWith(RecPrefs::clickColor(view_->defaults));
     view_->showDrawn(view_->drawn());
     view_->update();
 }

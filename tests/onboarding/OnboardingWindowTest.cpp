@@ -416,6 +416,38 @@ TEST_F(OnboardingTest, ANewShortcutShowsAtOnceInTheListAndTheTryItRow) {
     EXPECT_EQ(ShortcutsStep::actions().size(), 6);
 }
 
+// Coming back from the settings window, the store reports a change while the rows are on
+// screen: every row keeps its caps, on screen and at their size, changed or not.
+TEST_F(OnboardingTest, RowsOnScreenKeepTheirCapsWhenTheStoreChanges) {
+    using S = Shortcut;
+    OnboardingWindow& window = open();
+    window.view().continueButton()->click();
+    QWidget* step = window.view().stepContent();
+    ASSERT_TRUE(waitFor([&] { return step->isVisible() && step->pos() == QPoint(0, 0); }));
+    const QList<ShortcutCaps*> rows = step->findChildren<ShortcutCaps*>();
+    ASSERT_EQ(rows.size(), 6);
+    QHash<ShortcutCaps*, QSize> sizes;
+    for (ShortcutCaps* row : rows)
+        sizes.insert(row, row->size());
+
+    fixture.store->refreshSystemReserved(); // what showing the Shortcuts page does
+    fixture.store->set(S(19, S::command | S::shift), AppAction::captureText);
+    QApplication::processEvents();
+    for (ShortcutCaps* row : rows) {
+        const QList<KeyCap*> caps = keyCaps(*row);
+        EXPECT_EQ(caps.size(), row->shown().size()) << row->objectName().toStdString();
+        if (row->objectName() != "captureText")
+            EXPECT_EQ(row->size(), sizes.value(row)) << row->objectName().toStdString();
+        EXPECT_GT(row->width(), 0) << row->objectName().toStdString();
+        for (KeyCap* cap : caps) {
+            EXPECT_TRUE(cap->isVisible()) << row->objectName().toStdString();
+            EXPECT_TRUE(row->rect().contains(cap->geometry())) << row->objectName().toStdString();
+        }
+    }
+    EXPECT_EQ(step->findChild<ShortcutCaps*>("captureText")->shown(),
+              QStringList({"Ctrl", "Shift", "2"}));
+}
+
 TEST_F(OnboardingTest, SetUpBringsTheOpenSettingsWindowForwardOnItsShortcutsPage) {
     SettingsWindowController settings(fixture.environment);
     SettingsWindowController::install(&settings);

@@ -45,4 +45,15 @@ bool windowManagerRunning(xcb_connection_t* c) {
     return !values(c, root(c), atom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW).empty();
 }
 
+void setBackground(xcb_connection_t* c, xcb_window_t window, uint32_t rgb) {
+    if (!c || window == XCB_NONE)
+        return;
+    auto* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+    if (!geometry)
+        return;
+    const uint32_t pixel = (rgb & 0xffffff) | (geometry->depth == 32 ? 0xff000000u : 0u);
+    free(geometry);
+    xcb_change_window_attributes(c, window, XCB_CW_BACK_PIXEL, &pixel);
+}
+
 } // namespace QtX11
