@@ -2,6 +2,9 @@
 //   area       a plain area overlay
 //   allinone   the all-in-one overlay; an area result is remembered as the last area
 //   window     a plain overlay that starts in window mode
+// A second argument "tips" also reports the capture bar's icon-only buttons once it shows
+// ("icon <x> <y> <tool tip>", the button's centre on the screen) and each tool tip as it
+// appears ("tip <text>").
 // Prints "ready" once the overlay is on screen, then one line:
 //   result area <x> <y> <w> <h> <screen>
 //   result allInOne <action> <x> <y> <w> <h> <screen>
@@ -13,9 +16,12 @@
 #include "core/Prefs.h"
 #include "shell/DisplayServices.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QScreen>
+#include <QSet>
 #include <QTimer>
+#include <QToolTip>
 #include <cstdio>
 
 namespace {
@@ -83,6 +89,35 @@ int main(int argc, char** argv) {
             say(describe(result));
             QTimer::singleShot(100, &app, &QApplication::quit);
         });
+    if (argc > 2 && QString(argv[2]) == "tips") {
+        // Polled rather than hooked: the tool tip and the bar are the toolkit's and the
+        // overlay's own windows, shown in their own time.
+        auto* poll = new QTimer(&app);
+        auto* reported = new QSet<QAbstractButton*>;
+        auto* lastTip = new QString;
+        QObject::connect(poll, &QTimer::timeout, &app, [reported, lastTip] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (!top->isVisible())
+                    continue;
+                for (QAbstractButton* button : top->findChildren<QAbstractButton*>()) {
+                    if (!button->isVisible() || !button->text().isEmpty() ||
+                        button->toolTip().isEmpty() || reported->contains(button))
+                        continue;
+                    reported->insert(button);
+                    const QPoint centre = button->mapToGlobal(button->rect().center());
+                    say(QStringLiteral("icon %1 %2 %3")
+                            .arg(centre.x())
+                            .arg(centre.y())
+                            .arg(button->toolTip()));
+                }
+            }
+            const QString tip = QToolTip::isVisible() ? QToolTip::text() : QString();
+            if (tip != *lastTip && !tip.isEmpty())
+                say("tip " + tip);
+            *lastTip = tip;
+        });
+        poll->start(50);
+    }
     const auto open = [controller] { controller->run(); };
     if (controller->needsStills())
         controller->loadSnapshots().then(controller, open);
