@@ -53,8 +53,11 @@ protected:
         return future.result();
     }
 
-    // The files of the library folder other than its index.
+    // The files of the library folder other than its index, once the index writer is idle
+    // (its own temporary file exists only while it writes): copies and any temporary file an
+    // import left.
     QStringList copies() const {
+        store->waitForIndexWrites();
         QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
         names.removeAll("index.json");
         return names;
