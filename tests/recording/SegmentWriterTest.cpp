@@ -2,8 +2,14 @@
 #include "platform/media/MediaError.h"
 
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <sys/mount.h>
+#include <sys/resource.h>
 
 using namespace SegmentFixtures;
 
@@ -115,4 +121,55 @@ TEST(SegmentWriter, ALiveSourceDropsFramesTheEncoderCannotTake) {
         writer->appendVideo(image, 100.0 + i / 30.0);
     EXPECT_GT(writer->droppedFrames(), 0);
     EXPECT_TRUE(writer->finish());
+}
+
+// A disk that fills while a segment is written: the writer says so at once, with the reason,
+// and the fragments written before stay readable. A small tmpfs of the test's own when it
+// may mount one (as root), else a file-size limit, which fails the write the same way.
+TEST(SegmentWriter, AWriteThatDoesNotFitIsReportedAtOnceAndTheRestStaysReadable) {
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path());
+    const bool mounted = ::mount("tmpfs", folder.constData(), "tmpfs", 0, "size=4m") == 0;
+    rlimit saved{};
+    if (!mounted) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit limit = saved;
+        limit.rlim_cur = 4 << 20;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    const QString path = dir.filePath("F.part1.mov");
+    std::mutex mutex;
+    QList<int> failures;
+    SegmentWriterSettings settings;
+    settings.size = {320, 240};
+    settings.realTime = false;
+    settings.videoBitRate = 20e6;
+    settings.keyFrameInterval = 0.5;
+    settings.onFailure = [&](int error, const QString&) {
+        std::lock_guard lock(mutex);
+        failures << error;
+    };
+    auto writer = SegmentWriter::create(path, settings);
+    QImage noise(320, 240, QImage::Format_RGB32);
+    for (int frame = 0; frame < 900; ++frame) {
+        for (int y = 0; y < noise.height(); ++y) {
+            auto* line = reinterpret_cast<quint32*>(noise.scanLine(y));
+            for (int x = 0; x < noise.width(); ++x)
+                line[x] = QRandomGenerator::global()->generate();
+        }
+        writer->appendVideo(noise, 100.0 + frame / 30.0);
+        std::lock_guard lock(mutex);
+        if (!failures.isEmpty())
+            break;
+    }
+    EXPECT_FALSE(writer->finish());
+    writer.reset();
+    if (!mounted)
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+    ASSERT_EQ(failures.size(), 1) << "one report, as the write failed";
+    EXPECT_EQ(failures[0], mounted ? ENOSPC : EFBIG);
+    EXPECT_GT(duration(path), 0.4) << "the fragments written before stay readable";
+    if (mounted)
+        ::umount2(folder.constData(), MNT_DETACH);
 }

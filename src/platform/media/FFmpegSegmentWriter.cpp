@@ -317,8 +317,11 @@ private:
                 continue;
             try {
                 handle(item);
-            } catch (const MediaError&) {
+            } catch (const MediaError& error) {
                 failed_ = true; // the fragments written so far stay readable
+                const int code = output_ && output_->pb ? output_->pb->error : 0;
+                if (settings_.onFailure)
+                    settings_.onFailure(code < 0 ? AVUNERROR(code) : 0, error.message());
             }
         }
     }
