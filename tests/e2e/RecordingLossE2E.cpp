@@ -127,9 +127,13 @@ protected:
             session.run("ffmpeg", {"-v", "error", "-i", file, "-f", "null", "-"}, 60000);
         const auto probe = session.run(
             "ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", file});
-        return {QString::fromUtf8(run.err).trimmed() +
-                    (run.exitCode == 0 ? QString() : QStringLiteral(" (exit code)")),
-                probe.out.trimmed().toDouble()};
+        const QString errors = QString::fromUtf8(run.err).trimmed() +
+                               (run.exitCode == 0 ? QString() : QStringLiteral(" (exit code)"));
+        // VISTREL_KEEP_FAILED names a folder that keeps a recording that did not decode.
+        const QString keep = qEnvironmentVariable("VISTREL_KEEP_FAILED");
+        if (!errors.isEmpty() && !keep.isEmpty())
+            QFile::copy(file, keep + "/" + QFileInfo(file).fileName());
+        return {errors, probe.out.trimmed().toDouble()};
     }
 
     // The recording item that is not among `known`; none when there is not exactly one.

@@ -173,3 +173,36 @@ TEST(SegmentWriter, AWriteThatDoesNotFitIsReportedAtOnceAndTheRestStaysReadable)
     if (mounted)
         ::umount2(folder.constData(), MNT_DETACH);
 }
+
+// Frames that come closer together than the frame rate (a late frame, then one on time; a
+// new picture just after a repeat) are spread one frame interval apart, so that a reader
+// counting in frames never finds two at one time.
+TEST(SegmentWriter, FramesAreAtLeastOneIntervalApart) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("J.part1.mov");
+    SegmentWriterSettings settings;
+    settings.size = {64, 48};
+    settings.fps = 30;
+    settings.realTime = false;
+    auto writer = SegmentWriter::create(path, settings);
+    QImage image(64, 48, QImage::Format_RGB32);
+    const double times[] = {100.0, 100.010, 100.050, 100.7, 101.0};
+    for (int i = 0; i < 5; ++i) {
+        image.fill(QColor::fromHsv(i * 60, 200, 200));
+        if (i == 3)
+            writer->keepAlive(100.66); // repeats the frame of 100.05
+        writer->appendVideo(image, times[i]);
+    }
+    ASSERT_TRUE(writer->finish());
+    const QStringList pts = probe(path, "packet=pts_time", {"-select_streams", "v:0"});
+    QList<double> seconds;
+    for (const QString& p : pts)
+        seconds << p.toDouble();
+    ASSERT_EQ(seconds.size(), 6) << pts.join(' ').toStdString();
+    for (qsizetype i = 1; i < seconds.size(); ++i)
+        EXPECT_GE(seconds[i] - seconds[i - 1], 1.0 / 30 - 1e-4) << i;
+    EXPECT_NEAR(seconds[1], 1.0 / 30, 1e-4);
+    EXPECT_NEAR(seconds[2], 2.0 / 30, 1e-4);
+    EXPECT_NEAR(seconds[3], 0.66, 1e-4);
+    EXPECT_NEAR(seconds[4], 0.7, 1e-4);
+}

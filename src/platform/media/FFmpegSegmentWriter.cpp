@@ -340,7 +340,7 @@ private:
             break;
         case Item::Kind::keepAlive:
             if (started_ && hasLastFrame_ && item.time - lastVideoTime_ >= kKeepAliveInterval)
-                encodeFrame(item.time); // yuv_ still holds the last frame
+                encodeFrame(item.time, true); // yuv_ still holds the last frame
             break;
         case Item::Kind::audio:
             if (started_)
@@ -357,7 +357,7 @@ private:
     }
 
     bool encodeImage(const QImage& image, double time) {
-        if (videoPts(time) <= lastVideoPts_ || image.isNull())
+        if ((hasLastFrame_ && time <= lastVideoTime_) || image.isNull())
             return false;
         const QImage bgra =
             image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_RGB32
@@ -374,14 +374,21 @@ private:
         const uint8_t* planes[1] = {bgra.constBits()};
         const int strides[1] = {static_cast<int>(bgra.bytesPerLine())};
         sws_scale(sws_, planes, strides, 0, bgra.height(), yuv_->data, yuv_->linesize);
-        encodeFrame(time);
+        encodeFrame(time, false);
         return true;
     }
 
-    void encodeFrame(double time) {
-        const int64_t pts = videoPts(time);
-        if (pts <= lastVideoPts_)
-            return;
+    // Frames are at least one frame interval apart, so that a reader that counts in frames
+    // (the stream's frame rate) never sees two at one time: a repeat (`repeat`) that would be
+    // closer is left out, a new picture is shown that much later.
+    void encodeFrame(double time, bool repeat) {
+        int64_t pts = videoPts(time);
+        const int64_t spacing = std::max<int64_t>(1, kVideoTimeScale / settings_.fps);
+        if (lastVideoPts_ >= 0 && pts < lastVideoPts_ + spacing) {
+            if (repeat)
+                return;
+            pts = lastVideoPts_ + spacing;
+        }
         yuv_->pts = pts;
         // A key frame at least every keyFrameInterval seconds of video, however few frames
         // that is.
