@@ -107,6 +107,16 @@ protected:
         return code == 0 ? std::optional(clock.elapsed()) : std::nullopt;
     }
 
+    // Quits as the test's parameter says: the process ends within 3 s and leaves nothing.
+    void quitsWithin3s(const char* when) {
+        const auto took = quit(GetParam());
+        ASSERT_TRUE(took) << name(GetParam()) << " did not end the process\n"
+                          << session.appOutput().toStdString();
+        EXPECT_LE(*took, 3000) << name(GetParam());
+        EXPECT_EQ(leftovers(), QStringList());
+        std::printf("%s %s: ended in %lld ms\n", name(GetParam()), when, *took);
+    }
+
     // Files an export or an import may have left: hidden temporaries and movies.
     QStringList leftovers() const {
         QStringList found;
@@ -142,12 +152,7 @@ TEST_P(QuitWhileBusyE2E, DuringAStudioExport) {
     while (QDir(exports()).entryList(QDir::Files | QDir::Hidden).isEmpty() &&
            clock.elapsed() < 20000)
         QThread::msleep(50);
-    const auto took = quit(GetParam());
-    ASSERT_TRUE(took) << name(GetParam()) << " did not end the process\n"
-                      << session.appOutput().toStdString();
-    EXPECT_LE(*took, 3000) << name(GetParam());
-    EXPECT_EQ(leftovers(), QStringList());
-    std::printf("%s during an export: ended in %lld ms\n", name(GetParam()), *took);
+    quitsWithin3s("during an export");
 }
 
 TEST_P(QuitWhileBusyE2E, AfterFIFOsWereHandedOver) {
@@ -166,12 +171,7 @@ TEST_P(QuitWhileBusyE2E, AfterFIFOsWereHandedOver) {
     EXPECT_EQ(session.sendUrl("vistrel://open-video-editor?filepath=" + encoded(pipe)).exitCode, 0);
     // The Studio window of the recording whose project file is a FIFO opens all the same.
     EXPECT_TRUE(session.waitForEvent("studio-rebuilt", 20000, {}, builds));
-    const auto took = quit(GetParam());
-    ASSERT_TRUE(took) << name(GetParam()) << " did not end the process\n"
-                      << session.appOutput().toStdString();
-    EXPECT_LE(*took, 3000) << name(GetParam());
-    EXPECT_EQ(leftovers(), QStringList());
-    std::printf("%s: ended in %lld ms\n", name(GetParam()), *took);
+    quitsWithin3s("after FIFOs");
 }
 
 TEST_P(QuitWhileBusyE2E, WhileAHugeProjectLoads) {
@@ -209,12 +209,7 @@ TEST_P(QuitWhileBusyE2E, WhileAHugeProjectLoads) {
     file.close();
 
     EXPECT_EQ(session.sendUrl("vistrel://open-studio?filepath=" + encoded(recording)).exitCode, 0);
-    const auto took = quit(GetParam());
-    ASSERT_TRUE(took) << name(GetParam()) << " did not end the process\n"
-                      << session.appOutput().toStdString();
-    EXPECT_LE(*took, 3000) << name(GetParam());
-    EXPECT_EQ(leftovers(), QStringList());
-    std::printf("%s: ended in %lld ms\n", name(GetParam()), *took);
+    quitsWithin3s("while a huge project loads");
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, QuitWhileBusyE2E, ::testing::Values(Quit::signal, Quit::menu),

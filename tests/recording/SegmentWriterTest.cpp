@@ -174,10 +174,10 @@ TEST(SegmentWriter, AWriteThatDoesNotFitIsReportedAtOnceAndTheRestStaysReadable)
         ::umount2(folder.constData(), MNT_DETACH);
 }
 
-// Frames that come closer together than the frame rate (a late frame, then one on time; a
-// new picture just after a repeat) are spread one frame interval apart, so that a reader
-// counting in frames never finds two at one time.
-TEST(SegmentWriter, FramesAreAtLeastOneIntervalApart) {
+// Frames lie on the frame rate's grid, one slot after another (a late frame, then one on
+// time; a new picture just after a repeat), so that a reader counting in frames never finds
+// two at one time.
+TEST(SegmentWriter, FramesLieOnTheFrameGridOneSlotApart) {
     QTemporaryDir dir;
     const QString path = dir.filePath("J.part1.mov");
     SegmentWriterSettings settings;
@@ -190,19 +190,16 @@ TEST(SegmentWriter, FramesAreAtLeastOneIntervalApart) {
     for (int i = 0; i < 5; ++i) {
         image.fill(QColor::fromHsv(i * 60, 200, 200));
         if (i == 3)
-            writer->keepAlive(100.66); // repeats the frame of 100.05
+            writer->keepAlive(100.66); // repeats the picture of 100.05
         writer->appendVideo(image, times[i]);
     }
     ASSERT_TRUE(writer->finish());
     const QStringList pts = probe(path, "packet=pts_time", {"-select_streams", "v:0"});
-    QList<double> seconds;
+    QList<double> slots;
     for (const QString& p : pts)
-        seconds << p.toDouble();
-    ASSERT_EQ(seconds.size(), 6) << pts.join(' ').toStdString();
-    for (qsizetype i = 1; i < seconds.size(); ++i)
-        EXPECT_GE(seconds[i] - seconds[i - 1], 1.0 / 30 - 1e-4) << i;
-    EXPECT_NEAR(seconds[1], 1.0 / 30, 1e-4);
-    EXPECT_NEAR(seconds[2], 2.0 / 30, 1e-4);
-    EXPECT_NEAR(seconds[3], 0.66, 1e-4);
-    EXPECT_NEAR(seconds[4], 0.7, 1e-4);
+        slots << p.toDouble() * 30;
+    ASSERT_EQ(slots.size(), 6) << pts.join(' ').toStdString();
+    const double expected[] = {0, 1, 2, 20, 21, 30};
+    for (qsizetype i = 0; i < slots.size(); ++i)
+        EXPECT_NEAR(slots[i], expected[i], 1e-3) << i;
 }

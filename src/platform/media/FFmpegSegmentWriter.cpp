@@ -378,17 +378,24 @@ private:
         return true;
     }
 
-    // Frames are at least one frame interval apart, so that a reader that counts in frames
-    // (the stream's frame rate) never sees two at one time: a repeat (`repeat`) that would be
-    // closer is left out, a new picture is shown that much later.
+    // Every frame lies on the frame rate's grid, one slot after another, so that a reader
+    // counting in frames (the stream's frame rate) finds them all, never two at one time: a
+    // picture that comes early or late by up to half a frame is placed on its nearest slot,
+    // one that finds its slot taken on the next; a repeat (`repeat`) whose slot is taken is
+    // left out.
     void encodeFrame(double time, bool repeat) {
-        int64_t pts = videoPts(time);
-        const int64_t spacing = std::max<int64_t>(1, kVideoTimeScale / settings_.fps);
-        if (lastVideoPts_ >= 0 && pts < lastVideoPts_ + spacing) {
-            if (repeat)
+        const double slotTicks = double(kVideoTimeScale) / settings_.fps;
+        const int64_t nearest = std::llround(double(videoPts(time)) / slotTicks);
+        int64_t slot = nearest;
+        if (lastSlot_ >= 0 && slot <= lastSlot_) {
+            // Never more than one slot late: pictures that come faster than the frame rate
+            // are shown by the next frame instead of pushing the video out of time.
+            if (repeat || lastSlot_ + 1 - nearest > 1)
                 return;
-            pts = lastVideoPts_ + spacing;
+            slot = lastSlot_ + 1;
         }
+        lastSlot_ = slot;
+        const int64_t pts = std::llround(double(slot) * slotTicks);
         yuv_->pts = pts;
         // A key frame at least every keyFrameInterval seconds of video, however few frames
         // that is.
@@ -589,6 +596,7 @@ private:
     double startTime_ = 0;
     double lastVideoTime_ = 0;
     int64_t lastVideoPts_ = -1;
+    int64_t lastSlot_ = -1; // the frame-rate slot of the last frame written
     int64_t lastKeyPts_ = -1;
     double audioEnd_ = 0; // seconds from the first frame
 
