@@ -107,6 +107,26 @@ protected:
         return code == 0 ? std::optional(clock.elapsed()) : std::nullopt;
     }
 
+    // Imports `path` through the card route: a library recording no Studio window has open
+    // (so no window saves its project over the one the test writes); empty on failure.
+    QString importByCard(const QString& path) {
+        QStringList known;
+        for (const HistoryItem& item : HistoryIndexFile(library() + "/index.json").read())
+            known << item.fileName;
+        EXPECT_EQ(session.sendUrl("vistrel://add-quick-access-overlay?filepath=" + encoded(path))
+                      .exitCode,
+                  0);
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 60000) {
+            for (const HistoryItem& item : HistoryIndexFile(library() + "/index.json").read())
+                if (!known.contains(item.fileName))
+                    return library() + "/" + item.fileName;
+            QThread::msleep(50);
+        }
+        return {};
+    }
+
     // Quits as the test's parameter says: the process ends within 3 s and leaves nothing.
     void quitsWithin3s(const char* when) {
         const auto took = quit(GetParam());
@@ -156,7 +176,7 @@ TEST_P(QuitWhileBusyE2E, DuringAStudioExport) {
 }
 
 TEST_P(QuitWhileBusyE2E, AfterFIFOsWereHandedOver) {
-    const QString recording = openInStudio(movie("short.mp4", 3));
+    const QString recording = importByCard(movie("short.mp4", 3));
     ASSERT_FALSE(recording.isEmpty());
     // The recording's project file is a FIFO, and so are two movies.
     const QString project = StudioSettings::fileFor(recording);
@@ -165,7 +185,6 @@ TEST_P(QuitWhileBusyE2E, AfterFIFOsWereHandedOver) {
     const QString pipe = session.root() + "/pipe.mp4";
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     const int builds = session.events("studio-rebuilt").size();
-    session.xdotool({"key", "ctrl+w"}); // the Studio window closes, to be opened again
     EXPECT_EQ(session.sendUrl("vistrel://open-studio?filepath=" + encoded(recording)).exitCode, 0);
     EXPECT_EQ(session.sendUrl("vistrel://open-studio?filepath=" + encoded(pipe)).exitCode, 0);
     EXPECT_EQ(session.sendUrl("vistrel://open-video-editor?filepath=" + encoded(pipe)).exitCode, 0);
@@ -175,9 +194,8 @@ TEST_P(QuitWhileBusyE2E, AfterFIFOsWereHandedOver) {
 }
 
 TEST_P(QuitWhileBusyE2E, WhileAHugeProjectLoads) {
-    const QString recording = openInStudio(movie("short.mp4", 3));
+    const QString recording = importByCard(movie("short.mp4", 3));
     ASSERT_FALSE(recording.isEmpty());
-    session.xdotool({"key", "ctrl+w"});
     // A project whose zoom list runs to 200,000 segments.
     StudioSettings project = StudioSettings::newProject(Defaults(AppPaths::settingsFile()));
     ZoomSegment segment;
