@@ -116,6 +116,17 @@ protected:
         return false;
     }
 
+    // The screen, kept in VISTREL_SHOTS (a folder) when set.
+    void shot(const QString& name) {
+        const QString keep = qEnvironmentVariable("VISTREL_SHOTS");
+        if (keep.isEmpty())
+            return;
+        const QString xwd = session.root() + "/" + name + ".xwd";
+        QDir().mkpath(keep);
+        if (session.run("xwd", {"-root", "-silent", "-out", xwd}).exitCode == 0)
+            session.run("convert", {"xwd:" + xwd, "png:" + keep + "/" + name + ".png"});
+    }
+
     // What a recovered recording is worth: ffmpeg's complaints while decoding every frame
     // (none expected) and its length.
     struct Decoded {
@@ -238,6 +249,7 @@ TEST_F(RecordingLossE2E, AFillingDiskWarnsStopsWithTheReasonAndKeepsTheRecording
     ASSERT_TRUE(startWholeScreen()) << session.appOutput().toStdString();
     const auto low = hud("Disk space is running low", 0, 15000);
     ASSERT_TRUE(low) << "no warning while there was room";
+    shot("disk-low");
     // The pointer moves, so that the cursor track has something to keep.
     QElapsedTimer clock;
     clock.start();
@@ -254,6 +266,7 @@ TEST_F(RecordingLossE2E, AFillingDiskWarnsStopsWithTheReasonAndKeepsTheRecording
         << stopped->value("detail").toString().toStdString();
     const auto unsaved = hud("Recording could not be saved", 0, 60000);
     ASSERT_TRUE(unsaved);
+    shot("disk-full-unsaved");
     EXPECT_TRUE(unsaved->value("detail").toString().contains("kept"))
         << unsaved->value("detail").toString().toStdString();
     ASSERT_TRUE(wait("recording-state", "state", "idle", 0, 30000));
