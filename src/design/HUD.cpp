@@ -80,6 +80,7 @@ void show(const QString& title, const QString& detail, const QString& symbol, do
 
     const QRect card = panel->cardRect().translated(panel->pos());
     TestLog::record("hud", {{"title", title},
+                            {"detail", detail},
                             {"symbol", symbol},
                             {"duration", duration},
                             {"x", card.x()},

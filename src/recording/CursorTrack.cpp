@@ -132,9 +132,9 @@ CursorTrack CursorTrack::fromJson(const QByteArray& bytes, const QRectF& primary
     return track;
 }
 
-void CursorTrack::save(const QString& videoPath) const {
-    if (const auto bytes = toJson(primaryFrame()))
-        FileUtil::writeAtomically(fileFor(videoPath), *bytes, nullptr, 0600);
+bool CursorTrack::save(const QString& videoPath) const {
+    const auto bytes = toJson(primaryFrame());
+    return bytes && FileUtil::writeAtomically(fileFor(videoPath), *bytes, nullptr, 0600);
 }
 
 std::optional<CursorTrack> CursorTrack::load(const QString& cursorFilePath) {

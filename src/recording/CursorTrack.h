@@ -56,9 +56,9 @@ struct CursorTrack {
     // wrong type. Unknown keys are ignored.
     static CursorTrack fromJson(const QByteArray& bytes, const QRectF& primaryFrame);
 
-    // Writes "<base>.cursor.json" beside `videoPath` atomically (0600). Silent: on failure
+    // Writes "<base>.cursor.json" beside `videoPath` atomically (0600). False on failure:
     // nothing is written and an older file stays as it was.
-    void save(const QString& videoPath) const;
+    bool save(const QString& videoPath) const;
     // The track in a cursor file; none when it cannot be read or decoded.
     static std::optional<CursorTrack> load(const QString& cursorFilePath);
 

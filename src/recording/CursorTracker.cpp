@@ -1,6 +1,7 @@
 #include "recording/CursorTracker.h"
 
 #include "platform/clock/HostClock.h"
+#include "recording/CursorJournal.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -30,8 +31,10 @@ QList<CursorTracker::ScreenMap> screenMaps() {
 } // namespace
 
 CursorTracker::CursorTracker(const QRectF& region, bool cursorHidden,
-                             std::unique_ptr<PointerTracker> pointer)
+                             std::unique_ptr<PointerTracker> pointer,
+                             std::shared_ptr<CursorJournal> journal)
     : pointer_(std::move(pointer))
+    , journal_(std::move(journal))
     , start_(HostClock::now())
     , screens_(screenMaps()) {
     track_.region = region;
@@ -44,11 +47,13 @@ CursorTracker::CursorTracker(const QRectF& region, bool cursorHidden,
     if (!pointer_)
         return;
     PointerTracker::Handlers handlers;
-    handlers.sample = [this](double t, QPoint at) { note(track_.samples, t, at); };
-    handlers.click = [this](double t, QPoint at) { note(track_.clicks, t, at); };
+    handlers.sample = [this](double t, QPoint at) { note(track_.samples, t, at, false); };
+    handlers.click = [this](double t, QPoint at) { note(track_.clicks, t, at, true); };
     handlers.key = [this](double t) {
         if (ownFocus_.load())
             return;
+        if (journal_)
+            journal_->key(t);
         std::lock_guard lock(mutex_);
         if (!track_.keys)
             track_.keys = QList<double>();
@@ -66,11 +71,17 @@ void CursorTracker::stop() {
         pointer_->stop();
 }
 
-void CursorTracker::note(QList<CursorTrack::Sample>& list, double time, QPoint at) {
+void CursorTracker::note(QList<CursorTrack::Sample>& list, double time, QPoint at, bool click) {
     const QPointF p = toGlobal(at, screens_);
     const QRectF& r = track_.region; // never changes after construction
+    const double x = (p.x() - r.left()) / r.width();
+    const double y = (p.y() - r.top()) / r.height();
+    if (journal_ && click)
+        journal_->click(time, x, y);
+    else if (journal_)
+        journal_->sample(time, x, y);
     std::lock_guard lock(mutex_);
-    list.append({time, (p.x() - r.left()) / r.width(), (p.y() - r.top()) / r.height()});
+    list.append({time, x, y});
 }
 
 QPointF CursorTracker::toGlobal(QPoint pixels, const QList<ScreenMap>& screens) {

@@ -3,6 +3,8 @@
 #include "platform/input/PointerTracker.h"
 #include "recording/CursorTrack.h"
 
+class CursorJournal;
+
 #include <QList>
 #include <QObject>
 #include <QRect>
@@ -22,9 +24,11 @@
 // stops (or the start fails); save the returned track.
 class CursorTracker : public QObject {
 public:
-    // `region`: the recorded area in Qt's global coordinates. Starts at once.
+    // `region`: the recorded area in Qt's global coordinates. Starts at once. Every sample,
+    // click and key also goes to `journal` when there is one.
     CursorTracker(const QRectF& region, bool cursorHidden,
-                  std::unique_ptr<PointerTracker> pointer = PointerTracker::create());
+                  std::unique_ptr<PointerTracker> pointer = PointerTracker::create(),
+                  std::shared_ptr<CursorJournal> journal = nullptr);
     ~CursorTracker() override;
 
     // The host time at which the tracker was made.
@@ -55,9 +59,10 @@ public:
 
 private:
     void stop();
-    void note(QList<CursorTrack::Sample>& list, double time, QPoint at);
+    void note(QList<CursorTrack::Sample>& list, double time, QPoint at, bool click);
 
     std::unique_ptr<PointerTracker> pointer_;
+    std::shared_ptr<CursorJournal> journal_;
     const double start_;
     QList<ScreenMap> screens_;
     std::atomic<bool> ownFocus_{false};

@@ -82,15 +82,10 @@ bool copyBytes(QFile& in, const QString& temporary, QString* error) {
 // True when the file at `path` has what the import reads of it: a GIF's first frame, or a
 // video stream whose first frame decodes.
 bool playable(const QString& path, Read read) {
+    if (read != Read::gif)
+        return VideoInfo::loadPlayable(path).has_value();
     try {
-        const std::unique_ptr<MediaReader> reader = MediaReader::open(path);
-        if (read == Read::gif) {
-            const auto first = reader->frameAtIndex(0);
-            return first && !first->isNull();
-        }
-        if (!reader->probe().hasVideo)
-            return false;
-        const auto first = reader->frameAt(0, QSize(64, 64));
+        const auto first = MediaReader::open(path)->frameAtIndex(0);
         return first && !first->isNull();
     } catch (const MediaError&) {
         return false;

@@ -1,6 +1,7 @@
 #include "recording/RecordingController.h"
 #include "core/Defaults.h"
 
+#include "core/Async.h"
 #include "core/FailureMessage.h"
 #include "core/TestLog.h"
 #include "core/settings/RecordingPrefs.h"
@@ -11,6 +12,7 @@
 #include "platform/clock/HostClock.h"
 #include "recording/CameraRecorder.h"
 #include "recording/ClickOverlay.h"
+#include "recording/CursorJournal.h"
 #include "recording/CursorTracker.h"
 #include "recording/KeystrokeOverlay.h"
 #include "recording/MediaDevices.h"
@@ -24,9 +26,17 @@
 
 #include <QFileInfo>
 #include <QJsonObject>
+#include <QLocale>
+#include <QStorageInfo>
+#include <QTimer>
 #include <algorithm>
 
 namespace {
+
+// How often the free space of the recording's folder is looked at, and how little warns:
+// more than a minute of the heaviest recording (60 Mb/s), many minutes of a usual one.
+constexpr int spaceCheckMs = 2000;
+constexpr qint64 spaceMargin = qint64(512) << 20;
 
 QString stateName(RecordingController::State state) {
     switch (state) {
@@ -63,9 +73,12 @@ RecordingController::Environment RecordingController::Environment::defaults() {
 
 RecordingController::RecordingController(Environment environment, QObject* parent)
     : QObject(parent)
-    , env_(std::move(environment)) {
+    , env_(std::move(environment))
+    , spaceTimer_(new QTimer(this)) {
     if (!env_.now)
         env_.now = HostClock::now;
+    spaceTimer_->setInterval(spaceCheckMs);
+    connect(spaceTimer_, &QTimer::timeout, this, &RecordingController::checkSpace);
 }
 
 RecordingController::~RecordingController() {
@@ -179,6 +192,11 @@ void RecordingController::pause() {
         // A stop that came meanwhile has the session now.
         if (state_ != State::recording)
             return;
+        if (journal_ && recorder_) {
+            const QList<ScreenRecorder::Segment> segments = recorder_->segments();
+            if (!segments.isEmpty() && segments.last().end)
+                journal_->segmentPaused(int(segments.size()), *segments.last().end);
+        }
         pausedAt_ = env_.now();
         if (border_)
             border_->setRecording(false);
@@ -215,7 +233,32 @@ void RecordingController::resume() {
     transition_ = done;
 }
 
+void RecordingController::checkSpace() {
+    if (spaceChecking_ || spaceWarned_ || !recorder_)
+        return;
+    spaceChecking_ = true;
+    const QString folder = QFileInfo(output_).absolutePath();
+    Async::run([folder] {
+        return QStorageInfo(folder).bytesAvailable();
+    }).then(this, [this, folder](QFuture<qint64> checked) {
+        spaceChecking_ = false;
+        qint64 free = -1;
+        try {
+            free = checked.result();
+        } catch (...) {
+        }
+        if (spaceWarned_ || !recorder_ || free < 0 || free >= spaceMargin)
+            return;
+        spaceWarned_ = true;
+        message(QStringLiteral("Disk space is running low"),
+                QStringLiteral("%1 left in %2. The recording stops when the disk is full.")
+                    .arg(QLocale().formattedDataSize(free), folder),
+                QStringLiteral("exclamationmark.triangle.fill"), 4);
+    });
+}
+
 void RecordingController::cleanUp() {
+    spaceTimer_->stop();
     if (clicks_)
         clicks_->close();
     clicks_.reset();

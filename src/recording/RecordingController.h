@@ -21,12 +21,14 @@
 class CameraRecorder;
 class CaptureSources;
 class ClickOverlay;
+class CursorJournal;
 class CursorTracker;
 class Defaults;
 class HistoryStore;
 class KeyboardLayout;
 class KeystrokeOverlay;
 class MediaImport;
+class QTimer;
 class RecordingSetupPanel;
 class RegionBorder;
 class ScreenRecorder;
@@ -196,6 +198,8 @@ private:
     void finished();
 
     void cleanUp();
+    // Looks at the library's free space while recording; warns once below the margin.
+    void checkSpace();
     void message(const QString& title, const QString& detail, const QString& symbol,
                  double seconds) const;
     MediaImport& importer();
@@ -214,6 +218,7 @@ private:
     std::unique_ptr<ClickOverlay> clicks_;
     std::unique_ptr<KeystrokeOverlay> keys_;
     std::unique_ptr<CursorTracker> tracker_;
+    std::shared_ptr<CursorJournal> journal_; // the track as it is taken, for a recovery
     std::unique_ptr<CameraRecorder> camera_;
     std::unique_ptr<WebcamBubble> bubble_;
     std::unique_ptr<SpeakerNotes> notes_;
@@ -229,4 +234,8 @@ private:
     bool ranStartShortcut_ = false;
 
     std::unique_ptr<MediaImport> importer_; // made on first use, with the library
+
+    QTimer* spaceTimer_ = nullptr;
+    bool spaceChecking_ = false;
+    bool spaceWarned_ = false;
 };

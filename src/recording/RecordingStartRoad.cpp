@@ -10,6 +10,7 @@
 #include "history/HistoryStore.h"
 #include "recording/CameraRecorder.h"
 #include "recording/ClickOverlay.h"
+#include "recording/CursorJournal.h"
 #include "recording/CursorTracker.h"
 #include "recording/KeystrokeOverlay.h"
 #include "recording/RecordingOptions.h"
@@ -284,7 +285,10 @@ void RecordingController::startRecorder(const std::shared_ptr<Road>& road) {
     road->output = QDir(store.directory()).filePath(name + QStringLiteral(".mp4"));
     output_ = road->output;
 
-    tracker_ = std::make_unique<CursorTracker>(road->region, !choices.cursor);
+    journal_ = std::make_shared<CursorJournal>(road->output, road->region,
+                                               CursorTrack::primaryFrame(), !choices.cursor);
+    tracker_ = std::make_unique<CursorTracker>(road->region, !choices.cursor,
+                                               PointerTracker::create(), journal_);
     if (choices.camera && choices.studio && bubble_ && bubble_->isVisible()) {
         camera_ = std::make_unique<CameraRecorder>(
             bubble_->frameTap(),
@@ -299,9 +303,16 @@ void RecordingController::startRecorder(const std::shared_ptr<Road>& road) {
         return;
     }
     road->recorder = std::make_unique<ScreenRecorder>(env_.sources());
-    // The camera track can then be cut where each segment starts.
-    if (camera_)
-        road->recorder->onSegmentStart = camera_->keyFrameRequest();
+    // The camera track can then be cut where each segment starts, and the cursor journal
+    // places its samples on the video by the segments' first frames.
+    ScreenRecorder* recorder = road->recorder.get();
+    road->recorder->onSegmentStart = [keyFrame = camera_ ? camera_->keyFrameRequest()
+                                                         : std::function<void(double)>(),
+                                      journal = journal_, recorder](double hostTime) {
+        if (keyFrame)
+            keyFrame(hostTime);
+        journal->segmentStarted(int(recorder->segments().size()), hostTime);
+    };
     road->recorder->onUnexpectedStop = [this](std::exception_ptr error) {
         message(QStringLiteral("Recording stopped"), failureMessage(error), kWarning, 2.5);
         stop();
@@ -336,12 +347,18 @@ void RecordingController::recorderStarted(const std::shared_ptr<Road>& road,
         startDate_ = QDateTime::currentDateTime();
         startTime_ = env_.now();
         setState(State::recording);
+        spaceWarned_ = false;
+        spaceTimer_->start();
+        checkSpace();
         return;
     }
     message(QStringLiteral("Could not start recording"), failureMessage(error), kWarning, 2.5);
     if (tracker_)
         tracker_->finish(std::optional<double>());
     tracker_.reset();
+    if (journal_)
+        journal_->remove();
+    journal_.reset();
     road->recorder.reset();
     // Whatever the recorder and the camera began goes, so that nothing of this start comes
     // back as a recovered recording.

@@ -9,10 +9,12 @@
 #include "core/settings/CapturePrefs.h"
 #include "core/settings/RecordingPrefs.h"
 #include "export/MediaExport.h"
+#include "export/RecorderError.h"
 #include "history/HistoryStore.h"
 #include "platform/clock/HostClock.h"
 #include "recording/CameraRecorder.h"
 #include "recording/CameraTrackFile.h"
+#include "recording/CursorJournal.h"
 #include "recording/CursorTracker.h"
 #include "recording/MediaImport.h"
 #include "recording/ScreenRecorder.h"
@@ -52,9 +54,11 @@ struct RecordingController::Stopping {
     std::unique_ptr<ScreenRecorder> recorder;
     std::unique_ptr<CameraRecorder> camera;
     std::unique_ptr<CursorTracker> tracker;
+    std::shared_ptr<CursorJournal> journal;
     double stopHost = 0;
     QString output;
     std::optional<QString> url; // the joined recording, when the recorder's stop gave one
+    QString failure;            // why the recorder's stop gave none
     bool discard = false;
     bool gif = false;
     bool studio = false;
@@ -69,6 +73,7 @@ void RecordingController::stop() {
     stopping->recorder = std::move(recorder_);
     stopping->camera = std::move(camera_);
     stopping->tracker = std::move(tracker_);
+    stopping->journal = std::move(journal_);
     stopping->output = output_;
     // A pause or resume under way ends first: the recorder then stops from a settled state.
     QFuture<void> transition = transition_ ? *transition_ : QtFuture::makeReadyFuture();
@@ -82,6 +87,7 @@ void RecordingController::stopRecorder(const std::shared_ptr<Stopping>& stopping
             stopping->url = joined.result();
         } catch (...) {
             // No recording: discarded or reported as not saved below.
+            stopping->failure = failureMessage(std::current_exception());
         }
         stopCamera(stopping);
     });
@@ -147,20 +153,17 @@ void RecordingController::finishCursor(const std::shared_ptr<Stopping>& stopping
     QFuture<void> saved = QtFuture::makeReadyFuture();
     if (tracker && stopping->url) {
         const QList<ScreenRecorder::Segment> segments = recordedSegments(*stopping->recorder);
-        const CursorTrack track =
-            segments.isEmpty() ? tracker->finish(stopping->recorder->firstFrame())
-                               : tracker->finish([segments](double host) -> std::optional<double> {
-                                     // A sample taken in a pause, up to the next segment's first
-                                     // frame, is not in the video (the recorder's early slack would
-                                     // place it there).
-                                     for (qsizetype i = 1; i < segments.size(); ++i)
-                                         if (segments[i - 1].end && host > *segments[i - 1].end &&
-                                             host < *segments[i].start)
-                                             return std::nullopt;
-                                     return ScreenRecorder::videoTime(segments, host);
-                                 });
+        const CursorTrack track = segments.isEmpty()
+                                      ? tracker->finish(stopping->recorder->firstFrame())
+                                      : tracker->finish([segments](double host) {
+                                            return CursorJournal::videoTime(segments, host);
+                                        });
+        // Once the whole track is saved its journal goes; else it stays for the next launch.
         if (!stopping->discard)
-            saved = Async::run([track, url = *stopping->url] { track.save(url); });
+            saved = Async::run([track, url = *stopping->url, journal = stopping->journal] {
+                if (track.save(url) && journal)
+                    journal->remove();
+            });
     } else if (tracker) {
         tracker->finish(std::optional<double>()); // its timer and monitors end; no track
     }
@@ -176,6 +179,8 @@ void RecordingController::stopped(const std::shared_ptr<Stopping>& stopping) {
     if (stopping->discard) {
         // Everything of the recording goes, also when its stop failed and the segments are
         // still there: nothing of it may come back as a recovered recording.
+        if (stopping->journal)
+            stopping->journal->remove();
         Async::run([output = stopping->output] {
             SegmentFiles::removeAll(output);
         }).then(this, [this](QFuture<void>) {
@@ -188,7 +193,17 @@ void RecordingController::stopped(const std::shared_ptr<Stopping>& stopping) {
         finish(*stopping->url, stopping->gif, stopping->studio);
         return;
     }
-    message(QStringLiteral("Recording could not be saved"), QString(), kWarning, 2.5);
+    // A join that could not be written (a full disk) keeps the segments: the next launch
+    // joins them as after a crash.
+    QString kept = stopping->failure;
+    if (kept.isEmpty() || kept == RecorderError::notRunning().message() ||
+        kept == QLatin1String("Nothing was recorded."))
+        kept.clear();
+    else
+        kept += QStringLiteral("%1 What was recorded is kept and finished at the next launch.")
+                    .arg(kept.endsWith(u'.') ? QString() : QStringLiteral("."));
+    message(QStringLiteral("Recording could not be saved"), kept, kWarning,
+            kept.isEmpty() ? 2.5 : 6);
     finished();
 }
 

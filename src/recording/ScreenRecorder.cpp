@@ -6,12 +6,15 @@
 #include "platform/clock/HostClock.h"
 #include "platform/media/MediaError.h"
 #include "recording/SegmentFiles.h"
+#include "util/FileUtil.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 
 namespace {
@@ -86,6 +89,9 @@ QFuture<void> ScreenRecorder::start(DisplayID displayID, const std::optional<QRe
     if (options.microphone)
         writerSettings_.audio.append(SegmentAudio::microphone);
     writerSettings_.realTime = true;
+    writerSettings_.onFailure = [this](int error, const QString& message) {
+        onWriterFailure(error, message);
+    };
 
     return runOperation<void>([this] {
         try {
@@ -321,6 +327,12 @@ void ScreenRecorder::endSegment(bool paused) {
         cutAt_.reset();
     }
     const bool written = writer && writer->finish();
+    QString segmentPath;
+    {
+        QMutexLocker lock(&mutex_);
+        if (!segments_.isEmpty())
+            segmentPath = segments_.last().file;
+    }
     if (writer) {
         QMutexLocker lock(&mutex_);
         droppedFrames_ += writer->droppedFrames();
@@ -328,8 +340,9 @@ void ScreenRecorder::endSegment(bool paused) {
     // The writer goes before the source: frames it still holds may share the source's memory.
     writer.reset();
     source.reset();
-    if (!written) {
-        // Never got a frame: no file and no start, so it shifts nothing in videoTime.
+    // Never got a frame: no file and no start, so it shifts nothing in videoTime. A writer
+    // that failed (a full disk) keeps its file, readable up to its last whole fragment.
+    if (!written && !QFileInfo::exists(segmentPath)) {
         QMutexLocker lock(&mutex_);
         if (!segments_.isEmpty()) {
             segments_.last().file.clear();
@@ -415,7 +428,17 @@ void ScreenRecorder::onAudio(const AudioSamples& samples, double hostTime, Segme
 }
 
 void ScreenRecorder::onSourceFailure(FrameSourceFailure failure, const QString& message) {
-    const std::exception_ptr error = sources_.frameSourceError(failure, message);
+    failed(sources_.frameSourceError(failure, message));
+}
+
+void ScreenRecorder::onWriterFailure(int error, const QString& message) {
+    const bool full = error == ENOSPC || error == EDQUOT;
+    const QString folder = QFileInfo(output_).absolutePath();
+    failed(std::make_exception_ptr(RecorderError::unsupported(
+        full ? QStringLiteral("%1 in %2").arg(FileUtil::kNoDiskSpace, folder) : message)));
+}
+
+void ScreenRecorder::failed(std::exception_ptr error) {
     // A start or resume waiting for its first frame fails with the error instead.
     resolveWait(error, std::nullopt);
     {

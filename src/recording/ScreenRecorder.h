@@ -107,6 +107,9 @@ private:
     void onFrame(const ScreenFrame& frame);
     void onAudio(const AudioSamples& samples, double hostTime, SegmentAudio track);
     void onSourceFailure(FrameSourceFailure failure, const QString& message);
+    // A segment writer's write failed (a full disk): the recording ends with the reason.
+    void onWriterFailure(int error, const QString& message);
+    void failed(std::exception_ptr error);
 
     void resolveWait(std::exception_ptr error, std::optional<int> token);
     // Marks the recording as recording again after a start or resume; a source that failed

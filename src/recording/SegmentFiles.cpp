@@ -3,10 +3,12 @@
 #include "export/RecorderError.h"
 #include "platform/media/MediaError.h"
 #include "platform/media/MediaRemux.h"
+#include "util/FileUtil.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <algorithm>
 #include <cstdio>
 
@@ -21,6 +23,20 @@ QString withoutExtension(const QString& path) {
     const QString name = info.fileName();
     const qsizetype dot = name.lastIndexOf(u'.');
     return dot > 0 ? path.left(path.size() - (name.size() - dot)) : path;
+}
+
+// Why a join could not be written: a disk without room for the joined copy of the segments
+// is named (the segments stay for a join at the next launch).
+RecorderError saveFailure(const QStringList& segments, const QString& output) {
+    qint64 size = 0;
+    for (const QString& segment : segments)
+        size += QFileInfo(segment).size();
+    const QString folder = QFileInfo(output).absolutePath();
+    const QStorageInfo storage(folder);
+    if (storage.isValid() && storage.bytesAvailable() < size)
+        return RecorderError::unsupported(
+            QStringLiteral("%1 in %2").arg(FileUtil::kNoDiskSpace, folder));
+    return RecorderError::unsupported(QStringLiteral("Couldn't save the recording."));
 }
 
 } // namespace
@@ -63,7 +79,7 @@ QList<double> join(const QStringList& segments, const QString& output) {
         seconds = MediaRemux::concatenate(segments, joined);
     } catch (const MediaError&) {
         QFile::remove(joined);
-        throw RecorderError::unsupported(QStringLiteral("Couldn't save the recording."));
+        throw saveFailure(segments, output);
     }
     double total = 0;
     for (double s : seconds)
@@ -76,7 +92,7 @@ QList<double> join(const QStringList& segments, const QString& output) {
     if (std::rename(QFile::encodeName(joined).constData(), QFile::encodeName(output).constData()) !=
         0) {
         QFile::remove(joined);
-        throw RecorderError::unsupported(QStringLiteral("Couldn't save the recording."));
+        throw saveFailure(segments, output);
     }
     for (const QString& segment : segments)
         QFile::remove(segment);

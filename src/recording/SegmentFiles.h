@@ -26,8 +26,9 @@ int partNumber(const QString& path);
 // deletes them. Returns one duration in seconds per segment given, in order: 0 for one that
 // is missing, empty or unreadable. A segment cut off by a crash counts up to its last whole
 // fragment. Throws RecorderError "Nothing was recorded." when the segments hold nothing (no
-// file changes), or "Couldn't save the recording." with the reason when the joined file
-// cannot be written or moved into place (the segments stay). Blocks: call from a worker.
+// file changes), or, when the joined file cannot be written or moved into place (the
+// segments stay), "Not enough disk space in <folder>" when the folder has less room than the
+// segments take, else "Couldn't save the recording.". Blocks: call from a worker.
 QList<double> join(const QStringList& segments, const QString& output);
 
 // Deletes every file of the recording whose final file is `output`: segments, join target,

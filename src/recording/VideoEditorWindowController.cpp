@@ -27,6 +27,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QScreen>
+#include <QSet>
 
 namespace {
 
@@ -86,15 +87,55 @@ const QList<VideoEditorWindowController*>& VideoEditorWindowController::openCont
     return controllers();
 }
 
-void VideoEditorWindowController::open(const Services& services, const QString& source, bool gif) {
-    const QString id = identity(source);
+namespace {
+
+// Brings the window open on the video `id` to the front; false when there is none.
+bool raiseOpen(const QString& id) {
     for (VideoEditorWindowController* controller : controllers()) {
-        if (identity(controller->source_) == id) {
-            controller->window_->raise();
-            controller->window_->activateWindow();
-            return;
+        if (identity(controller->sourceURL()) == id) {
+            controller->window().raise();
+            controller->window().activateWindow();
+            return true;
         }
     }
+    return false;
+}
+
+// The videos being probed before their window opens.
+QSet<QString>& probing() {
+    static QSet<QString> ids;
+    return ids;
+}
+
+} // namespace
+
+void VideoEditorWindowController::open(const Services& services, const QString& source, bool gif) {
+    const QString id = identity(source);
+    if (raiseOpen(id) || probing().contains(id))
+        return;
+    // No window for what does not play: the file is probed (its first frame decoded) first.
+    probing().insert(id);
+    Async::run([source] {
+        return VideoInfo::loadPlayable(source).has_value();
+    }).then(qApp, [services, source, gif, id](QFuture<bool> probed) {
+        probing().remove(id);
+        bool playable = false;
+        try {
+            playable = probed.result();
+        } catch (...) {
+        }
+        if (!playable) {
+            HUD::show(QStringLiteral("Not a playable video"), QFileInfo(source).fileName(),
+                      kWarning, 2.5);
+            return;
+        }
+        if (!raiseOpen(id))
+            openWindow(services, source, gif);
+    });
+}
+
+void VideoEditorWindowController::openWindow(const Services& services, const QString& source,
+                                             bool gif) {
     auto* controller = new VideoEditorWindowController(services, source, gif);
     controllers().append(controller);
     controller->window_->show();

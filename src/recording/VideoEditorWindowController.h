@@ -45,7 +45,9 @@ public:
     };
 
     // Brings the window already open on `source` to the front (whatever `gif` says), or
-    // opens one over `services`; `gif` selects GIF output and the title "Edit GIF".
+    // opens one over `services` once the file is found playable on a worker (its first
+    // frame decodes); otherwise "Not a playable video" and no window. `gif` selects GIF
+    // output and the title "Edit GIF".
     static void open(const Services& services, const QString& source, bool gif);
     // The controllers whose window is open, in opening order.
     static const QList<VideoEditorWindowController*>& openControllers();
@@ -68,6 +70,7 @@ public:
 
 private:
     VideoEditorWindowController(const Services& services, const QString& source, bool gif);
+    static void openWindow(const Services& services, const QString& source, bool gif);
     void loadInfo();
     void windowWillClose();
     void finishExport();

@@ -62,8 +62,11 @@ QFuture<void> search(Replies& replies, const HistoryStore& store, const QString&
         .unwrap();
 }
 
+// Movies and sound go to the media import, as the Studio's import takes them: what plays
+// becomes a recording, anything else (a sound file) is "Not a playable video".
 bool isMedia(const QString& path) {
-    static const QStringList media{"mp4", "mov", "m4v", "gif"};
+    static const QStringList media{"mp4", "mov", "m4v", "gif", "mkv", "webm", "avi", "mp3",
+                                   "m4a", "wav", "aac", "ogg", "oga", "opus", "flac"};
     return media.contains(QFileInfo(path).suffix().toLower());
 }
 

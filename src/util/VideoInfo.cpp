@@ -20,6 +20,21 @@ std::optional<VideoInfo> VideoInfo::load(const QString& path) {
     }
 }
 
+std::optional<VideoInfo> VideoInfo::loadPlayable(const QString& path) {
+    try {
+        const std::unique_ptr<MediaReader> reader = MediaReader::open(path);
+        const MediaProbe probe = reader->probe();
+        if (!probe.hasVideo)
+            return std::nullopt;
+        const auto first = reader->frameAt(0, QSize(64, 64));
+        if (!first || first->isNull())
+            return std::nullopt;
+        return VideoInfo{probe.duration, probe.naturalSize, probe.hasAudio, probe.rotation};
+    } catch (const MediaError&) {
+        return std::nullopt;
+    }
+}
+
 QFuture<std::optional<VideoInfo>> VideoInfo::loadAsync(const QString& path) {
     return QtConcurrent::run([path] { return load(path); });
 }

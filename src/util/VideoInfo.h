@@ -19,4 +19,8 @@ struct VideoInfo {
     // from a worker thread, or use loadAsync().
     static std::optional<VideoInfo> load(const QString& path);
     static QFuture<std::optional<VideoInfo>> loadAsync(const QString& path);
+    // load(), and only when the first video frame also decodes: what a file must give before
+    // it is copied anywhere or a window opens for it. A FIFO, a device or a file swapped for
+    // one is refused at once (the media layer reads regular files only). Worker thread.
+    static std::optional<VideoInfo> loadPlayable(const QString& path);
 };

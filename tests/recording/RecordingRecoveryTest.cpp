@@ -1,7 +1,9 @@
 #include "recording/RecordingRecovery.h"
-#include "history/HistoryFixture.h"
 #include "SegmentFixtures.h"
+#include "history/HistoryFixture.h"
+#include "recording/CursorTrack.h"
 #include "recording/SegmentFiles.h"
+#include "support/TestLogLines.h"
 
 #include <QFileInfo>
 #include <QTest>
@@ -104,7 +106,14 @@ TEST_F(RecoveryTest, AdoptsAJoinedRecordingThatWasNeverAddedOnce) {
     store->insert(gif);
 
     EXPECT_TRUE(recover(false).isEmpty()); // adopting means adding to the library
+    const qsizetype lines = TestLogLines::read("hud").size();
     EXPECT_EQ(recover(true), QStringList{path(orphan + ".mp4")});
+    // The GIF cut short (by a quit while it was made) is not lost without a word.
+    const QList<QJsonObject> huds = TestLogLines::read("hud").mid(lines);
+    ASSERT_EQ(huds.size(), 1);
+    EXPECT_EQ(huds[0].value("title").toString(), "Recovered an interrupted recording");
+    EXPECT_TRUE(huds[0].value("detail").toString().endsWith("Its GIF was not finished."))
+        << huds[0].value("detail").toString().toStdString();
     ASSERT_EQ(store->items().size(), 2);
     EXPECT_EQ(store->items().first().fileName, orphan + ".mp4");
     EXPECT_FALSE(QFileInfo::exists(path(orphan + ".gif")));
@@ -112,4 +121,54 @@ TEST_F(RecoveryTest, AdoptsAJoinedRecordingThatWasNeverAddedOnce) {
 
     EXPECT_TRUE(recover(true).isEmpty());
     EXPECT_EQ(store->items().size(), 2);
+}
+
+TEST_F(RecoveryTest, TheCursorJournalBecomesTheRecoveredRecordingsTrack) {
+    open();
+    // The segment's frames start at host time 100 (SegmentFixtures).
+    const QString kept = newBase(), empty = newBase(), gone = newBase();
+    ASSERT_TRUE(write(path(kept + ".part1.mov"), {30, 30}));
+    writeFile(kept + ".cursor.journal",
+              "R 0 0 640 480\nP 0 0 640 480\nH 0\nS 1 100\ns 100.5 0.25 0.75\nc 100.6 0.25 0.75\n");
+    // Too short to keep: every file of it goes, its journal too.
+    ASSERT_TRUE(write(path(empty + ".part1.mov"), {3, 30}));
+    writeFile(empty + ".cursor.journal", "R 0 0 640 480\nP 0 0 640 480\nS 1 100\n");
+    // No segment and no recording: a start killed before its first frame.
+    writeFile(gone + ".cursor.journal", "R 0 0 640 480\nP 0 0 640 480\n");
+
+    EXPECT_EQ(recover(true), QStringList{path(kept + ".mp4")});
+    const auto track = CursorTrack::load(path(kept + ".cursor.json"));
+    ASSERT_TRUE(track);
+    ASSERT_EQ(track->samples.size(), 1);
+    EXPECT_NEAR(track->samples[0].t, 0.5, 1e-9);
+    EXPECT_EQ(track->samples[0].y, 0.75);
+    ASSERT_EQ(track->clicks.size(), 1);
+    QStringList left = files();
+    left.sort();
+    QStringList expected{kept + ".cursor.json", kept + ".mp4", "index.json"};
+    expected.sort();
+    EXPECT_EQ(left, expected);
+}
+
+TEST_F(RecoveryTest, HiddenFilesAnEarlierRunLeftHalfWrittenGo) {
+    open();
+    const QString base = newBase();
+    const QStringList earlier{"." + base + ".importing", ".index.json.a1B2c3",
+                              "." + base + ".cursor.json.Zz9Yy8"};
+    for (const QString& name : earlier) {
+        writeFile(name, "half");
+        QFile file(path(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-600),
+                                     QFileDevice::FileModificationTime));
+    }
+    // Written by this run (a write under way), and hidden files of other forms, stay.
+    const QStringList kept{".index.json.Q1w2E3", ".notes", "." + base + ".mp4.tmp"};
+    for (const QString& name : kept)
+        writeFile(name, "in progress");
+    recover(true);
+    for (const QString& name : earlier)
+        EXPECT_FALSE(QFileInfo::exists(path(name))) << name.toStdString();
+    for (const QString& name : kept)
+        EXPECT_TRUE(QFileInfo::exists(path(name))) << name.toStdString();
 }

@@ -2,8 +2,14 @@
 #include "platform/media/MediaError.h"
 
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <sys/mount.h>
+#include <sys/resource.h>
 
 using namespace SegmentFixtures;
 
@@ -115,4 +121,85 @@ TEST(SegmentWriter, ALiveSourceDropsFramesTheEncoderCannotTake) {
         writer->appendVideo(image, 100.0 + i / 30.0);
     EXPECT_GT(writer->droppedFrames(), 0);
     EXPECT_TRUE(writer->finish());
+}
+
+// A disk that fills while a segment is written: the writer says so at once, with the reason,
+// and the fragments written before stay readable. A small tmpfs of the test's own when it
+// may mount one (as root), else a file-size limit, which fails the write the same way.
+TEST(SegmentWriter, AWriteThatDoesNotFitIsReportedAtOnceAndTheRestStaysReadable) {
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path());
+    const bool mounted = ::mount("tmpfs", folder.constData(), "tmpfs", 0, "size=4m") == 0;
+    rlimit saved{};
+    if (!mounted) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit limit = saved;
+        limit.rlim_cur = 4 << 20;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    const QString path = dir.filePath("F.part1.mov");
+    std::mutex mutex;
+    QList<int> failures;
+    SegmentWriterSettings settings;
+    settings.size = {320, 240};
+    settings.realTime = false;
+    settings.videoBitRate = 20e6;
+    settings.keyFrameInterval = 0.5;
+    settings.onFailure = [&](int error, const QString&) {
+        std::lock_guard lock(mutex);
+        failures << error;
+    };
+    auto writer = SegmentWriter::create(path, settings);
+    QImage noise(320, 240, QImage::Format_RGB32);
+    for (int frame = 0; frame < 900; ++frame) {
+        for (int y = 0; y < noise.height(); ++y) {
+            auto* line = reinterpret_cast<quint32*>(noise.scanLine(y));
+            for (int x = 0; x < noise.width(); ++x)
+                line[x] = QRandomGenerator::global()->generate();
+        }
+        writer->appendVideo(noise, 100.0 + frame / 30.0);
+        std::lock_guard lock(mutex);
+        if (!failures.isEmpty())
+            break;
+    }
+    EXPECT_FALSE(writer->finish());
+    writer.reset();
+    if (!mounted)
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+    ASSERT_EQ(failures.size(), 1) << "one report, as the write failed";
+    EXPECT_EQ(failures[0], mounted ? ENOSPC : EFBIG);
+    EXPECT_GT(duration(path), 0.4) << "the fragments written before stay readable";
+    if (mounted)
+        ::umount2(folder.constData(), MNT_DETACH);
+}
+
+// Frames lie on the frame rate's grid, one slot after another (a late frame, then one on
+// time; a new picture just after a repeat), so that a reader counting in frames never finds
+// two at one time.
+TEST(SegmentWriter, FramesLieOnTheFrameGridOneSlotApart) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("J.part1.mov");
+    SegmentWriterSettings settings;
+    settings.size = {64, 48};
+    settings.fps = 30;
+    settings.realTime = false;
+    auto writer = SegmentWriter::create(path, settings);
+    QImage image(64, 48, QImage::Format_RGB32);
+    const double times[] = {100.0, 100.010, 100.050, 100.7, 101.0};
+    for (int i = 0; i < 5; ++i) {
+        image.fill(QColor::fromHsv(i * 60, 200, 200));
+        if (i == 3)
+            writer->keepAlive(100.66); // repeats the picture of 100.05
+        writer->appendVideo(image, times[i]);
+    }
+    ASSERT_TRUE(writer->finish());
+    const QStringList pts = probe(path, "packet=pts_time", {"-select_streams", "v:0"});
+    QList<double> slots;
+    for (const QString& p : pts)
+        slots << p.toDouble() * 30;
+    ASSERT_EQ(slots.size(), 6) << pts.join(' ').toStdString();
+    const double expected[] = {0, 1, 2, 20, 21, 30};
+    for (qsizetype i = 0; i < slots.size(); ++i)
+        EXPECT_NEAR(slots[i], expected[i], 1e-3) << i;
 }

@@ -23,6 +23,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QTest>
 
 namespace {
@@ -62,7 +63,11 @@ protected:
 
     // Opens the editor and waits until the player and the info line are loaded.
     VideoEditorWindowController& edit(const QString& path, bool gif = false) {
+        const qsizetype before = VideoEditorWindowController::openControllers().size();
         VideoEditorWindowController::open(services, path, gif);
+        // The window opens once the file was found playable.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return VideoEditorWindowController::openControllers().size() > before; }, 10000));
         auto* controller = VideoEditorWindowController::openControllers().last();
         controller->player().waitForFrame();
         EXPECT_TRUE(
@@ -279,3 +284,34 @@ TEST_F(VideoEditorTest, SaveAsNeverWritesIntoTheLibrary) {
 }
 
 } // namespace
+
+TEST_F(VideoEditorTest, FilesThatDoNotPlayOpenNoWindow) {
+    const QString empty = tmp.path() + "/empty.mp4";
+    QFile(empty).open(QIODevice::WriteOnly);
+    const QString text = tmp.path() + "/notes.mp4";
+    {
+        QFile file(text);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("not a movie\n").repeated(100));
+    }
+    const QString noise = tmp.path() + "/noise.mp4";
+    {
+        QFile file(noise);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        QByteArray bytes(256 * 1024, Qt::Uninitialized);
+        for (char& b : bytes)
+            b = char(QRandomGenerator::global()->generate());
+        file.write(bytes);
+    }
+    const QString fifo = tmp.path() + "/pipe.mp4";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString output = QStringLiteral("/proc/%1/fd/1").arg(QCoreApplication::applicationPid());
+    for (const QString& path : {empty, text, noise, fifo, output}) {
+        const int huds = TestLogLines::hudTitles().size();
+        VideoEditorWindowController::open(services, path, false);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return TestLogLines::hudTitles().size() > huds; }, 10000))
+            << path.toStdString();
+        EXPECT_EQ(TestLogLines::hudTitles().last(), "Not a playable video") << path.toStdString();
+        EXPECT_TRUE(VideoEditorWindowController::openControllers().isEmpty()) << path.toStdString();
+    }
+}

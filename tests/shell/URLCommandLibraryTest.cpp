@@ -85,7 +85,8 @@ TEST(URLCommandLibrary, AtMostFiftyNewestResults) {
 }
 
 TEST(URLCommandLibrary, MediaByExtensionInAnyCase) {
-    for (const char* media : {"/a/v.mp4", "/a/v.MOV", "/a/v.m4v", "/a/anim.Gif"})
+    for (const char* media : {"/a/v.mp4", "/a/v.MOV", "/a/v.m4v", "/a/anim.Gif", "/a/v.mkv",
+                              "/a/v.WebM", "/a/v.avi", "/a/sound.mp3"})
         EXPECT_TRUE(URLCommandLibrary::isMedia(media)) << media;
     for (const char* image : {"/a/p.png", "/a/gif", "/a/p.jpeg", "/a/mp4.png"})
         EXPECT_FALSE(URLCommandLibrary::isMedia(image)) << image;

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -291,25 +292,71 @@ TEST_F(URLCommandRouterTest, ImageCommandsAnswerUnreadableFilesAlike) {
     EXPECT_FALSE(QFile::exists(files->filePath("noise redacted.png")));
 }
 
+// A movie or sound file ffmpeg makes from its test sources; empty when it could not.
+QString madeWithFFmpeg(const QString& path, const QStringList& input) {
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", QStringList{"-v", "error", "-y"} + input + QStringList{path});
+    return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0 ? path : QString();
+}
+
 TEST_F(URLCommandRouterTest, MediaCommandsOpenTheEditorAndImport) {
     const qsizetype open = VideoEditorWindowController::openControllers().size();
-    const QString movie = files->filePath("a.mov");
+    const QString movie = madeWithFFmpeg(
+        files->filePath("movie.mov"),
+        {"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=10:duration=1", "-pix_fmt", "yuv420p"});
+    ASSERT_FALSE(movie.isEmpty());
     EXPECT_EQ(outcome("vistrel://open-video-editor?filepath=" + movie), QStringList());
-    ASSERT_EQ(VideoEditorWindowController::openControllers().size(), open + 1);
+    // The window opens once the movie was found playable.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return VideoEditorWindowController::openControllers().size() == open + 1; }, 10000));
     VideoEditorWindowController* editor = VideoEditorWindowController::openControllers().last();
     EXPECT_EQ(editor->sourceURL(), movie);
     EXPECT_EQ(editor->window().windowTitle(), "Edit Recording");
     editor->window().close();
 
-    // An empty file cannot be imported; the import says so, and so does the answer. The
-    // test waits for the answer: the import's last step must not outlive this fixture.
-    const qsizetype log = TestLogLines::read().size();
-    const QString answer = CLIBridge::resultsFolder() + "/import-empty-gif.json";
-    EXPECT_EQ(outcome("vistrel://add-quick-access-overlay?request=import-empty-gif&filepath=" +
-                      files->filePath("a.GIF")),
+    // An empty movie opens no window: the editor says so.
+    qsizetype log = TestLogLines::read().size();
+    EXPECT_EQ(outcome("vistrel://open-video-editor?filepath=" + files->filePath("a.mov")),
               QStringList());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(answer); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !TestLogLines::hudTitles(log).isEmpty(); }, 5000));
     EXPECT_EQ(TestLogLines::hudTitles(log), QStringList{"Not a playable video"});
+    EXPECT_EQ(VideoEditorWindowController::openControllers().size(), open);
+
+    // The card route takes what the Studio's import takes: a Matroska movie becomes a
+    // recording; sound alone and an empty file are "Not a playable video", on screen and in
+    // the answer. The test waits for each answer: the import's last step must not outlive
+    // this fixture.
+    const QString matroska = madeWithFFmpeg(
+        files->filePath("clip.mkv"), {"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=10:duration=1",
+                                      "-c:v", "libx264", "-pix_fmt", "yuv420p"});
+    const QString sound =
+        madeWithFFmpeg(files->filePath("tone.mp3"), {"-f", "lavfi", "-i", "sine=duration=1"});
+    ASSERT_FALSE(matroska.isEmpty());
+    ASSERT_FALSE(sound.isEmpty());
+    const struct {
+        const char* id;
+        QString path;
+        const char* status;
+        QStringList huds;
+    } imports[] = {
+        {"import-mkv", matroska, "ok", {}},
+        {"import-mp3", sound, "error", {"Not a playable video"}},
+        {"import-empty-gif", files->filePath("a.GIF"), "error", {"Not a playable video"}},
+    };
+    for (const auto& i : imports) {
+        log = TestLogLines::read().size();
+        const QString answer = CLIBridge::resultsFolder() + "/" + i.id + ".json";
+        EXPECT_EQ(
+            outcome(QStringLiteral("vistrel://add-quick-access-overlay?request=%1&filepath=%2")
+                        .arg(i.id, i.path)),
+            QStringList());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(answer); }, 20000)) << i.id;
+        QFile file(answer);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QJsonDocument::fromJson(file.readAll()).object().value("status"), i.status)
+            << i.id;
+        EXPECT_EQ(TestLogLines::hudTitles(log), i.huds) << i.id;
+    }
 }
 
 } // namespace

@@ -114,6 +114,12 @@ public:
                 break;
             }
             const int index = packet_->stream_index;
+            // A sample cut off by the end of a crashed segment's file reads short and marked
+            // corrupt: it would not decode, so it is left out.
+            if ((packet_->flags & AV_PKT_FLAG_CORRUPT) != 0) {
+                av_packet_unref(packet_.get());
+                continue;
+            }
             if (index < 0 || index >= int(map.size()) || map[index] < 0 ||
                 (packet_->dts == AV_NOPTS_VALUE && packet_->pts == AV_NOPTS_VALUE)) {
                 av_packet_unref(packet_.get());

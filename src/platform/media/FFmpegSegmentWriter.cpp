@@ -317,8 +317,11 @@ private:
                 continue;
             try {
                 handle(item);
-            } catch (const MediaError&) {
+            } catch (const MediaError& error) {
                 failed_ = true; // the fragments written so far stay readable
+                const int code = output_ && output_->pb ? output_->pb->error : 0;
+                if (settings_.onFailure)
+                    settings_.onFailure(code < 0 ? AVUNERROR(code) : 0, error.message());
             }
         }
     }
@@ -337,7 +340,7 @@ private:
             break;
         case Item::Kind::keepAlive:
             if (started_ && hasLastFrame_ && item.time - lastVideoTime_ >= kKeepAliveInterval)
-                encodeFrame(item.time); // yuv_ still holds the last frame
+                encodeFrame(item.time, true); // yuv_ still holds the last frame
             break;
         case Item::Kind::audio:
             if (started_)
@@ -354,7 +357,7 @@ private:
     }
 
     bool encodeImage(const QImage& image, double time) {
-        if (videoPts(time) <= lastVideoPts_ || image.isNull())
+        if ((hasLastFrame_ && time <= lastVideoTime_) || image.isNull())
             return false;
         const QImage bgra =
             image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_RGB32
@@ -371,14 +374,28 @@ private:
         const uint8_t* planes[1] = {bgra.constBits()};
         const int strides[1] = {static_cast<int>(bgra.bytesPerLine())};
         sws_scale(sws_, planes, strides, 0, bgra.height(), yuv_->data, yuv_->linesize);
-        encodeFrame(time);
+        encodeFrame(time, false);
         return true;
     }
 
-    void encodeFrame(double time) {
-        const int64_t pts = videoPts(time);
-        if (pts <= lastVideoPts_)
-            return;
+    // Every frame lies on the frame rate's grid, one slot after another, so that a reader
+    // counting in frames (the stream's frame rate) finds them all, never two at one time: a
+    // picture that comes early or late by up to half a frame is placed on its nearest slot,
+    // one that finds its slot taken on the next; a repeat (`repeat`) whose slot is taken is
+    // left out.
+    void encodeFrame(double time, bool repeat) {
+        const double slotTicks = double(kVideoTimeScale) / settings_.fps;
+        const int64_t nearest = std::llround(double(videoPts(time)) / slotTicks);
+        int64_t slot = nearest;
+        if (lastSlot_ >= 0 && slot <= lastSlot_) {
+            // Never more than one slot late: pictures that come faster than the frame rate
+            // are shown by the next frame instead of pushing the video out of time.
+            if (repeat || lastSlot_ + 1 - nearest > 1)
+                return;
+            slot = lastSlot_ + 1;
+        }
+        lastSlot_ = slot;
+        const int64_t pts = std::llround(double(slot) * slotTicks);
         yuv_->pts = pts;
         // A key frame at least every keyFrameInterval seconds of video, however few frames
         // that is.
@@ -579,6 +596,7 @@ private:
     double startTime_ = 0;
     double lastVideoTime_ = 0;
     int64_t lastVideoPts_ = -1;
+    int64_t lastSlot_ = -1; // the frame-rate slot of the last frame written
     int64_t lastKeyPts_ = -1;
     double audioEnd_ = 0; // seconds from the first frame
 

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QSize>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -24,6 +25,10 @@ struct SegmentWriterSettings {
     std::optional<double> videoBitRate;
     // The longest stretch of video between two key frames, in seconds.
     double keyFrameInterval = 2;
+    // Called once, on the writer's thread, when a write fails while recording (the segment
+    // then takes nothing more; what was written stays readable): the errno of the failed
+    // write (ENOSPC on a full disk) or 0, and FFmpeg's text.
+    std::function<void(int error, const QString& message)> onFailure;
 };
 
 // Interleaved float samples of one audio buffer.
