@@ -16,6 +16,8 @@ constexpr double kEdgeThreshold = 40.0;
 constexpr int kRuleLength = 48;
 constexpr int kRuleClearance = 3;
 constexpr int kRuleGap = 2;
+// A rule with text close on one side has fewer than one colour step per this many pixels.
+constexpr int kFlatRun = 10;
 // Stippled fills: in a window of kFillWindow pixels, at least kFillShare of them differ from all
 // four neighbours, over a patch at least kFillSize pixels wide and tall.
 constexpr int kFillWindow = 5;
@@ -110,26 +112,48 @@ cv::Mat edgesOf(const cv::Mat& grey) {
 }
 
 // Clears the straight runs of at least kRuleLength edge pixels, across and down, that are
-// thin: with little edge kRuleClearance pixels to one side. Those are rules, frames and the
-// borders of fills; a window's frame or a table's rule often has text close on its other side.
-// A run longer than any line of text is a rule whatever lies beside it. Runs may have gaps of
-// up to kRuleGap pixels, because where two rules of a grid cross the crossing pixel has the
-// rule's colour on both sides and is no edge; such a run must be thin on both sides, since
-// the rows of a word, bridged over the gaps between its letters, are long too.
-void removeRules(cv::Mat& edges) {
+// thin: with little edge kRuleClearance pixels to both sides. Those are rules, frames and the
+// borders of fills. A window's frame or a table's rule often has text close on one side; a run
+// that is thin on one side only, or longer than any line of text, is a rule when it is also
+// flat: one colour along its length. The rows of a word are long runs of edge too (anti-aliased
+// letters a pixel apart touch in the edge map) and clear above or below them, but they cross
+// ink and background letter by letter. Runs may have gaps of up to kRuleGap pixels, because
+// where two rules of a grid cross the crossing pixel has the rule's colour on both sides and is
+// no edge; such a run must be thin on both sides, since the rows of a word, bridged over the
+// gaps between its letters, are long too.
+void removeRules(cv::Mat& edges, const cv::Mat& grey) {
     const int w = edges.cols, h = edges.rows;
     const auto at = [&](int x, int y) {
         return x >= 0 && y >= 0 && x < w && y < h && edges.at<uchar>(y, x) != 0;
     };
     const auto sparse = [](int count, int length) { return count * 10 < length * 3; };
+    const int threshold = int(kEdgeThreshold);
+    // Steps of more than the edge threshold between neighbours along the run: few on a rule.
+    const auto flat = [&](int x0, int y0, int dx, int dy, int length) {
+        int steps = 0;
+        for (int i = 0; i + 1 < length; ++i)
+            steps +=
+                std::abs(int(grey.at<uchar>(y0 + i * dy, x0 + i * dx)) -
+                         int(grey.at<uchar>(y0 + (i + 1) * dy, x0 + (i + 1) * dx))) > threshold;
+        return steps * kFlatRun < length;
+    };
+    const auto thin = [&](int before, int after, int length, bool bridged) {
+        if (sparse(before, length) && sparse(after, length))
+            return 1; // a rule whatever its colour
+        if (bridged)
+            return 0;
+        return length > kMaxLineHeight || sparse(before, length) || sparse(after, length)
+                   ? -1 // a rule when it is flat
+                   : 0;
+    };
     const auto thinAcross = [&](int x0, int y, int length, bool bridged) {
         int above = 0, below = 0;
         for (int x = x0; x < x0 + length; ++x) {
             above += at(x, y - kRuleClearance);
             below += at(x, y + kRuleClearance);
         }
-        return bridged ? sparse(above, length) && sparse(below, length)
-                       : length > kMaxLineHeight || sparse(above, length) || sparse(below, length);
+        const int verdict = thin(above, below, length, bridged);
+        return verdict > 0 || (verdict < 0 && flat(x0, y, 1, 0, length));
     };
     const auto thinDown = [&](int x, int y0, int length, bool bridged) {
         int left = 0, right = 0;
@@ -137,8 +161,8 @@ void removeRules(cv::Mat& edges) {
             left += at(x - kRuleClearance, y);
             right += at(x + kRuleClearance, y);
         }
-        return bridged ? sparse(left, length) && sparse(right, length)
-                       : length > kMaxLineHeight || sparse(left, length) || sparse(right, length);
+        const int verdict = thin(left, right, length, bridged);
+        return verdict > 0 || (verdict < 0 && flat(x, y0, 0, 1, length));
     };
     // A run: its first and last edge pixel, and whether it bridged a gap.
     struct Run {
@@ -260,7 +284,7 @@ void closeRows(cv::Mat& edges, int gap) {
 std::vector<Box> pieces(const cv::Mat& grey) {
     cv::Mat edges = edgesOf(grey);
     removeFills(edges, grey);
-    removeRules(edges);
+    removeRules(edges, grey);
     closeRows(edges, 4);
 
     cv::Mat labels, stats, centroids;
