@@ -4,11 +4,14 @@
 // that of the `tesseract` command line's better page mode (3 or 11) on the same file. Prints a
 // table with the lines read whole beside it: a table's rows are read cell by cell (each cell
 // is a block of its own), so they are shown but not required.
+#include "intelligence/SensitiveDetector.h"
 #include "platform/ocr/TextEngine.h"
 #include "platform/ocr/TextImagePreparation.h"
 #include "platform/ocr/TextRegions.h"
 #include "support/WindowFixtures.h"
 
+#include <QMap>
+#include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
 
@@ -75,4 +78,31 @@ TEST(WindowRecall, BlocksOfRealWindowsNeverShareAPixel) {
                 EXPECT_FALSE(regions[i].rect.intersects(regions[j].rect))
                     << window.name.toStdString() << " blocks " << i << " and " << j;
     }
+}
+
+TEST(WindowRecall, TheDetectorFindsEveryKindOnAnXeditWindow) {
+    // The detector reads at the `literal` level: its lines come symbol by symbol, and a key
+    // the engine splits inside (its last box reaching over the rest) must stay one match.
+    const QList<Window> windows = WindowFixtures::all();
+    const auto sensitive = std::find_if(windows.begin(), windows.end(), [](const Window& w) {
+        return w.name == "xedit-sensitive";
+    });
+    ASSERT_NE(sensitive, windows.end());
+    const std::unique_ptr<TextEngine> engine = TextEngine::create();
+    using SensitiveDetector::Kind;
+    const QList<SensitiveDetector::Finding> findings =
+        SensitiveDetector::detect(sensitive->image,
+                                  {Kind::email, Kind::phone, Kind::card, Kind::secret, Kind::ip},
+                                  {engine.get(), nullptr})
+            .result();
+    QMap<Kind, QStringList> texts;
+    for (const SensitiveDetector::Finding& finding : findings)
+        texts[finding.kind] << finding.text.value_or(QString());
+    EXPECT_EQ(texts.value(Kind::email), QStringList{"jane.doe@example.com"});
+    EXPECT_EQ(texts.value(Kind::phone), QStringList{"+1 415 555 0132"});
+    EXPECT_EQ(texts.value(Kind::card), QStringList{"4111 1111 1111 1111"});
+    ASSERT_EQ(texts.value(Kind::secret).size(), 1);
+    const QString key = texts.value(Kind::secret).front();
+    EXPECT_TRUE(key.startsWith("sk-live-") && key.endsWith("1b0c")) << key.toStdString();
+    EXPECT_FALSE(texts.contains(Kind::ip));
 }

@@ -112,7 +112,9 @@ QList<TextLine> plainLines(tesseract::ResultIterator& it, const Block& block) {
 }
 
 // Lines built symbol by symbol, so that every UTF-16 unit of the text has its box. Words are
-// joined by one space whose box spans the gap between them.
+// joined by one space whose box spans the gap between them. Without dictionaries the engine
+// sometimes ends a word inside a long run of letters and digits (a key, a token), its last
+// symbol's box reaching over the next word: words that overlap like that are one word.
 template <typename Block>
 QList<TextLine> literalLines(tesseract::ResultIterator& it, const Block& block) {
     QList<TextLine> lines;
@@ -134,10 +136,11 @@ QList<TextLine> literalLines(tesseract::ResultIterator& it, const Block& block) 
         } else if (it.IsAtBeginningOf(tesseract::RIL_WORD) && !line->characterBoxes.isEmpty()) {
             const QRectF next = sourceBox(it, tesseract::RIL_SYMBOL, block.origin, block.scale);
             const QRectF& previous = line->characterBoxes.back();
-            line->text += QLatin1Char(' ');
-            line->characterBoxes << QRectF(
-                QPointF(previous.right(), line->bounds.top()),
-                QPointF(std::max(previous.right(), next.left()), line->bounds.bottom()));
+            if (next.left() >= previous.right()) {
+                line->text += QLatin1Char(' ');
+                line->characterBoxes << QRectF(QPointF(previous.right(), line->bounds.top()),
+                                               QPointF(next.left(), line->bounds.bottom()));
+            }
         }
         const std::unique_ptr<char[]> utf8(it.GetUTF8Text(tesseract::RIL_SYMBOL));
         if (!utf8)
