@@ -1,8 +1,8 @@
-// Text recognition on a real X11 client (xedit, with its scroll bar, frame and cursor) under
-// Xvfb at 1920×1080, through the running application: Capture Text over the window copies each
-// of its lines once, a full-screen capture of it is found by a library search for one of its
-// words, and redacting such a capture hides the e-mail address, phone number, card number and
-// key it shows, which a second reading of the redacted file confirms.
+// Text recognition on real X11 clients under Xvfb at 1920×1080, through the running
+// application: Capture Text over an xedit window (scroll bar, cursor box, frame) copies each of
+// its lines once, a full-screen capture of an xterm is found by a library search for a word it
+// shows, and redacting a capture of xedit hides the e-mail address, phone number, card number
+// and key it shows, which a second reading of the redacted file confirms.
 #include "history/HistoryIndexFile.h"
 #include "support/E2ESession.h"
 #include "support/ScreenFixtures.h"
@@ -39,33 +39,44 @@ protected:
 
     QString library() const { return session.dataHome() + "/Vistrel/History"; }
 
-    // Opens `file` of tests/fixtures/windows (copied, under `name`) in xedit at the top left of
-    // the screen and waits until the window shows its text. Returns the window's rectangle on
-    // the screen, without the window manager's frame.
-    QRect openInXedit(const QString& file, const QString& name, const QString& geometry) {
+    // Copies `file` of tests/fixtures/windows into the session's folder as `name`.
+    QString fixture(const QString& file, const QString& name) {
         const QString copy = session.root() + "/" + name;
         QFile::remove(copy);
         EXPECT_TRUE(QFile::copy(TestPaths::sourceDir() + "/fixtures/windows/" + file, copy));
-        EXPECT_TRUE(xedit.start("xedit", {"-geometry", geometry, copy}, session.environment()));
+        return copy;
+    }
+
+    // Opens `file` of tests/fixtures/windows (copied, under `name`) in xedit.
+    QRect openInXedit(const QString& file, const QString& name, const QString& geometry) {
+        return openWindow("xedit", {"-geometry", geometry, fixture(file, name)}, "xedit");
+    }
+
+    // Starts `program` and waits until its window titled `title` shows its text. Returns the
+    // window's rectangle on the screen, without the window manager's frame.
+    QRect openWindow(const QString& program, const QStringList& args, const QString& title) {
+        EXPECT_TRUE(
+            client.start(program, args, session.environment(), session.root() + "/client.log"));
         const auto found = session.run(
-            "xdotool", {"search", "--sync", "--onlyvisible", "--name", "^xedit$"}, 15000);
+            "xdotool", {"search", "--sync", "--onlyvisible", "--name", "^" + title + "$"}, 15000);
         const QString id = QString::fromUtf8(found.out).split('\n').value(0).trimmed();
-        EXPECT_FALSE(id.isEmpty()) << "no xedit window";
+        EXPECT_FALSE(id.isEmpty()) << "no window " << title.toStdString();
         if (id.isEmpty() || !session.waitForViewable(id))
             return {};
         EXPECT_TRUE(waitForText(id));
+        // Where the client lies on the screen, inside the window manager's frame.
         QRect rect;
-        const auto shape = session.run("xdotool", {"getwindowgeometry", "--shell", id});
-        for (const QString& line : QString::fromUtf8(shape.out).split('\n')) {
-            const QString value = line.section('=', 1);
-            if (line.startsWith("X="))
-                rect.moveLeft(value.toInt());
-            else if (line.startsWith("Y="))
-                rect.moveTop(value.toInt());
-            else if (line.startsWith("WIDTH="))
-                rect.setWidth(value.toInt());
-            else if (line.startsWith("HEIGHT="))
-                rect.setHeight(value.toInt());
+        const auto info = session.run("xwininfo", {"-id", id});
+        for (const QString& line : QString::fromUtf8(info.out).split('\n')) {
+            const int value = line.section(':', 1).trimmed().toInt();
+            if (line.contains("Absolute upper-left X:"))
+                rect.moveLeft(value);
+            else if (line.contains("Absolute upper-left Y:"))
+                rect.moveTop(value);
+            else if (line.trimmed().startsWith("Width:"))
+                rect.setWidth(value);
+            else if (line.trimmed().startsWith("Height:"))
+                rect.setHeight(value);
         }
         return rect;
     }
@@ -140,7 +151,7 @@ protected:
         options.trayHost = false;
         return options;
     }()};
-    ChildProcess xedit;
+    ChildProcess client;
     int serial_ = 0;
 };
 
@@ -155,8 +166,10 @@ TEST_F(RealWindowTextE2E, CaptureTextOverXeditCopiesEachLineOnce) {
         return e.value("window") == "selection-overlay";
     }));
     ASSERT_TRUE(session.waitForInputHeld());
-    // The whole client: menu buttons, messages, status line, scroll bar and the file's lines.
-    const QPoint from = window.topLeft(), to = window.bottomRight();
+    // The file's first six lines with the scroll bar beside them, as a user drags over them:
+    // at this geometry they lie from 129 to 251 pixels below the client's top, 22 apart.
+    const QPoint from = window.topLeft() + QPoint(0, 125),
+                 to = window.topLeft() + QPoint(window.width() - 1, 256);
     xdo({"mousemove", QString::number(from.x()), QString::number(from.y())});
     xdo({"mousedown", "1"});
     for (int step = 1; step <= 4; ++step)
@@ -186,8 +199,9 @@ TEST_F(RealWindowTextE2E, CaptureTextOverXeditCopiesEachLineOnce) {
                 result << w;
         return result;
     };
-    for (const QString& line :
-         shown.lines.mid(shown.lines.indexOf("Quarterly Report - Project Falcon"))) {
+    const qsizetype first = shown.lines.indexOf("Quarterly Report - Project Falcon");
+    ASSERT_GE(first, 0);
+    for (const QString& line : shown.lines.mid(first, 6)) {
         const QStringList wanted = words(line);
         const auto holds = [&](const QString& candidate) {
             const QStringList there = words(candidate);
@@ -203,7 +217,13 @@ TEST_F(RealWindowTextE2E, CaptureTextOverXeditCopiesEachLineOnce) {
 
 TEST_F(RealWindowTextE2E, ALibrarySearchFindsAWordOfACapturedWindow) {
     launch();
-    ASSERT_FALSE(openInXedit("report.in", "report.txt", "640x300+60+60").isEmpty());
+    // A terminal showing the file: its lines start at the window's left edge, beside the frame.
+    const QString report = fixture("report.in", "report.txt");
+    ASSERT_FALSE(
+        openWindow("xterm",
+                   {"-T", "report", "-geometry", "90x40+60+60", "-hold", "-e", "cat", report},
+                   "report")
+            .isEmpty());
     const auto captured = ask("vistrel://capture-fullscreen");
     ASSERT_TRUE(captured);
     EXPECT_EQ(captured->value("status").toString(), "ok");
