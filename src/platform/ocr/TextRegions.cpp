@@ -26,6 +26,8 @@ constexpr int kFillSize = 8;
 // Lines outside these heights (pixels, edge box) are specks or shapes (icons, photos, codes).
 constexpr int kMinLineHeight = 6;
 constexpr int kMaxLineHeight = 160;
+// Lone square shapes at least this tall are icons.
+constexpr int kIconSize = 14;
 // Pieces of one line: heights within this ratio, a gap of at most this many line heights.
 constexpr double kLineHeightRatio = 2.0;
 constexpr double kWordGap = 0.9;
@@ -417,7 +419,12 @@ QList<TextRegion> find(const QImage& source) {
         Box line = parts[members.front()];
         for (int m : members)
             line.unite(parts[m]);
-        if (line.height() >= kMinLineHeight && line.height() <= kMaxLineHeight &&
+        // A lone square shape is an icon (a window's menu button), not a word; stacked on
+        // the lines below it, it would make their block reach up over a title beside it.
+        const bool icon = members.size() == 1 && line.height() >= kIconSize &&
+                          line.width() * 4 <= line.height() * 5 &&
+                          line.height() * 4 <= line.width() * 5;
+        if (!icon && line.height() >= kMinLineHeight && line.height() <= kMaxLineHeight &&
             line.width() >= line.height() / 2)
             lines.push_back(line);
     }
