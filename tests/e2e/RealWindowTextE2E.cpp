@@ -21,6 +21,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <iostream>
 
 namespace {
 
@@ -181,6 +182,11 @@ TEST_F(RealWindowTextE2E, CaptureTextOverXeditCopiesEachLineOnce) {
     ASSERT_EQ(answer->value("status").toString(), "ok")
         << QJsonDocument(*answer).toJson().toStdString();
     const QString text = answer->value("text").toString();
+    if (text.isEmpty()) {
+        // What the application went through, for a run that read nothing.
+        for (const QJsonObject& event : session.events())
+            std::cout << QJsonDocument(event).toJson(QJsonDocument::Compact).toStdString() << "\n";
+    }
     EXPECT_EQ(QString::fromUtf8(session.clipboard().out), text);
 
     const WindowFixtures::Window shown = truth("xedit-scrollbar");
