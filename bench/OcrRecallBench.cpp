@@ -1,16 +1,17 @@
 // Word recall and time of text recognition on the fixture screens (tests/support/
-// ScreenFixtures): in process with warm engines, as the library indexer reads a capture,
-// against the `tesseract` command line on the same PNG files, with its default page
-// segmentation and with --psm 11 (sparse text), in the same run. Prints a row per screen and,
-// on its last line, the recall of each and the time ratio against the default command line
-// (goal: recall at least the better command-line mode's on every screen, ratio at most 0.6).
-// Each command line runs as installed (OpenMP threads) and with OMP_THREAD_LIMIT=1, which is
-// much faster on a busy machine; its time is the faster of the two.
+// ScreenFixtures) and on the captures of real X11 windows (tests/fixtures/windows): in process with
+// warm engines, as the library indexer reads a capture, against the `tesseract` command line on the
+// same PNG files, with its default page segmentation and with --psm 11 (sparse text), in the same
+// run. Prints a row per screen and, on its last line, the recall of each and the time ratio against
+// the default command line (goal: recall at least the better command-line mode's on every screen,
+// ratio at most 0.6). Each command line runs as installed (OpenMP threads) and with
+// OMP_THREAD_LIMIT=1, which is much faster on a busy machine; its time is the faster of the two.
 // `OcrRecallBench [rounds] [folder]`: rounds of timing (default 3); the screens are saved to
 // the folder when one is given.
 #include "ocr/TextRecognizer.h"
 #include "platform/ocr/BarcodeReader.h"
 #include "support/ScreenFixtures.h"
+#include "support/WindowFixtures.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -69,7 +70,15 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
-    const QList<Screen> screens = ScreenFixtures::all();
+    QList<Screen> screens = ScreenFixtures::all();
+    // The real windows as screens of their own, their words counted the same way.
+    for (const WindowFixtures::Window& window : WindowFixtures::all()) {
+        Screen screen{window.name, window.image, {}};
+        for (const QString& word : ScreenFixtures::wordsOf(window.lines.join('\n')))
+            if (word.size() >= 3)
+                screen.words << ScreenFixtures::Word{word, 0};
+        screens << screen;
+    }
     QTemporaryDir temporary;
     const QString folder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : temporary.path();
     QDir().mkpath(folder);

@@ -30,7 +30,7 @@ PACKAGES=(
   # run and test environment
   xvfb xauth xdotool openbox trayer pulseaudio pulseaudio-utils xclip wmctrl hsetroot
   xdg-utils desktop-file-utils shared-mime-info ffmpeg x11-utils openssl python3
-  scrot imagemagick tesseract-ocr x11-apps locales
+  scrot imagemagick tesseract-ocr x11-apps xterm locales
   # speech fixtures of the transcription tests, and the yardstick of its bench
   flite pocketsphinx
 )

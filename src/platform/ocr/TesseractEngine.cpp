@@ -19,6 +19,14 @@ namespace {
 constexpr float kMinLineConfidence = 45.0f;
 // Screen pixels are about 96 per inch; the engine sizes its layout rules by resolution.
 constexpr int kScreenDPI = 96;
+// A block whose reading has fewer characters than this share of what its ink holds (about one
+// character per half a line height of line length) was read badly: a layout the block finder
+// got wrong. The whole image is then read as the engine lays it out, and its lines replace
+// the block's when they hold more.
+constexpr double kWeakBlockShare = 0.4;
+constexpr int kWeakBlockMinCharacters = 8;
+// Two lines of different blocks that share this much of the smaller one's area are one line.
+constexpr double kSameLineOverlap = 0.5;
 
 // The engine parallelises inside a line with OpenMP. With a pool of engines that only
 // oversubscribes the cores (and its threads wake each other for every line), so OpenMP is kept
@@ -59,6 +67,9 @@ struct TesseractEngine::Block {
     QPointF origin; // where its top-left corner lies in the source image
     double scale;   // prepared pixels per source pixel
     bool literal;   // dictionaries off, character boxes wanted
+    // One uniform block of text, or a layout (several merged blocks, the whole image) that
+    // the engine divides itself.
+    bool layout;
 };
 
 // One image's blocks, taken one at a time by every worker that helps to read it.
@@ -101,7 +112,9 @@ QList<TextLine> plainLines(tesseract::ResultIterator& it, const Block& block) {
 }
 
 // Lines built symbol by symbol, so that every UTF-16 unit of the text has its box. Words are
-// joined by one space whose box spans the gap between them.
+// joined by one space whose box spans the gap between them. Without dictionaries the engine
+// sometimes ends a word inside a long run of letters and digits (a key, a token), its last
+// symbol's box reaching over the next word: words that overlap like that are one word.
 template <typename Block>
 QList<TextLine> literalLines(tesseract::ResultIterator& it, const Block& block) {
     QList<TextLine> lines;
@@ -123,10 +136,11 @@ QList<TextLine> literalLines(tesseract::ResultIterator& it, const Block& block) 
         } else if (it.IsAtBeginningOf(tesseract::RIL_WORD) && !line->characterBoxes.isEmpty()) {
             const QRectF next = sourceBox(it, tesseract::RIL_SYMBOL, block.origin, block.scale);
             const QRectF& previous = line->characterBoxes.back();
-            line->text += QLatin1Char(' ');
-            line->characterBoxes << QRectF(
-                QPointF(previous.right(), line->bounds.top()),
-                QPointF(std::max(previous.right(), next.left()), line->bounds.bottom()));
+            if (next.left() >= previous.right()) {
+                line->text += QLatin1Char(' ');
+                line->characterBoxes << QRectF(QPointF(previous.right(), line->bounds.top()),
+                                               QPointF(next.left(), line->bounds.bottom()));
+            }
         }
         const std::unique_ptr<char[]> utf8(it.GetUTF8Text(tesseract::RIL_SYMBOL));
         if (!utf8)
@@ -270,7 +284,7 @@ void TesseractEngine::warmUp() {
 
 QList<TextLine> TesseractEngine::recognizeBlock(const Block& block) {
     auto engine = takeEngine(block.literal);
-    engine->SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
+    engine->SetPageSegMode(block.layout ? tesseract::PSM_AUTO : tesseract::PSM_SINGLE_BLOCK);
     engine->SetImage(block.grey.constBits(), block.grey.width(), block.grey.height(), 1,
                      int(block.grey.bytesPerLine()));
     engine->SetSourceResolution(qRound(kScreenDPI * block.scale));
@@ -299,7 +313,7 @@ void TesseractEngine::readBlocks(Job& job) {
         // The block's pixel (0, 0) is the source's rect.topLeft(); the border lies before it.
         const QPointF origin =
             QPointF(region.rect.topLeft()) - QPointF(prepared.offset) / prepared.scale;
-        Block block{prepared.grey, origin, prepared.scale, job.literal};
+        Block block{prepared.grey, origin, prepared.scale, job.literal, false};
         QList<TextLine> lines = recognizeBlock(block);
         if (lines.isEmpty()) {
             // Light text with a dark outline or shadow on a mid-tone picture can go either
@@ -309,6 +323,71 @@ void TesseractEngine::readBlocks(Job& job) {
         }
         job.lines[job.order[i]] = lines;
     }
+}
+
+namespace {
+
+qsizetype characterCount(const QList<TextLine>& lines) {
+    qsizetype count = 0;
+    for (const TextLine& line : lines)
+        for (const QChar c : line.text)
+            count += !c.isSpace();
+    return count;
+}
+
+double overlapShare(const QRectF& a, const QRectF& b) {
+    const QRectF common = a.intersected(b);
+    const double smaller = std::min(a.width() * a.height(), b.width() * b.height());
+    return smaller > 0 ? common.width() * common.height() / smaller : 0.0;
+}
+
+} // namespace
+
+void TesseractEngine::replaceWeakBlocks(Job& job) {
+    std::vector<int> weak;
+    for (int i = 0; i < int(job.regions.size()); ++i) {
+        const TextRegion& region = job.regions[i];
+        const double expected = region.inkLength / (0.5 * std::max(1, region.lineHeight));
+        if (expected >= kWeakBlockMinCharacters &&
+            characterCount(job.lines[size_t(i)]) < kWeakBlockShare * expected)
+            weak.push_back(i);
+    }
+    if (weak.empty() || stopping_)
+        return;
+    // The image as it is, the way the engine reads a page by itself.
+    const PreparedTextImage prepared =
+        TextImagePreparation::prepareBlock(job.grey, job.grey.rect(), 0, false);
+    const QPointF origin = -QPointF(prepared.offset);
+    const QList<TextLine> whole =
+        recognizeBlock(Block{prepared.grey, origin, 1.0, job.literal, true});
+    for (const int i : weak) {
+        const QRectF area = job.regions[i].rect;
+        QList<TextLine> inside;
+        for (const TextLine& line : whole)
+            if (area.contains(line.bounds.center()))
+                inside << line;
+        if (characterCount(inside) > characterCount(job.lines[size_t(i)]))
+            job.lines[size_t(i)] = inside;
+    }
+}
+
+QList<TextLine> TesseractEngine::withoutRepeats(const std::vector<QList<TextLine>>& blocks) {
+    QList<TextLine> lines;
+    QList<int> from; // the block of each kept line
+    for (int b = 0; b < int(blocks.size()); ++b)
+        for (const TextLine& line : blocks[size_t(b)]) {
+            qsizetype same = -1;
+            for (qsizetype k = 0; k < lines.size() && same < 0; ++k)
+                if (from[k] != b && overlapShare(lines[k].bounds, line.bounds) > kSameLineOverlap)
+                    same = k;
+            if (same < 0) {
+                lines << line;
+                from << b;
+            } else if (characterCount({line}) > characterCount({lines[same]})) {
+                lines[same] = line;
+            }
+        }
+    return lines;
 }
 
 QFuture<QList<TextLine>> TesseractEngine::recognize(const QImage& image,
@@ -341,9 +420,7 @@ QFuture<QList<TextLine>> TesseractEngine::recognize(const QImage& image,
             helper.waitForFinished();
         if (stopping_)
             throw stoppedError();
-        QList<TextLine> lines;
-        for (const QList<TextLine>& blockLines : job->lines)
-            lines += blockLines;
-        return lines;
+        replaceWeakBlocks(*job);
+        return withoutRepeats(job->lines);
     });
 }

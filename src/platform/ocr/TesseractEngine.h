@@ -35,6 +35,12 @@ private:
     QList<TextLine> recognizeBlock(const Block& block);
     // Reads blocks of `job` until none is left.
     void readBlocks(Job& job);
+    // Blocks that gave far less text than their ink holds take the lines of a whole-image
+    // read inside them, when those hold more.
+    void replaceWeakBlocks(Job& job);
+    // The blocks' lines in order, a line that covers the same words as one of another block
+    // kept once (the one with more characters).
+    static QList<TextLine> withoutRepeats(const std::vector<QList<TextLine>>& blocks);
     // `literal` engines are loaded with the dictionaries off; the two kinds share the count.
     std::unique_ptr<tesseract::TessBaseAPI> takeEngine(bool literal);
     void giveBack(std::unique_ptr<tesseract::TessBaseAPI> engine, bool literal);

@@ -11,12 +11,18 @@ struct TextRegion {
     QRect rect;     // in image pixels, with a margin around the ink
     int lineHeight; // median height of its lines in pixels (ascenders to descenders)
     int lineCount;
+    int inkLength; // the widths of its lines added up, in pixels
+    // Blocks of text merged into this one because they overlapped or touched: more than one
+    // is a mixed layout (a toolbar above a page, a label beside a field) that the engine
+    // lays out itself.
+    int blockCount = 1;
 };
 
 namespace TextRegions {
 
 // The text blocks of a Format_Grayscale8 image, top to bottom (left to right at one top). Rules,
-// frames and large shapes are not text; a line is never split between two blocks.
+// frames, stippled fills and large shapes are not text; a line is never split between two
+// blocks, no two blocks overlap and no block's rectangle ends inside a word.
 QList<TextRegion> find(const QImage& grey);
 
 } // namespace TextRegions
