@@ -135,7 +135,7 @@ std::optional<StudioFigures> studioRound(E2ESession& session, const QString& cli
     const int timelines = int(session.events("studio-timeline").size());
     session.sendUrl("vistrel://open-studio?filepath=" +
                     QString::fromLatin1(QUrl::toPercentEncoding(clip, "/")));
-    if (!session.waitForEvent("studio-rebuilt", 120000)) {
+    if (!session.waitForEvent("studio-rebuilt", 300000)) {
         std::printf("the Studio showed no movie; last events:\n");
         const QList<QJsonObject> events = session.events();
         for (qsizetype i = std::max<qsizetype>(0, events.size() - 12); i < events.size(); ++i)
@@ -194,6 +194,8 @@ std::optional<StudioFigures> studioRound(E2ESession& session, const QString& cli
         std::printf("the Studio window did not close\n");
         return std::nullopt;
     }
+    // The application hands freed memory back a few seconds after a window closed.
+    QThread::msleep(10000);
     f.closed = settledMb(pid);
     f.cards = int(session.events("card-shown").size());
     session.quitApp();

@@ -8,6 +8,8 @@ namespace HeapMemory {
 
 // Blocks of at least this many bytes get pages of their own, given back when freed.
 inline constexpr int largeBlockBytes = 1 << 20;
+// Free memory the top of the heap keeps for later use before it is handed back.
+inline constexpr int trimThresholdBytes = 16 << 20;
 
 // Fixes the allocator's threshold for such blocks at `largeBlockBytes` (it would otherwise
 // rise to the size of each large block freed). Called once, early in main().
