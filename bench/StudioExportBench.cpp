@@ -148,6 +148,7 @@ bool keptSource(const QString& path) {
         }
     } else {
         std::printf("reusing the %d s recording %s\n", kSeconds, qPrintable(kept));
+        std::fflush(stdout);
     }
     // A hard link (a copy on another file system): the export sees a plain file.
     return ::link(QFile::encodeName(kept).constData(), QFile::encodeName(path).constData()) == 0 ||
