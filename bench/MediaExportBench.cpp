@@ -1,10 +1,15 @@
 // GIF and MP4 export against the ffmpeg command line on the same screen-like clip, in one
-// run: time, file size and SSIM against the source. Run by hand:
+// run: time, file size and SSIM against the source. The GIF is the application's own: the
+// road a GIF recording takes, at the recording's default frame rate and largest width
+// ("gifFPS", "gifMaxWidth"); ffmpeg makes its GIF at the same rate and width with its
+// palettegen/paletteuse defaults. Run by hand:
 //   build/bench/MediaExportBench
+#include "core/settings/RecordingPrefs.h"
 #include "export/MediaExport.h"
 #include "platform/media/MediaWriter.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
@@ -18,7 +23,9 @@ namespace {
 constexpr QSize kSize(960, 540);
 constexpr int kFps = 30;
 constexpr int kSeconds = 10;
-constexpr int kGifFps = 15;
+// What a GIF recording uses unless the user changed it.
+const int kGifFps = int(RecordingPrefs::gifFPS.fallback());
+const int kGifWidth = int(RecordingPrefs::gifMaxWidth.fallback());
 
 // A desktop-like frame: flat window chrome, rows of "text", a scrolling list and a cursor.
 QImage screenFrame(int k) {
@@ -64,16 +71,25 @@ bool ffmpeg(const QStringList& args, QString* log = nullptr) {
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
-// SSIM of `file` against the source clip, both sampled at `fps`.
-double ssim(const QString& file, const QString& source, int fps) {
+// SSIM of `file` against the source clip, both sampled at `fps`; the source is scaled to
+// `width` first when given (a GIF narrower than the clip).
+double ssim(const QString& file, const QString& source, int fps, int width = 0) {
     QString log;
+    const QString scale =
+        width > 0 ? QStringLiteral(",scale=%1:-2:flags=bicubic").arg(width) : QString();
     const QString graph =
-        QStringLiteral("[0:v]fps=%1,format=yuv420p[a];[1:v]fps=%1,format=yuv420p[b];"
+        QStringLiteral("[0:v]fps=%1,format=yuv420p[a];[1:v]fps=%1%2,format=yuv420p[b];"
                        "[a][b]ssim")
-            .arg(fps);
+            .arg(fps)
+            .arg(scale);
     ffmpeg({"-i", file, "-i", source, "-lavfi", graph, "-f", "null", "-"}, &log);
     const auto m = QRegularExpression(R"(All:([0-9.]+))").match(log);
     return m.hasMatch() ? m.captured(1).toDouble() : -1;
+}
+
+QByteArray contents(const QString& file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 qint64 bytes(const QString& file) {
@@ -102,11 +118,15 @@ int main(int argc, char** argv) {
     }
 
     const QString ourGif = dir.filePath("ours.gif"), cliGif = dir.filePath("cli.gif");
-    const double tOurGif =
-        seconds([&] { MediaExport::exportGIFBlocking(clip, std::nullopt, kGifFps, 0, ourGif); });
+    const double tOurGif = seconds(
+        [&] { MediaExport::exportGIFBlocking(clip, std::nullopt, kGifFps, kGifWidth, ourGif); });
+    // The same width as ours: the clip's when it is narrower than the largest width.
+    const int gifWidth = kGifWidth > 0 ? std::min(kGifWidth, kSize.width()) : kSize.width();
     const double tCliGif = seconds([&] {
         ffmpeg({"-i", clip, "-lavfi",
-                QStringLiteral("fps=%1,split[a][b];[a]palettegen[p];[b][p]paletteuse").arg(kGifFps),
+                QStringLiteral("fps=%1,scale=%2:-2,split[a][b];[a]palettegen[p];[b][p]paletteuse")
+                    .arg(kGifFps)
+                    .arg(gifWidth),
                 cliGif});
     });
 
@@ -121,10 +141,14 @@ int main(int argc, char** argv) {
 
     std::printf("clip: %dx%d, %d s at %d fps, screen-like\n", kSize.width(), kSize.height(),
                 kSeconds, kFps);
+    std::printf("gif at %d fps, %d px wide (the recording's defaults)\n", kGifFps, gifWidth);
     std::printf("gif  ours: %.2f s %lld bytes ssim %.4f\n", tOurGif, bytes(ourGif),
-                ssim(ourGif, clip, kGifFps));
+                ssim(ourGif, clip, kGifFps, gifWidth));
     std::printf("gif  ffmpeg: %.2f s %lld bytes ssim %.4f\n", tCliGif, bytes(cliGif),
-                ssim(cliGif, clip, kGifFps));
+                ssim(cliGif, clip, kGifFps, gifWidth));
+    // Two byte-identical files would mean the bench compares ffmpeg with itself.
+    std::printf("gif files %s\n",
+                contents(ourGif) == contents(cliGif) ? "identical" : "differ (two encoders)");
     std::printf("mp4  ours: %.2f s %lld bytes ssim %.4f\n", tOurMp4, bytes(ourMp4),
                 ssim(ourMp4, clip, kFps));
     std::printf("mp4  ffmpeg: %.2f s %lld bytes ssim %.4f\n", tCliMp4, bytes(cliMp4),

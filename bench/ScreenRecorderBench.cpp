@@ -3,10 +3,14 @@
 // frame every 2 s, no B-frames, fragmented QuickTime), one after the other on the same
 // Xvfb, at 1920×1080/30, 3840×2160/30 and 1920×1080/60, on an animated and then a still
 // screen. Prints CPU seconds per recorded second (the X server's share included), frames
-// expected / written / dropped and peak RSS; then an A/V sync run: a beep and a white flash
-// at the same host time every 5 s, their distance in the recording at the start and at the
-// end, ours and ffmpeg's (x11grab + pulse). The last line is the CPU ratio at 1080p30.
-//   ScreenRecorderBench [seconds per run, default 60] [sync seconds, default 600]
+// expected / written / distinct / lost and peak RSS, counted from the files each recorder
+// wrote (ffmpeg fills a late frame with a copy of the one before: copies are not distinct,
+// so lost = expected - distinct on the animated screen, for both); then an A/V sync run: a
+// beep and a white flash at the same host time every 5 s, their distance in the recording at
+// the start and at the end, ours and ffmpeg's (x11grab + pulse). The last lines are the CPU
+// and distinct-frame ratios at 1080p30. With --load, one busy process per core runs beside
+// both recorders for the whole bench.
+//   ScreenRecorderBench [--load] [seconds per run, default 60] [sync seconds, default 600]
 #include "capture/CaptureService.h"
 #include "capture/SystemCaptureSources.h"
 #include "core/Defaults.h"
@@ -27,9 +31,11 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
+#include <memory>
 #include <sys/resource.h>
 #include <tuple>
 #include <unistd.h>
@@ -95,10 +101,25 @@ int framesIn(const QString& path) {
     return p.readAllStandardOutput().trimmed().toInt();
 }
 
+// Frames of `path` that differ from the one before them (a copy of a late frame is not
+// counted).
+int distinctFramesIn(const QString& path) {
+    QProcess p;
+    p.start("ffmpeg", {"-hide_banner", "-v", "error", "-i", path, "-an", "-vf", "mpdecimate", "-f",
+                       "framemd5", "-"});
+    p.waitForFinished(600000);
+    int frames = 0;
+    for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
+        if (!line.isEmpty() && !line.startsWith('#'))
+            ++frames;
+    return frames;
+}
+
 struct Figures {
     double cpuPerSecond = 0; // process and X server
-    int written = 0;
-    qint64 dropped = -1; // by our writer; ffmpeg never drops (it falls behind instead)
+    int written = 0;         // frames in the file
+    int distinct = 0;        // of them, those that differ from the one before
+    qint64 reported = -1;    // what our recorder says it dropped; none for ffmpeg
     long peakKb = 0;
 };
 
@@ -124,7 +145,8 @@ Figures ours(int fps, double seconds, const QString& output, bool sound = false)
     spin(int(seconds * 1000));
     await(recorder.stop());
     const double cpu = selfCpu() - cpu0 + processCpu(server) - server0;
-    return {cpu / seconds, framesIn(output), recorder.droppedFrames(), peakRssKb()};
+    return {cpu / seconds, framesIn(output), distinctFramesIn(output), recorder.droppedFrames(),
+            peakRssKb()};
 }
 
 Figures ffmpeg(const QString& display, QSize size, int fps, double seconds, const QString& output,
@@ -176,17 +198,22 @@ Figures ffmpeg(const QString& display, QSize size, int fps, double seconds, cons
         cpu = std::max(cpu, processCpu(p.processId()));
         peak = std::max(peak, processPeakRssKb(p.processId()));
     }
-    return {(cpu + processCpu(server) - server0) / seconds, framesIn(output), 0, peak};
+    return {(cpu + processCpu(server) - server0) / seconds, framesIn(output),
+            distinctFramesIn(output), -1, peak};
 }
 
 void print(const char* who, QSize size, int fps, const char* screen, double seconds,
            const Figures& f) {
     const int expected = int(seconds * fps);
-    std::printf("%-6s %4dx%-4d %2d fps %-8s cpu %.3f s per recorded s, frames %d / %d / %d "
-                "(expected / written / dropped; a still screen writes a frame every 0.5 s), peak "
-                "RSS %ld MB\n",
+    const bool animated = QByteArray(screen) == "animated";
+    const QString lost = animated ? QString::number(std::max(0, expected - f.distinct)) : "-";
+    const QString reported =
+        f.reported >= 0 ? QStringLiteral(" (the recorder reports %1)").arg(f.reported) : QString();
+    std::printf("%-6s %4dx%-4d %2d fps %-8s cpu %.3f s per recorded s, frames %d / %d / %d / %s%s "
+                "(expected / written / distinct / lost, from the file; a still screen writes a "
+                "frame every 0.5 s), peak RSS %ld MB\n",
                 who, size.width(), size.height(), fps, screen, f.cpuPerSecond, expected, f.written,
-                int(f.dropped), f.peakKb / 1024);
+                f.distinct, qPrintable(lost), qPrintable(reported), f.peakKb / 1024);
     std::fflush(stdout);
 }
 
@@ -285,9 +312,12 @@ int runOne(int argc, char** argv, QSize size, int fps, double seconds, double sy
             ffmpeg(session.display(), size, fps, seconds, dir.filePath("ffmpeg.mov"));
         print("ours", size, fps, screen, seconds, mine);
         print("ffmpeg", size, fps, screen, seconds, theirs);
-        if (animated && main)
+        if (animated && main) {
             std::printf("cpu-ratio %.3f\n",
                         mine.cpuPerSecond / std::max(1e-9, theirs.cpuPerSecond));
+            std::printf("distinct-ratio %.3f\n",
+                        double(mine.distinct) / std::max(1, theirs.distinct));
+        }
         animation.kill();
         animation.waitForFinished();
     }
@@ -317,10 +347,21 @@ int main(int argc, char** argv) {
     if (argc == 7 && QByteArray(argv[1]) == "--one")
         return runOne(argc, argv, QSize(atoi(argv[2]), atoi(argv[3])), atoi(argv[4]), atof(argv[5]),
                       atof(argv[6]));
-    const double seconds = argc > 1 ? std::max(2.0, atof(argv[1])) : 60.0;
-    const double syncSeconds = argc > 2 ? std::max(10.0, atof(argv[2])) : 600.0;
     QCoreApplication app(argc, argv);
-    double ratio = 0;
+    QStringList args = app.arguments().mid(1);
+    const bool load = args.removeAll("--load") > 0;
+    const double seconds = args.size() > 0 ? std::max(2.0, args[0].toDouble()) : 60.0;
+    const double syncSeconds = args.size() > 1 ? std::max(10.0, args[1].toDouble()) : 600.0;
+    // One busy process per core, stopped (by its own id) when the bench ends.
+    std::vector<std::unique_ptr<QProcess>> busy;
+    if (load) {
+        for (int i = 0; i < QThread::idealThreadCount(); ++i) {
+            busy.push_back(std::make_unique<QProcess>());
+            busy.back()->start("sh", {"-c", "while :; do :; done"});
+        }
+        std::printf("beside %d busy processes (one per core)\n", int(busy.size()));
+    }
+    double ratio = 0, distinctRatio = 0;
     for (const auto& [width, height, fps] :
          {std::tuple{1920, 1080, 30}, std::tuple{3840, 2160, 30}, std::tuple{1920, 1080, 60}}) {
         QProcess one;
@@ -333,11 +374,19 @@ int main(int argc, char** argv) {
         for (const QString& line : out.split('\n', Qt::SkipEmptyParts)) {
             if (line.startsWith("cpu-ratio "))
                 ratio = line.mid(10).toDouble();
+            else if (line.startsWith("distinct-ratio "))
+                distinctRatio = line.mid(15).toDouble();
             else
                 std::printf("%s\n", qPrintable(line));
         }
         std::fflush(stdout);
     }
+    for (auto& process : busy) {
+        process->kill();
+        process->waitForFinished();
+    }
     std::printf("ratio %.2f (ours/ffmpeg cpu per recorded second, 1080p30 animated)\n", ratio);
+    std::printf("ratio %.2f (ours/ffmpeg distinct frames, 1080p30 animated; goal >= 1)\n",
+                distinctRatio);
     return 0;
 }

@@ -16,7 +16,9 @@
 #include "support/TestDocumentServices.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
@@ -30,6 +32,7 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -118,6 +121,38 @@ void writeSource(const QString& path) {
         writer->appendAudio(tone.data(), chunk);
     }
     writer->finish();
+}
+
+// The recording made once and kept for later runs (writing 60 s of painted and encoded
+// frames takes minutes on a busy machine), linked to `path`. False when it could not
+// be made.
+bool keptSource(const QString& path) {
+    const QString folder = QDir::tempPath() + "/vistrel-bench";
+    const QString kept = QStringLiteral("%1/studio-export-source-%2x%3-%4fps-%5s-v1.mp4")
+                             .arg(folder)
+                             .arg(kSize.width())
+                             .arg(kSize.height())
+                             .arg(kFps)
+                             .arg(kSeconds);
+    if (!QFileInfo(kept).isFile()) {
+        std::printf("writing a %d s %dx%d@%d screen-like recording (kept in %s)…\n", kSeconds,
+                    kSize.width(), kSize.height(), kFps, qPrintable(folder));
+        std::fflush(stdout);
+        QDir().mkpath(folder);
+        // Written beside it and renamed when whole: a run cut short leaves no half file.
+        const QString partial = kept + ".part.mp4";
+        writeSource(partial);
+        if (!QFile::rename(partial, kept)) {
+            std::printf("could not keep the recording at %s\n", qPrintable(kept));
+            return false;
+        }
+    } else {
+        std::printf("reusing the %d s recording %s\n", kSeconds, qPrintable(kept));
+        std::fflush(stdout);
+    }
+    // A hard link (a copy on another file system): the export sees a plain file.
+    return ::link(QFile::encodeName(kept).constData(), QFile::encodeName(path).constData()) == 0 ||
+           QFile::copy(kept, path);
 }
 
 // One program run: wall seconds, CPU seconds and peak resident size of the process alone.
@@ -342,10 +377,8 @@ int main(int argc, char** argv) {
 
     QTemporaryDir dir;
     const QString source = dir.filePath("recording.mp4");
-    std::printf("writing a %d s %dx%d@%d screen-like recording…\n", kSeconds, kSize.width(),
-                kSize.height(), kFps);
-    std::fflush(stdout);
-    writeSource(source);
+    if (!keptSource(source))
+        return 1;
     const CursorTrack track = syntheticTrack();
     track.save(source);
     const auto renderer = rendererFor(track);

@@ -20,6 +20,7 @@
 #include "export/ImageExport.h"
 #include "history/HistoryStore.h"
 #include "platform/overlay/InputGrab.h"
+#include "platform/session/HeapMemory.h"
 
 #include <QApplication>
 #include <QDir>
@@ -133,6 +134,8 @@ AnnotateWindowController::AnnotateWindowController(Navigator& navigator,
 AnnotateWindowController::~AnnotateWindowController() {
     // The window (and the canvas in it) goes before the document it shows.
     window_.reset();
+    // The document's history and pixmaps go with it: their pages go back to the system.
+    HeapMemory::trimSoon();
 }
 
 AnnotateWindowController*

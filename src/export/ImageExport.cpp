@@ -11,6 +11,7 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImageWriter>
@@ -242,6 +243,20 @@ QFuture<std::optional<QString>> temporaryFileAsync(const ScreenImage& image, con
     const QString folder = dragFolder();
     const QString base = defaultBaseName(image, name, QDateTime::currentDateTime(), defaults);
     return QtConcurrent::run([image, folder, base] { return writeDragFile(image, folder, base); });
+}
+
+QFuture<std::optional<QString>> temporaryFileAsync(const QString& png, double scale,
+                                                   const QString& name, const Defaults& defaults) {
+    const QString folder = dragFolder();
+    const QString base =
+        defaultBaseName(ScreenImage{QImage(), scale}, name, QDateTime::currentDateTime(), defaults);
+    return QtConcurrent::run([png, folder, base]() -> std::optional<QString> {
+        QFile file(png);
+        if (folder.isEmpty() || !file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        return FileUtil::writeUniquelyNamed(folder, base, QStringLiteral("png"), file.readAll(),
+                                            nullptr, 0600);
+    });
 }
 
 void removeStaleDragFiles(const QDateTime& now) {

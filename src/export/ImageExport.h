@@ -94,6 +94,10 @@ std::optional<QString> temporaryFile(const ScreenImage& image, const QString& na
                                      const QDateTime& when = QDateTime::currentDateTime());
 QFuture<std::optional<QString>> temporaryFileAsync(const ScreenImage& image, const QString& name,
                                                    const Defaults& defaults);
+// The same, as a copy of the PNG file `png` (a library item's) of an image of `scale`: the
+// picture is neither decoded nor encoded again.
+QFuture<std::optional<QString>> temporaryFileAsync(const QString& png, double scale,
+                                                   const QString& name, const Defaults& defaults);
 // Removes drag files older than a day (called at launch).
 void removeStaleDragFiles(const QDateTime& now = QDateTime::currentDateTime());
 

@@ -2,6 +2,7 @@
 
 #include "core/TestLog.h"
 #include "core/settings/QuickAccessPrefs.h"
+#include "design/HUD.h"
 #include "quickaccess/CardModel.h"
 #include "quickaccess/QuickAccessCardView.h"
 #include "quickaccess/QuickAccessLayout.h"
@@ -13,6 +14,18 @@
 #include <QPropertyAnimation>
 
 namespace {
+// What the card draws: the image scaled down to twice the card's size (enough for a HiDPI
+// screen), filling it as the view does.
+ScreenImage thumbnail(const ScreenImage& image, QSize cardSize) {
+    const QSize most = cardSize * 2;
+    if (image.isNull() ||
+        (image.image.width() <= most.width() && image.image.height() <= most.height()))
+        return image;
+    const QSize fitted = image.image.size().scaled(most, Qt::KeepAspectRatioByExpanding);
+    return {image.image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+            image.scale};
+}
+
 QJsonObject frameFields(const QRect& r) {
     return {{"x", r.x()}, {"y", r.y()}, {"width", r.width()}, {"height", r.height()}};
 }
@@ -29,9 +42,9 @@ QuickAccessCard::QuickAccessCard(const QuickAccessEntry& entry, QuickAccessManag
     , entry_(entry)
     , manager_(manager)
     , defaults_(manager->defaults()) {
-    model_ = new CardModel(entry.image, CardModel::badgeFor(entry.media), entry.media.has_value(),
-                           CardModel::infoFor(entry), this);
     cardSize_ = size(entry.image.pointSize(), defaults_);
+    model_ = new CardModel(thumbnail(entry.image, cardSize_), CardModel::badgeFor(entry.media),
+                           entry.media.has_value(), CardModel::infoFor(entry), this);
 
     QPointer<QuickAccessCard> self(this);
     const auto weakly = [self](void (QuickAccessCard::*action)()) {
@@ -74,6 +87,7 @@ QuickAccessCard::QuickAccessCard(const QuickAccessEntry& entry, QuickAccessManag
     autoClose_.setSingleShot(true);
     connect(&autoClose_, &QTimer::timeout, this, &QuickAccessCard::close);
     scheduleAutoClose();
+    releaseImage();
 }
 
 QuickAccessCard::~QuickAccessCard() {
@@ -185,12 +199,33 @@ void QuickAccessCard::hover(bool inside) {
     }
 }
 
+ScreenImage QuickAccessCard::image() const {
+    if (!entry_.image.isNull() || !manager_)
+        return entry_.image;
+    return manager_->libraryImage(entry_.historyID, entry_.image.scale);
+}
+
+void QuickAccessCard::releaseImage() {
+    if (!entry_.media && manager_ && manager_->libraryHolds(entry_.historyID))
+        entry_.image.image = QImage();
+}
+
+std::optional<ScreenImage> QuickAccessCard::imageForAction() const {
+    ScreenImage full = image();
+    if (full.isNull()) {
+        HUD::show(QStringLiteral("Can't read image"), QString(),
+                  QStringLiteral("exclamationmark.triangle.fill"), 2.5);
+        return std::nullopt;
+    }
+    return full;
+}
+
 void QuickAccessCard::setImage(const ScreenImage& image) {
     entry_.image = image;
     entry_.savedURL.reset(); // the saved file no longer matches
     dragFileURL_.reset();    // the next drag makes a new file
     dragFileWork_.reset();
-    model_->setImage(image);
+    model_->setImage(thumbnail(image, cardSize_));
     model_->setInfo(CardModel::infoFor(entry_));
 }
 

@@ -31,7 +31,14 @@ public:
     // `defaults`.
     static QSize size(QSizeF imagePoints, const Defaults& defaults);
 
+    // The entry; its image is null once the library's file holds it (see image()).
     const QuickAccessEntry& entry() const { return entry_; }
+    // The full image: the one held, else read back from the library's file; null when that
+    // is gone too.
+    ScreenImage image() const;
+    // Lets the full image go when the library's file holds it: an open card keeps only its
+    // thumbnail, so captures on cards do not each keep a screen's worth of pixels.
+    void releaseImage();
     QSize cardSize() const { return cardSize_; }
     QuickAccessPanel* panel() const { return panel_; }
     QuickAccessCardView* view() const { return view_; }
@@ -69,6 +76,8 @@ private:
     void scheduleAutoClose();
     void finishAction();
     void setImage(const ScreenImage& image);
+    // The full image for an action; none (and a message) when it cannot be read back.
+    std::optional<ScreenImage> imageForAction() const;
     void prepareDragFile();
     std::optional<QString> existingSavedFile() const;
     void saved(const QString& path, const QString& title);

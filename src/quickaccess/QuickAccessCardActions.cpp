@@ -48,7 +48,10 @@ std::optional<QString> QuickAccessCard::existingSavedFile() const {
 
 void QuickAccessCard::copy() {
     if (!entry_.media) {
-        ImageExport::copyToPasteboard(entry_.image);
+        const auto image = imageForAction();
+        if (!image)
+            return;
+        ImageExport::copyToPasteboard(*image);
         HUD::show(QStringLiteral("Copied to clipboard"), QString(), kDone, 1.6);
     } else {
         // The saved copy when it is still there, else the library's file.
@@ -93,8 +96,11 @@ void QuickAccessCard::save(bool withPanel) {
         });
         return;
     }
+    const auto full = imageForAction();
+    if (!full)
+        return;
     if (withPanel) {
-        ImageExport::saveWithPanel(entry_.image, defaults_)
+        ImageExport::saveWithPanel(*full, defaults_)
             .then(this, [this](std::optional<QString> path) {
                 if (!path)
                     return;
@@ -103,7 +109,7 @@ void QuickAccessCard::save(bool withPanel) {
             });
         return;
     }
-    const ScreenImage image = entry_.image;
+    const ScreenImage image = *full;
     ImageExport::saveToDefaultLocationAsync(image, QStringLiteral("Screenshot"), defaults_)
         .then(this, [this, image, folderTitle, failed](QFuture<QString> done) {
             QString error;
@@ -137,12 +143,15 @@ void QuickAccessCard::annotate() {
         manager_->navigator().openVideoEditor(entry_.media->sourceURL, entry_.media->isGIF);
         return;
     }
+    const auto image = imageForAction();
+    if (!image)
+        return;
     QPointer<QuickAccessCard> self(this);
     QPointer<QuickAccessManager> manager = manager_;
     const std::optional<QUuid> historyID = entry_.historyID;
     // The editor writes a changed image back to the library item itself.
     manager_->navigator().openEditor(
-        entry_.image, historyID,
+        *image, historyID,
         [self, manager, historyID](const ScreenImage& image, bool changed) {
             if (!changed)
                 return;
@@ -155,14 +164,18 @@ void QuickAccessCard::annotate() {
 }
 
 void QuickAccessCard::pin() {
-    if (manager_)
-        manager_->navigator().pin(entry_.image);
+    if (!manager_)
+        return close();
+    if (const auto image = imageForAction())
+        manager_->navigator().pin(*image);
     close(); // whatever "overlayCloseAfterAction" says
 }
 
 void QuickAccessCard::recognizeText() {
-    if (manager_)
-        manager_->navigator().recognizeAndCopy(entry_.image, entry_.historyID);
+    if (!manager_)
+        return;
+    if (const auto image = imageForAction())
+        manager_->navigator().recognizeAndCopy(*image, entry_.historyID);
 }
 
 void QuickAccessCard::openInStudio() {
@@ -175,6 +188,9 @@ void QuickAccessCard::openInStudio() {
 void QuickAccessCard::redact() {
     if (entry_.media || !manager_ || !manager_->services.redact)
         return;
+    const auto image = imageForAction();
+    if (!image)
+        return;
     autoClose_.stop();
     HUD::show(QStringLiteral("Redacting\u2026"), QString(), QStringLiteral("eye.slash"), 20);
     QPointer<QuickAccessCard> self(this);
@@ -183,37 +199,36 @@ void QuickAccessCard::redact() {
     const std::optional<QString> savedAtStart = existingSavedFile();
     // The result lands even when the card was closed meanwhile: the library item and any
     // remembered entry get the redacted image, and the message replaces "Redacting…".
-    manager_->services.redact(entry_.image)
-        .then(manager_,
-              [self, manager, historyID, savedAtStart](QFuture<ImageRedaction::Result> done) {
-                  QString error;
-                  const auto result = outcome(done, error);
-                  if (!result) {
-                      HUD::show(QStringLiteral("Could not redact"), error, kWarning, 2.5);
-                      return;
-                  }
-                  if (result->findings == 0) {
-                      HUD::show(QStringLiteral("Nothing sensitive found"), QString(),
-                                QStringLiteral("checkmark.shield"), 1.6);
-                      return;
-                  }
-                  std::optional<QString> saved = savedAtStart;
-                  if (self && !self->isDismissed()) {
-                      if (const auto current = self->existingSavedFile())
-                          saved = current;
-                      self->setImage(result->image);
-                  } else if (manager && historyID) {
-                      manager->rememberedImageReplaced(*historyID, result->image);
-                  }
-                  if (manager)
-                      writeBack(manager->history(), historyID, result->image);
-                  // A copy saved before the redaction keeps what was found: say so.
-                  const QString detail = saved ? QStringLiteral("The saved copy %1 is not redacted")
-                                                     .arg(QFileInfo(*saved).fileName())
-                                               : QString();
-                  HUD::show(QStringLiteral("Redacted ") + result->summary, detail,
-                            QStringLiteral("eye.slash.fill"), 2.5);
-              });
+    manager_->services.redact(*image).then(
+        manager_, [self, manager, historyID, savedAtStart](QFuture<ImageRedaction::Result> done) {
+            QString error;
+            const auto result = outcome(done, error);
+            if (!result) {
+                HUD::show(QStringLiteral("Could not redact"), error, kWarning, 2.5);
+                return;
+            }
+            if (result->findings == 0) {
+                HUD::show(QStringLiteral("Nothing sensitive found"), QString(),
+                          QStringLiteral("checkmark.shield"), 1.6);
+                return;
+            }
+            std::optional<QString> saved = savedAtStart;
+            if (self && !self->isDismissed()) {
+                if (const auto current = self->existingSavedFile())
+                    saved = current;
+                self->setImage(result->image);
+            } else if (manager && historyID) {
+                manager->rememberedImageReplaced(*historyID, result->image);
+            }
+            if (manager)
+                writeBack(manager->history(), historyID, result->image);
+            // A copy saved before the redaction keeps what was found: say so.
+            const QString detail = saved ? QStringLiteral("The saved copy %1 is not redacted")
+                                               .arg(QFileInfo(*saved).fileName())
+                                         : QString();
+            HUD::show(QStringLiteral("Redacted ") + result->summary, detail,
+                      QStringLiteral("eye.slash.fill"), 2.5);
+        });
 }
 
 void QuickAccessCard::prepareDragFile() {
@@ -222,6 +237,11 @@ void QuickAccessCard::prepareDragFile() {
     // Made in the background while the pointer rests on the card, ready for a drag.
     if (entry_.media)
         dragFileWork_ = QtConcurrent::run(MediaFiles::temporaryCopy, entry_.media->fileURL);
+    else if (entry_.image.isNull() && manager_)
+        // The library's file holds the picture: the drag file is a copy of it.
+        dragFileWork_ = ImageExport::temporaryFileAsync(manager_->libraryFile(entry_.historyID),
+                                                        entry_.image.scale,
+                                                        QStringLiteral("Screenshot"), defaults_);
     else
         dragFileWork_ =
             ImageExport::temporaryFileAsync(entry_.image, QStringLiteral("Screenshot"), defaults_);
@@ -240,10 +260,9 @@ QMimeData* QuickAccessCard::dragData() {
             dragFileWork_.reset();
             // A drag that starts before the background file is ready makes it now.
             if (!dragFileURL_ || !QFileInfo(*dragFileURL_).isFile())
-                dragFileURL_ = entry_.media
-                                   ? MediaFiles::temporaryCopy(entry_.media->fileURL)
-                                   : ImageExport::temporaryFile(
-                                         entry_.image, QStringLiteral("Screenshot"), defaults_);
+                dragFileURL_ = entry_.media ? MediaFiles::temporaryCopy(entry_.media->fileURL)
+                                            : ImageExport::temporaryFile(
+                                                  image(), QStringLiteral("Screenshot"), defaults_);
         }
     }
     if (!dragFileURL_)

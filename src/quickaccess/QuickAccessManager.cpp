@@ -4,11 +4,14 @@
 #include "core/ScreenGeometry.h"
 #include "core/settings/QuickAccessPrefs.h"
 #include "design/HUD.h"
+#include "history/HistoryStore.h"
 #include "intelligence/IntelligenceActions.h"
 #include "quickaccess/QuickAccessCard.h"
 #include "quickaccess/QuickAccessLayout.h"
 
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QScreen>
 
 QuickAccessManager::QuickAccessManager(Navigator& navigator, HistoryStore& history,
@@ -18,7 +21,45 @@ QuickAccessManager::QuickAccessManager(Navigator& navigator, HistoryStore& histo
     , navigator_(navigator)
     , history_(history)
     , defaults_(defaults)
-    , pictures_(pictures) {}
+    , pictures_(pictures) {
+    connect(&history_, &HistoryStore::imageWritten, this,
+            [this](const QUuid& id) { libraryImageWritten(id); });
+}
+
+bool QuickAccessManager::libraryHolds(const std::optional<QUuid>& id) const {
+    if (!id || history_.isWritePending(*id))
+        return false;
+    const auto item = history_.item(*id);
+    return item && QFileInfo(history_.filePath(*item)).isFile();
+}
+
+QString QuickAccessManager::libraryFile(const std::optional<QUuid>& id) const {
+    const auto item = id ? history_.item(*id) : std::nullopt;
+    return item ? history_.filePath(*item) : QString();
+}
+
+ScreenImage QuickAccessManager::libraryImage(const std::optional<QUuid>& id, double scale) const {
+    const QString file = libraryFile(id);
+    if (file.isEmpty())
+        return {QImage(), scale};
+    QImageReader reader(file);
+    QImage image = reader.read();
+    if (!image.isNull() && image.format() != QImage::Format_RGB32 && !image.hasAlphaChannel())
+        image = std::move(image).convertToFormat(QImage::Format_RGB32);
+    image.setDevicePixelRatio(1);
+    return {image, scale};
+}
+
+void QuickAccessManager::libraryImageWritten(const QUuid& id) {
+    if (!libraryHolds(id))
+        return;
+    for (QuickAccessCard* card : std::as_const(cards_))
+        if (card->entry().historyID == id)
+            card->releaseImage();
+    for (QuickAccessEntry& entry : recentlyClosed_)
+        if (entry.historyID == id && !entry.media)
+            entry.image.image = QImage();
+}
 
 void QuickAccessManager::present(const QuickAccessEntry& entry) {
     show(entry);
@@ -35,7 +76,17 @@ void QuickAccessManager::restoreRecentlyClosed() {
         HUD::show(QStringLiteral("Nothing to restore"), QString(), QStringLiteral("tray"), 1.6);
         return;
     }
-    show(recentlyClosed_.takeLast());
+    while (!recentlyClosed_.isEmpty()) {
+        QuickAccessEntry entry = recentlyClosed_.takeLast();
+        // A remembered capture keeps only its library item: read the image back.
+        if (entry.image.isNull() && !entry.media)
+            entry.image = libraryImage(entry.historyID, entry.image.scale);
+        if (!entry.image.isNull() || entry.media) {
+            show(entry);
+            return;
+        }
+    }
+    HUD::show(QStringLiteral("Nothing to restore"), QString(), QStringLiteral("tray"), 1.6);
 }
 
 void QuickAccessManager::dismiss(QuickAccessCard* card, bool remember, int direction) {

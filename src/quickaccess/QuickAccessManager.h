@@ -67,9 +67,21 @@ public:
     // The screen the stack is shown on; none when the system reports no screen.
     QScreen* targetScreen() const;
 
+    // Whether library item `id`'s file holds its latest image (nothing of it left to write):
+    // a card or remembered entry may then let its full image go and read it back when used.
+    bool libraryHolds(const std::optional<QUuid>& id) const;
+    // The file of library item `id`; empty when the item is gone.
+    QString libraryFile(const std::optional<QUuid>& id) const;
+    // The image of library item `id` read back from its file, with `scale`; null when the
+    // item or its file is gone.
+    ScreenImage libraryImage(const std::optional<QUuid>& id, double scale) const;
+
 private:
     void show(const QuickAccessEntry& entry);
     void layout(QuickAccessCard* newCard);
+    // A library file was written: cards and remembered entries of that item drop their
+    // full image.
+    void libraryImageWritten(const QUuid& id);
 
     Navigator& navigator_;
     HistoryStore& history_;

@@ -4,6 +4,7 @@
 #include "core/Defaults.h"
 #include "history/HistoryStore.h"
 #include "platform/display/DisplayConnection.h"
+#include "platform/session/HeapMemory.h"
 #include "platform/session/SingleInstance.h"
 #include "platform/session/TerminationSignals.h"
 #include "selftest/CommandLineMode.h"
@@ -97,6 +98,8 @@ int runApplication(int& argc, char** argv, const QStringList& args) {
     }
     // X11 is the only target; a Wayland session's platform choice must not win.
     qputenv("QT_QPA_PLATFORM", "xcb");
+    // Captures and frames go back to the system once nothing holds them.
+    HeapMemory::giveBackLargeBlocks();
     QApplication app(argc, argv);
     QApplication::setApplicationName("Vistrel");
     QApplication::setQuitOnLastWindowClosed(false);

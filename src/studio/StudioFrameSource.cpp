@@ -12,8 +12,11 @@
 namespace {
 
 // Pictures kept per frame source: enough for a held camera frame, the screen picture of a
-// paused player and a step back.
+// paused player and a step back, as long as they fit the byte budget (a 4K recording's
+// pictures are 33 MB each); the two newest are always kept.
 constexpr size_t kCachedPictures = 6;
+constexpr size_t kKeptPictures = 2;
+constexpr qsizetype kCachedBytes = 80 << 20;
 
 } // namespace
 
@@ -72,8 +75,14 @@ QImage StudioFrameSource::picture(const CompositionTrack& track, double t) {
     if (!premultiplied.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied))
         premultiplied = premultiplied.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     cache_.push_front({segment->file, micros, premultiplied});
-    if (cache_.size() > kCachedPictures)
+    qsizetype bytes = 0;
+    for (const Cached& c : cache_)
+        bytes += c.image.sizeInBytes();
+    while (cache_.size() > kKeptPictures &&
+           (cache_.size() > kCachedPictures || bytes > kCachedBytes)) {
+        bytes -= cache_.back().image.sizeInBytes();
         cache_.pop_back();
+    }
     return premultiplied;
 }
 

@@ -25,6 +25,15 @@ namespace {
 // Frames drawn or being drawn ahead of the playhead: enough to ride out a slow frame,
 // short enough that a seek or a new look throws little work away.
 constexpr size_t kAhead = 8;
+constexpr size_t kFewestAhead = 2;
+// What the frames ahead and the frames being drawn may take: the recording's pictures wait
+// in the queue at their own size, and each drawing thread holds about three canvas-size
+// images (the frame, and the motion blur's two layers). Large recordings and canvases get
+// fewer frames ahead and fewer threads, so memory does not grow with the output resolution
+// beyond one frame's worth.
+constexpr qsizetype kAheadBytes = 128 << 20;
+constexpr qsizetype kDrawingBytes = 256 << 20;
+constexpr qsizetype kImagesPerDrawing = 3;
 
 // The edited movie's sound as the audio output reads it: the composition's mix from an
 // output time, as 16-bit samples. A mix that fails mid-way plays on as silence.
@@ -122,6 +131,20 @@ public:
     // Frames `first` to `last` of `plan`, drawn at `target`; an empty plan stops.
     void restart(std::shared_ptr<const StudioFramePlan> plan, int64_t first, int64_t last,
                  QSize target) {
+        // Frames of the earlier request not yet drawing are dropped, with the pictures
+        // they hold.
+        pool_.clear();
+        if (plan && plan->renderer) {
+            const qsizetype canvas = qsizetype(plan->canvas.width()) * plan->canvas.height() * 4;
+            const QSizeF source = plan->renderer->sourceSize();
+            const qsizetype picture = qsizetype(source.width()) * qsizetype(source.height()) * 4;
+            pool_.setMaxThreadCount(int(std::clamp<qsizetype>(
+                kDrawingBytes / std::max<qsizetype>(1, canvas * kImagesPerDrawing), 1,
+                renderThreads())));
+            std::lock_guard lock(mutex_);
+            ahead_ = size_t(std::clamp<qsizetype>(kAheadBytes / std::max<qsizetype>(1, picture),
+                                                  kFewestAhead, kAhead));
+        }
         {
             std::lock_guard lock(mutex_);
             ++generation_;
@@ -182,7 +205,7 @@ private:
             std::unique_lock lock(mutex_);
             wake_.wait(lock, [this] {
                 return quit_ ||
-                       (plan_ && std::max(next_, hint_) <= last_ && queue_.size() < kAhead);
+                       (plan_ && std::max(next_, hint_) <= last_ && queue_.size() < ahead_);
             });
             if (quit_)
                 return;
@@ -226,6 +249,7 @@ private:
     int64_t last_ = -1;
     int64_t hint_ = 0;
     QSize target_;
+    size_t ahead_ = kAhead;
     bool quit_ = false;
     QThreadPool pool_;
     std::thread thread_;

@@ -9,6 +9,7 @@
 #include "design/HUD.h"
 #include "platform/media/MediaError.h"
 #include "platform/media/MediaReader.h"
+#include "platform/session/HeapMemory.h"
 #include "studio/SmartZoom.h"
 #include "studio/StudioExport.h"
 #include "studio/StudioExportActions.h"
@@ -340,6 +341,8 @@ StudioWindowController::~StudioWindowController() {
     controllers().removeOne(this);
     // The window's views hold the model: they go first.
     window_.reset();
+    // Decoded frames and caches were freed with it: their pages go back to the system.
+    HeapMemory::trimSoon();
 }
 
 const EditTimeline& StudioWindowController::playingTimeline() const {

@@ -156,10 +156,41 @@ TEST_F(QuickAccessCardTest, RedactionFinishingAfterCloseStillReachesTheLibrary) 
         },
         5000));
     EXPECT_EQ(QImage(history.filePath(item)).pixelColor(5, 5), QColor(Qt::black));
-    // Restoring the card shows the redacted image, with no saved file to offer.
+    // Restoring the card shows the redacted image (read back from the library, which holds
+    // it), with no saved file to offer.
     const QuickAccessEntry remembered = manager().recentlyClosed().last();
-    EXPECT_EQ(remembered.image.image.pixelColor(5, 5), QColor(Qt::black));
     EXPECT_FALSE(remembered.savedURL.has_value());
+    manager().restoreRecentlyClosed();
+    EXPECT_EQ(manager().cards().first()->image().image.pixelColor(5, 5), QColor(Qt::black));
+}
+
+TEST_F(QuickAccessCardTest, ACardKeepsOnlyItsThumbnailOnceTheLibraryHoldsItsImage) {
+    const ScreenImage big = image(1600, 1000, Qt::darkRed);
+    const HistoryItem item = history.add(big, CaptureKind::area);
+    QuickAccessCard* card = present({big, item.id, {}, {}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->entry().image.isNull(); }, 5000))
+        << "the full image is let go once the library's file is written";
+    // Twice the card's size (covering it, so a pixel more on one side after rounding).
+    const QSize thumbnail = card->model()->image().image.size();
+    EXPECT_LE(thumbnail.width(), card->cardSize().width() * 2 + 1);
+    EXPECT_LE(thumbnail.height(), card->cardSize().height() * 2 + 1);
+    EXPECT_EQ(card->model()->info(), "1600 \u00D7 1000");
+    // Actions read it back whole.
+    EXPECT_EQ(card->image().image.size(), QSize(1600, 1000));
+    EXPECT_EQ(card->image().image.pixelColor(10, 10), QColor(Qt::darkRed));
+
+    // Remembered, the entry keeps the item only; restoring reads the image back.
+    card->close();
+    EXPECT_TRUE(manager().recentlyClosed().last().image.isNull());
+    manager().restoreRecentlyClosed();
+    EXPECT_EQ(manager().cards().first()->image().image.size(), QSize(1600, 1000));
+
+    // Without a library item, or with its file gone, nothing is let go.
+    QuickAccessCard* loose = present({image(300, 200), {}, {}, {}});
+    EXPECT_FALSE(loose->entry().image.isNull());
+    const HistoryItem other = history.add(image(64, 48), CaptureKind::area);
+    QuickAccessCard* pending = present({image(64, 48), other.id, {}, {}});
+    EXPECT_FALSE(pending->entry().image.isNull()) << "the file is not written yet";
 }
 
 TEST_F(QuickAccessCardTest, RedactionWithFindingsReplacesTheCardImageAndNothingFoundKeepsIt) {

@@ -169,6 +169,10 @@ bool E2ESession::appRunning() const {
     return app_ && app_->running();
 }
 
+qint64 E2ESession::appPid() const {
+    return appRunning() ? app_->pid() : 0;
+}
+
 void E2ESession::quitApp() {
     if (app_)
         app_->stop(2000);

@@ -56,6 +56,8 @@ public:
     // Starts `vistrel` without waiting.
     bool startApp(const QStringList& args = {});
     bool appRunning() const;
+    // The application's process id; 0 when it is not running.
+    qint64 appPid() const;
     // Ends the application (SIGTERM to its process group) and waits for it.
     void quitApp();
     // Sends SIGTERM to the application alone, as a session ending does, and waits for it;

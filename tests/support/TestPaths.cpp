@@ -3,7 +3,9 @@
 namespace TestPaths {
 
 QString binary() {
-    return QStringLiteral(VISTREL_BINARY);
+    // A bench may measure another build of the application (an earlier one, to compare).
+    const QString other = qEnvironmentVariable("VISTREL_BINARY_UNDER_TEST");
+    return other.isEmpty() ? QStringLiteral(VISTREL_BINARY) : other;
 }
 
 QString sourceDir() {

@@ -59,8 +59,9 @@ std::optional<X11ImageGrabber::Segment> X11ImageGrabber::Pool::take(size_t bytes
     return segment;
 }
 
-X11ImageGrabber::X11ImageGrabber(X11Connection* connection)
+X11ImageGrabber::X11ImageGrabber(X11Connection* connection, Segments segments)
     : connection_(connection)
+    , segments_(segments)
     , pool_(std::make_shared<Pool>()) {
     xcb_connection_t* c = connection_->get();
     pool_->connection = c;
@@ -134,7 +135,7 @@ QImage X11ImageGrabber::grabShared(xcb_drawable_t drawable, const QRect& rect) {
         pool_->giveBack(*segment);
         return {};
     }
-    if (bytes * wrapShare < segment->size) {
+    if (segments_ == Segments::copy || bytes * wrapShare < segment->size) {
         QImage image = toImage(segment->data, rect);
         pool_->giveBack(*segment);
         return image;
@@ -196,20 +197,31 @@ QImage X11ImageGrabber::toImage(const uint8_t* data, const QRect& rect) const {
     if (image.isNull())
         return {};
     const qsizetype rowBytes = qsizetype(rect.width()) * 4;
-    for (int y = 0; y < rect.height(); ++y) {
-        auto* out = reinterpret_cast<quint32*>(image.scanLine(y));
-        const uint8_t* in = data + y * rowBytes;
-        if (lsbFirst_ && QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
-            memcpy(out, in, size_t(rowBytes));
-            for (int x = 0; x < rect.width(); ++x)
-                out[x] |= 0xff000000u;
-        } else {
-            for (int x = 0; x < rect.width(); ++x) {
-                const quint32 v = lsbFirst_ ? qFromLittleEndian<quint32>(in + x * 4)
-                                            : qFromBigEndian<quint32>(in + x * 4);
-                out[x] = v | 0xff000000u;
-            }
-        }
-    }
+    const bool native = lsbFirst_ && QSysInfo::ByteOrder == QSysInfo::LittleEndian;
+    const bool lsbFirst = lsbFirst_;
+    const int width = rect.width();
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    // A screen's worth is copied in bands on several threads: the copy stays a small part
+    // of the grab.
+    ParallelBands::run(rect.height(), std::max(1, (1 << 20) / std::max(1, width)),
+                       [=](qsizetype begin, qsizetype end) {
+                           for (qsizetype y = begin; y < end; ++y) {
+                               auto* out = reinterpret_cast<quint32*>(bits + y * stride);
+                               const uint8_t* in = data + y * rowBytes;
+                               if (native) {
+                                   memcpy(out, in, size_t(rowBytes));
+                                   for (int x = 0; x < width; ++x)
+                                       out[x] |= 0xff000000u;
+                                   continue;
+                               }
+                               for (int x = 0; x < width; ++x) {
+                                   const quint32 v = lsbFirst
+                                                         ? qFromLittleEndian<quint32>(in + x * 4)
+                                                         : qFromBigEndian<quint32>(in + x * 4);
+                                   out[x] = v | 0xff000000u;
+                               }
+                           }
+                       });
     return image;
 }

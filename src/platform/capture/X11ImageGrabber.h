@@ -13,12 +13,16 @@ class X11Connection;
 // Reads pixels of a window or pixmap into a QImage (RGB32). Uses a shared-memory segment
 // (MIT-SHM) when the server offers one to this client, else a plain GetImage.
 //
-// A large grab (a whole screen) hands its segment to the image instead of copying out of
-// it: the server writes the pixels once and nobody copies or page-faults 30 MB again. The
-// segment comes back for the next grab when the last copy of the image is gone.
+// A grabber that lends (a recording's frames, dropped once encoded) hands the segment of a
+// large grab (a whole screen) to the image instead of copying out of it: the server writes
+// the pixels once and nobody copies or page-faults 30 MB again. The segment comes back for
+// the next grab when the last copy of the image is gone. A grabber that copies (stills,
+// which a card, the library or an editor may keep for long) copies the pixels out and
+// keeps the segment, so that a kept image never holds one.
 class X11ImageGrabber {
 public:
-    explicit X11ImageGrabber(X11Connection* connection);
+    enum class Segments { copy, lend };
+    explicit X11ImageGrabber(X11Connection* connection, Segments segments = Segments::copy);
     ~X11ImageGrabber();
     X11ImageGrabber(const X11ImageGrabber&) = delete;
     X11ImageGrabber& operator=(const X11ImageGrabber&) = delete;
@@ -63,6 +67,7 @@ private:
     QImage toImage(const uint8_t* data, const QRect& rect) const;
 
     X11Connection* connection_;
+    Segments segments_;
     QMutex mutex_;
     bool shmUsable_ = false;
     bool lsbFirst_ = true;

@@ -49,7 +49,8 @@ X11ScreenFrameSource::X11ScreenFrameSource(std::unique_ptr<X11Connection> connec
                                            ScreenFrameSettings settings)
     : connection_(std::move(connection))
     , settings_(std::move(settings))
-    , grabber_(std::make_unique<X11ImageGrabber>(connection_.get()))
+    , grabber_(
+          std::make_unique<X11ImageGrabber>(connection_.get(), X11ImageGrabber::Segments::lend))
     , composer_(std::make_unique<X11WindowComposer>(connection_.get(), grabber_.get()))
     , included_(settings_.includedWindows) {
     grabber_->keepAlive(connection_);
