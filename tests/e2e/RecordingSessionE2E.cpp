@@ -306,7 +306,11 @@ TEST_F(RecordingSessionE2E, AGIFRecordingKeepsItsVideoAndTheGIFsOwnSize) {
     EXPECT_EQ(all[0].pixelWidth, fields[0].toInt()) << "the GIF's own width (800 at most)";
     EXPECT_EQ(fields[0].toInt(), 800);
     // 15 frames a second of what was recorded (the wall clock of a busy machine says less).
-    EXPECT_NEAR(fields[1].toInt(), recordedSpans().first * 15, 3);
+    // On a still screen the video ends with the last repeat of its last frame, which the
+    // recorder makes every half second.
+    const double recorded = recordedSpans().first;
+    EXPECT_LE(fields[1].toInt(), recorded * 15 + 2);
+    EXPECT_GE(fields[1].toInt(), (recorded - 0.6) * 15);
 }
 
 TEST_F(RecordingSessionE2E, ARecordingCutShortByACrashIsRecoveredAtTheNextLaunch) {
