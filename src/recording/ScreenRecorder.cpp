@@ -207,13 +207,15 @@ QFuture<QString> ScreenRecorder::stop() {
 }
 
 void ScreenRecorder::cut() {
+    double at;
     {
         QMutexLocker lock(&writerMutex_);
         if (!writer_ || cutAt_)
             return;
-        cutAt_ = HostClock::now();
+        at = HostClock::now();
+        cutAt_ = at;
     }
-    TestLog::record(QStringLiteral("recording-segment"), {{"edge", "end"}});
+    TestLog::record(QStringLiteral("recording-segment"), {{"edge", "end"}, {"host", at}});
 }
 
 void ScreenRecorder::openSegment() {
@@ -412,7 +414,8 @@ void ScreenRecorder::onFrame(const ScreenFrame& frame) {
     if (segmentStarts && onSegmentStart)
         onSegmentStart(frame.hostTime);
     if (first) {
-        TestLog::record(QStringLiteral("recording-segment"), {{"edge", "start"}});
+        TestLog::record(QStringLiteral("recording-segment"),
+                        {{"edge", "start"}, {"host", frame.hostTime}});
         resolveWait(nullptr, std::nullopt);
     }
 }

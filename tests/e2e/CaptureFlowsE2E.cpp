@@ -167,9 +167,9 @@ TEST_F(CaptureFlowsE2E, TextCaptureCopiesTheTextOfASelectedWindow) {
                              {"HELLO 123", "300", "250", "500", "140"}, session.environment()));
     QElapsedTimer clock;
     clock.start();
-    while (!window.readOutput().contains("ready") && clock.elapsed() < 10000)
+    // The driver says "ready" once its window is painted.
+    while (!window.readOutput().contains("ready") && clock.elapsed() < 30000)
         QThread::msleep(20);
-    QThread::msleep(300);
 
     session.sendUrl("vistrel://capture-text?request=e2e-text-0001");
     ASSERT_TRUE(waitForOverlay());

@@ -63,8 +63,8 @@ TEST(OnboardingE2E, OpensAtFirstLaunchAndClosingItMarksItSeen) {
 
     // The next launch shows neither the guide nor the screen-access prompt.
     session.quitApp();
+    // The guide opens, if at all, before the launch is logged.
     ASSERT_TRUE(session.launch()) << session.appOutput().toStdString();
-    QThread::msleep(1500);
     EXPECT_EQ(openedGuides(session), 1);
     const auto listed = session.run("wmctrl", {"-l"});
     ASSERT_EQ(listed.exitCode, 0) << listed.err.toStdString();
@@ -84,8 +84,11 @@ TEST(OnboardingE2E, TheCommandTwiceOpensOneWindow) {
         const auto sent = session.sendUrl("vistrel://onboarding");
         ASSERT_EQ(sent.exitCode, 0) << sent.err.toStdString();
     }
-    ASSERT_TRUE(session.waitForEvent("window-opened", 5000, isOnboarding));
-    QThread::msleep(1000);
+    ASSERT_TRUE(session.waitForEvent("window-opened", 30000, isOnboarding));
+    // Commands are handled in the order they came: once a later one answered, both
+    // requests for the guide were handled.
+    ASSERT_TRUE(session.sendUrl("vistrel://search?request=e2e-onboarding-after").exitCode == 0);
+    ASSERT_TRUE(session.waitForAnswer("e2e-onboarding-after", 30000));
     EXPECT_EQ(guideWindows(session, 1).size(), 1);
     EXPECT_EQ(openedGuides(session), 1);
 }

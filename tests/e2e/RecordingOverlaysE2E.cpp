@@ -8,7 +8,6 @@
 #include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QThread>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -174,7 +173,7 @@ TEST(RecordingOverlaysE2E, SizesWindowsUnderAWindowManager) {
     DriverProcess free("WindowSizerDriver", {"window", "500", "300"}, session.environment());
     const QString freeId = free.line("shown").section(' ', 1);
     ASSERT_FALSE(freeId.isEmpty());
-    QThread::msleep(300);
+    ASSERT_TRUE(session.waitForViewable(freeId));
     const auto before = frameOf(freeId);
     ASSERT_TRUE(before);
     const QString resized = resize(freeId, *before, 1280, 720);
@@ -204,7 +203,7 @@ TEST(RecordingOverlaysE2E, SizesWindowsUnderAWindowManager) {
                        session.environment());
     const QString heldId = held.line("shown").section(' ', 1);
     ASSERT_FALSE(heldId.isEmpty());
-    QThread::msleep(300);
+    ASSERT_TRUE(session.waitForViewable(heldId));
     const auto small = frameOf(heldId);
     ASSERT_TRUE(small);
     const auto limited = parseFrame(resize(heldId, *small, 1280, 720), "resized ");

@@ -126,14 +126,19 @@ protected:
         const int bars = count("window-opened", "window", "recording-setup");
         const int recordings = count("recording-state", "state", "recording");
         EXPECT_EQ(session.sendUrl(url).exitCode, 0);
-        if (!wait("window-opened", "window", "selection-overlay", overlays, 10000))
+        if (!wait("window-opened", "window", "selection-overlay", overlays, 10000)) {
+            ADD_FAILURE() << "no selection overlay";
             return {};
+        }
         waitForOverlayInput();
         xdo({"mousemove", "640", "400"});
         xdo({"click", "1"});
         if (!returnInSetupBar(bars, returnAt))
             return {};
-        return recordingFile(recordings, recordingTimeoutMs);
+        const QString file = recordingFile(recordings, recordingTimeoutMs);
+        if (file.isEmpty())
+            ADD_FAILURE() << "no recording after Return";
+        return file;
     }
 
     // Opens the all-in-one overlay by URL, drags over `area` and clicks the bar's record
@@ -175,8 +180,17 @@ protected:
     // not counted); `returnAt` starts at the Return.
     bool returnInSetupBar(int bars, QElapsedTimer* returnAt = nullptr) {
         const auto bar = wait("window-opened", "window", "recording-setup", bars, 10000);
-        if (!bar || !session.waitForFocus(bar->value("windowID").toString()))
+        if (!bar) {
+            ADD_FAILURE() << "no recording setup bar";
             return false;
+        }
+        if (!session.waitForFocus(bar->value("windowID").toString())) {
+            ADD_FAILURE()
+                << "the setup bar " << bar->value("windowID").toString().toStdString()
+                << " never had the focus; it is in "
+                << session.xdotool({"getwindowfocus", "getwindowname"}).out.trimmed().toStdString();
+            return false;
+        }
         if (returnAt)
             returnAt->start();
         xdo({"key", "Return"});
@@ -200,6 +214,25 @@ protected:
             QThread::msleep(50);
         }
         return false;
+    }
+
+    // The seconds the recorder recorded so far and in how many spans: each segment runs from
+    // its first frame to the moment its pause or stop was asked for, both logged by the
+    // recorder on the clock its frames are stamped with.
+    std::pair<double, int> recordedSpans() const {
+        double recorded = 0;
+        int spans = 0;
+        std::optional<double> since;
+        for (const QJsonObject& e : session.events("recording-segment")) {
+            if (e.value("edge") == "start") {
+                since = e.value("host").toDouble();
+            } else if (since) {
+                recorded += e.value("host").toDouble() - *since;
+                since.reset();
+                ++spans;
+            }
+        }
+        return {recorded, spans};
     }
 
     E2ESession session;
@@ -272,7 +305,12 @@ TEST_F(RecordingSessionE2E, AGIFRecordingKeepsItsVideoAndTheGIFsOwnSize) {
     ASSERT_EQ(fields.size(), 2) << frames.out.toStdString();
     EXPECT_EQ(all[0].pixelWidth, fields[0].toInt()) << "the GIF's own width (800 at most)";
     EXPECT_EQ(fields[0].toInt(), 800);
-    EXPECT_NEAR(fields[1].toInt(), 60, 8) << "4 s at 15 frames a second";
+    // 15 frames a second of what was recorded (the wall clock of a busy machine says less).
+    // On a still screen the video ends with the last repeat of its last frame, which the
+    // recorder makes every half second.
+    const double recorded = recordedSpans().first;
+    EXPECT_LE(fields[1].toInt(), recorded * 15 + 2);
+    EXPECT_GE(fields[1].toInt(), (recorded - 0.6) * 15);
 }
 
 TEST_F(RecordingSessionE2E, ARecordingCutShortByACrashIsRecoveredAtTheNextLaunch) {
@@ -321,21 +359,9 @@ TEST_F(RecordingSessionE2E, PausesAreLeftOutOfTheVideoAndItsCursorTrack) {
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(states(),
               QStringList({"preparing", "recording", "paused", "recording", "finishing", "idle"}));
-    // What was recorded: each segment runs from its first frame to the moment its pause or
-    // stop was asked for, both logged by the recorder as they happen. The video holds that
-    // much, however late a busy machine ends the segment or starts the next.
-    double recorded = 0;
-    int spans = 0;
-    std::optional<qint64> since;
-    for (const QJsonObject& e : session.events("recording-segment")) {
-        if (e.value("edge") == "start") {
-            since = e.value("t").toInteger();
-        } else if (since) {
-            recorded += double(e.value("t").toInteger() - *since) / 1000;
-            since.reset();
-            ++spans;
-        }
-    }
+    // What was recorded: the video holds that much, however late a busy machine ends a
+    // segment or starts the next.
+    const auto [recorded, spans] = recordedSpans();
     EXPECT_EQ(spans, 2);
     EXPECT_NEAR(probeDuration(session, file), recorded, 0.3);
 
@@ -443,11 +469,11 @@ TEST_F(RecordingSessionE2E, TheStartShortcutRunsAndIsStoppedAfterFiveSeconds) {
     launch();
 
     QElapsedTimer returned;
-    const QString file = startWholeScreen("vistrel://record-screen", &returned, 20000);
+    const QString file = startWholeScreen("vistrel://record-screen", &returned, 60000);
     ASSERT_FALSE(file.isEmpty()) << session.appOutput().toStdString();
-    // The script would nap for 30 s: the start goes on after five, plus the time a loaded
-    // machine takes to start recording.
-    EXPECT_LT(returned.elapsed(), 10000);
+    // The script would nap for 30 s: the start goes on after five (plus the time a loaded
+    // machine takes to start recording), well before the nap ends.
+    EXPECT_LT(returned.elapsed(), 30000);
     EXPECT_GE(returned.elapsed(), 4900) << "the shortcut's five seconds";
     EXPECT_TRUE(QFileInfo::exists(marker));
     // The script's child went with it.

@@ -7,6 +7,7 @@
 #include "support/E2ESession.h"
 #include "support/X11Probe.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -127,7 +128,7 @@ TEST_F(ScrollingE2E, ScrollingByHandStitchesThePage) {
     launch();
     selectPage("vistrel://scrolling-capture");
     xdo({"key", "Return"});
-    QThread::msleep(300);
+    ASSERT_TRUE(session->waitForEvent("scroll-started", 30000));
     xdo({"mousemove", "450", "500"});
     for (int i = 0; i < 40; ++i) {
         xdo({"click", "5"});
@@ -148,7 +149,19 @@ TEST_F(ScrollingE2E, AutoScrollEndsByItselfAndDeliversThePage) {
         ASSERT_FALSE(page.line("ready").isEmpty());
         launch();
         click(selectPage("vistrel://scrolling-capture"), "auto");
-        expectThePage(libraryItems(60000));
+        // It takes as long as the machine needs to scroll to the end: waits while the page
+        // still moves, and a while for the stitch after that.
+        QJsonArray items;
+        qsizetype scrolls = -1;
+        QDeadlineTimer quiet(30000);
+        while (items.isEmpty() && !quiet.hasExpired()) {
+            if (const qsizetype now = page.read().count("offset "); now != scrolls) {
+                scrolls = now;
+                quiet.setRemainingTime(30000);
+            }
+            items = libraryItems(200);
+        }
+        expectThePage(items);
         session->quitApp();
     }
 }
@@ -198,15 +211,20 @@ TEST_F(ScrollingE2E, EscAfterStartAnswersCancelled) {
     launch();
     selectPage("vistrel://scrolling-capture?request=e2e-scroll-0001");
     xdo({"key", "Return"});
-    QThread::msleep(400);
+    ASSERT_TRUE(session->waitForEvent("scroll-started", 30000));
     xdo({"key", "Escape"});
     const auto answer = session->waitForAnswer("e2e-scroll-0001");
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->value("status").toString(), "cancelled");
     EXPECT_TRUE(libraryItems(500).isEmpty());
-    QThread::msleep(300);
-    const auto windows = session->xdotool({"search", "--onlyvisible", "--class", "vistrel"});
-    EXPECT_TRUE(windows.out.trimmed().isEmpty()) << windows.out.constData();
+    // The panel goes once the answer is out.
+    QByteArray windows;
+    for (QDeadlineTimer deadline(10000); !deadline.hasExpired(); QThread::msleep(50)) {
+        windows = session->xdotool({"search", "--onlyvisible", "--class", "vistrel"}).out.trimmed();
+        if (windows.isEmpty())
+            break;
+    }
+    EXPECT_TRUE(windows.isEmpty()) << windows.constData();
 }
 
 // The all-in-one bar's scrolling action over the page, asked for with a request: the

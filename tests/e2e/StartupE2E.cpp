@@ -152,11 +152,12 @@ TEST_F(StartupE2E, TwoLaunchesAtOnceLeaveOneInstance) {
     ASSERT_TRUE(session.startApp());
     ChildProcess other;
     ASSERT_TRUE(other.start(E2ESession::binary(), {}, session.environment()));
-    // Whichever came second hands a "reopen" to the other and ends.
-    ASSERT_TRUE(session.waitForEvent("reopen", 10000).has_value());
+    // Whichever came second hands a "reopen" to the other and ends. The bounds below only
+    // end a failing run: two launches on a busy machine take what they take.
+    ASSERT_TRUE(session.waitForEvent("reopen", 60000).has_value());
     QElapsedTimer clock;
     clock.start();
-    while (session.appRunning() && other.running() && clock.elapsed() < 10000)
+    while (session.appRunning() && other.running() && clock.elapsed() < 60000)
         QThread::msleep(20);
     EXPECT_NE(session.appRunning(), other.running());
     if (!other.running())
@@ -166,7 +167,7 @@ TEST_F(StartupE2E, TwoLaunchesAtOnceLeaveOneInstance) {
     // The one left finishes launching, once (it may be the other process: its lines are
     // read from the log directly).
     clock.restart();
-    while (session.events("launched").isEmpty() && clock.elapsed() < 15000)
+    while (session.events("launched").isEmpty() && clock.elapsed() < 60000)
         QThread::msleep(20);
     EXPECT_EQ(session.events("launched").size(), 1);
 }

@@ -9,10 +9,8 @@
 #include "studio/StudioSettings.h"
 #include "studio/ZoomSegment.h"
 #include "support/E2ESession.h"
-#include "support/X11Probe.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -59,10 +57,7 @@ protected:
                          QString::number(button.value("x").toInt()),
                          QString::number(button.value("y").toInt()), "click", "1"});
         // The menu takes the keyboard and the pointer once it is up.
-        QElapsedTimer clock;
-        clock.start();
-        while (X11Probe::inputFree(session.display()) && clock.elapsed() < 10000)
-            QThread::msleep(20);
+        EXPECT_TRUE(session.waitForInputHeld());
         for (int i = 0; i < downs; ++i)
             session.xdotool({"key", "Down"});
         session.xdotool({"key", "Return"});
@@ -102,9 +97,9 @@ protected:
         session.sendUrl("vistrel://open-studio?filepath=" +
                         QString::fromLatin1(QUrl::toPercentEncoding(recording, "/")));
         if (!session.waitForEvent(
-                "window-opened", 20000,
+                "window-opened", 120000,
                 [](const QJsonObject& e) { return e.value("window").toString() == "studio"; }) ||
-            !session.waitForEvent("studio-rebuilt", 20000))
+            !session.waitForEvent("studio-rebuilt", 120000))
             return {};
         return QString::fromUtf8(session.xdotool({"search", "--sync", "--name", "^Studio$"})
                                      .out.trimmed()
@@ -119,7 +114,8 @@ TEST_F(StudioE2E, ARecordingOpensPlaysTakesACutAndAZoomAndKeepsThem) {
     const QString recording = importRecording();
     ASSERT_FALSE(recording.isEmpty());
     const QString window = openStudio(recording);
-    ASSERT_FALSE(window.isEmpty());
+    ASSERT_FALSE(window.isEmpty()) << "running: " << session.appRunning() << "\n"
+                                   << session.appOutput().toStdString();
     session.xdotool({"windowactivate", "--sync", window});
     EXPECT_TRUE(session.waitForFocus(window));
     const QImage opened = shot(window, "studio-opened");
@@ -131,20 +127,20 @@ TEST_F(StudioE2E, ARecordingOpensPlaysTakesACutAndAZoomAndKeepsThem) {
     const auto playFor = [&](int ms) {
         const int toggles = session.events("studio-playback").size();
         session.xdotool({"key", "space"});
-        EXPECT_TRUE(session.waitForEvent("studio-playback", 5000, {}, toggles));
+        EXPECT_TRUE(session.waitForEvent("studio-playback", 30000, {}, toggles));
         QThread::msleep(ms);
         session.xdotool({"key", "space"});
-        EXPECT_TRUE(session.waitForEvent("studio-playback", 5000, {}, toggles + 1));
+        EXPECT_TRUE(session.waitForEvent("studio-playback", 30000, {}, toggles + 1));
     };
     const int toggles = session.events("studio-playback").size();
     session.xdotool({"key", "space"});
-    const auto playing = session.waitForEvent("studio-playback", 5000, {}, toggles);
+    const auto playing = session.waitForEvent("studio-playback", 30000, {}, toggles);
     ASSERT_TRUE(playing);
     EXPECT_TRUE(playing->value("playing").toBool());
     QThread::msleep(600);
     shot(window, "studio-playing");
     session.xdotool({"key", "space"});
-    const auto paused = session.waitForEvent("studio-playback", 5000, {}, toggles + 1);
+    const auto paused = session.waitForEvent("studio-playback", 30000, {}, toggles + 1);
     ASSERT_TRUE(paused);
     EXPECT_FALSE(paused->value("playing").toBool());
 
@@ -157,7 +153,7 @@ TEST_F(StudioE2E, ARecordingOpensPlaysTakesACutAndAZoomAndKeepsThem) {
     // Add ▸ Cut (the second item) shortens the movie.
     const int builds = session.events("studio-rebuilt").size();
     addMenuItem(window, 2);
-    const auto rebuilt = session.waitForEvent("studio-rebuilt", 10000, {}, builds);
+    const auto rebuilt = session.waitForEvent("studio-rebuilt", 120000, {}, builds);
     ASSERT_TRUE(rebuilt);
     EXPECT_LT(rebuilt->value("duration").toDouble(), 4.0);
     shot(window, "studio-cut");
@@ -210,7 +206,8 @@ TEST_F(StudioE2E, AClickOnTheRulerSeeksThePlayer) {
     ASSERT_EQ(project.save(recording), std::nullopt);
 
     const QString window = openStudio(recording);
-    ASSERT_FALSE(window.isEmpty());
+    ASSERT_FALSE(window.isEmpty()) << "running: " << session.appRunning() << "\n"
+                                   << session.appOutput().toStdString();
     session.xdotool({"windowactivate", "--sync", window});
     EXPECT_TRUE(session.waitForFocus(window));
     shot(window, "studio-timeline");

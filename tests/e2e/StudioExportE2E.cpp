@@ -12,6 +12,7 @@
 #include "support/PixelMatch.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -86,14 +87,17 @@ protected:
         const int builds = session.events("studio-rebuilt").size();
         session.sendUrl("vistrel://open-studio?filepath=" +
                         QString::fromLatin1(QUrl::toPercentEncoding(recording, "/")));
-        EXPECT_TRUE(session.waitForEvent("window-opened", 20000, {}, opened));
-        EXPECT_TRUE(session.waitForEvent("studio-rebuilt", 20000, {}, builds));
-        for (int i = 0; i < 50; ++i) {
+        // Bounds for a failure only: building the movie takes as long as the machine needs.
+        EXPECT_TRUE(session.waitForEvent("window-opened", 120000, {}, opened))
+            << "running: " << session.appRunning() << "\n"
+            << session.appOutput().toStdString();
+        EXPECT_TRUE(session.waitForEvent("studio-rebuilt", 120000, {}, builds));
+        // The window is mapped by the time its movie is built; the window manager may still
+        // be placing it.
+        for (QDeadlineTimer deadline(30000); !deadline.hasExpired(); QThread::msleep(50))
             for (const QString& window : studioWindows())
                 if (!before.contains(window))
                     return window;
-            QThread::msleep(100);
-        }
         return {};
     }
 
@@ -105,7 +109,7 @@ protected:
 
     void activate(const QString& window) {
         session.xdotool({"windowactivate", "--sync", window});
-        QThread::msleep(300);
+        EXPECT_TRUE(session.waitForFocus(window)) << window.toStdString();
     }
 
     // HUD messages whose title starts with `prefix`.
@@ -251,7 +255,6 @@ TEST_F(StudioExportE2E, ExportsCopiesAndFrameCopiesReachTheirFilesAndTheClipboar
     const auto copied = session.waitForEvent("studio-frame-copied", 20000, {}, frames);
     ASSERT_TRUE(copied);
     ASSERT_TRUE(waitHud("Frame copied", copiedFrames, 5000));
-    QThread::msleep(300);
     shot(a, "studio-frame-copied");
     const QImage png = QImage::fromData(session.clipboard("image/png").out, "PNG");
     ASSERT_EQ(png.size(), QSize(1920, 1080));

@@ -7,14 +7,12 @@
 #include "support/X11Probe.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonDocument>
 #include <QPainter>
 #include <QSettings>
-#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -46,21 +44,27 @@ protected:
     }
 
     // Waits until something of ours holds keyboard and pointer (or gives them back).
-    bool waitForInput(bool held, int timeoutMs = 10000) {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < timeoutMs) {
-            if (X11Probe::inputFree(session.display()) != held)
-                return true;
-            QThread::msleep(40);
-        }
-        return false;
-    }
+    bool waitForInput(bool held) { return session.waitForInputHeld(held); }
 
     std::optional<QJsonObject> hud(const QString& title, int skip = 0) {
         return session.waitForEvent(
             "hud", 10000, [title](const QJsonObject& e) { return e.value("title") == title; },
             skip);
+    }
+    // How many HUD messages titled `title` were shown so far: the skip for the next one.
+    int huds(const QString& title) const {
+        int n = 0;
+        for (const QJsonObject& e : session.events("hud"))
+            n += e.value("title") == title;
+        return n;
+    }
+    // What the screen shows at `at` now.
+    QColor screenAt(const QPoint& at) const {
+        return X11Probe::pixel(session.display(), at).value_or(QColor());
+    }
+    // Waits until the screen shows `color` at `at`.
+    bool shows(const QPoint& at, const QColor& color) const {
+        return X11Probe::waitForPixel(session.display(), at, color);
     }
 
     QString clipboardText() const { return QString::fromUtf8(session.clipboard().out); }
@@ -94,26 +98,29 @@ TEST_F(ToolsE2E, TheRulerMeasuresCopiesAndCloses) {
         ASSERT_TRUE(session.waitForEvent("window-opened", 10000, {}, opened)) << closer;
         ASSERT_TRUE(waitForInput(true)) << "the ruler holds the input";
 
-        // Hovering in the box measures it.
+        // Hovering in the box measures it (the ruler handles the pointer and the keys in
+        // the order the server sends them).
+        const QString hovered = QString::fromUtf8("Copied 120 \u00D7 48");
+        const int hoverCopies = huds(hovered);
         xdo({"mousemove", "460", "320"});
-        QThread::msleep(150);
         if (qEnvironmentVariableIsSet("DUMP"))
             rootShot("ruler").save("/tmp/ruler_hover.png");
         xdo({"key", "ctrl+c"});
-        ASSERT_TRUE(hud(QString::fromUtf8("Copied 120 \u00D7 48")));
+        ASSERT_TRUE(hud(hovered, hoverCopies)) << closer;
         EXPECT_EQ(clipboardText(), QString::fromUtf8("120 \u00D7 48"));
 
         // A drag 1 across and 40 down keeps its box.
+        const QString dragged = QString::fromUtf8("Copied 1 \u00D7 40");
+        const int dragCopies = huds(dragged);
         xdo({"mousemove", "100", "600"});
         xdo({"mousedown", "1"});
         xdo({"mousemove", "100", "620"});
         xdo({"mousemove", "101", "640"});
         xdo({"mouseup", "1"});
-        QThread::msleep(150);
         if (qEnvironmentVariableIsSet("DUMP"))
             rootShot("box").save("/tmp/ruler_box.png");
         xdo({"key", "ctrl+c"});
-        ASSERT_TRUE(hud(QString::fromUtf8("Copied 1 \u00D7 40")));
+        ASSERT_TRUE(hud(dragged, dragCopies)) << closer;
         EXPECT_EQ(clipboardText(), QString::fromUtf8("1 \u00D7 40"));
 
         const int closed = int(session.events("window-closed").size());
@@ -182,16 +189,22 @@ TEST_F(ToolsE2E, HiddenIconsShowTheDesktopPictureBelowEveryWindow) {
     ASSERT_EQ(session.run("hsetroot", {"-solid", "#336699"}).exitCode, 0);
     DriverProcess desktop("DesktopDriver", {"desktop"}, session.environment());
     ASSERT_FALSE(desktop.line("ready").isEmpty()) << desktop.output().toStdString();
+    const QString desktopWindow = desktop.line("window ").section(' ', 1);
     store("afterCaptureShowOverlay", false);
     launch();
     const QColor blue("#336699");
     const QColor red(255, 0, 0);
-    ASSERT_EQ(rootShot("before").pixelColor(60, 140), red) << "the icons show";
+    const QPoint icon(60, 140);
+    ASSERT_EQ(screenAt(icon), red) << "the icons show";
 
+    // The HUD comes once the cover lies above the desktop window.
     session.sendUrl("vistrel://hide-desktop-icons");
     ASSERT_TRUE(hud("Desktop icons hidden"));
-    QThread::msleep(200);
-    EXPECT_EQ(rootShot("hidden").pixelColor(60, 140), blue) << "the cover hides the icons";
+    const auto covers = session.waitForEvent("desktop-covers");
+    ASSERT_TRUE(covers);
+    EXPECT_EQ(covers->value("count").toInt(), 1);
+    EXPECT_TRUE(covers->value("stacked").toBool());
+    EXPECT_TRUE(shows(icon, blue)) << "the cover hides the icons";
 
     // The cover lies below a window mapped later, on every desktop, out of the focus.
     const QString cover =
@@ -208,36 +221,43 @@ TEST_F(ToolsE2E, HiddenIconsShowTheDesktopPictureBelowEveryWindow) {
         << state.toStdString() << desktops.toStdString();
     DriverProcess later("DesktopDriver", {"window"}, session.environment());
     ASSERT_FALSE(later.line("ready").isEmpty());
-    EXPECT_EQ(rootShot("later").pixelColor(650, 400), QColor(0, 200, 0));
+    EXPECT_EQ(screenAt(QPoint(650, 400)), QColor(0, 200, 0));
+
+    // A desktop window raised above the cover is put back below it.
+    const int placed = int(session.events("desktop-covers-placed").size());
+    xdo({"windowraise", desktopWindow});
+    ASSERT_TRUE(session.waitForEvent("desktop-covers-placed", 10000, {}, placed))
+        << "the cover goes back above the raised desktop window";
+    EXPECT_TRUE(shows(icon, blue));
+    EXPECT_EQ(screenAt(QPoint(650, 400)), QColor(0, 200, 0));
 
     // Our own full-screen capture keeps the cover and leaves the HUD out.
     const QString shotPath = session.root() + "/full.png";
+    const int hidingHuds = huds("Desktop icons hidden");
     session.sendUrl("vistrel://hide-desktop-icons"); // already hidden: no second HUD
-    const qsizetype hudsBefore = session.events("hud").size();
     session.sendUrl("vistrel://capture-fullscreen?request=e2e-full-0001&output=" + shotPath);
     ASSERT_TRUE(waitForAnswer("e2e-full-0001"));
     const QImage shot = QImage(shotPath).convertToFormat(QImage::Format_RGB32);
-    EXPECT_EQ(shot.pixelColor(60, 140), blue);
+    EXPECT_EQ(shot.pixelColor(icon), blue);
     const auto hidden = hud("Desktop icons hidden");
     const QPoint hudCentre(hidden->value("x").toInt() + hidden->value("width").toInt() / 2,
                            hidden->value("y").toInt() + hidden->value("height").toInt() / 2);
     EXPECT_EQ(shot.pixelColor(hudCentre), blue) << "no HUD in the capture";
-    QThread::msleep(300);
-    const QList<QJsonObject> huds = session.events("hud");
-    for (qsizetype i = hudsBefore; i < huds.size(); ++i)
-        EXPECT_NE(huds[i].value("title").toString(), "Desktop icons hidden");
+    // The commands are handled in the order they came: the capture answered after the hide.
+    EXPECT_EQ(huds("Desktop icons hidden"), hidingHuds);
 
     session.sendUrl("vistrel://show-desktop-icons");
     ASSERT_TRUE(hud("Desktop icons visible"));
-    QThread::msleep(200);
-    EXPECT_EQ(rootShot("shown").pixelColor(60, 140), red);
+    EXPECT_TRUE(shows(icon, red));
 
-    // Two quick toggles end visible, with no cover left.
+    // Two quick toggles end visible, with no cover left once the hide's pictures are in
+    // (they may come before or after the show).
+    const int rebuilds = int(session.events("desktop-covers").size());
     session.sendUrl("vistrel://hide-desktop-icons");
     session.sendUrl("vistrel://show-desktop-icons");
     ASSERT_TRUE(hud("Desktop icons visible", 1));
-    QThread::msleep(500);
-    EXPECT_EQ(rootShot("toggled").pixelColor(60, 140), red);
+    ASSERT_TRUE(session.waitForEvent("desktop-covers", 10000, {}, rebuilds));
+    EXPECT_TRUE(shows(icon, red));
     EXPECT_TRUE(
         session.xdotool({"search", "--name", "^Vistrel desktop cover$"}).out.trimmed().isEmpty());
 }
@@ -261,12 +281,7 @@ TEST_F(ToolsE2E, TheEditorPicksItsColourFromTheScreen) {
     ASSERT_TRUE(editor) << session.appOutput().toStdString();
     const QString window = editor->value("windowID").toString();
     // The window manager has placed the window once it is viewable.
-    QElapsedTimer clock;
-    clock.start();
-    while (!session.run("xwininfo", {"-id", window}).out.contains("IsViewable") &&
-           clock.elapsed() < 10000)
-        QThread::msleep(50);
-    QThread::msleep(300);
+    ASSERT_TRUE(session.waitForViewable(window));
     xdo({"mousemove", "--window", window, QString::number(editor->value("styleX").toInt()),
          QString::number(editor->value("styleY").toInt())});
     xdo({"click", "1"});
@@ -274,7 +289,7 @@ TEST_F(ToolsE2E, TheEditorPicksItsColourFromTheScreen) {
         return e.value("window") == "annotate-style";
     });
     ASSERT_TRUE(style);
-    QThread::msleep(300);
+    ASSERT_TRUE(session.waitForViewable(style->value("windowID").toString()));
     xdo({"mousemove", QString::number(style->value("pickX").toInt()),
          QString::number(style->value("pickY").toInt())});
     xdo({"click", "1"});

@@ -21,6 +21,11 @@ public:
     bool started() const { return started_; }
     // Everything it printed so far.
     const QString& output() const { return output_; }
+    // Everything it printed so far, reading what came since the last look.
+    const QString& read() {
+        output_ += QString::fromUtf8(process_.readOutput());
+        return output_;
+    }
 
     // The first line starting with `prefix`, waiting for it; empty on timeout.
     QString line(const QString& prefix, int timeoutMs = 10000) {
