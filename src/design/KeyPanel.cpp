@@ -1,7 +1,9 @@
 #include "design/KeyPanel.h"
 
+#include "platform/window/QtX11.h"
 #include "platform/window/WindowHints.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QWindow>
 
@@ -28,6 +30,30 @@ void KeyPanel::showEvent(QShowEvent* event) {
         windowHandle()->installEventFilter(this);
         watching_ = true;
     }
+}
+
+void KeyPanel::takeKeyboard() {
+    // A few times at most: a window manager that insists keeps the focus.
+    retakes_ = 3;
+    activateWindow();
+}
+
+void KeyPanel::hideEvent(QHideEvent* event) {
+    retakes_ = 0;
+    QWidget::hideEvent(event);
+}
+
+void KeyPanel::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || isActiveWindow() || retakes_ <= 0 ||
+        !isVisible())
+        return;
+    // Another window of ours, or a program's window the user chose, keeps the focus; only
+    // a focus left on no program's window (the window manager's own) is taken back.
+    if (QApplication::activeWindow() || QtX11::focusOnAProgram(QtX11::connection()))
+        return;
+    --retakes_;
+    activateWindow();
 }
 
 // Outside the window manager nobody focuses a clicked panel: take the keyboard ourselves

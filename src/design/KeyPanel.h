@@ -16,11 +16,20 @@ public:
 
     std::function<void(QKeyEvent*)> onKey;
 
+    // Activates the panel so that keys reach it, and keeps it active against a window
+    // manager that moves the focus to a window of its own afterwards (openbox does so once
+    // the selection overlay before the panel is gone). A click on another program's window
+    // still takes the focus away; hiding the panel ends the hold.
+    void takeKeyboard();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool watching_ = false;
+    int retakes_ = 0; // how often the keyboard may still be taken back; 0: no hold
 };

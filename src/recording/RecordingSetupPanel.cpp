@@ -92,7 +92,7 @@ QFuture<std::optional<RecordingChoices>> RecordingSetupPanel::run() {
 
     panel_->show();
     panel_->raise();
-    panel_->activateWindow(); // Return and Esc reach the bar by focus
+    panel_->takeKeyboard(); // Return and Esc reach the bar by focus
     TestLog::record(
         QStringLiteral("window-opened"),
         {{"window", "recording-setup"}, {"windowID", QString::number(panel_->winId())}});

@@ -193,7 +193,7 @@ void ScrollCaptureController::prepare(const QRectF& region, QScreen* screen) {
     panel_->setGeometry(placement.frame.toAlignedRect());
     panel_->show();
     panel_->raise();
-    panel_->activateWindow();
+    panel_->takeKeyboard();
     panel_->setFocus(Qt::OtherFocusReason);
     layout->activate();
     QJsonObject opened{{"window", "scroll-capture"}, {"slim", slim}};

@@ -20,8 +20,10 @@
 #include "shell/AppDelegate.h"
 #include "shell/CommandLineOptions.h"
 #include "shell/Services.h"
+#include "studio/StudioExport.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QThreadPool>
 #include <QWidget>
 
@@ -137,7 +139,12 @@ int runApplication(int& argc, char** argv, const QStringList& args) {
     // Quitting asked running work to stop (exports, recognition); what has not ended after
     // a moment (a file system that hangs, a decoder deep in a frame) is not waited for: the
     // library's last change is written and the process ends.
-    if (!QThreadPool::globalInstance()->waitForDone(kQuitWorkWaitMs)) {
+    QElapsedTimer quitting;
+    quitting.start();
+    const bool workEnded =
+        QThreadPool::globalInstance()->waitForDone(kQuitWorkWaitMs) &&
+        StudioExport::pool().waitForDone(std::max<int>(0, kQuitWorkWaitMs - quitting.elapsed()));
+    if (!workEnded) {
         history.waitForIndexWrites();
         std::fflush(nullptr);
         std::_Exit(0);

@@ -139,18 +139,28 @@ bool exportMovieBlocking(const QString& source, std::shared_ptr<const StudioRend
     return true;
 }
 
+QThreadPool& pool() {
+    static QThreadPool* exports = [] {
+        auto* p = new QThreadPool;
+        p->setObjectName(QStringLiteral("studio-exports"));
+        // Each export draws on a pool of its own; this one only holds the exports waiting on it.
+        p->setMaxThreadCount(std::max(4, QThread::idealThreadCount()));
+        return p;
+    }();
+    return *exports;
+}
+
 QFuture<void> exportMovie(QString source, std::shared_ptr<const StudioRenderer> renderer, bool gif,
                           QString to, GifOptions gifs) {
-    return QtConcurrent::run(
-        QThreadPool::globalInstance(), [source = std::move(source), renderer = std::move(renderer),
-                                        gif, to = std::move(to), gifs](QPromise<void>& promise) {
-            try {
-                exportMovieBlocking(source, renderer, gif, to, gifs,
-                                    [&promise] { return promise.isCanceled(); });
-            } catch (...) {
-                promise.setException(std::current_exception());
-            }
-        });
+    return QtConcurrent::run(&pool(), [source = std::move(source), renderer = std::move(renderer),
+                                       gif, to = std::move(to), gifs](QPromise<void>& promise) {
+        try {
+            exportMovieBlocking(source, renderer, gif, to, gifs,
+                                [&promise] { return promise.isCanceled(); });
+        } catch (...) {
+            promise.setException(std::current_exception());
+        }
+    });
 }
 
 } // namespace StudioExport

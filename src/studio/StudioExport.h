@@ -6,6 +6,7 @@
 
 #include <QFuture>
 #include <QString>
+#include <QThreadPool>
 #include <memory>
 
 class Defaults;
@@ -45,8 +46,13 @@ bool exportMovieBlocking(const QString& source, std::shared_ptr<const StudioRend
                          const StopCheck& stop = {},
                          const StudioMovieWriter::Encoding& encoding = {});
 
-// The same on the application's worker pool. Cancelling the future stops the export and
-// leaves no file.
+// Where exports run: a pool of their own, never the global one. Qt spreads its own image
+// drawing over the global pool and waits for it; an export that held a global thread while
+// its render threads drew could leave none for that drawing (two exports on two cores
+// stopped for good). Never destroyed; quitting waits a moment for it, like the global pool.
+QThreadPool& pool();
+
+// The same on the export pool. Cancelling the future stops the export and leaves no file.
 QFuture<void> exportMovie(QString source, std::shared_ptr<const StudioRenderer> renderer, bool gif,
                           QString to, GifOptions gifs);
 

@@ -179,7 +179,7 @@ void StudioExportActions::exportMovie(bool saveAs, bool copy) {
     const QPointer<StudioModel> model(&model_);
     const QPointer<StudioExportActions> self(this);
     renderer
-        .then(QtFuture::Launch::Async,
+        .then(&StudioExport::pool(),
               [job, stop = stop_](QFuture<std::shared_ptr<const StudioRenderer>> made) {
                   return exportJob(job, made.result(), stop);
               })

@@ -1,6 +1,7 @@
 #include "platform/window/QtX11.h"
 
 #include <QGuiApplication>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -43,6 +44,32 @@ std::vector<uint32_t> values(xcb_connection_t* c, xcb_window_t window, xcb_atom_
 
 bool windowManagerRunning(xcb_connection_t* c) {
     return !values(c, root(c), atom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW).empty();
+}
+
+bool focusOnAProgram(xcb_connection_t* c) {
+    if (!c)
+        return true;
+    auto* focus = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    if (!focus)
+        return true;
+    xcb_window_t window = focus->focus;
+    free(focus);
+    const xcb_window_t top = root(c);
+    if (window == XCB_NONE || window == XCB_INPUT_FOCUS_POINTER_ROOT || window == top)
+        return false;
+    const std::vector<uint32_t> programs =
+        values(c, top, atom(c, "_NET_CLIENT_LIST"), XCB_ATOM_WINDOW);
+    // The focus may be on a child of a program's window: walk up to the root.
+    for (int depth = 0; depth < 32 && window != XCB_NONE && window != top; ++depth) {
+        if (std::find(programs.begin(), programs.end(), window) != programs.end())
+            return true;
+        auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr);
+        if (!tree)
+            return true;
+        window = tree->parent;
+        free(tree);
+    }
+    return false;
 }
 
 void setBackground(xcb_connection_t* c, xcb_window_t window, uint32_t rgb) {

@@ -16,6 +16,10 @@ std::vector<uint32_t> values(xcb_connection_t* c, xcb_window_t window, xcb_atom_
                              xcb_atom_t type);
 // A window manager announces itself with _NET_SUPPORTING_WM_CHECK on the root window.
 bool windowManagerRunning(xcb_connection_t* c);
+// Whether the X input focus is in a window the window manager lists as a program's
+// (_NET_CLIENT_LIST), or a window inside one. False for no focus, the root, or a window of
+// the window manager's own. True without a connection or when it cannot be told.
+bool focusOnAProgram(xcb_connection_t* c);
 // Sets the colour the X server fills newly exposed parts of `window` with (0xRRGGBB),
 // opaque on a window with an alpha channel. Nothing happens without a connection.
 void setBackground(xcb_connection_t* c, xcb_window_t window, uint32_t rgb);
