@@ -98,9 +98,13 @@ TEST_F(HistoryActionsTest, MenuEntriesChangeTheRecord) {
 TEST_F(HistoryActionsTest, OpenSendsEachKindToItsEditor) {
     HistoryItem gif = item(CaptureKind::gif, "clip.gif");
     gif.sourceFileName = "rec.mp4";
+    // The editor opens once its movie is found playable.
+    writeClip(folder + "/rec.mp4", ClipSpec{});
     const qsizetype editors = VideoEditorWindowController::openControllers().size();
     HistoryActions::open(gif, *store, navigator);
-    ASSERT_EQ(VideoEditorWindowController::openControllers().size(), editors + 1);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return VideoEditorWindowController::openControllers().size() == editors + 1; },
+        20000));
     VideoEditorWindowController* trim = VideoEditorWindowController::openControllers().last();
     EXPECT_EQ(trim->sourceURL(), folder + "/rec.mp4");
     EXPECT_EQ(trim->window().windowTitle(), "Edit GIF");

@@ -7,6 +7,7 @@
 #include "design/HUDView.h"
 #include "export/ImageExport.h"
 #include "history/HistoryStore.h"
+#include "media/MediaFixtures.h"
 #include "pin/PinController.h"
 #include "quickaccess/CardModel.h"
 #include "quickaccess/QuickAccessCardView.h"
@@ -101,7 +102,9 @@ TEST_F(QuickAccessCardTest, SaveWritesANewDefaultFileAndRemembersIt) {
 TEST_F(QuickAccessCardTest, AFailedMediaSaveShowsItsRealReason) {
     // The copy runs on a worker, whose failure reaches the card wrapped by QtConcurrent; the
     // message is the reason inside it, not a generic text.
-    const QString video = writeFile("clip.mp4", QByteArray(10, 'v'));
+    // A real movie: the editor opens only a file it finds playable.
+    const QString video = writeFile("clip.mp4", {});
+    writeClip(video, ClipSpec{});
     QuickAccessCard* card =
         present({image(320, 200), {}, {}, MediaAttachment{video, video, 65, false}});
     defaults.setString("saveDirectory", "/proc/no-such-folder");
@@ -255,7 +258,9 @@ TEST_F(QuickAccessCardTest, PinOpensAPinAndClosesTheCardWhateverTheSetting) {
 
 TEST_F(QuickAccessCardTest, MediaCardsShowTheirBadgeAndTheirOwnButtons) {
     const QString gif = writeFile("clip.gif", QByteArray(2000, 'g'));
-    const QString video = writeFile("clip.mp4", QByteArray(10, 'v'));
+    // A real movie: the editor opens only a file it finds playable.
+    const QString video = writeFile("clip.mp4", {});
+    writeClip(video, ClipSpec{});
     QuickAccessCard* gifCard =
         present({image(320, 200), {}, {}, MediaAttachment{gif, video, 12.4, true}});
     EXPECT_EQ(gifCard->model()->badge(), QString("GIF  0:12"));
@@ -270,7 +275,9 @@ TEST_F(QuickAccessCardTest, MediaCardsShowTheirBadgeAndTheirOwnButtons) {
     EXPECT_FALSE(gone(gifCard)) << "a GIF does not open in the Studio";
     const qsizetype editors = VideoEditorWindowController::openControllers().size();
     gifCard->annotate();
-    ASSERT_EQ(VideoEditorWindowController::openControllers().size(), editors + 1);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return VideoEditorWindowController::openControllers().size() == editors + 1; },
+        20000));
     VideoEditorWindowController* editor = VideoEditorWindowController::openControllers().last();
     EXPECT_EQ(editor->sourceURL(), video) << "a GIF opens the video it was made from";
     EXPECT_EQ(editor->window().windowTitle(), "Edit GIF");
