@@ -283,8 +283,10 @@ TEST_F(QuickAccessCardTest, MediaCardsShowTheirBadgeAndTheirOwnButtons) {
     EXPECT_EQ(editor->window().windowTitle(), "Edit GIF");
     editor->window().close();
 
+    // The Studio route is only asked for here: a file that opens no window behind the test.
+    const QString recording = writeFile("recording.mp4", QByteArray(10, 'v'));
     QuickAccessCard* videoCard =
-        present({image(320, 200), {}, {}, MediaAttachment{video, video, 65, false}});
+        present({image(320, 200), {}, {}, MediaAttachment{recording, recording, 65, false}});
     EXPECT_EQ(videoCard->model()->badge(), QString("1:05"));
     videoCard->openInStudio();
     EXPECT_TRUE(gone(videoCard));
