@@ -17,7 +17,6 @@
 #include <QSettings>
 #include <QThread>
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -100,22 +99,6 @@ protected:
                  QString::number(100 + (step * 53) % 600)});
     }
 
-    // Sends SIGKILL to this session's application, found by its test log.
-    bool killApplication() {
-        const QByteArray mark = "VISTREL_TEST_LOG=" + session.logPath().toUtf8();
-        for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
-            QFile environ("/proc/" + pid + "/environ");
-            if (!environ.open(QIODevice::ReadOnly) || !environ.readAll().split('\0').contains(mark))
-                continue;
-            QFile cmdline("/proc/" + pid + "/cmdline");
-            if (cmdline.open(QIODevice::ReadOnly) &&
-                cmdline.readAll().split('\0').value(0).endsWith("vistrel") &&
-                ::kill(pid_t(pid.toInt()), SIGKILL) == 0)
-                return true;
-        }
-        return false;
-    }
-
     // The screen, kept in VISTREL_SHOTS (a folder) when set.
     void shot(const QString& name) {
         const QString keep = qEnvironmentVariable("VISTREL_SHOTS");
@@ -191,7 +174,7 @@ TEST_F(RecordingLossE2E, KilledRecordingsComeBackWithTheirCursorTrack) {
         QElapsedTimer recorded;
         recorded.start();
         movePointerFor(3000 + qint64(random.bounded(5000)));
-        ASSERT_TRUE(killApplication());
+        ASSERT_TRUE(session.killApp());
         const double wrote = double(recorded.elapsed()) / 1000;
         session.waitForAppExit(5000);
 

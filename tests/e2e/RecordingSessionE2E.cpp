@@ -20,7 +20,6 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QThread>
-#include <csignal>
 #include <cstdio>
 #include <gtest/gtest.h>
 
@@ -238,22 +237,6 @@ protected:
     E2ESession session;
 };
 
-// Sends SIGKILL to the application whose test log is this session's; false when none runs.
-bool killApplication(const E2ESession& session) {
-    const QByteArray mark = "VISTREL_TEST_LOG=" + session.logPath().toUtf8();
-    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
-        QFile environ("/proc/" + pid + "/environ");
-        if (!environ.open(QIODevice::ReadOnly) || !environ.readAll().split('\0').contains(mark))
-            continue;
-        QFile exe("/proc/" + pid + "/cmdline");
-        if (exe.open(QIODevice::ReadOnly) &&
-            exe.readAll().split('\0').value(0).endsWith("vistrel") &&
-            ::kill(pid_t(pid.toInt()), SIGKILL) == 0)
-            return true;
-    }
-    return false;
-}
-
 double probeDuration(const E2ESession& session, const QString& file) {
     const auto probe = session.run(
         "ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", file});
@@ -319,7 +302,7 @@ TEST_F(RecordingSessionE2E, ARecordingCutShortByACrashIsRecoveredAtTheNextLaunch
     ASSERT_FALSE(file.isEmpty()) << session.appOutput().toStdString();
     QThread::msleep(5000);
     // Killed as a crash would end it: the application of this session, found by its log.
-    ASSERT_TRUE(killApplication(session));
+    ASSERT_TRUE(session.killApp());
     session.waitForAppExit(5000);
     EXPECT_FALSE(segments().isEmpty()) << "the crash left its segments";
     launch();

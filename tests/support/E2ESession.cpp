@@ -187,6 +187,21 @@ std::optional<int> E2ESession::terminateApp(int timeoutMs) {
     return app_->exitCode();
 }
 
+bool E2ESession::killApp() const {
+    const QByteArray mark = "VISTREL_TEST_LOG=" + logPath().toUtf8();
+    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
+        QFile environ("/proc/" + pid + "/environ");
+        if (!environ.open(QIODevice::ReadOnly) || !environ.readAll().split('\0').contains(mark))
+            continue;
+        QFile cmdline("/proc/" + pid + "/cmdline");
+        if (cmdline.open(QIODevice::ReadOnly) &&
+            cmdline.readAll().split('\0').value(0).endsWith("vistrel") &&
+            ::kill(pid_t(pid.toInt()), SIGKILL) == 0)
+            return true;
+    }
+    return false;
+}
+
 std::optional<int> E2ESession::waitForAppExit(int timeoutMs) {
     if (!app_ || !app_->waitForExit(timeoutMs))
         return std::nullopt;

@@ -63,6 +63,9 @@ public:
     // Sends SIGTERM to the application alone, as a session ending does, and waits for it;
     // its exit code, or none when it did not end in time or died of the signal.
     std::optional<int> terminateApp(int timeoutMs);
+    // Sends SIGKILL to the application running with this session's test log, however it
+    // was started (a launch through another process included); false when none runs.
+    bool killApp() const;
     // Waits for the application to end by itself; its exit code, or none on timeout.
     std::optional<int> waitForAppExit(int timeoutMs);
     // What the application wrote to standard output and error so far.
