@@ -53,16 +53,11 @@ protected:
     }
 
     int count(const QString& name, const QString& key, const QString& value) const {
-        int n = 0;
-        for (const QJsonObject& e : session.events(name))
-            n += e.value(key).toString() == value ? 1 : 0;
-        return n;
+        return session.countEvents(name, key, value);
     }
     std::optional<QJsonObject> wait(const QString& name, const QString& key, const QString& value,
                                     int skip, int timeoutMs) const {
-        return session.waitForEvent(
-            name, timeoutMs,
-            [key, value](const QJsonObject& e) { return e.value(key).toString() == value; }, skip);
+        return session.waitForEvent(name, key, value, skip, timeoutMs);
     }
     std::optional<QJsonObject> hud(const QString& title, int skip = 0, int timeoutMs = 60000) {
         return wait("hud", "title", title, skip, timeoutMs);

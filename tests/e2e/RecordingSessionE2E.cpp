@@ -102,19 +102,12 @@ protected:
         return list;
     }
 
-    // Events named `name` so far whose `key` is `value`.
     int count(const QString& name, const QString& key, const QString& value) const {
-        int n = 0;
-        for (const QJsonObject& e : session.events(name))
-            n += e.value(key).toString() == value ? 1 : 0;
-        return n;
+        return session.countEvents(name, key, value);
     }
-    // Waits for an event named `name` whose `key` is `value`, past the first `skip` of them.
     std::optional<QJsonObject> wait(const QString& name, const QString& key, const QString& value,
                                     int skip, int timeoutMs) const {
-        return session.waitForEvent(
-            name, timeoutMs,
-            [key, value](const QJsonObject& e) { return e.value(key).toString() == value; }, skip);
+        return session.waitForEvent(name, key, value, skip, timeoutMs);
     }
 
     // Sends `url`, clicks for the whole screen and presses Return in the setup bar; the file

@@ -187,6 +187,21 @@ std::optional<int> E2ESession::terminateApp(int timeoutMs) {
     return app_->exitCode();
 }
 
+int E2ESession::countEvents(const QString& name, const QString& key, const QString& value) const {
+    int n = 0;
+    for (const QJsonObject& e : events(name))
+        n += e.value(key).toString() == value ? 1 : 0;
+    return n;
+}
+
+std::optional<QJsonObject> E2ESession::waitForEvent(const QString& name, const QString& key,
+                                                    const QString& value, int skip,
+                                                    int timeoutMs) const {
+    return waitForEvent(
+        name, timeoutMs,
+        [key, value](const QJsonObject& e) { return e.value(key).toString() == value; }, skip);
+}
+
 bool E2ESession::killApp() const {
     const QByteArray mark = "VISTREL_TEST_LOG=" + logPath().toUtf8();
     for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {

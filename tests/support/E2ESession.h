@@ -79,6 +79,12 @@ public:
     std::optional<QJsonObject>
     waitForEvent(const QString& name, int timeoutMs = 5000,
                  const std::function<bool(const QJsonObject&)>& match = {}, int skip = 0) const;
+    // Events named `name` so far whose string field `key` is `value`.
+    int countEvents(const QString& name, const QString& key, const QString& value) const;
+    // Waits for an event named `name` whose string field `key` is `value`, past the first
+    // `skip` such events.
+    std::optional<QJsonObject> waitForEvent(const QString& name, const QString& key,
+                                            const QString& value, int skip, int timeoutMs) const;
 
     // --- Answers to `?request=ID` commands ---
     // The answer file (Vistrel/cli/<id>.json) once it holds a JSON object; none on timeout.
