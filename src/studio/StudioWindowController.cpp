@@ -384,6 +384,7 @@ void StudioWindowController::rebuild(bool movieChanged) {
         return;
     }
 
+    ++movieGeneration_;
     const QList<CursorTrack::Click> clicks =
         model_->track() ? model_->track()->clicks : QList<CursorTrack::Click>();
     StudioComposer::buildAsync(model_->source(), settings, model_->duration(), clicks, camera_,
@@ -436,13 +437,15 @@ void StudioWindowController::install(uint64_t generation,
     installing_ = false;
     // The same source moment; one that the new edits cut away goes on at the next piece.
     const double output = built_->timeline.outputClamped(sourceTime);
-    player_->seek(output, [this, generation, output, wasPlaying] {
-        if (generation != generation_)
+    const uint64_t movie = movieGeneration_;
+    player_->seek(output, [this, generation, movie, output, wasPlaying] {
+        if (movie != movieGeneration_)
             return;
         model_->setOutputTime(output);
         if (wasPlaying)
             player_->play();
-        rebuilding_ = false;
+        if (generation == generation_)
+            rebuilding_ = false;
         TestLog::record(QStringLiteral("studio-rebuilt"), {{"duration", built_->seconds()}});
         Q_EMIT rebuilt();
     });

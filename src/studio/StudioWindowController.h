@@ -151,6 +151,9 @@ private:
     QString builtKey_;
     // Counts rebuilds; a result whose number is not the latest is dropped.
     uint64_t generation_ = 0;
+    // Counts only the builds that make a new movie: a look-only change that comes while a
+    // new movie waits for its first frame keeps that movie, which is then still announced.
+    uint64_t movieGeneration_ = 0;
     bool rebuilding_ = false;
     // A new item is being installed: its start is not the playhead.
     bool installing_ = false;

@@ -448,6 +448,34 @@ TEST_F(StudioWindowTest, ThePlayersClockMovesBothPlayheadsThroughThePlayingMovie
     EXPECT_DOUBLE_EQ(model.currentTime(), 7.0);
 }
 
+TEST_F(StudioWindowTest, ANewMovieIsAnnouncedEvenWhenALookChangeComesBeforeItsFirstFrame) {
+    StudioWindowController* c = openAndWait(movie());
+    ASSERT_TRUE(c);
+    ASSERT_TRUE(waitSettled(*c));
+    const int before = TestLogLines::read("studio-rebuilt").size();
+    const double oldLength = c->player().duration();
+
+    // The voice analysis finishing at open is such a change: it lands while the new movie
+    // waits for its first frame.
+    bool changed = false;
+    const auto watch = QObject::connect(&c->player(), &StudioPlayer::timeChanged, c, [&] {
+        if (!changed && c->player().duration() != oldLength) {
+            changed = true;
+            c->model().setVoice(std::nullopt);
+        }
+    });
+    StudioSettings later = c->model().settings();
+    later.setTrimStart(2.2);
+    c->model().setSettings(later);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return TestLogLines::read("studio-rebuilt").size() > before; }, 20000));
+    QObject::disconnect(watch);
+    EXPECT_TRUE(changed);
+    ASSERT_TRUE(waitSettled(*c));
+    EXPECT_NEAR(TestLogLines::read("studio-rebuilt").last().value("duration").toDouble(),
+                c->player().duration(), 1e-6);
+}
+
 TEST_F(StudioWindowTest, AClosedWindowIgnoresSeeksRebuildsActionsAndTheClock) {
     StudioWindowController* c = openAndWait(movie());
     ASSERT_TRUE(c);
