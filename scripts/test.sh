@@ -6,6 +6,6 @@ bash scripts/setup.sh
 bash scripts/build.sh
 BUILD_DIR=${VISTREL_BUILD_DIR:-build}
 cd "$BUILD_DIR"
-# End-to-end tests drive a real X server, window manager and sound server side by side; a test
-# that fails is run once more, and its first failure stays in the output.
-ctest --output-on-failure --repeat until-pass:2 -j "${VISTREL_TEST_JOBS:-$(nproc)}" "$@"
+# Every test runs once: a test that fails only sometimes is a fault to find, not to retry.
+# scripts/soak-tests.sh runs the suite many times, also beside a CPU load.
+ctest --output-on-failure -j "${VISTREL_TEST_JOBS:-$(nproc)}" "$@"
