@@ -31,8 +31,9 @@ public:
                            int(around.center().y() - size.height() / 2.0), size.width(),
                            size.height());
         view_->show();
-        TestLog::record("window-opened", {{"window", "countdown"}});
         monitor_->start([this] { cancelled_ = true; });
+        // Logged once Escape is watched, so that a test may press it at once.
+        TestLog::record("window-opened", {{"window", "countdown"}});
     }
 
     ~CountdownRun() override {

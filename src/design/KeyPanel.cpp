@@ -7,6 +7,12 @@
 #include <QKeyEvent>
 #include <QWindow>
 
+namespace {
+// How often, and for how long, the focus is looked at after the panel took the keyboard.
+constexpr int kHoldCheckMs = 100;
+constexpr int kHoldChecks = 50;
+} // namespace
+
 KeyPanel::KeyPanel(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                           WindowHints::bypassWindowManager | Qt::NoDropShadowWindowHint) {
@@ -16,6 +22,8 @@ KeyPanel::KeyPanel(QWidget* parent)
     // would never explain themselves.
     setAttribute(Qt::WA_AlwaysShowToolTips);
     setFocusPolicy(Qt::ClickFocus);
+    hold_.setInterval(kHoldCheckMs);
+    connect(&hold_, &QTimer::timeout, this, &KeyPanel::checkHold);
 }
 
 void KeyPanel::keyPressEvent(QKeyEvent* event) {
@@ -36,11 +44,28 @@ void KeyPanel::takeKeyboard() {
     // A few times at most: a window manager that insists keeps the focus.
     retakes_ = 3;
     activateWindow();
+    // The window manager may also move the focus before this panel was ever active in Qt's
+    // eyes, and then no activation change comes: the focus is looked at for a while too.
+    holdChecks_ = 0;
+    hold_.start();
 }
 
 void KeyPanel::hideEvent(QHideEvent* event) {
     retakes_ = 0;
+    hold_.stop();
     QWidget::hideEvent(event);
+}
+
+void KeyPanel::checkHold() {
+    if (retakes_ <= 0 || !isVisible() || ++holdChecks_ > kHoldChecks) {
+        hold_.stop();
+        return;
+    }
+    if (isActiveWindow() || QApplication::activeWindow() ||
+        QtX11::focusOnAProgram(QtX11::connection()))
+        return;
+    --retakes_;
+    activateWindow();
 }
 
 void KeyPanel::changeEvent(QEvent* event) {

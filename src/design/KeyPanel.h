@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 
@@ -30,6 +31,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void checkHold();
+
     bool watching_ = false;
     int retakes_ = 0; // how often the keyboard may still be taken back; 0: no hold
+    QTimer hold_;     // looks at the focus for a while after `takeKeyboard`
+    int holdChecks_ = 0;
 };

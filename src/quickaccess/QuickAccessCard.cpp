@@ -191,6 +191,7 @@ void QuickAccessCard::close() {
 }
 
 void QuickAccessCard::hover(bool inside) {
+    TestLog::record("card-hover", {{"inside", inside}});
     if (inside) {
         autoClose_.stop();
         prepareDragFile();

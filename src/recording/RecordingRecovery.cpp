@@ -1,4 +1,5 @@
 #include "recording/RecordingRecovery.h"
+#include "core/TestLog.h"
 
 #include "design/HUD.h"
 #include "export/MediaExport.h"
@@ -180,6 +181,8 @@ QFuture<QStringList> run(HistoryStore& store, const std::optional<QString>& fold
                 }
                 paths.append(f.path);
             }
+            // Tests wait on this line to know that nothing more will be recovered.
+            TestLog::record(QStringLiteral("recovery-done"), {{"recovered", paths.size()}});
             return paths;
         });
 }

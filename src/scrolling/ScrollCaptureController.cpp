@@ -335,6 +335,7 @@ void ScrollCaptureController::added(const ScrollStitcher::AddResult& result) {
     switch (result.kind) {
     case Kind::added:
         sameInARow_ = 0;
+        TestLog::record(QStringLiteral("scroll-added"), {{"rows", qint64(frames_->rows())}});
         if (autoScrolling_ && tuner_)
             tuner_->moved(result.rows);
         break;

@@ -104,7 +104,10 @@ TEST_F(CardsAndPinsE2E, CardButtonsCopySaveAndClose) {
         return fields(driver.line("button " + name)).mid(2);
     };
     // The buttons show while the pointer rests on the card.
-    click(fields(driver.line("card ")).mid(1, 2));
+    const QStringList card = fields(driver.line("card ")).mid(1, 2);
+    ASSERT_EQ(session.xdotool({"mousemove", card[0], card[1]}).exitCode, 0);
+    ASSERT_TRUE(session.waitForEvent(
+        "card-hover", 30000, [](const QJsonObject& e) { return e.value("inside").toBool(); }));
     click(button("Copy"));
     QImage copied;
     QElapsedTimer clock;

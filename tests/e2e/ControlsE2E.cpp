@@ -75,11 +75,11 @@ TEST_F(ControlsE2E, CountdownRunsOutOrStopsOnEscape) {
     driver.waitForExit(30000);
 
     output.clear();
-    ChildProcess second;
+    const int opened = session.events("window-opened").size();
     ASSERT_TRUE(startDriver({"countdown", "3"}));
     ASSERT_FALSE(waitForLine("started", 5000).isEmpty());
-    ASSERT_TRUE(session.waitForEvent("window-opened", 5000).has_value());
-    QThread::msleep(400);
+    // The countdown logs its window once it watches for Escape.
+    ASSERT_TRUE(session.waitForEvent("window-opened", 30000, {}, opened).has_value());
     session.run("xdotool", {"key", "Escape"});
     // Escape ends it at its next second, before its three seconds ran out.
     const QString cancelled = waitForLine("cancelled", 30000);

@@ -122,7 +122,8 @@ protected:
             ADD_FAILURE() << "no selection overlay";
             return {};
         }
-        waitForOverlayInput();
+        if (!waitForOverlayInput())
+            return {};
         xdo({"mousemove", "640", "400"});
         xdo({"click", "1"});
         if (!returnInSetupBar(bars, returnAt))
@@ -142,7 +143,8 @@ protected:
         EXPECT_EQ(session.sendUrl("vistrel://all-in-one").exitCode, 0);
         if (!wait("window-opened", "window", "selection-overlay", overlays, 10000))
             return false;
-        waitForOverlayInput();
+        if (!waitForOverlayInput())
+            return false;
         xdo({"mousemove", QString::number(area.x()), QString::number(area.y())});
         xdo({"mousedown", "1"});
         for (int step = 1; step <= 4; ++step)
@@ -161,11 +163,11 @@ protected:
 
     // The clicks, drags and keys go to the selection overlay (or a menu) once it holds the
     // keyboard and the pointer.
-    void waitForOverlayInput() {
-        QElapsedTimer clock;
-        clock.start();
-        while (X11Probe::inputFree(session.display()) && clock.elapsed() < 10000)
-            QThread::msleep(20);
+    bool waitForOverlayInput() {
+        if (session.waitForInputHeld(true, 30000))
+            return true;
+        ADD_FAILURE() << "the keyboard and pointer were never held";
+        return false;
     }
 
     // Presses Return in the recording setup bar once it has the focus (`bars` earlier ones
@@ -176,7 +178,7 @@ protected:
             ADD_FAILURE() << "no recording setup bar";
             return false;
         }
-        if (!session.waitForFocus(bar->value("windowID").toString())) {
+        if (!session.waitForFocus(bar->value("windowID").toString(), 30000)) {
             ADD_FAILURE()
                 << "the setup bar " << bar->value("windowID").toString().toStdString()
                 << " never had the focus; it is in "
@@ -384,8 +386,8 @@ TEST_F(RecordingSessionE2E, DiscardedAndEmptyRecordingsLeaveNothingBehind) {
     // manager keeps Alt-clicks for itself).
     xdo({"mousemove", QString::number(x), QString::number(y)});
     xdo({"click", "3"});
-    ASSERT_TRUE(session.waitForEvent("recording-menu", 5000));
-    waitForOverlayInput(); // the menu takes the keyboard once it is up
+    ASSERT_TRUE(session.waitForEvent("recording-menu", 30000));
+    ASSERT_TRUE(waitForOverlayInput()); // the menu takes the keyboard once it is up
     xdo({"key", "Down", "Down", "Down", "Return"});
     ASSERT_TRUE(hud("Recording discarded")) << [&] {
         QStringList lines;
@@ -416,8 +418,11 @@ TEST_F(RecordingSessionE2E, DiscardedAndEmptyRecordingsLeaveNothingBehind) {
 
     // Nothing of either comes back at the next launch.
     session.quitApp();
+    const int recoveries = session.events("recovery-done").size();
     launch();
-    QThread::msleep(3000);
+    const auto recovery = session.waitForEvent("recovery-done", 30000, {}, recoveries);
+    ASSERT_TRUE(recovery);
+    EXPECT_EQ(recovery->value("recovered").toInt(), 0);
     EXPECT_FALSE(hud("Recovered an interrupted recording", 100));
     for (const HistoryItem& item : items())
         EXPECT_NE(item.fileName, QFileInfo(discarded).fileName());
@@ -536,8 +541,11 @@ TEST_F(RecordingSessionE2E, TheAllInOneBarRecordsItsAreaAndRefusesATinyOne) {
         QSettings settings(session.settingsFile(), QSettings::IniFormat);
         settings.remove("lastAreaRect");
     }
+    const int recoveries = session.events("recovery-done").size();
     launch();
-    QThread::msleep(3000);
+    const auto recovery = session.waitForEvent("recovery-done", 30000, {}, recoveries);
+    ASSERT_TRUE(recovery);
+    EXPECT_EQ(recovery->value("recovered").toInt(), 0);
     EXPECT_FALSE(hud("Recovered an interrupted recording", 100));
     EXPECT_TRUE(items().isEmpty());
 

@@ -134,7 +134,10 @@ TEST_F(ScrollingE2E, ScrollingByHandStitchesThePage) {
         xdo({"click", "5"});
         QThread::msleep(150);
     }
-    QThread::msleep(400);
+    // Done once the capture holds the whole page, however long a loaded machine takes.
+    ASSERT_TRUE(session->waitForEvent("scroll-added", 60000, [](const QJsonObject& e) {
+        return e.value("rows").toInteger() >= 5120;
+    })) << "the page was never stitched to its end";
     xdo({"key", "Return"});
     expectThePage(libraryItems());
 }

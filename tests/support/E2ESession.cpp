@@ -104,9 +104,10 @@ bool E2ESession::startDisplay(const E2EOptions& options) {
     ::close(writeEnd);
     QByteArray number;
     if (started) {
+        // Bounds for a failure only: a loaded machine may take many seconds to start them.
         pollfd p{fds[0], POLLIN, 0};
         char c;
-        while (::poll(&p, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n')
+        while (::poll(&p, 1, 60000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n')
             number += c;
     }
     ::close(fds[0]);
@@ -120,7 +121,7 @@ bool E2ESession::startDisplay(const E2EOptions& options) {
     if (options.windowManager) {
         if (!startHelper(windowManager_, "openbox", {"--sm-disable"}))
             return false;
-        if (!waitUntil([this] { return X11Probe::windowManagerRunning(display_); }, 10000)) {
+        if (!waitUntil([this] { return X11Probe::windowManagerRunning(display_); }, 60000)) {
             error_ = "openbox did not start";
             return false;
         }
@@ -130,7 +131,7 @@ bool E2ESession::startDisplay(const E2EOptions& options) {
                          {"--edge", "top", "--align", "right", "--widthtype", "request", "--height",
                           "24", "--SetDockType", "true", "--expand", "true"}))
             return false;
-        if (!waitUntil([this] { return X11Probe::trayHostRunning(display_); }, 10000)) {
+        if (!waitUntil([this] { return X11Probe::trayHostRunning(display_); }, 60000)) {
             error_ = "trayer did not start";
             return false;
         }

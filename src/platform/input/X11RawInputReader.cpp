@@ -36,8 +36,13 @@ std::unique_ptr<RawInputReader> RawInputReader::open(unsigned select) {
         xcb_input_event_mask_t head;
         uint32_t mask;
     } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, bits};
-    xcb_input_xi_select_events(connection, root, 1, &mask.head);
-    xcb_flush(connection);
+    // Checked, so that a key pressed once `open` returned is one the reader sees.
+    if (xcb_generic_error_t* error = xcb_request_check(
+            connection, xcb_input_xi_select_events_checked(connection, root, 1, &mask.head))) {
+        std::free(error);
+        xcb_disconnect(connection);
+        return nullptr;
+    }
     return std::make_unique<X11RawInputReader>(connection, ext->major_opcode);
 }
 
