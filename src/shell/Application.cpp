@@ -21,6 +21,7 @@
 #include "shell/CommandLineOptions.h"
 #include "shell/Services.h"
 #include "studio/StudioExport.h"
+#include "util/FileUtil.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -152,6 +153,8 @@ int runApplication(int& argc, char** argv, const QStringList& args) {
                            StudioExport::pool().waitForDone(left());
     if (!workEnded) {
         history.waitForIndexWrites();
+        // Writes still under way are cut short: their hidden temporary files go with them.
+        FileUtil::removeUnfinishedWrites();
         std::fflush(nullptr);
         std::_Exit(0);
     }
