@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     HistoryStore store(dir.filePath("History"), *defaults);
     MediaImport import(store, [](const ImportedMedia&) {});
     const double tImport = seconds([&] {
-        QFuture<bool> done = import.importMedia(movie);
+        QFuture<std::optional<ImportFailure>> done = import.importMedia(movie);
         QTest::qWaitFor([&] { return done.isFinished(); }, 600000);
     });
     const double tCopy = seconds([&] {

@@ -2,6 +2,9 @@
 # Replays random vistrel:// URLs (hosts, files that block or explode, hostile outputs, bad
 # request ids, random bytes) against one running instance through its instance socket. The
 # instance must stay alive and still answer a final "search".
+# Prints the instance's memory and thread count before and after, and once more after the
+# pools' idle threads have had time to end when FUZZ_SETTLE gives the seconds to wait (40).
+# FUZZ_HOSTS (comma-separated) sends only those hosts, to see what one command leaves behind.
 # Usage: tests/url-fuzz.sh [count] [vistrel binary] [seed]   (CI runs 500)
 set -uo pipefail
 COUNT=${1:-3000}
@@ -14,6 +17,15 @@ if ! start_app; then
   echo "the application did not launch"; cat "$work/app.log"; exit 1
 fi
 echo "seed $SEED"
+# Resident memory (MB) and threads of the instance.
+usage() {
+  awk '/^VmRSS/ {rss = $2} /^Threads/ {threads = $2}
+       END {printf "%d MB, %d threads", rss / 1024, threads}' "/proc/$app_pid/status"
+}
+settle=${FUZZ_SETTLE:-0}
+# The back ends and text engines load a few seconds after launch: the first figure follows.
+[ "$settle" -gt 0 ] && sleep 10
+echo "at launch: $(usage)"
 python3 - "$work" "$COUNT" "$SEED" <<'PY'
 import json, os, random, socket, stat, struct, sys, time, urllib.parse, zlib
 
@@ -53,9 +65,10 @@ paths = [good, huge_chunk, svg, cut, text, fifo, link, files, "/dev/zero", "/dev
 outputs = [os.path.join(files, "out.png"), os.path.join(files, "out.jpg"), text, link, fifo,
            files, "/dev/null", "relative.png", data + "/History/index.png",
            data + "/History/index.json", "~/fuzz.png", os.path.join(files, "out.txt"), ""]
-hosts = ["open-annotate", "pin", "ocr-file", "redact", "search", "diagnostics", "no-such",
+all_hosts = ["open-annotate", "pin", "ocr-file", "redact", "search", "diagnostics", "no-such",
          "add-quick-access-overlay", "open-settings", "stop-recording", "show-desktop-icons",
          "hide-desktop-icons", "unlock-pins", "capture-fullscreen", "PIN", "", "%00", "a" * 300]
+hosts = [h for h in os.environ.get("FUZZ_HOSTS", "").split(",") if h] or all_hosts
 keys = ["filepath", "output", "request", "q", "page", "x"]
 
 def random_text():
@@ -119,6 +132,12 @@ PY
 result=$?
 if ! kill -0 "$app_pid" 2>/dev/null; then
   echo "the instance died"; tail -20 "$work/app.log"; exit 1
+fi
+echo "after the URLs: $(usage)"
+if [ "$settle" -gt 0 ]; then
+  sleep "$settle"
+  echo "after ${settle} s idle: $(usage); threads by name:"
+  cat /proc/"$app_pid"/task/*/comm | sort | uniq -c | sort -rn
 fi
 # And it still ends on SIGTERM.
 kill -TERM "$app_pid"

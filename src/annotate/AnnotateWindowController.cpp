@@ -28,6 +28,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QUrl>
@@ -233,10 +234,19 @@ AnnotateWindowController::open(Navigator& navigator, Defaults& defaults,
 
 void AnnotateWindowController::openFromFile(Navigator& navigator, Defaults& defaults,
                                             const BackgroundPictures& pictures) {
+    // One open panel at a time: asking again brings the open one forward rather than
+    // stacking another (each holds a folder model with a thread of its own).
+    static QPointer<QFileDialog> shown;
+    if (shown && shown->isVisible()) {
+        shown->raise();
+        shown->activateWindow();
+        return;
+    }
     // Not modal on the application: the dialog answers through a signal, so no nested event
     // loop runs and other windows keep working.
     auto* dialog = new QFileDialog(nullptr, QStringLiteral("Open Image in Annotate"),
                                    QDir::homePath(), openFilter());
+    shown = dialog;
     dialog->setObjectName(QStringLiteral("annotateOpenDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFile);

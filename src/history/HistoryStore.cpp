@@ -21,8 +21,6 @@
 namespace {
 
 constexpr double kSecondsPerDay = 86400;
-// How long quitting waits for pictures still being written.
-constexpr qint64 kQuitWaitMs = 20000;
 
 double finiteScale(double scale) {
     return std::isfinite(scale) && scale > 0 ? scale : 1.0;

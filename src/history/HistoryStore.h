@@ -43,8 +43,11 @@ public:
     // background; this runs when the application quits and wherever the file itself is read.
     void waitForIndexWrites() { index_.waitForDone(); }
     // What runs when the application quits: handles events until every picture being
-    // written and every hold has finished, then waits for the index.
+    // written and every hold has finished, at most kQuitWaitMs, then waits for the index.
+    // A picture still being written after that is cut short with the process: its hidden
+    // temporary file is removed at the next launch, and the file it was to replace stays.
     void finishWritesForQuit();
+    static constexpr qint64 kQuitWaitMs = 1500;
     // Work that will change the library in a moment (an editor writing its image back as it
     // closes) holds the quit until it has handed its change over; any thread may release it.
     std::shared_ptr<void> holdQuit();

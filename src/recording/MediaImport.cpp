@@ -41,8 +41,12 @@ struct Outcome {
     double duration = 0; // seconds
 };
 
-QString systemError() {
-    return QString::fromLocal8Bit(std::strerror(errno));
+QString systemError(int code = errno) {
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+QString notAFile(const QString& source) {
+    return QStringLiteral("%1 is not a file.").arg(QFileInfo(source).fileName());
 }
 
 // Copies the bytes of `source` into the new file `temporary`. False with `error` set.
@@ -110,7 +114,7 @@ Outcome prepare(const QString& source, const QString& target, Copy copy, Read re
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
         !in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        outcome.copyError = QStringLiteral("%1 is not a file.").arg(QFileInfo(source).fileName());
+        outcome.copyError = notAFile(source);
         return outcome;
     }
     // Nothing is copied that does not play: the opened file itself is probed first, so that
@@ -197,18 +201,17 @@ QString newName(const QString& extension) {
     return QUuid::createUuid().toString(QUuid::WithoutBraces) + u'.' + extension;
 }
 
-// Shows the failure of an import; true when there was one.
-bool reportFailure(const Outcome& outcome, const QString& source) {
-    if (outcome.copyError) {
-        HUD::show(QStringLiteral("Could not import"), *outcome.copyError, kWarning, 2.5);
-        return true;
-    }
-    if (outcome.path.isEmpty()) {
-        HUD::show(QStringLiteral("Not a playable video"), QFileInfo(source).fileName(), kWarning,
-                  2.5);
-        return true;
-    }
-    return false;
+// The failure of an import, shown in the HUD; none when there was none.
+std::optional<ImportFailure> reportFailure(const Outcome& outcome, const QString& source) {
+    std::optional<ImportFailure> failure;
+    if (outcome.copyError)
+        failure = ImportFailure{QStringLiteral("Could not import"), *outcome.copyError};
+    else if (outcome.path.isEmpty())
+        failure =
+            ImportFailure{QStringLiteral("Not a playable video"), QFileInfo(source).fileName()};
+    if (failure)
+        HUD::show(failure->message, failure->detail, kWarning, 2.5);
+    return failure;
 }
 
 // prepare(), with an unexpected failure reported as a failed copy.
@@ -223,6 +226,12 @@ Outcome prepareSafely(const QString& source, const QString& target, Copy copy, R
 }
 
 } // namespace
+
+ImportFailure MediaImport::refusal(const QString& source) {
+    const QFileInfo info(source);
+    return {QStringLiteral("Could not import"),
+            info.exists() || info.isSymLink() ? notAFile(source) : systemError(ENOENT)};
+}
 
 MediaImport::MediaImport(HistoryStore& store, Present present)
     : store_(store)
@@ -249,7 +258,7 @@ QFuture<std::optional<QString>> MediaImport::importForStudio(const QString& sour
         });
 }
 
-QFuture<bool> MediaImport::importMedia(const QString& source) {
+QFuture<std::optional<ImportFailure>> MediaImport::importMedia(const QString& source) {
     const QString extension = QFileInfo(source).suffix().toLower();
     const bool gif = extension == QLatin1String("gif");
     const bool mpeg4 = extension == QLatin1String("mp4") || extension == QLatin1String("m4v");
@@ -261,9 +270,9 @@ QFuture<bool> MediaImport::importMedia(const QString& source) {
     QDir().mkpath(store_.directory());
     return Async::run(
                [source, target, copy, read] { return prepareSafely(source, target, copy, read); })
-        .then(qApp, [this, source, gif](const Outcome& outcome) {
-            if (reportFailure(outcome, source))
-                return false;
+        .then(qApp, [this, source, gif](const Outcome& outcome) -> std::optional<ImportFailure> {
+            if (auto failure = reportFailure(outcome, source))
+                return failure;
             const HistoryItem item =
                 makeItem(outcome, gif ? CaptureKind::gif : CaptureKind::recording);
             store_.insert(item);
@@ -276,6 +285,6 @@ QFuture<bool> MediaImport::importMedia(const QString& source) {
                 media.isGIF = gif;
                 present_(media);
             }
-            return true;
+            return std::nullopt;
         });
 }

@@ -24,6 +24,14 @@ struct ImportedMedia {
     std::optional<QString> savedPath; // the copy saved after the recording, when there is one
 };
 
+// Why an import failed, as the HUD showed it: its title ("Not a playable video", "Could not
+// import") and detail (the file's name, or what went wrong while copying).
+struct ImportFailure {
+    QString message;
+    QString detail;
+    bool operator==(const ImportFailure&) const = default;
+};
+
 // Brings a video or animated GIF that was not recorded here into the library, as a finished
 // recording arrives there. The user's file is never changed: the library gets its own copy
 // under a new UUID name. The copy is written under a hidden temporary name in the library
@@ -47,9 +55,13 @@ public:
     QFuture<std::optional<QString>> importForStudio(const QString& source);
 
     // Copies a video ("<UUID>.mp4") or GIF ("<UUID>.gif"), adds a recording or gif item and
-    // shows its card. Resolves on the GUI thread to true when the item was added; on false
-    // the failure has been shown.
-    QFuture<bool> importMedia(const QString& source);
+    // shows its card. Resolves on the GUI thread to none when the item was added, else to the
+    // failure it has shown.
+    QFuture<std::optional<ImportFailure>> importMedia(const QString& source);
+
+    // What an import says of a source that is not there or is no regular file (a FIFO, a
+    // device, a folder), found without opening it.
+    static ImportFailure refusal(const QString& source);
 
 private:
     HistoryStore& store_;

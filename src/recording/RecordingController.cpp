@@ -299,7 +299,7 @@ MediaImport& RecordingController::importer() {
     return *importer_;
 }
 
-QFuture<bool> RecordingController::importMedia(const QString& path) {
+QFuture<std::optional<ImportFailure>> RecordingController::importMedia(const QString& path) {
     return importer().importMedia(path);
 }
 

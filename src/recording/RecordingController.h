@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/DisplayID.h"
+#include "recording/MediaImport.h"
 #include "recording/RecordingChoices.h"
 
 #include <QDateTime>
@@ -141,8 +142,8 @@ public:
     void discard();
 
     // Adds an existing video or GIF file to the library and shows its quick-access card;
-    // true when it was added (a failure has been shown). See MediaImport.
-    QFuture<bool> importMedia(const QString& path);
+    // none when it was added, else the failure it has shown. See MediaImport.
+    QFuture<std::optional<ImportFailure>> importMedia(const QString& path);
     // Copies a video into the library for the Studio: the copy, or none (failure shown).
     QFuture<std::optional<QString>> importForStudio(const QString& path);
 

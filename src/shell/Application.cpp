@@ -21,6 +21,7 @@
 #include "shell/CommandLineOptions.h"
 #include "shell/Services.h"
 #include "studio/StudioExport.h"
+#include "util/FileUtil.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -106,6 +107,10 @@ int runApplication(int& argc, char** argv, const QStringList& args) {
     QApplication::setApplicationName("Vistrel");
     QApplication::setQuitOnLastWindowClosed(false);
     TerminationSignals::quitOn(&app);
+    // Quitting has one budget: the library's wait for pictures being written (on
+    // aboutToQuit) and the wait for workers below both count from here.
+    QElapsedTimer quitting;
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [&quitting] { quitting.start(); });
     // Recognition still running is stopped and joined while everything it uses exists.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { Services::stopRecognition(); });
 
@@ -139,13 +144,17 @@ int runApplication(int& argc, char** argv, const QStringList& args) {
     // Quitting asked running work to stop (exports, recognition); what has not ended after
     // a moment (a file system that hangs, a decoder deep in a frame) is not waited for: the
     // library's last change is written and the process ends.
-    QElapsedTimer quitting;
-    quitting.start();
-    const bool workEnded =
-        QThreadPool::globalInstance()->waitForDone(kQuitWorkWaitMs) &&
-        StudioExport::pool().waitForDone(std::max<int>(0, kQuitWorkWaitMs - quitting.elapsed()));
+    if (!quitting.isValid()) // exec() ended without aboutToQuit
+        quitting.start();
+    const auto left = [&quitting] {
+        return std::max<int>(0, kQuitWorkWaitMs - int(quitting.elapsed()));
+    };
+    const bool workEnded = QThreadPool::globalInstance()->waitForDone(left()) &&
+                           StudioExport::pool().waitForDone(left());
     if (!workEnded) {
         history.waitForIndexWrites();
+        // Writes still under way are cut short: their hidden temporary files go with them.
+        FileUtil::removeUnfinishedWrites();
         std::fflush(nullptr);
         std::_Exit(0);
     }

@@ -344,7 +344,10 @@ IntervalCapture::Environment Services::intervalEnvironment() {
     IntervalCapture::Environment env = IntervalCapture::Environment::system(
         defaults_, display().capture(), display().overlaySources());
     // The timelapse joins the library as a recording does.
-    env.importMedia = [this](const QString& path) { return recording_->importMedia(path); };
+    env.importMedia = [this](const QString& path) {
+        return recording_->importMedia(path).then(
+            [](const std::optional<ImportFailure>& failure) { return !failure; });
+    };
     return env;
 }
 

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QJsonObject>
+#include <QThread>
 #include <QtConcurrent>
 #include <functional>
 #include <memory>
@@ -47,8 +48,14 @@ QFuture<QJsonObject> withImage(const QString& path,
 }
 
 // Gives the answer to the bridge; a failure anywhere on the way is answered as an error.
+// Work cancelled on the way (its step on the GUI thread was dropped as the application
+// quit) is answered "cancelled": a failure handler must never be handed a future that ended
+// without a result.
 QFuture<void> answer(Replies& replies, QFuture<QJsonObject> work, RequestToken token) {
-    return work.onFailed([](const UserError& error) { return errorAnswer(error.message()); })
+    return work.onCanceled([] {
+                   return QJsonObject{{"status", "cancelled"}};
+               })
+        .onFailed([](const UserError& error) { return errorAnswer(error.message()); })
         .onFailed([](const std::exception& error) {
             return errorAnswer(QString::fromUtf8(error.what()));
         })
@@ -90,9 +97,17 @@ QFuture<QJsonObject> redacted(const ScreenImage& image, const QString& output,
                               const BackgroundPictures& pictures,
                               SensitiveDetector::Engines engines) {
     // A document without a window adds the redactions; it is deleted on the GUI thread
-    // whichever thread lets go of it last.
-    std::shared_ptr<AnnotateDocument> document(new AnnotateDocument(image, defaults, pictures),
-                                               [](AnnotateDocument* d) { d->deleteLater(); });
+    // whichever thread lets go of it last. While the application object is being destroyed
+    // its pending events (which may hold the last reference) are deleted under the event
+    // queue's lock: posting one more there would wait for that lock for ever, so the GUI
+    // thread deletes the document itself.
+    std::shared_ptr<AnnotateDocument> document(
+        new AnnotateDocument(image, defaults, pictures), [](AnnotateDocument* d) {
+            if (QCoreApplication::closingDown() && QThread::currentThread() == d->thread())
+                delete d;
+            else
+                d->deleteLater();
+        });
     return document
         ->autoRedact(SensitiveDetector::enabledKinds(defaults),
                      SensitiveDetector::detectorWith(engines))

@@ -34,6 +34,14 @@ QJsonObject result(const HistoryItem& item, const QString& query, const QString&
 
 } // namespace
 
+QJsonObject failureAnswer(const ImportFailure& failure, const QString& path) {
+    QJsonObject answer{{"status", "error"}, {"message", failure.message}, {"path", path}};
+    // The file's name is in the path already; what went wrong while copying is not.
+    if (failure.detail != QFileInfo(path).fileName())
+        answer.insert("note", failure.detail);
+    return answer;
+}
+
 QJsonArray searchResults(const QList<HistoryItem>& items, const QString& query,
                          const QString& folder) {
     const QStringList words = TextFolding::words(query);
@@ -74,13 +82,14 @@ QFuture<void> addToQuickAccess(Replies& replies, QuickAccessManager& cards, Hist
                                RecordingController& recording, const QString& path,
                                RequestToken token) {
     if (isMedia(path)) {
-        // The import says why it failed in the HUD; the request gets the same outcome.
+        // The import says why it failed in the HUD; the request gets the same message.
         return recording.importMedia(path).then(
-            replies.lifetime(), [&replies, path, token](bool imported) {
-                if (imported)
+            replies.lifetime(),
+            [&replies, path, token](const std::optional<ImportFailure>& failure) {
+                if (!failure)
                     replies.complete(path, std::nullopt, token);
                 else
-                    replies.fail(QStringLiteral("Could not import %1").arg(path), token);
+                    replies.finish(failureAnswer(*failure, path), token);
             });
     }
     return load(path)

@@ -2,9 +2,11 @@
 
 #include "core/Replies.h"
 #include "history/HistoryItem.h"
+#include "recording/MediaImport.h"
 
 #include <QFuture>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 
@@ -42,7 +44,11 @@ QFuture<void> addToQuickAccess(Replies& replies, QuickAccessManager& cards, Hist
 QFuture<void> pin(Replies& replies, Navigator& navigator, const QString& path,
                   RequestToken token = {});
 
-// Whether the file's extension names a video or GIF ("mp4", "mov", "m4v", "gif").
+// The answer to a request whose file could not be imported or opened: the message the HUD
+// showed, the file, and what went wrong when that is more than the file's name.
+QJsonObject failureAnswer(const ImportFailure& failure, const QString& path);
+
+// Whether the file's extension names a movie, a GIF or a sound file.
 bool isMedia(const QString& path);
 
 } // namespace URLCommandLibrary

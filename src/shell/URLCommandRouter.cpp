@@ -2,6 +2,7 @@
 
 #include "annotate/AnnotateWindowController.h"
 #include "core/TestLog.h"
+#include "design/HUD.h"
 #include "desktop/DesktopIconsHider.h"
 #include "onboarding/OnboardingWindowController.h"
 #include "onboarding/PermissionChecks.h"
@@ -39,10 +40,32 @@ struct Command {
     // True when the command's work answers its request itself; otherwise the router
     // answers once the command has been handed its work.
     bool answers = false;
-    // True for the commands that read their file as an image and answer what they found:
-    // a file that is not there or no regular file is answered as any unreadable image.
-    bool readsImage = false;
+    // What the command's own work says, on screen and in the answer, of a file that is not
+    // there or no regular file. None (or no function): the command reads its file as an
+    // image and answers such a file as any unreadable image, on screen nothing.
+    std::optional<ImportFailure> (*refusal)(const QString& file) = nullptr;
 };
+
+const QString kWarning = QStringLiteral("exclamationmark.triangle.fill");
+constexpr double kRefusalSeconds = 2.5;
+
+std::optional<ImportFailure> editorRefusal(const QString& file) {
+    return ImportFailure{QStringLiteral("Could not open image"), QFileInfo(file).fileName()};
+}
+
+std::optional<ImportFailure> importRefusal(const QString& file) {
+    return MediaImport::refusal(file);
+}
+
+std::optional<ImportFailure> cardRefusal(const QString& file) {
+    if (URLCommandLibrary::isMedia(file))
+        return MediaImport::refusal(file);
+    return std::nullopt;
+}
+
+std::optional<ImportFailure> videoEditorRefusal(const QString& file) {
+    return ImportFailure{QStringLiteral("Not a playable video"), QFileInfo(file).fileName()};
+}
 
 void answerDiagnostics(Replies& replies, RequestToken token, DisplayServices& display) {
     Diagnostics::write(PermissionChecks::system(display.capture(), display.connection()))
@@ -82,14 +105,15 @@ const QList<Command>& commands() {
          [](const Request& r) {
              AnnotateWindowController::open(r.services.navigator(), r.services.defaults(),
                                             r.services.pictures(), r.file);
-         }},
+         },
+         false, editorRefusal},
         {"add-quick-access-overlay", true,
          [](const Request& r) {
              URLCommandLibrary::addToQuickAccess(r.services.bridge(), r.services.cards(),
                                                  r.services.history(), r.services.recording(),
                                                  r.file, r.token);
          },
-         true},
+         true, cardRefusal},
         {"pin", true,
          [](const Request& r) {
              URLCommandLibrary::pin(r.services.bridge(), r.services.navigator(), r.file, r.token);
@@ -112,20 +136,20 @@ const QList<Command>& commands() {
              URLCommandImages::recognizeFile(r.services.bridge(), r.file, r.token,
                                              r.services.textEngine(), r.services.barcodeReader());
          },
-         true, true},
+         true},
         {"redact", true,
          [](const Request& r) {
              URLCommandImages::redactFile(r.services.bridge(), r.file, r.command.item("output"),
                                           r.token, r.services.defaults(), r.services.pictures(),
                                           r.services.sensitiveEngines());
          },
-         true, true},
+         true},
         {"describe-file", true,
          [](const Request& r) {
              URLCommandImages::describeFile(r.services.bridge(), r.file, r.token,
                                             r.services.intelligenceTools());
          },
-         true, true},
+         true},
         {"search", false,
          [](const Request& r) {
              URLCommandLibrary::search(r.services.bridge(), r.services.history(),
@@ -136,11 +160,13 @@ const QList<Command>& commands() {
         {"open-studio", true,
          [](const Request& r) {
              StudioWindowController::openFromLink(r.services.studio(), r.file);
-         }},
+         },
+         false, importRefusal},
         {"open-video-editor", true,
          [](const Request& r) {
              VideoEditorWindowController::open(r.services.videoEditor(), r.file, false);
-         }},
+         },
+         false, videoEditorRefusal},
         {"show-desktop-icons", false,
          [](const Request& r) {
              if (r.services.iconsHider().isHidden())
@@ -205,18 +231,20 @@ bool URLCommandRouter::runCommand(const URLCommand& command, RequestToken token)
             continue;
         TestLog::record("url-command", {{"command", command.host()}});
         // Only a regular file is handed on (checked without opening it): a FIFO, a device or
-        // a pipe named through /proc would block whichever worker reads it.
+        // a pipe named through /proc would block whichever worker reads it. The refusal says
+        // what the command's work would have said of it.
         if (entry.needsFile && !QFileInfo(*file).isFile()) {
-            if (entry.readsImage)
+            const std::optional<ImportFailure> refused =
+                entry.refusal ? entry.refusal(*file) : std::nullopt;
+            if (refused) {
+                HUD::show(refused->message, refused->detail, kWarning, kRefusalSeconds);
+                services_.bridge().finish(URLCommandLibrary::failureAnswer(*refused, *file), token);
+            } else {
                 services_.bridge().finish({{"status", "error"},
                                            {"message", URLCommandImages::kUnreadable},
                                            {"path", *file}},
                                           token);
-            else
-                services_.bridge().fail(QFileInfo::exists(*file)
-                                            ? QStringLiteral("Not a regular file: %1").arg(*file)
-                                            : QStringLiteral("No such file: %1").arg(*file),
-                                        token);
+            }
             return true;
         }
         entry.run({services_, command, file.value_or(QString()), token});

@@ -14,7 +14,8 @@ class URLCommand;
 // plain absolute path) opens in the annotation editor and leaves the command-line bridge
 // alone. A command URL first begins its request with the bridge, then runs the first
 // command of the table its host names (commands that need "filepath" match only with
-// one; a "filepath" that is no regular file is answered with an error and goes no further),
+// one; a "filepath" that is no regular file goes no further: it gets the message the
+// command's work would have shown and answered, as an error),
 // and otherwise performs the action whose URL command is the host. Scheme and host
 // are compared exactly. A request always gets one answer: from the command's work, "ok"
 // once a command without an answer of its own has started, or an error for an unknown

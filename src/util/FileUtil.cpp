@@ -7,6 +7,8 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <mutex>
+#include <set>
 
 #include <cerrno>
 #include <cstring>
@@ -57,7 +59,43 @@ void syncFolder(const QByteArray& folder) {
     ::close(fd);
 }
 
+// The temporary files being written now, by any thread.
+struct Unfinished {
+    std::mutex lock;
+    std::set<QByteArray> paths;
+};
+
+Unfinished& unfinished() {
+    static auto* const writes = new Unfinished; // never destroyed: threads may still write
+    return *writes;
+}
+
+// Names a temporary file as being written for as long as it lives.
+class UnfinishedWrite {
+public:
+    explicit UnfinishedWrite(const QByteArray& path)
+        : path_(path) {
+        const std::lock_guard hold(unfinished().lock);
+        unfinished().paths.insert(path_);
+    }
+    ~UnfinishedWrite() {
+        const std::lock_guard hold(unfinished().lock);
+        unfinished().paths.erase(path_);
+    }
+    UnfinishedWrite(const UnfinishedWrite&) = delete;
+    UnfinishedWrite& operator=(const UnfinishedWrite&) = delete;
+
+private:
+    QByteArray path_;
+};
+
 } // namespace
+
+void removeUnfinishedWrites() {
+    const std::lock_guard hold(unfinished().lock);
+    for (const QByteArray& path : unfinished().paths)
+        ::unlink(path.constData());
+}
 
 bool writeAtomically(const QString& path, const QByteArray& bytes, QString* error, int mode,
                      Existing existing) {
@@ -67,6 +105,7 @@ bool writeAtomically(const QString& path, const QByteArray& bytes, QString* erro
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
         return failed(error, errno);
+    const UnfinishedWrite writing(temp);
     const auto abandon = [&](int code) {
         ::close(fd);
         ::unlink(temp.constData());

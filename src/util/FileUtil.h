@@ -14,6 +14,11 @@ inline const QString kNoDiskSpace = QStringLiteral("Not enough disk space");
 // Whether a write may take the place of a file that already has the name.
 enum class Existing { replace, keep };
 
+// Removes the temporary files writeAtomically() is writing at this moment, for a process
+// that ends without waiting for them: the files they were to replace stay as they were.
+// Any thread.
+void removeUnfinishedWrites();
+
 // Writes to a hidden temporary file in the same folder, checks that every byte reached the
 // disk (write, fsync, size), applies `mode` (e.g. 0600) and only then renames it over `path`
 // (`Existing::keep`: only onto a free name). On any failure the temporary file is removed,

@@ -133,7 +133,7 @@ protected:
         ASSERT_TRUE(took) << name(GetParam()) << " did not end the process\n"
                           << session.appOutput().toStdString();
         EXPECT_LE(*took, 3000) << name(GetParam());
-        EXPECT_EQ(leftovers(), QStringList());
+        EXPECT_EQ(leftovers().join(", "), QString());
         std::printf("%s %s: ended in %lld ms\n", name(GetParam()), when, *took);
     }
 

@@ -9,15 +9,18 @@
 #include "support/E2ESession.h"
 #include "support/X11Probe.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -201,12 +204,40 @@ TEST_F(RecordingLossE2E, KilledRecordingsComeBackWithTheirCursorTrack) {
                 losses.last());
 }
 
-// Only where the test may mount a small file system of its own (as root).
+// The test mounts a small file system of its own over the library folder: as root, or else
+// run again in a user and mount namespace of its own, where an unprivileged user may mount
+// one (where the kernel allows it).
 TEST_F(RecordingLossE2E, AFillingDiskWarnsStopsWithTheReasonAndKeepsTheRecording) {
     mounted = ::mount("tmpfs", QFile::encodeName(library()).constData(), "tmpfs", 0,
                       "size=48m,mode=0700") == 0;
-    if (!mounted)
-        GTEST_SKIP() << "mounting a small file system needs root";
+    const int mountError = errno;
+    const bool inOwnNamespace = qEnvironmentVariableIsSet("VISTREL_OWN_MOUNT_NAMESPACE");
+    if (!mounted && inOwnNamespace)
+        FAIL() << "no small file system in a namespace that allows one: "
+               << std::strerror(mountError);
+    if (!mounted) {
+        const QStringList unshare{"--user", "--map-root-user", "--mount"};
+        const auto probe =
+            session.run("unshare", unshare + QStringList{"mount", "-t", "tmpfs", "-o", "size=1m",
+                                                         "tmpfs", session.root()});
+        if (probe.exitCode != 0)
+            GTEST_SKIP() << "a small file system needs root or a user namespace: "
+                         << probe.err.trimmed().toStdString();
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        QProcess again;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("VISTREL_OWN_MOUNT_NAMESPACE", "1");
+        again.setProcessEnvironment(env);
+        again.setProcessChannelMode(QProcess::ForwardedChannels);
+        again.start("unshare",
+                    unshare + QStringList{QCoreApplication::applicationFilePath(),
+                                          QStringLiteral("--gtest_filter=%1.%2")
+                                              .arg(test->test_suite_name(), test->name())});
+        ASSERT_TRUE(again.waitForFinished(540000));
+        EXPECT_EQ(again.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(again.exitCode(), 0) << "the run in its own namespace failed";
+        return;
+    }
     // Room for some seconds of a moving screen.
     const QByteArray filler = QFile::encodeName(library() + "/filler");
     {

@@ -4,6 +4,7 @@
 #include "export/ImageExport.h"
 #include "history/HistoryIndexFile.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QJsonArray>
@@ -127,6 +128,25 @@ TEST_F(HistoryStoreTest, AnItemEntersTheSavedIndexOnlyOnceItsPictureIsOnDisk) {
         EXPECT_EQ(after.first().title, "while the picture is encoded");
         EXPECT_TRUE(QFile::exists(folder + "/" + added.fileName));
     }
+}
+
+// Quitting waits a bounded time for a picture that does not finish: the process ends with
+// the index holding every item whose picture is on disk and none naming a missing file.
+TEST_F(HistoryStoreTest, QuittingWaitsABoundedTimeForAPictureThatDoesNotFinish) {
+    auto& s = open();
+    const HistoryItem written = s.add(image(4, 4), CaptureKind::area);
+    ASSERT_TRUE(waitForWrites(written.id));
+    QPromise<std::optional<QByteArray>> encoding; // never finished, as a stuck encoder
+    encoding.start();
+    const HistoryItem stuck = s.add(image(4, 4), CaptureKind::area, EncodedPng(encoding.future()));
+    QElapsedTimer quitting;
+    quitting.start();
+    s.finishWritesForQuit();
+    EXPECT_LT(quitting.elapsed(), HistoryStore::kQuitWaitMs + 1000);
+    const QList<HistoryItem> saved = HistoryIndexFile(s.indexPath()).read();
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(saved.first().id, written.id);
+    EXPECT_FALSE(QFile::exists(folder + "/" + stuck.fileName));
 }
 
 TEST_F(HistoryStoreTest, ReplaceImageUpdatesSizeAndForgetsOldText) {

@@ -134,7 +134,9 @@ TEST_F(MediaImportTest, UnplayableOrMissingSourcesLeaveNoCopyAndNoItem) {
         EXPECT_EQ(wait(importer->importForStudio(c.source)), std::nullopt);
         EXPECT_EQ(TestLogLines::hudTitles(log), (QStringList{"Importing…", c.title}));
         log = TestLogLines::read().size();
-        EXPECT_FALSE(wait(importer->importMedia(c.source)));
+        const auto failure = wait(importer->importMedia(c.source));
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->message, c.title);
         EXPECT_EQ(TestLogLines::hudTitles(log), QStringList{c.title});
     }
     EXPECT_TRUE(store->items().isEmpty());
@@ -155,14 +157,14 @@ TEST_F(MediaImportTest, FifosAndEmptyGiantsAreRefusedAtOnceAndLyingDurationsAreN
         const QString fifo = sources + "/" + name;
         if (!QFile::exists(fifo))
             ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-        const QFuture<bool> imported = importer->importMedia(fifo);
+        const QFuture<std::optional<ImportFailure>> imported = importer->importMedia(fifo);
         const QFuture<std::optional<QString>> forStudio = importer->importForStudio(fifo);
         const bool answered =
             QTest::qWaitFor([&] { return imported.isFinished() && forStudio.isFinished(); }, 5000);
         if (!answered) // a writer end lets a blocked reader go
             ::close(::open(QFile::encodeName(fifo).constData(), O_RDWR));
         ASSERT_TRUE(answered) << name;
-        EXPECT_FALSE(imported.result()) << name;
+        EXPECT_TRUE(imported.result()) << name;
         EXPECT_EQ(forStudio.result(), std::nullopt) << name;
     }
     EXPECT_TRUE(store->items().isEmpty());
@@ -170,7 +172,7 @@ TEST_F(MediaImportTest, FifosAndEmptyGiantsAreRefusedAtOnceAndLyingDurationsAreN
 
     const QString lie = clip("lie.mp4", {.frames = 30});
     claimMovieDuration(lie, 0xFFFFFFFE);
-    ASSERT_TRUE(wait(importer->importMedia(lie)));
+    ASSERT_EQ(wait(importer->importMedia(lie)), std::nullopt);
     ASSERT_EQ(cards.size(), 1);
     EXPECT_NEAR(cards.first().duration, 3.0, 0.2);
     ASSERT_EQ(store->items().size(), 1);
@@ -180,7 +182,7 @@ TEST_F(MediaImportTest, FifosAndEmptyGiantsAreRefusedAtOnceAndLyingDurationsAreN
 TEST_F(MediaImportTest, VideosBecomeMP4ItemsWithACardAndNoMessage) {
     const QString mov = container("clip.mov");
     const qsizetype log = TestLogLines::read().size();
-    ASSERT_TRUE(wait(importer->importMedia(mov)));
+    ASSERT_EQ(wait(importer->importMedia(mov)), std::nullopt);
     EXPECT_EQ(TestLogLines::hudTitles(log), QStringList());
     const HistoryItem item = store->items().first();
     EXPECT_EQ(item.kind, CaptureKind::recording);
@@ -243,7 +245,7 @@ TEST_F(MediaImportTest, CameraAndEditorFilesKeepTheirPicturesAndSound) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source.toStdString());
         const qsizetype log = TestLogLines::read().size();
-        ASSERT_TRUE(wait(importer->importMedia(c.source)))
+        ASSERT_EQ(wait(importer->importMedia(c.source)), std::nullopt)
             << TestLogLines::hudTitles(log).join(" | ").toStdString();
         const HistoryItem item = store->items().first();
         const QString copy = folder + "/" + item.fileName;
@@ -264,7 +266,8 @@ TEST_F(MediaImportTest, CameraAndEditorFilesKeepTheirPicturesAndSound) {
     // Sound alone, in a container that could hold video: still no video to play.
     const QString sound = make("voice.mkv", {"-map", "1", "-c:a", "aac"});
     const qsizetype log = TestLogLines::read().size();
-    EXPECT_FALSE(wait(importer->importMedia(sound)));
+    EXPECT_EQ(wait(importer->importMedia(sound)),
+              (ImportFailure{"Not a playable video", "voice.mkv"}));
     EXPECT_EQ(TestLogLines::hudTitles(log), QStringList{"Not a playable video"});
     EXPECT_EQ(copies().size(), 2 * cases.size());
 }
@@ -279,7 +282,7 @@ TEST_F(MediaImportTest, AGifLastsAsLongAsItsDelaysAndIsSizedByItsFirstFrame) {
         writer->addFrame(frame, 10);
     writer->finish();
 
-    ASSERT_TRUE(wait(importer->importMedia(gif)));
+    ASSERT_EQ(wait(importer->importMedia(gif)), std::nullopt);
     const HistoryItem item = store->items().first();
     EXPECT_EQ(item.kind, CaptureKind::gif);
     EXPECT_TRUE(item.fileName.endsWith(".gif"));
@@ -296,7 +299,8 @@ TEST_F(MediaImportTest, AGifLastsAsLongAsItsDelaysAndIsSizedByItsFirstFrame) {
     f.write(QByteArray("GIF89a") + QByteArray(64, '\0'));
     f.close();
     const qsizetype log = TestLogLines::read().size();
-    EXPECT_FALSE(wait(importer->importMedia(broken)));
+    EXPECT_EQ(wait(importer->importMedia(broken)),
+              (ImportFailure{"Not a playable video", "broken.gif"}));
     EXPECT_EQ(TestLogLines::hudTitles(log), QStringList{"Not a playable video"});
     EXPECT_EQ(copies(), QStringList{item.fileName});
 }

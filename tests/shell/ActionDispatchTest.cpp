@@ -125,6 +125,12 @@ TEST_F(ActionDispatchTest, EveryActionReachesItsEntryPoint) {
         if (w->objectName() == "annotateOpenDialog" && w->isVisible())
             panel = qobject_cast<QFileDialog*>(w);
     ASSERT_NE(panel, nullptr);
+    // Asking again brings that panel forward rather than opening a second one.
+    dispatcher.perform(AppAction::openAnnotate);
+    int panels = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        panels += w->objectName() == "annotateOpenDialog" && w->isVisible() ? 1 : 0;
+    EXPECT_EQ(panels, 1);
     panel->reject();
     EXPECT_EQ(prompts, 0);
 }

@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -180,11 +181,13 @@ TEST_F(URLCommandRouterTest, EveryRequestIsAnsweredOnce) {
     } cases[] = {
         {"vistrel://no-such-command?request=answer-unknown", "error", "Unknown command"},
         {"vistrel://pin?request=answer-pin-nofile", "error", "filepath"},
-        {"vistrel://pin?filepath=/no/such.png&request=answer-pin-missing", "error", "No such file"},
+        // A missing file gets what the command's work says of it.
+        {"vistrel://pin?filepath=/no/such.png&request=answer-pin-missing", "error",
+         "Can't read image"},
         {"vistrel://add-quick-access-overlay?filepath=/no/such.png&request=answer-qa-missing",
-         "error", "No such file"},
+         "error", "Can't read image"},
         {"vistrel://open-studio?filepath=/no/a.mp4&request=answer-studio-missing", "error",
-         "No such file"},
+         "Could not import"},
         {"vistrel://diagnostics?request=answer-diagnostics", "ok", nullptr},
         {"vistrel://stop-recording?request=answer-stop", "ok", nullptr},
         {"vistrel://measure?request=answer-measure", "ok", nullptr},
@@ -209,6 +212,12 @@ TEST_F(URLCommandRouterTest, EveryRequestIsAnsweredOnce) {
             EXPECT_TRUE(answer.value("message").toString().contains(c.message))
                 << c.url << ": " << answer.value("message").toString().toStdString();
     }
+    // The import's answer says why, as its message on screen does.
+    QFile studio(CLIBridge::resultsFolder() + "/answer-studio-missing.json");
+    ASSERT_TRUE(studio.open(QIODevice::ReadOnly));
+    const QJsonObject missing = QJsonDocument::fromJson(studio.readAll()).object();
+    EXPECT_EQ(missing.value("note"), QString::fromLocal8Bit(std::strerror(ENOENT)));
+    EXPECT_EQ(missing.value("path"), "/no/a.mp4");
 }
 
 } // namespace
@@ -353,9 +362,12 @@ TEST_F(URLCommandRouterTest, MediaCommandsOpenTheEditorAndImport) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(answer); }, 20000)) << i.id;
         QFile file(answer);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        EXPECT_EQ(QJsonDocument::fromJson(file.readAll()).object().value("status"), i.status)
-            << i.id;
+        const QJsonObject answered = QJsonDocument::fromJson(file.readAll()).object();
+        EXPECT_EQ(answered.value("status"), i.status) << i.id;
         EXPECT_EQ(TestLogLines::hudTitles(log), i.huds) << i.id;
+        // A refusal answers with the message shown.
+        if (!i.huds.isEmpty())
+            EXPECT_EQ(answered.value("message").toString(), i.huds.first()) << i.id;
     }
 }
 
