@@ -350,8 +350,8 @@ int main(int argc, char** argv) {
                 "frames %.0f MiB)\n",
                 peak / 1048576.0, (long long)(ScrollStitcher::kByteBudget >> 20),
                 2 * frameBytes / 1048576.0);
-    std::printf("ratio add/matchTemplate %sadd at ~40000 rows / at 1000 rows %.2f (worst), "
-                "peak memory / (budget + two frames) %.2f\n",
+    std::printf("ratio add/matchTemplate %sadd at ~40000 rows / at 1000 rows %.2f (worst; "
+                "calling thread's CPU %.2f), peak memory / (budget + two frames) %.2f\n",
                 qPrintable(ratios), worstGrowth, worstCpuGrowth, memoryRatio);
     return 0;
 }
