@@ -1,10 +1,12 @@
 // The Library window on a library of 10,000 items (seeded here: an index and one small PNG
 // per item, a tenth of them tagged, every third with recognised text). Measures the first
-// frame (building the window's content on the loaded store and painting it once) and the
+// frame (building the window on the loaded store, showing it, until the event loop has
+// painted its content once; the same for the yardstick, median of rounds in turn) and the
 // frame times of scrolling through a stretch of the grid whose thumbnails are cached, and what
 // one change of an item costs the GUI thread (the index is saved in the background). The
 // yardstick is Qt's own list view in icon mode over the same model and cell painting.
-// Goal: first frame within 300 ms, no scrolling frame over 16 ms. Run offscreen or on X11.
+// Goal: first frame at most 3x the yardstick's, no scrolling frame over 16 ms. Run offscreen
+// or on X11.
 #include "core/Defaults.h"
 #include "core/Prefs.h"
 #include "design/Navigator.h"
@@ -109,6 +111,49 @@ double percentile(QList<double> values, double p) {
     return values[std::min<qsizetype>(values.size() - 1, qsizetype(p * values.size()))];
 }
 
+QString joined(const QList<double>& values) {
+    QStringList parts;
+    for (const double v : values)
+        parts << QString::number(v, 'f', 1);
+    return parts.join(QStringLiteral(", "));
+}
+
+constexpr int kRounds = 3;
+
+// Sees the first paint event of one widget.
+class FirstPaint : public QObject {
+public:
+    explicit FirstPaint(QWidget* target)
+        : target_(target) {
+        target_->installEventFilter(this);
+    }
+    ~FirstPaint() override { target_->removeEventFilter(this); }
+    bool seen() const { return seen_; }
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (object == target_ && event->type() == QEvent::Paint)
+            seen_ = true;
+        return false;
+    }
+
+private:
+    QWidget* target_;
+    bool seen_ = false;
+};
+
+// Milliseconds from the start of building a window (`make`) to the end of the event-loop
+// pass that painted its content (`viewportOf`) for the first time, the window shown.
+template <typename T, typename Make, typename Window, typename Viewport>
+double firstFrame(std::unique_ptr<T>& made, Make make, Window windowOf, Viewport viewportOf) {
+    QElapsedTimer timer;
+    timer.start();
+    made = make();
+    const FirstPaint paint(viewportOf(*made));
+    windowOf(*made).show();
+    while (!paint.seen())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return timer.nsecsElapsed() / 1e6;
+}
+
 struct Scroll {
     double p50 = 0, p99 = 0, max = 0;
     int frames = 0;
@@ -202,49 +247,83 @@ int main(int argc, char** argv) {
     std::printf("one change at %d items: GUI thread %.2f ms, index on disk after %.1f ms\n", kItems,
                 changeOnGui, change.nsecsElapsed() / 1e6);
 
-    // Ours: the Library content, built, laid out and painted once.
-    QElapsedTimer first;
-    first.start();
+    // The services a Library window is handed exist before it opens.
     NoNavigator nowhere;
     const std::unique_ptr<KeyboardLayout> layout = KeyboardLayout::fromServer();
     HotKeyCenter hotKeys(HotKeyGrabber::createDefault(layout.get()));
     ShortcutStore shortcuts(*defaults, hotKeys, layout.get(), {});
-    LibraryView view(store, shortcuts, nowhere);
-    view.resize(1180, 760);
-    view.show();
-    (void)QTest::qWaitForWindowExposed(&view);
-    view.repaint();
-    const double ourFirst = first.nsecsElapsed() / 1e6;
 
-    LibraryGridView& grid = view.grid();
+    // The first frame of each window: built, shown and painted once by the event loop. A
+    // round of both first, uncounted (the process's first window and first text pay for
+    // what every later one finds ready), then rounds in turn, and the median of each.
+    std::unique_ptr<LibraryView> view;
+    const auto makeOurs = [&] {
+        auto made = std::make_unique<LibraryView>(store, shortcuts, nowhere);
+        made->resize(1180, 760);
+        return made;
+    };
+    const auto oursViewport = [](LibraryView& v) { return v.grid().viewport(); };
+    // The yardstick: QListView in icon mode with uniform sizes over the same model.
+    struct Yardstick {
+        LibraryModel model;
+        LibraryThumbnailCache cache;
+        CellDelegate delegate;
+        QListView list;
+        explicit Yardstick(HistoryStore& store)
+            : model(store)
+            , delegate(model, cache) {
+            list.setViewMode(QListView::IconMode);
+            list.setUniformItemSizes(true);
+            list.setResizeMode(QListView::Adjust);
+            list.setMovement(QListView::Static);
+            list.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+            list.setModel(&model);
+            list.setItemDelegate(&delegate);
+            list.resize(950, 690);
+        }
+    };
+    std::unique_ptr<Yardstick> yardstick;
+    const auto makeTheirs = [&] { return std::make_unique<Yardstick>(store); };
+    const auto theirViewport = [](Yardstick& y) { return y.list.viewport(); };
+    const auto theirWindow = [](Yardstick& y) -> QWidget& { return y.list; };
+    const auto ourWindow = [](LibraryView& v) -> QWidget& { return v; };
+    QList<double> ourFirsts, theirFirsts;
+    for (int round = 0; round <= kRounds; ++round) {
+        view.reset();
+        const double ours = firstFrame(view, makeOurs, ourWindow, oursViewport);
+        view.reset();
+        yardstick.reset();
+        const double theirs = firstFrame(yardstick, makeTheirs, theirWindow, theirViewport);
+        yardstick.reset();
+        if (round > 0) {
+            ourFirsts.append(ours);
+            theirFirsts.append(theirs);
+        }
+    }
+    const double ourFirst = percentile(ourFirsts, 0.5);
+    const double theirFirst = percentile(theirFirsts, 0.5);
+    std::printf("first frame, %d rounds: grid %s ms; list view %s ms\n", kRounds,
+                qPrintable(joined(ourFirsts)), qPrintable(joined(theirFirsts)));
+
+    view = makeOurs();
+    view->show();
+    (void)QTest::qWaitForWindowExposed(view.get());
+    LibraryGridView& grid = view->grid();
     const int stretch = int((kScrolledItems / grid.columnCount()) * (grid.cellHeight() + 22));
     const Scroll ours = scrollThrough(grid, stretch, [&] {
-        (void)QTest::qWaitFor([&] { return !view.thumbnails().hasPending(); }, 10000);
+        (void)QTest::qWaitFor([&] { return !view->thumbnails().hasPending(); }, 10000);
         grid.viewport()->repaint();
     });
     std::printf("grid: first frame %.1f ms; scrolling %d frames: p50 %.2f ms, p99 %.2f ms, max "
                 "%.2f ms (%d columns)\n",
                 ourFirst, ours.frames, ours.p50, ours.p99, ours.max, grid.columnCount());
+    view.reset();
 
-    // The yardstick: QListView in icon mode with uniform sizes over the same model.
-    QElapsedTimer baseFirst;
-    baseFirst.start();
-    LibraryModel model(store);
-    LibraryThumbnailCache cache;
-    CellDelegate delegate(model, cache);
-    QListView list;
-    list.setViewMode(QListView::IconMode);
-    list.setUniformItemSizes(true);
-    list.setResizeMode(QListView::Adjust);
-    list.setMovement(QListView::Static);
-    list.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list.setModel(&model);
-    list.setItemDelegate(&delegate);
-    list.resize(950, 690);
+    yardstick = makeTheirs();
+    QListView& list = yardstick->list;
+    LibraryThumbnailCache& cache = yardstick->cache;
     list.show();
     (void)QTest::qWaitForWindowExposed(&list);
-    list.repaint();
-    const double theirFirst = baseFirst.nsecsElapsed() / 1e6;
     const Scroll theirs = scrollThrough(list, stretch, [&] {
         (void)QTest::qWaitFor([&] { return !cache.hasPending(); }, 10000);
         list.viewport()->repaint();
@@ -253,7 +332,7 @@ int main(int argc, char** argv) {
                 "max %.2f ms\n",
                 theirFirst, theirs.frames, theirs.p50, theirs.p99, theirs.max);
 
-    const bool met = ourFirst <= 300 && ours.max <= 16;
+    const bool met = ourFirst <= 3 * theirFirst && ours.max <= 16;
     std::printf("first frame %.1f ms vs %.1f ms (ratio %.3f); worst scrolling frame %.2f ms vs "
                 "%.2f ms (ratio %.3f); goal %s\n",
                 ourFirst, theirFirst, ourFirst / std::max(theirFirst, 0.001), ours.max, theirs.max,

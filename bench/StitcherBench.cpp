@@ -1,12 +1,14 @@
 // The scroll stitcher on frames of 1440 × 900, 2880 × 1800 and 5120 × 2880 pixels cut from
 // a synthetic text page: `add` per frame with 1,000, 10,000 and 40,000 rows already
-// stitched, its parts (row hashes, offset search, appending), then `makeImage` and the
-// preview. The yardstick is OpenCV's matchTemplate finding the offset of the same frame
+// stitched (the median of adds at a capture's pace after a warm-up, with the mean and the
+// worst beside it), its parts (row hashes, offset search, appending), then `makeImage` and
+// the preview. The yardstick is OpenCV's matchTemplate finding the offset of the same frame
 // pairs (a band of the new frame searched in the previous one, in grey), timed alike;
 // both print how many rows they got wrong. Last, the peak memory of a 5120-wide run to the
 // row limit against the byte budget plus two frames.
 #include "BenchFixtures.h"
 #include "design/DS.h"
+#include "scrolling/ScrollCaptureController.h"
 #include "support/TestEnvironment.h"
 #include "util/ScrollStitcher.h"
 
@@ -19,13 +21,18 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <map>
+#include <numeric>
+#include <thread>
 
 namespace {
 
 constexpr int titleRows = 56;
 constexpr int bottomRows = 40;
 constexpr int margin = 40;
+// The row limit of the stitchers timed: room beyond the 40,000 rows of the longest length.
+constexpr qint64 maxRows = 60000;
 
 struct Size {
     int width, height;
@@ -91,6 +98,12 @@ private:
     QImage rows_;
 };
 
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 double msSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
         .count();
@@ -117,7 +130,7 @@ int matchTemplateOffset(const QImage& prev, const QImage& cur, int band) {
 std::unique_ptr<ScrollStitcher> grown(const Page& page, qint64 rows, qint64& offset,
                                       qint64 maxBytes) {
     offset = 0;
-    auto s = ScrollStitcher::create(page.frame(0), false, margin, 40000, maxBytes);
+    auto s = ScrollStitcher::create(page.frame(0), false, margin, maxRows, maxBytes);
     while (s && s->bodyRows() < rows) {
         offset += page.step();
         s->add(page.frame(offset));
@@ -146,10 +159,16 @@ double freshWriteMs(const Page& page, Size size) {
 struct Figures {
     double hash = 0, offset = 0, add = 0, makeImage = 0, preview = 0, match = 0, fresh = 0;
     qint64 addWrong = 0, matchWrong = 0;
-    std::map<qint64, double> addAt; // ms per add by rows already stitched
+    // ms per add by rows already stitched: median, mean and worst of the timed adds
+    std::map<qint64, double> addAt, addMean, addWorst;
+    // ms of the calling thread's CPU time per add (median): what is left when the machine's
+    // other work is taken out of the wall time
+    std::map<qint64, double> addCpu;
 };
 
 constexpr int pairs = 6;
+constexpr int warmUpAdds = 3;
+constexpr int timedAdds = 9;
 
 Figures measure(Size size) {
     const Page page(size);
@@ -177,22 +196,39 @@ Figures measure(Size size) {
     f.match /= pairs;
     f.fresh = freshWriteMs(page, size);
 
-    // A budget that holds 40,000 rows of the widest frame, so that every state is reached.
-    const qint64 budget = qint64(40000 + size.height) * size.width * 4;
-    for (const qint64 rows : {1000, 10000, 40000 - 2 * size.height}) {
+    // A limit beyond 40,000 rows, and a budget that holds it, so that the adds timed at each
+    // length are all accepted.
+    // At each length the adds are timed in the steady state of a capture: after a few
+    // warm-up adds, frames offered at the pace a manual scroll capture takes them, and the
+    // median of several adds (one add now and then meets the system's page faults, which
+    // in a virtual machine swing from run to run); the mean and the worst beside it.
+    const qint64 budget = qint64(maxRows + size.height) * size.width * 4;
+    const auto pace = std::chrono::milliseconds(ScrollCaptureController::kManualMs);
+    for (const qint64 rows : {1000, 10000, 40000}) {
         qint64 offset = 0;
         auto s = grown(page, rows, offset, budget);
         const qint64 stitched = s->bodyRows();
-        double total = 0;
-        const int adds = 4;
-        for (int k = 0; k < adds; ++k) {
+        std::vector<double> times, cpu;
+        for (int k = 0; k < warmUpAdds + timedAdds; ++k) {
+            const auto due = std::chrono::steady_clock::now() + pace;
             offset += page.step();
             const QImage next = page.frame(offset);
+            std::this_thread::sleep_until(due);
+            const double cpuStart = threadCpuMs();
             const auto start = std::chrono::steady_clock::now();
             benchmark::DoNotOptimize(s->add(next));
-            total += msSince(start);
+            if (k >= warmUpAdds) {
+                times.push_back(msSince(start));
+                cpu.push_back(threadCpuMs() - cpuStart);
+            }
         }
-        f.addAt[stitched] = total / adds;
+        std::sort(times.begin(), times.end());
+        std::sort(cpu.begin(), cpu.end());
+        f.addCpu[stitched] = cpu[cpu.size() / 2];
+        f.addAt[stitched] = times[times.size() / 2];
+        f.addMean[stitched] =
+            std::accumulate(times.begin(), times.end(), 0.0) / double(times.size());
+        f.addWorst[stitched] = times.back();
         if (rows == 10000) {
             f.makeImage = BenchFixtures::millisecondsOf([&] { s->makeImage(); }, 3);
             f.preview = BenchFixtures::millisecondsOf([&] { s->makePreview(360); }, 3);
@@ -282,32 +318,40 @@ int main(int argc, char** argv) {
     const double memoryRatio = double(peak) / double(ScrollStitcher::kByteBudget + 2 * frameBytes);
 
     QString ratios;
-    double worstGrowth = 0;
+    double worstGrowth = 0, worstCpuGrowth = 0;
     for (const Size size : sizes) {
         const Figures f = measure(size);
         const double first = f.addAt.begin()->second, last = f.addAt.rbegin()->second;
-        std::printf("%dx%d: add %.2f ms (hash %.2f, offset %.3f, append %.2f) at %lld rows; "
-                    "%.2f ms at %lld; %.2f ms at %lld | first write of one step into new "
-                    "memory %.2f ms | makeImage %.2f ms, preview %.2f ms | matchTemplate %.1f "
-                    "ms | rows wrong: stitcher %lld, matchTemplate %lld\n",
-                    size.width, size.height, first, f.hash, f.offset,
-                    std::max(0.0, first - f.hash - f.offset), (long long)f.addAt.begin()->first,
-                    std::next(f.addAt.begin())->second,
-                    (long long)std::next(f.addAt.begin())->first, last,
-                    (long long)f.addAt.rbegin()->first, f.fresh, f.makeImage, f.preview, f.match,
-                    (long long)f.addWrong, (long long)f.matchWrong);
+        std::printf(
+            "%dx%d: add (median) %.2f ms (hash %.2f, offset %.3f, append %.2f) at %lld "
+            "rows; %.2f ms at %lld; %.2f ms at %lld | mean %.2f / %.2f / %.2f ms, worst "
+            "%.2f / %.2f / %.2f ms | calling thread's CPU %.2f / %.2f / %.2f ms | first write of "
+            "one step into new memory %.2f ms | "
+            "makeImage %.2f ms, preview %.2f ms | matchTemplate %.1f ms | rows wrong: "
+            "stitcher %lld, matchTemplate %lld\n",
+            size.width, size.height, first, f.hash, f.offset,
+            std::max(0.0, first - f.hash - f.offset), (long long)f.addAt.begin()->first,
+            std::next(f.addAt.begin())->second, (long long)std::next(f.addAt.begin())->first, last,
+            (long long)f.addAt.rbegin()->first, f.addMean.begin()->second,
+            std::next(f.addMean.begin())->second, f.addMean.rbegin()->second,
+            f.addWorst.begin()->second, std::next(f.addWorst.begin())->second,
+            f.addWorst.rbegin()->second, f.addCpu.begin()->second,
+            std::next(f.addCpu.begin())->second, f.addCpu.rbegin()->second, f.fresh, f.makeImage,
+            f.preview, f.match, (long long)f.addWrong, (long long)f.matchWrong);
         ratios += QStringLiteral("%1x%2 %3, ")
                       .arg(size.width)
                       .arg(size.height)
                       .arg(first / f.match, 0, 'f', 3);
         worstGrowth = std::max(worstGrowth, last / first);
+        worstCpuGrowth =
+            std::max(worstCpuGrowth, f.addCpu.rbegin()->second / f.addCpu.begin()->second);
     }
     std::printf("peak memory of a 5120-wide run to the limit: %.0f MiB (budget %lld MiB + two "
                 "frames %.0f MiB)\n",
                 peak / 1048576.0, (long long)(ScrollStitcher::kByteBudget >> 20),
                 2 * frameBytes / 1048576.0);
-    std::printf("ratio add/matchTemplate %sadd at ~40000 rows / at 1000 rows %.2f (worst), "
-                "peak memory / (budget + two frames) %.2f\n",
-                qPrintable(ratios), worstGrowth, memoryRatio);
+    std::printf("ratio add/matchTemplate %sadd at ~40000 rows / at 1000 rows %.2f (worst; "
+                "calling thread's CPU %.2f), peak memory / (budget + two frames) %.2f\n",
+                qPrintable(ratios), worstGrowth, worstCpuGrowth, memoryRatio);
     return 0;
 }

@@ -61,7 +61,18 @@ void LibraryThumbnailCache::schedule(Job job) {
     pending_.prepend(std::move(job));
     while (pending_.size() > kMaxPending)
         pending_.removeLast();
-    startJobs();
+    // The workers start once the paint that asked is over, so that reading and decoding
+    // never compete with the frame being drawn.
+    if (!startPosted_) {
+        startPosted_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                startPosted_ = false;
+                startJobs();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void LibraryThumbnailCache::startJobs() {

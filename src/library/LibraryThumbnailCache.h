@@ -10,8 +10,9 @@
 
 // Thumbnails of the Library grid: decoded and scaled on worker threads, kept in a cache
 // bounded in bytes, least recently drawn first out. The grid asks for what it is about to
-// draw; the newest request is served first, so scrolling fast never waits behind cells
-// that have already left the view. GUI thread only; the work runs on a pool of its own.
+// draw; the work starts after the paint that asked, the newest request first, so a first
+// frame shows at once and scrolling fast never waits behind cells that have already left
+// the view. GUI thread only; the work runs on a pool of its own.
 class LibraryThumbnailCache : public QObject {
     Q_OBJECT
 public:
@@ -80,5 +81,6 @@ private:
     QHash<QString, int> runningPaths_;
     QHash<QString, quint64> generation_; // bumped by invalidate(): late results are dropped
     int running_ = 0;
+    bool startPosted_ = false; // startJobs() is due from the event loop
     class QThreadPool* pool_;
 };

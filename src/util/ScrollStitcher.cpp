@@ -5,9 +5,13 @@
 
 #include <QColorSpace>
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
+#include <future>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <unordered_map>
 
 static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "pixel words are read as B, G, R, A bytes");
@@ -69,19 +73,136 @@ qint64 equalRun(const std::vector<quint64>& a, const std::vector<quint64>& b, qi
     return count;
 }
 
+// True when every pixel word of `image` (32 bits a pixel, rows packed) has alpha 0xff.
+bool opaqueWords(const QImage& image) {
+    if (image.bytesPerLine() != 4 * qsizetype(image.width()))
+        return false;
+    const auto* words = reinterpret_cast<const quint32*>(image.constBits());
+    const qsizetype count = qsizetype(image.width()) * image.height();
+    quint32 all = ~0u;
+    for (qsizetype i = 0; i < count; ++i)
+        all &= words[i];
+    return (all & 0xff000000u) == 0xff000000u;
+}
+
+// An opaque RGB32 image read as `kFormat`: the words 0xffRRGGBB are the same in both, so
+// the pixels stay where they are instead of being copied into fresh memory every frame.
+QImage sameWords(const QImage& image) {
+    return QImage(
+        image.constBits(), image.width(), image.height(), image.bytesPerLine(),
+        ScrollStitcher::kFormat, [](void* info) { delete static_cast<QImage*>(info); },
+        new QImage(image));
+}
+
 void releaseBody(void* info) {
     delete static_cast<std::shared_ptr<void>*>(info);
 }
 
 } // namespace
 
-// The stitched rows: a block from malloc, grown with realloc, which for large blocks moves
-// pages instead of copying them, so growing never holds two copies of the page.
+// The stitched rows: address space for the most rows the page may reach, reserved once, so
+// that the rows never move and growing never holds two copies of the page. Pages are taken
+// into memory ahead of the rows written, in large steps on a worker thread: the first write
+// into a page the process has never touched costs far more than the copy itself (many
+// times more in a virtual machine), and `add` should not pay it on the caller's thread.
 struct ScrollStitcher::Body {
     uchar* data = nullptr;
+    size_t mapped = 0;
     qint64 capacityRows = 0;
-    ~Body() { std::free(data); }
+    size_t ready = 0; // bytes from the start whose pages are in memory
+    // The worker taking pages in up to `aheadTo`; true when it got them all.
+    std::future<bool> ahead;
+    size_t aheadTo = 0;
+
+    static std::shared_ptr<Body> reserve(qint64 rows, qint64 bytesPerRow);
+    // Makes the first `bytes` writable without faults; false when memory ran out.
+    bool makeReady(size_t bytes);
+    // Starts taking in the pages up to `used` + `step` on a worker once fewer than half a
+    // step's pages beyond `used` are in or coming.
+    void prepare(size_t used, size_t step);
+    ~Body();
 };
+
+namespace {
+
+const size_t pageBytes = size_t(sysconf(_SC_PAGESIZE));
+
+size_t pageCeiling(size_t bytes) {
+    return (bytes + pageBytes - 1) / pageBytes * pageBytes;
+}
+
+// Maps the pages of [begin, end) writable now, in one call where the kernel can do it.
+bool populate(uchar* data, size_t begin, size_t end) {
+    if (end <= begin)
+        return true;
+    if (madvise(data + begin, end - begin, MADV_POPULATE_WRITE) == 0)
+        return true;
+    if (errno != EINVAL)
+        return false; // out of memory
+    // A kernel without MADV_POPULATE_WRITE: one write per page does the same.
+    for (size_t at = begin; at < end; at += pageBytes)
+        static_cast<volatile uchar*>(data)[at] = 0;
+    return true;
+}
+
+} // namespace
+
+std::shared_ptr<ScrollStitcher::Body> ScrollStitcher::Body::reserve(qint64 rows,
+                                                                    qint64 bytesPerRow) {
+    const size_t bytes = pageCeiling(size_t(std::max<qint64>(rows, 1) * bytesPerRow));
+    void* data = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (data == MAP_FAILED)
+        return nullptr;
+    auto body = std::make_shared<Body>();
+    body->data = static_cast<uchar*>(data);
+    body->mapped = bytes;
+    body->capacityRows = rows;
+    return body;
+}
+
+bool ScrollStitcher::Body::makeReady(size_t bytes) {
+    bytes = std::min(pageCeiling(bytes), mapped);
+    if (bytes <= ready)
+        return true;
+    if (ahead.valid()) {
+        const bool got = ahead.get();
+        if (got)
+            ready = std::max(ready, aheadTo);
+    }
+    if (bytes <= ready)
+        return true;
+    if (!populate(data, ready, bytes))
+        return false;
+    ready = bytes;
+    return true;
+}
+
+void ScrollStitcher::Body::prepare(size_t used, size_t step) {
+    const size_t coming = std::max(ready, ahead.valid() ? aheadTo : 0);
+    if (coming >= mapped || coming >= used + step / 2)
+        return;
+    const size_t bytes = std::min(pageCeiling(used + step), mapped);
+    if (ahead.valid()) {
+        // One worker at a time; the next step starts once this one is in.
+        if (ahead.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return;
+        if (ahead.get())
+            ready = std::max(ready, aheadTo);
+        if (bytes <= ready)
+            return;
+    }
+    aheadTo = bytes;
+    ahead = std::async(std::launch::async,
+                       [data = data, from = ready, bytes] { return populate(data, from, bytes); });
+}
+
+ScrollStitcher::Body::~Body() {
+    if (ahead.valid())
+        ahead.wait();
+    if (data)
+        munmap(data, mapped);
+}
 
 ScrollStitcher::~ScrollStitcher() = default;
 
@@ -105,6 +226,7 @@ std::unique_ptr<ScrollStitcher> ScrollStitcher::create(const QImage& first, bool
     std::memcpy(s->body_->data, frame.constBits(), size_t(s->height_ * s->bytesPerRow_));
     s->bodyRows_ = s->height_;
     s->prevPixels_ = frame;
+    s->prepareAhead();
     return s;
 }
 
@@ -234,37 +356,34 @@ ScrollStitcher::AddResult ScrollStitcher::add(const QImage& input) {
     bodyRows_ += take;
     prevPixels_ = frame;
     prevHashes_ = std::move(hashes);
+    prepareAhead();
     return room < d ? AddResult::full() : AddResult::added(d);
 }
 
 bool ScrollStitcher::reserveRows(qint64 rows) {
-    if (body_ && body_.use_count() == 1 && body_->capacityRows >= rows)
-        return true;
-    // Never more than the limit (or the first frame, when it alone is taller) is needed.
-    const qint64 ceiling = std::max({rowLimit_, height_, rows});
-    const qint64 current = body_ ? body_->capacityRows : 0;
-    const qint64 capacity =
-        current >= rows ? current : std::min(std::max(rows, current * 2), ceiling);
-    const size_t bytes = size_t(std::max<qint64>(capacity, 1) * bytesPerRow_);
-    if (body_ && body_.use_count() == 1) {
-        void* grown = std::realloc(body_->data, bytes);
-        if (!grown)
+    if (!body_ || body_.use_count() > 1 || body_->capacityRows < rows) {
+        // An image made earlier still shows the body: it keeps the old block, the stitcher
+        // goes on in a copy. Never more than the limit (or the first frame, when it alone
+        // is taller) is needed.
+        auto fresh = Body::reserve(std::max({rowLimit_, height_, rows}), bytesPerRow_);
+        if (!fresh)
             return false;
-        body_->data = static_cast<uchar*>(grown);
-        body_->capacityRows = capacity;
-        return true;
+        if (body_) {
+            const size_t kept = size_t(bodyRows_ * bytesPerRow_);
+            if (!fresh->makeReady(kept))
+                return false;
+            std::memcpy(fresh->data, body_->data, kept);
+        }
+        body_ = std::move(fresh);
     }
-    // An image made earlier still shows the body: it keeps the old block, the stitcher
-    // goes on in a copy.
-    auto fresh = std::make_shared<Body>();
-    fresh->data = static_cast<uchar*>(std::malloc(bytes));
-    if (!fresh->data)
-        return false;
-    fresh->capacityRows = capacity;
-    if (body_)
-        std::memcpy(fresh->data, body_->data, size_t(bodyRows_ * bytesPerRow_));
-    body_ = std::move(fresh);
-    return true;
+    return body_->makeReady(size_t(rows * bytesPerRow_));
+}
+
+void ScrollStitcher::prepareAhead() {
+    // Two frames' worth of rows, and no less than 32 MiB, so that the worker wakes seldom.
+    const size_t step = size_t(std::max<qint64>(2 * height_ * bytesPerRow_, qint64(32) << 20));
+    const size_t used = size_t((bodyRows_ + footerRows_.value_or(0)) * bytesPerRow_);
+    body_->prepare(used, step);
 }
 
 uchar* ScrollStitcher::bodyRow(qint64 row) const {
@@ -339,6 +458,8 @@ QImage ScrollStitcher::pixels(const QImage& image) {
                                                                : QImage::Format_RGBX64);
         source.convertToColorSpace(QColorSpace::SRgb);
     }
+    if (source.format() == QImage::Format_RGB32 && opaqueWords(source))
+        return sameWords(source);
     QImage out = source.convertToFormat(kFormat);
     if (out.isNull())
         return {};

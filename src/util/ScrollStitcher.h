@@ -18,8 +18,10 @@
 //
 // Memory is bounded in bytes as well as rows: the body never holds more than
 // min(maxLength, maxBytes ÷ bytesPerRow) rows (the row limit), besides the last accepted
-// frame. One object per capture, used from one thread at a time; the static functions keep
-// no state and run on any thread.
+// frame; the pages for the next rows are taken into memory ahead of them, on a worker
+// thread, a step of two frames (at least 32 MiB) at a time, never beyond the row limit.
+// One object per capture, used from one thread at a time; the static functions keep no
+// state and run on any thread.
 class ScrollStitcher {
 public:
     static constexpr QImage::Format kFormat = QImage::Format_ARGB32_Premultiplied;
@@ -62,7 +64,7 @@ public:
     // The page so far, in the frames' own orientation: the body with the latest footer
     // below it; the first frame unchanged until another frame is accepted. Built over the
     // body's own memory (no copy of a vertical page); the stitcher copies its body only if
-    // it must grow while such an image is still held. Null when the image cannot be made.
+    // it takes rows while such an image is still held. Null when the image cannot be made.
     QImage makeImage() const;
     // A nearest-neighbour reduction of the body (without the footer) whose longer side is
     // at most `maxSide`, never enlarged. Null while the body is empty.
@@ -112,8 +114,10 @@ private:
     struct Body;
 
     ScrollStitcher() = default;
-    // Makes the body hold at least `rows` rows, unshared, growing geometrically.
+    // Makes the body hold at least `rows` rows, unshared, their pages in memory.
     bool reserveRows(qint64 rows);
+    // Has the pages of the next frames' rows taken into memory on a worker.
+    void prepareAhead();
     uchar* bodyRow(qint64 row) const;
 
     bool horizontal_ = false;

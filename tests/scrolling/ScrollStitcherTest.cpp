@@ -1,6 +1,8 @@
 #include "util/ScrollStitcher.h"
+#include "support/TestPaths.h"
 
 #include <QColorSpace>
+#include <QDir>
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -413,4 +415,70 @@ TEST(ScrollStitcher, AnImageKeptWhileStitchingGoesOnKeepsItsPixels) {
 TEST(ScrollStitcher, UnreadableFirstFrameMakesNoStitcher) {
     EXPECT_FALSE(ScrollStitcher::create(QImage(), false, 40, 40000));
     EXPECT_FALSE(ScrollStitcher::create(QImage(), true, 40, 40000));
+}
+
+// A real terminal (xterm paging through a file in `less`, tests/fixtures/scrolling) scrolled
+// by a line, several lines, half a page and a whole page: each frame is matched where it
+// scrolled to, and the page is the one made when the fixtures were captured (lines 2 to 86
+// once each, in order, the prompt line once at the bottom). Frames as the
+// screen grabber hands them (RGB32) stitch to the same bytes as the loaded PNGs.
+TEST(ScrollStitcher, StitchesAScrolledTerminalAsCaptured) {
+    const QDir folder(TestPaths::sourceDir() + "/fixtures/scrolling");
+    const QStringList names = folder.entryList({"frame-*.png"}, QDir::Files, QDir::Name);
+    ASSERT_EQ(names.size(), 10);
+    const QImage expected = ScrollStitcher::pixels(QImage(folder.filePath("page.png")));
+    ASSERT_FALSE(expected.isNull());
+    const std::vector<AddResult> results = {
+        AddResult::added(13),  AddResult::added(169),  AddResult::added(65),
+        AddResult::added(169), AddResult::added(169),  AddResult::added(26),
+        AddResult::added(169), AddResult::noOverlap(), AddResult::noOverlap()};
+    for (const QImage::Format format : {QImage::Format_Invalid, QImage::Format_RGB32}) {
+        SCOPED_TRACE(format);
+        QList<QImage> frames;
+        for (const QString& name : names) {
+            const QImage loaded(folder.filePath(name));
+            frames.append(format == QImage::Format_Invalid ? loaded
+                                                           : loaded.convertToFormat(format));
+        }
+        auto s = ScrollStitcher::create(frames.first(), false, 40, 40000);
+        ASSERT_TRUE(s);
+        qint64 scrolled = 0;
+        for (qsizetype k = 1; k < frames.size(); ++k) {
+            const AddResult result = s->add(frames[k]);
+            EXPECT_EQ(result, results[size_t(k - 1)]) << qPrintable(names[k]);
+            if (result.kind == AddResult::Kind::added)
+                scrolled += result.rows;
+        }
+        const QImage page = s->makeImage();
+        EXPECT_EQ(bytesOf(page), bytesOf(expected));
+        EXPECT_EQ(s->footerRows(), 15); // the prompt line of `less` and the window's edge
+        EXPECT_EQ(page.height(), frames.first().height() + scrolled);
+    }
+}
+
+// A page long enough that its memory is taken in over several steps (on a worker, ahead
+// of the rows written): every row lands where it belongs, and so does the footer.
+TEST(ScrollStitcher, ALongPageKeepsEveryRowAcrossItsMemorySteps) {
+    const View view{1024, 6, 600, 8};
+    auto s = ScrollStitcher::create(view.frame(0), false, 0, 40000);
+    ASSERT_TRUE(s);
+    int offset = 0;
+    while (offset < 20000) {
+        offset += 251;
+        ASSERT_EQ(s->add(view.frame(offset)), AddResult::added(251));
+    }
+    const QImage page = s->makeImage();
+    ASSERT_EQ(page.height(), view.header + offset + view.visible + view.footer);
+    const QImage last = view.frame(offset);
+    for (int y = 0; y < page.height(); ++y) {
+        const auto* line = reinterpret_cast<const quint32*>(page.constScanLine(y));
+        if (y < view.header + offset + view.visible) {
+            const int r = y - view.header;
+            for (int x = 0; x < view.width; ++x)
+                ASSERT_EQ(line[x], y < view.header ? 0xff102030u + quint32(y) : pageWord(r, x))
+                    << "row " << y;
+        } else {
+            ASSERT_TRUE(rowsEqual(page, y, last, y - offset)) << "footer row " << y;
+        }
+    }
 }
