@@ -242,6 +242,7 @@ int main(int argc, char** argv) {
     const auto track = circlingTrack();
 
     double zoomCursor1080 = 0, worst1080 = 0, graph1080 = 0, lookRatio = 0;
+    double blur1080[2] = {0, 0}; // motion blur of a zoom and of a pan
     for (const int height : {1080, 2160}) {
         const QSize size(height * 16 / 9, height);
         const QImage source = pattern(size);
@@ -271,6 +272,10 @@ int main(int argc, char** argv) {
             const double each = times[size_t(frames / 2)];
             std::printf("  %-16s %6.1f\n", c.name, each * 1e3);
             worst = std::max(worst, each);
+            if (height == 1080 && QLatin1String(c.name) == QLatin1String("zoom-in blur"))
+                blur1080[0] = each;
+            if (height == 1080 && QLatin1String(c.name) == QLatin1String("zoom, pan blur"))
+                blur1080[1] = each;
             if (QLatin1String(c.name) == QLatin1String("zoom + cursor"))
                 zoomCursor = each;
             if (!dump.isEmpty() && height == 1080)
@@ -316,5 +321,9 @@ int main(int argc, char** argv) {
     std::printf("1080p: zoom + cursor %.1f ms (goal <= 16, graph %.1f ms), slowest feature "
                 "%.1f ms (goal <= 33); look change ratio to ffmpeg %.2f (goal <= 0.25)\n",
                 zoomCursor1080 * 1e3, graph1080 * 1e3, worst1080 * 1e3, lookRatio);
+    std::printf("1080p motion blur on one thread: zoom %.1f ms, pan %.1f ms (goal <= 33 each; "
+                "ratio to the ffmpeg graph %.2f / %.2f)\n",
+                blur1080[0] * 1e3, blur1080[1] * 1e3, blur1080[0] / graph1080,
+                blur1080[1] / graph1080);
     return 0;
 }

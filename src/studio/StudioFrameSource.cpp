@@ -43,38 +43,69 @@ MediaReader* StudioFrameSource::reader(const QString& file) {
     return it->get();
 }
 
-QImage StudioFrameSource::picture(const CompositionTrack& track, double t) {
+std::optional<StudioFrameSource::FileTime> StudioFrameSource::locate(const CompositionTrack& track,
+                                                                     double t) const {
     const double tick = t * CompositionTime::kTicksPerSecond;
     const CompositionSegment* segment = track.segmentAt(int64_t(std::floor(tick + 1e-6)));
     if (!segment || segment->empty || segment->target.duration <= 0)
-        return {};
+        return std::nullopt;
     // Where the segment's media stands at `t`: a scaled segment moves through its source at
     // its own rate. Held frames are one frame's source stretched over their span.
     const double rate = double(segment->source.duration) / double(segment->target.duration);
     const double sourceTick =
         std::clamp(segment->source.start + (tick - segment->target.start) * rate,
                    double(segment->source.start), double(segment->source.end()));
-    const double fileTime = sourceTick / CompositionTime::kTicksPerSecond;
-    const int64_t micros = std::llround(fileTime * 1e6);
+    return FileTime{segment->file, sourceTick / CompositionTime::kTicksPerSecond};
+}
+
+namespace {
+
+// Video is opaque, so its pixels are premultiplied already.
+QImage premultipliedVideo(QImage image) {
+    if (!image.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied))
+        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return image;
+}
+
+} // namespace
+
+void StudioFrameSource::setScreenScale(double scale) {
+    scale = std::isfinite(scale) ? std::clamp(scale, 0.0, 1.0) : 1.0;
+    if (scale == screenScale_)
+        return;
+    screenScale_ = scale;
+    cache_.clear(); // pictures of the other size
+}
+
+QSize StudioFrameSource::pictureSize(const CompositionTrack& track, const MediaReader& r) const {
+    if (screenScale_ >= 1 || track.id() != composition_->screenTrackID)
+        return {};
+    const QSize natural = r.probe().displaySize();
+    return QSize(std::max(16, int(std::lround(natural.width() * screenScale_))),
+                 std::max(16, int(std::lround(natural.height() * screenScale_))));
+}
+
+QImage StudioFrameSource::picture(const CompositionTrack& track, double t) {
+    const std::optional<FileTime> at = locate(track, t);
+    if (!at)
+        return {};
+    const int64_t micros = std::llround(at->seconds * 1e6);
     for (const Cached& c : cache_)
-        if (c.micros == micros && c.file == segment->file)
+        if (c.micros == micros && c.file == at->file)
             return c.image;
-    MediaReader* r = reader(segment->file);
+    MediaReader* r = reader(at->file);
     if (!r)
         return {};
     std::optional<QImage> image;
     try {
-        image = r->frameAt(fileTime - r->probe().origin);
+        image = r->frameAt(at->seconds - r->probe().origin, pictureSize(track, *r));
     } catch (const MediaError&) {
         return {};
     }
     if (!image || image->isNull())
         return {};
-    // Video is opaque, so its pixels are premultiplied already.
-    QImage premultiplied = std::move(*image);
-    if (!premultiplied.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied))
-        premultiplied = premultiplied.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    cache_.push_front({segment->file, micros, premultiplied});
+    QImage premultiplied = premultipliedVideo(std::move(*image));
+    cache_.push_front({at->file, micros, premultiplied});
     qsizetype bytes = 0;
     for (const Cached& c : cache_)
         bytes += c.image.sizeInBytes();
@@ -99,6 +130,38 @@ StudioFrameSource::SourceFrames StudioFrameSource::sourceFrames(double outputSec
     if (c.cameraTrackID && wantsCamera)
         if (const CompositionTrack* camera = c.composition.track(*c.cameraTrackID))
             frames.camera = picture(*camera, outputSeconds);
+    return frames;
+}
+
+std::optional<StudioFrameSource::SourceFrames> StudioFrameSource::nearFrames(double outputSeconds) {
+    const StudioComposer::Result& c = *composition_;
+    const CompositionTrack* screen = c.composition.track(c.screenTrackID);
+    const std::optional<FileTime> at = screen ? locate(*screen, outputSeconds) : std::nullopt;
+    MediaReader* r = at ? reader(at->file) : nullptr;
+    if (!r)
+        return std::nullopt;
+    std::optional<QImage> image;
+    try {
+        image = r->nearFrame(at->seconds - r->probe().origin, pictureSize(*screen, *r));
+    } catch (const MediaError&) {
+        return std::nullopt;
+    }
+    if (!image || image->isNull())
+        return std::nullopt;
+    SourceFrames frames;
+    frames.sourceTime = c.timeline.source(outputSeconds);
+    frames.screen = premultipliedVideo(std::move(*image));
+    // The camera's newest picture stands in for its own: decoding it exactly is the
+    // exact frame's work.
+    const bool wantsCamera = !renderer_ || renderer_->hasCamera();
+    if (c.cameraTrackID && wantsCamera)
+        if (const CompositionTrack* camera = c.composition.track(*c.cameraTrackID))
+            if (const std::optional<FileTime> cameraAt = locate(*camera, outputSeconds))
+                for (const Cached& cached : cache_)
+                    if (cached.file == cameraAt->file) {
+                        frames.camera = cached.image;
+                        break;
+                    }
     return frames;
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 #include <deque>
 #include <memory>
+#include <optional>
 
 class MediaReader;
 class PersonSegmenter;
@@ -39,12 +40,32 @@ public:
     // screen picture can be had; a missing camera picture is no failure.
     SourceFrames sourceFrames(double outputSeconds);
 
+    // Pictures to draw at once in place of those of `outputSeconds` while they are decoded:
+    // the screen picture the decoder starts from (see MediaReader::nearFrame) and the
+    // camera's newest. None when the exact pictures are near at hand. sourceFrames() of the
+    // same time then goes on from there.
+    std::optional<SourceFrames> nearFrames(double outputSeconds);
+
     // The finished frame, canvas-size. Throws StudioFrameError code 1 as sourceFrames().
     QImage frame(double outputSeconds);
 
     const StudioComposer::Result& composition() const { return *composition_; }
 
+    // Screen pictures decoded at this share of their own size (at most 1): a preview smaller
+    // than the canvas needs no more, and its memory then follows the view, not the
+    // recording. Camera pictures keep their size.
+    void setScreenScale(double scale);
+
 private:
+    struct FileTime {
+        QString file;
+        double seconds = 0; // on the file's own clock
+    };
+    // The file and its time that `track` shows at composition time `t`; none when it shows
+    // nothing then.
+    std::optional<FileTime> locate(const CompositionTrack& track, double t) const;
+    // The size `track`'s pictures from `r` are decoded at; empty: their own.
+    QSize pictureSize(const CompositionTrack& track, const MediaReader& r) const;
     // The picture of `track` at composition time `t`; null when the track shows none.
     QImage picture(const CompositionTrack& track, double t);
     MediaReader* reader(const QString& file);
@@ -60,4 +81,5 @@ private:
     std::shared_ptr<const PersonSegmenter> segmenter_;
     QHash<QString, std::shared_ptr<MediaReader>> readers_; // null: the file cannot be read
     std::deque<Cached> cache_;
+    double screenScale_ = 1;
 };

@@ -34,6 +34,12 @@ constexpr size_t kFewestAhead = 2;
 constexpr qsizetype kAheadBytes = 128 << 20;
 constexpr qsizetype kDrawingBytes = 256 << 20;
 constexpr qsizetype kImagesPerDrawing = 3;
+// Frames shown lately, kept (at the view's size) for seeks near the playhead: a seek to one
+// of them is over at once, and one within kNearFrames of a seek's frame stands in for it
+// while it is drawn.
+constexpr size_t kRecentFrames = 12;
+constexpr qsizetype kRecentBytes = 32 << 20;
+constexpr int64_t kNearFrames = 15;
 
 // The edited movie's sound as the audio output reads it: the composition's mix from an
 // output time, as 16-bit samples. A mix that fails mid-way plays on as silence.
@@ -94,6 +100,29 @@ QImage draw(const StudioFrameSource::SourceFrames& frames, const StudioFramePlan
     return image;
 }
 
+// The share of the recording's own size the preview's pictures need: the view's share of
+// the canvas, times canvas pixels per recorded pixel, times the most the project magnifies
+// (its largest zoom, and its largest loupe over that); at most 1.
+double previewScale(const StudioFramePlan& plan, QSize target) {
+    if (!plan.renderer || !target.isValid() || target.isEmpty())
+        return 1;
+    const StudioRenderer& r = *plan.renderer;
+    const QSize canvas = r.canvas();
+    if (canvas.isEmpty() || r.sourceSize().isEmpty())
+        return 1;
+    const double view = std::min(double(target.width()) / canvas.width(),
+                                 double(target.height()) / canvas.height());
+    const double shown = r.videoRect().width() / r.sourceSize().width();
+    double zoom = 1, loupe = 1;
+    for (const ZoomSegment& segment : r.settings().segments()) {
+        double& most = segment.isLoupe() ? loupe : zoom;
+        if (std::isfinite(segment.scale))
+            most = std::max(most, segment.scale);
+    }
+    const double scale = view * shown * zoom * loupe;
+    return std::isfinite(scale) ? std::min(1.0, scale) : 1.0;
+}
+
 int renderThreads() {
     return std::clamp(QThread::idealThreadCount() - 2, 1, 6);
 }
@@ -110,6 +139,8 @@ public:
         QImage image;
         bool failed = false;
         QString error; // why the frame failed, when it says
+        // Drawn from the nearest pictures at hand while the frame's own are decoded.
+        bool standIn = false;
     };
 
     FramePipeline() {
@@ -128,9 +159,11 @@ public:
         pool_.waitForDone();
     }
 
-    // Frames `first` to `last` of `plan`, drawn at `target`; an empty plan stops.
+    // Frames `first` to `last` of `plan`, drawn at `target`; an empty plan stops. `standIn`:
+    // when the first frame's pictures take long to decode, a frame of the nearest pictures
+    // at hand is drawn first.
     void restart(std::shared_ptr<const StudioFramePlan> plan, int64_t first, int64_t last,
-                 QSize target) {
+                 QSize target, bool standIn = false) {
         // Frames of the earlier request not yet drawing are dropped, with the pictures
         // they hold.
         pool_.clear();
@@ -154,6 +187,7 @@ public:
             last_ = plan_ ? last : -1;
             hint_ = first;
             target_ = target;
+            standIn_ = standIn ? first : -1;
         }
         wake_.notify_all();
     }
@@ -176,6 +210,7 @@ public:
             return std::nullopt;
         Taken taken;
         taken.index = queue_[size_t(found)].index;
+        taken.standIn = queue_[size_t(found)].standIn;
         QFuture<QImage> image = queue_[size_t(found)].image;
         queue_.erase(queue_.begin(), queue_.begin() + found + 1);
         lock.unlock();
@@ -196,6 +231,7 @@ private:
     struct Entry {
         int64_t index = 0;
         QFuture<QImage> image;
+        bool standIn = false;
     };
 
     void produce() {
@@ -214,6 +250,7 @@ private:
             const int64_t index = next_++;
             const uint64_t generation = generation_;
             const QSize target = target_;
+            const bool standIn = std::exchange(standIn_, -1) == index;
             lock.unlock();
 
             // The decoders belong to a composition; a new look keeps them (and their
@@ -223,6 +260,26 @@ private:
                 sourcePlan->segmenter != plan->segmenter) {
                 source = plan->makeSource();
                 sourcePlan = plan;
+            }
+            source->setScreenScale(previewScale(*plan, target));
+            if (standIn) {
+                // Shown at once; the exact frame follows from where its decoding stands.
+                std::optional<StudioFrameSource::SourceFrames> near;
+                try {
+                    near = source->nearFrames(plan->frameSeconds(index));
+                } catch (...) {
+                    // The exact frame says what went wrong.
+                }
+                if (near) {
+                    QFuture<QImage> drawn =
+                        Async::run([frames = std::move(*near), plan,
+                                    target] { return draw(frames, *plan, target); },
+                                   &pool_);
+                    lock.lock();
+                    if (generation == generation_ && !quit_)
+                        queue_.push_back({index, drawn, true});
+                    lock.unlock();
+                }
             }
             QFuture<QImage> image;
             try {
@@ -248,6 +305,7 @@ private:
     int64_t next_ = 0;
     int64_t last_ = -1;
     int64_t hint_ = 0;
+    int64_t standIn_ = -1; // the frame drawn first from the nearest pictures, -1: none
     QSize target_;
     size_t ahead_ = kAhead;
     bool quit_ = false;
@@ -287,6 +345,7 @@ void StudioPlayer::replaceItem(std::shared_ptr<const StudioFramePlan> plan) {
     shown_ = 0;
     dropped_ = 0;
     shownIndex_ = -1;
+    recent_.clear();
     error_.reset();
     if (wasPlaying)
         Q_EMIT playingChanged();
@@ -311,6 +370,7 @@ void StudioPlayer::replaceLook(std::shared_ptr<const StudioFramePlan> plan) {
 }
 
 void StudioPlayer::redraw() {
+    recent_.clear();
     const int64_t index = indexAt(currentTime());
     if (playing_ && awaited_ < 0) {
         // Frames already drawn keep playing; the new ones start with the next frame.
@@ -336,13 +396,13 @@ int64_t StudioPlayer::indexAt(double seconds) const {
     return plan_ ? plan_->frameAt(seconds) : -1;
 }
 
-void StudioPlayer::restartFrames(int64_t index, bool continuous) {
+void StudioPlayer::restartFrames(int64_t index, bool continuous, bool standIn) {
     if (!plan_ || index < 0) {
         pipeline_->restart(nullptr, 0, -1, target_);
         return;
     }
     const int64_t last = continuous ? plan_->frameCount() - 1 : index;
-    pipeline_->restart(plan_, index, last, target_);
+    pipeline_->restart(plan_, index, last, target_, standIn);
 }
 
 void StudioPlayer::play() {
@@ -405,12 +465,69 @@ void StudioPlayer::seek(double seconds, std::function<void()> done) {
             clock_->play();
         if (auto finished = std::exchange(seekDone_, {}))
             QTimer::singleShot(0, this, std::move(finished));
+    } else if (const QImage* kept = recentFrame(index)) {
+        awaited_ = -1;
+        show(index, QImage(*kept));
+        if (playing_) {
+            clock_->play();
+            restartFrames(index + 1, true);
+            ticker_.start();
+        } else {
+            restartFrames(-1, false);
+        }
+        if (auto finished = std::exchange(seekDone_, {}))
+            QTimer::singleShot(0, this, std::move(finished));
     } else {
         awaited_ = index;
-        restartFrames(index, playing_);
+        const std::optional<int64_t> near = nearestRecent(index);
+        if (near) {
+            frame_ = *recentFrame(*near);
+            frameTime_ = plan_->frameSeconds(*near);
+            Q_EMIT frameChanged();
+        }
+        restartFrames(index, playing_, !near);
         ticker_.start();
     }
     Q_EMIT timeChanged(t);
+}
+
+void StudioPlayer::show(int64_t index, QImage image) {
+    frame_ = std::move(image);
+    frameTime_ = plan_->frameSeconds(index);
+    shownIndex_ = index;
+    ++shown_;
+    remember(index, frame_);
+    if (status_ != Status::ready)
+        setStatus(Status::ready);
+    Q_EMIT frameChanged();
+}
+
+void StudioPlayer::remember(int64_t index, const QImage& image) {
+    std::erase_if(recent_, [&](const auto& kept) { return kept.first == index; });
+    recent_.emplace_front(index, image);
+    qsizetype bytes = 0;
+    for (const auto& kept : recent_)
+        bytes += kept.second.sizeInBytes();
+    while (recent_.size() > 1 && (recent_.size() > kRecentFrames || bytes > kRecentBytes)) {
+        bytes -= recent_.back().second.sizeInBytes();
+        recent_.pop_back();
+    }
+}
+
+const QImage* StudioPlayer::recentFrame(int64_t index) const {
+    for (const auto& kept : recent_)
+        if (kept.first == index)
+            return &kept.second;
+    return nullptr;
+}
+
+std::optional<int64_t> StudioPlayer::nearestRecent(int64_t index) const {
+    std::optional<int64_t> nearest;
+    for (const auto& kept : recent_)
+        if (std::abs(kept.first - index) <= kNearFrames &&
+            (!nearest || std::abs(kept.first - index) < std::abs(*nearest - index)))
+            nearest = kept.first;
+    return nearest;
 }
 
 void StudioPlayer::setTargetSize(QSize devicePixels) {
@@ -438,6 +555,15 @@ void StudioPlayer::tick() {
     if (playing_ && awaited_ < 0)
         pipeline_->hint(due);
     if (const std::optional<FramePipeline::Taken> taken = pipeline_->take(due)) {
+        if (taken->standIn) {
+            // Shown until the frame itself is drawn; the seek is not over yet.
+            if (!taken->failed) {
+                frame_ = taken->image;
+                frameTime_ = plan_->frameSeconds(taken->index);
+                Q_EMIT frameChanged();
+            }
+            return;
+        }
         if (taken->failed) {
             if (status_ == Status::unknown) {
                 if (!taken->error.isEmpty())
@@ -447,13 +573,7 @@ void StudioPlayer::tick() {
         } else {
             if (playing_ && awaited_ < 0 && shownIndex_ >= 0 && taken->index > shownIndex_ + 1)
                 dropped_ += int(taken->index - shownIndex_ - 1);
-            frame_ = taken->image;
-            frameTime_ = plan_->frameSeconds(taken->index);
-            shownIndex_ = taken->index;
-            ++shown_;
-            if (status_ != Status::ready)
-                setStatus(Status::ready);
-            Q_EMIT frameChanged();
+            show(taken->index, taken->image);
         }
         if (awaited_ >= 0 && taken->index >= awaited_) {
             awaited_ = -1;

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QSize>
 #include <QTimer>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -79,7 +80,13 @@ Q_SIGNALS:
 
 private:
     int64_t indexAt(double seconds) const;
-    void restartFrames(int64_t index, bool continuous);
+    void restartFrames(int64_t index, bool continuous, bool standIn = false);
+    // Frame `index` drawn: shown, counted and kept among the recent frames.
+    void show(int64_t index, QImage image);
+    void remember(int64_t index, const QImage& image);
+    const QImage* recentFrame(int64_t index) const;
+    // The recent frame nearest to `index`, when one is near enough to stand in for it.
+    std::optional<int64_t> nearestRecent(int64_t index) const;
     // Frames are drawn again from the playhead on (a new look, a new size); a paused
     // player draws its frame again.
     void redraw();
@@ -101,6 +108,7 @@ private:
     // The frame a paused player waits for (a seek, a new look, a new size); -1: none.
     int64_t awaited_ = -1;
     std::function<void()> seekDone_;
+    std::deque<std::pair<int64_t, QImage>> recent_; // newest first
     int shown_ = 0;
     int dropped_ = 0;
     QTimer ticker_;   // takes due frames

@@ -4,12 +4,14 @@
 #include "platform/media/MediaReader.h"
 #include "util/VideoInfo.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtConcurrent>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -143,4 +145,68 @@ TEST_F(MediaReaderTest, FifosAndDevicesAreRefusedWithoutWaiting) {
         ASSERT_TRUE(answered) << special.toStdString();
         EXPECT_NE(opened.result(), "opened") << special.toStdString();
     }
+}
+
+// A seek in a movie as cameras and other programs write it (B-frames, a key frame every
+// 250 frames, here also with uneven frame times) shows exactly the frame decoding from the
+// start shows, whether it jumps forward, back or within the stretch between key frames; a
+// near frame shown first changes nothing.
+TEST_F(MediaReaderTest, SeeksShowTheSameFrameAsDecodingFromTheStart) {
+    const auto ffmpeg = [](const QStringList& args) {
+        QProcess p;
+        p.start("ffmpeg", QStringList{"-hide_banner", "-v", "error", "-nostdin", "-y"} + args);
+        return p.waitForFinished(60000) && p.exitCode() == 0;
+    };
+    const struct {
+        const char* name;
+        const char* times; // frame i starts at this many 30ths of a second
+        std::function<double(int)> start;
+    } movies[] = {
+        {"even.mp4", "N", [](int i) { return i / 30.0; }},
+        // Every fifth frame is followed by a gap of three frames' time.
+        {"uneven.mp4", "N+floor(N/5)*3", [](int i) { return (i + i / 5 * 3) / 30.0; }},
+    };
+    for (const auto& movie : movies) {
+        SCOPED_TRACE(movie.name);
+        ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=30:duration=10", "-vf",
+                            QStringLiteral("setpts='(%1)/30/TB'").arg(movie.times), "-fps_mode",
+                            "vfr", "-c:v", "libx264", "-g", "250", "-bf", "3", "-pix_fmt",
+                            "yuv420p", path(movie.name)}));
+        auto reference = MediaReader::open(path(movie.name));
+        const auto shownAt = [&](double t) {
+            int shown = 0;
+            while (shown + 1 < 300 && movie.start(shown + 1) <= t + 1e-6)
+                ++shown;
+            return shown;
+        };
+        auto reader = MediaReader::open(path(movie.name));
+        const double last = movie.start(299);
+        for (const double share : {0.55, 0.9, 0.2, 0.85, 0.86, 0.1, 0.97, 0.5, 0.51, 0.3}) {
+            const double t = last * share;
+            if (share > 0.8)
+                reader->nearFrame(t);
+            const auto frame = reader->frameAt(t);
+            const auto expected = reference->frameAtIndex(shownAt(t));
+            ASSERT_TRUE(frame && expected) << t;
+            EXPECT_TRUE(*frame == *expected) << "at " << t;
+        }
+    }
+}
+
+// The frame shown at once for a far seek is the key frame its decoding starts from; none
+// when the frame asked is near at hand.
+TEST_F(MediaReaderTest, AFarSeekShowsItsKeyFrameFirst) {
+    QProcess p;
+    p.start("ffmpeg", {"-hide_banner", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+                       "testsrc2=size=320x180:rate=30:duration=6", "-c:v", "libx264", "-g", "90",
+                       "-pix_fmt", "yuv420p", path("keyed.mp4")});
+    ASSERT_TRUE(p.waitForFinished(60000) && p.exitCode() == 0);
+    auto reference = MediaReader::open(path("keyed.mp4"));
+    auto reader = MediaReader::open(path("keyed.mp4"));
+    // 3.5 s lies 15 frames past the key frame at 3 s.
+    const auto near = reader->nearFrame(3.5);
+    ASSERT_TRUE(near);
+    EXPECT_TRUE(*near == *reference->frameAt(3.0));
+    EXPECT_TRUE(*reader->frameAt(3.5) == *reference->frameAt(3.5));
+    EXPECT_FALSE(reader->nearFrame(3.52));
 }

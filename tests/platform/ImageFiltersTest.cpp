@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <QRandomGenerator>
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -81,4 +83,48 @@ TEST(ImageFilters, ZoomBlurStreaksOutwardsFromItsCentre) {
     EXPECT_EQ(ImageFilters::zoomBlur(centred, {50.5, 50.5}, 8), centred);
     EXPECT_EQ(ImageFilters::zoomBlur(dot({101, 101}, {90, 50}), {50.5, 50.5}, 0.4),
               dot({101, 101}, {90, 50}));
+}
+
+// The zoom blur is the mean of its copies scaled up about the centre, each taking the
+// nearest pixel: checked pixel by pixel against that definition on noise, at a width that is
+// no multiple of the vector loops' sixteen channels, for a few and for the most copies.
+TEST(ImageFilters, ZoomBlurIsTheMeanOfItsScaledCopies) {
+    QImage noise(203, 61, QImage::Format_ARGB32_Premultiplied);
+    QRandomGenerator random(5);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x) {
+            const int a = random.bounded(256);
+            noise.setPixel(
+                x, y,
+                qRgba(random.bounded(a + 1), random.bounded(a + 1), random.bounded(a + 1), a));
+        }
+    const QPointF c(70.3, 22.8);
+    for (const double amount : {2.0, 30.0}) {
+        const QImage blurred = ImageFilters::zoomBlur(noise, c, amount);
+        const int copies = std::clamp(int(std::ceil(amount / 1.5)) + 1, 2, 16);
+        const double farthest = std::hypot(std::max(c.x(), noise.width() - c.x()),
+                                           std::max(c.y(), noise.height() - c.y()));
+        int worst = 0;
+        for (int y = 0; y < noise.height(); ++y)
+            for (int x = 0; x < noise.width(); ++x) {
+                double sum[4] = {0, 0, 0, 0};
+                for (int j = 0; j < copies; ++j) {
+                    const double inverse = 1 / (1 + amount / farthest * j / (copies - 1));
+                    const auto at = [&](double centre, int v, int size) {
+                        return std::clamp(
+                            int(std::lround(centre + (v + 0.5 - centre) * inverse - 0.5)), 0,
+                            size - 1);
+                    };
+                    const QRgb p =
+                        noise.pixel(at(c.x(), x, noise.width()), at(c.y(), y, noise.height()));
+                    sum[0] += qRed(p), sum[1] += qGreen(p), sum[2] += qBlue(p), sum[3] += qAlpha(p);
+                }
+                const QRgb got = blurred.pixel(x, y);
+                const int channels[4] = {qRed(got), qGreen(got), qBlue(got), qAlpha(got)};
+                for (int k = 0; k < 4; ++k)
+                    worst =
+                        std::max(worst, std::abs(channels[k] - int(std::lround(sum[k] / copies))));
+            }
+        EXPECT_LE(worst, 1) << amount;
+    }
 }

@@ -13,6 +13,7 @@
 #include "support/TestDocumentServices.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -165,3 +166,72 @@ TEST_F(StudioPlayerTest, AnItemWhosePicturesAreGoneFails) {
 }
 
 } // namespace
+
+// In a movie with a key frame every 250 frames, a far seek shows a picture at once (its key
+// frame's, drawn at the new time) and then its own frame; a seek back to a frame shown lately
+// is over at once.
+TEST_F(StudioPlayerTest, AFarSeekShowsAPictureFirstThenItsOwnFrame) {
+    const QString keyed = dir.filePath("keyed.mp4");
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-hide_banner", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+                            "testsrc2=size=960x540:rate=30:duration=10", "-c:v", "libx264", "-g",
+                            "250", "-pix_fmt", "yuv420p", keyed});
+    ASSERT_TRUE(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
+    const StudioSettings settings = zoomedAndCut();
+    auto renderer = StudioRenderer::make(settings, QSizeF(960, 540), 10, 30, nullptr, false,
+                                         std::nullopt, cache, testPictures())
+                        .result();
+    const auto p = std::make_shared<const StudioFramePlan>(StudioExport::composition(
+        std::make_shared<const StudioComposer::Result>(
+            StudioComposer::build(keyed, settings, 10, {}, std::nullopt, probes)),
+        renderer));
+    StudioPlayer player(false);
+    player.replaceItem(p);
+    ASSERT_TRUE(player.waitForFrame());
+    int changes = 0;
+    QObject::connect(&player, &StudioPlayer::frameChanged, [&] { ++changes; });
+    player.seek(7.0);
+    ASSERT_TRUE(player.waitForFrame());
+    // The key frame's picture, then the frame itself (a busy GUI thread may see only the
+    // frame).
+    EXPECT_GE(changes, 1);
+    EXPECT_LE(changes, 2);
+    const int64_t index = p->frameAt(7.0);
+    EXPECT_DOUBLE_EQ(player.frameTime(), p->frameSeconds(index));
+    EXPECT_GE(PixelMatch::psnr(player.frame(), p->makeSource()->frame(p->frameSeconds(index))),
+              40.0);
+
+    changes = 0;
+    player.seek(0);
+    EXPECT_EQ(changes, 1);
+    EXPECT_DOUBLE_EQ(player.frameTime(), 0);
+    EXPECT_TRUE(player.waitForFrame(0));
+}
+
+// A frame source asked for near pictures of a far time gives the pictures its decoding
+// starts from, drawn at that time; its exact pictures follow from there.
+TEST_F(StudioPlayerTest, NearPicturesOfAFarTimeAreTheDecodersStart) {
+    const auto p = plan(StudioSettings());
+    const std::unique_ptr<StudioFrameSource> pictures = p->makeSource();
+    pictures->sourceFrames(0);
+    const auto near = pictures->nearFrames(3.0);
+    ASSERT_TRUE(near);
+    EXPECT_DOUBLE_EQ(near->sourceTime, 3.0);
+    // An earlier frame of the movie (the key frame before 3 s, or the frame at hand).
+    const std::unique_ptr<StudioFrameSource> reference = p->makeSource();
+    bool earlier = false;
+    for (int i = 0; i < 90 && !earlier; ++i)
+        earlier = reference->sourceFrames(i / 30.0).screen == near->screen;
+    EXPECT_TRUE(earlier);
+    EXPECT_EQ(pictures->sourceFrames(3.0).screen, reference->sourceFrames(3.0).screen);
+    EXPECT_FALSE(pictures->nearFrames(3.02)) << "its own frame is at hand";
+}
+
+// Pictures for a preview smaller than the canvas are decoded smaller.
+TEST_F(StudioPlayerTest, APreviewsPicturesAreDecodedAtTheSizeItNeeds) {
+    const std::unique_ptr<StudioFrameSource> pictures = plan(StudioSettings())->makeSource();
+    pictures->setScreenScale(0.5);
+    EXPECT_EQ(pictures->sourceFrames(1.0).screen.size(), QSize(480, 270));
+    pictures->setScreenScale(1);
+    EXPECT_EQ(pictures->sourceFrames(1.0).screen.size(), QSize(960, 540));
+}

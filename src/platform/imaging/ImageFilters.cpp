@@ -8,6 +8,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ImageFilters {
 namespace {
 
@@ -48,13 +52,6 @@ bool prepare(QImage& into, QSize size) {
     return !into.isNull();
 }
 
-// A pixel's four 8-bit channels in four 16-bit lanes: up to 257 pixels add up in one
-// 64-bit integer without carrying between channels.
-inline quint64 spread16(QRgb pixel) {
-    const quint64 v = pixel;
-    return (v & 0xff) | ((v & 0xff00) << 8) | ((v & 0xff0000) << 16) | ((v & 0xff000000) << 24);
-}
-
 // The same in 32-bit lanes, two channels per integer, for sums of any length.
 inline quint64 evenChannels(QRgb pixel) {
     return (pixel & 0xff) | (quint64(pixel & 0xff0000) << 16);
@@ -79,6 +76,51 @@ inline QRgb meanOf(quint64 even, quint64 odd, const Divider& divide) {
     const auto lane = [&](quint64 sum) { return divide(sum & 0xffffffff); };
     return lane(even) | (lane(odd) << 8) | (lane(even >> 32) << 16) | (lane(odd >> 32) << 24);
 }
+
+// Byte channels added to 16-bit lanes, sixteen channels at a time.
+void accumulate(const uchar* __restrict from, quint16* __restrict to, size_t count) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= count; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+        auto* low = reinterpret_cast<__m128i*>(to + i);
+        auto* high = reinterpret_cast<__m128i*>(to + i + 8);
+        _mm_storeu_si128(low, _mm_add_epi16(_mm_loadu_si128(low), _mm_unpacklo_epi8(bytes, zero)));
+        _mm_storeu_si128(high,
+                         _mm_add_epi16(_mm_loadu_si128(high), _mm_unpackhi_epi8(bytes, zero)));
+    }
+#endif
+    for (; i < count; ++i)
+        to[i] = quint16(to[i] + from[i]);
+}
+
+// The rounded mean of 16-bit lane sums of `count` values each (2 to 16), back to bytes:
+// ((sum + count / 2) × m) >> 16 with m = 2^16 / count rounded, within one level of the
+// exact rounded mean.
+struct ChannelMean {
+    quint16 multiplier, half;
+    explicit ChannelMean(int count)
+        : multiplier(quint16(((1u << 16) + count / 2) / count))
+        , half(quint16(count / 2)) {}
+    void operator()(const quint16* __restrict sums, uchar* __restrict to, size_t count) const {
+        size_t i = 0;
+#if defined(__SSE2__)
+        const __m128i m = _mm_set1_epi16(short(multiplier));
+        const __m128i h = _mm_set1_epi16(short(half));
+        for (; i + 16 <= count; i += 16) {
+            const __m128i low = _mm_mulhi_epu16(
+                _mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + i)), h), m);
+            const __m128i high = _mm_mulhi_epu16(
+                _mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + i + 8)), h),
+                m);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_packus_epi16(low, high));
+        }
+#endif
+        for (; i < count; ++i)
+            to[i] = uchar(std::min<quint32>(((quint32(sums[i]) + half) * multiplier) >> 16, 255));
+    }
+};
 
 // The running sums of lineBlur along every pixel line of one major axis: x (`alongX`) or y.
 template <bool alongX> void lineSums(const QImage& source, QImage& out, int h, double slope) {
@@ -306,29 +348,21 @@ void zoomBlur(const QImage& image, QPointF center, double amount, QImage& out) {
             ys[size_t(y)] =
                 std::clamp(int(std::lround(cy + (y + 0.5 - cy) * inverse - 0.5)), 0, height - 1);
     }
-    std::vector<quint64> sums(static_cast<size_t>(width));
-    const Divider divide{quint64(copies)};
+    // Every channel of a row sums in a 16-bit lane of its own (16 copies of 255 fit), in
+    // loops over plain byte and lane arrays that the compiler turns into vector code.
+    std::vector<quint16> sums(static_cast<size_t>(width) * 4);
+    const ChannelMean mean(copies);
     for (int y = 0; y < height; ++y) {
-        // Copy 0 is the picture itself: it starts the sums.
-        const auto* row = reinterpret_cast<const QRgb*>(source.constScanLine(y));
-        for (int x = 0; x < width; ++x)
-            sums[size_t(x)] = spread16(row[x]);
+        // Copy 0 is the picture itself.
+        std::fill(sums.begin(), sums.end(), quint16(0));
+        accumulate(source.constScanLine(y), sums.data(), size_t(width) * 4);
         for (int j = 1; j < copies; ++j) {
-            const auto* from =
-                reinterpret_cast<const QRgb*>(source.constScanLine(lines[size_t(j)][size_t(y)]));
-            quint64* sum = sums.data();
-            for (const Run& run : runs[size_t(j)]) {
-                const QRgb* shifted = from + run.shift;
-                for (int x = run.start; x < run.end; ++x)
-                    sum[x] += spread16(shifted[x]);
-            }
+            const uchar* from = source.constScanLine(lines[size_t(j)][size_t(y)]);
+            for (const Run& run : runs[size_t(j)])
+                accumulate(from + ptrdiff_t(run.start + run.shift) * 4,
+                           sums.data() + size_t(run.start) * 4, size_t(run.end - run.start) * 4);
         }
-        auto* to = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const quint64 sum = sums[size_t(x)];
-            const auto lane = [&](int shift) { return divide((sum >> shift) & 0xffff); };
-            to[x] = lane(0) | (lane(16) << 8) | (lane(32) << 16) | (lane(48) << 24);
-        }
+        mean(sums.data(), out.scanLine(y), size_t(width) * 4);
     }
 }
 

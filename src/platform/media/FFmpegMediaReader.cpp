@@ -16,8 +16,14 @@ namespace {
 // Frames count as "at" a time when they start within a millisecond after it, so that
 // times computed as i / fps hit the frame stamped at exactly that instant.
 constexpr double kEpsilon = 1e-3;
-// Further ahead than this, seeking to a key frame beats decoding every frame between.
+// Further ahead than this, seeking to a key frame beats decoding every frame between (for
+// files without an index of their key frames).
 constexpr double kSeekAhead = 3.0;
+// A frame this close before the one asked is not worth showing in its place.
+constexpr double kNearEnough = 0.1;
+// While catching up to a frame, frames starting more than this many frame lengths before it
+// are decoded only when later frames refer to them.
+constexpr double kSkipMargin = 1.5;
 
 // A header's duration "disagrees by far" with what the packets cover when it is longer than
 // this many times that extent plus the slack (a last frame's or audio packet's length).
@@ -66,21 +72,42 @@ public:
         if (!probe_.hasVideo)
             return std::nullopt;
         ensureDecoder();
-        const bool behind = current_ && seconds + kEpsilon < currentTime_;
-        const double from = current_ ? currentTime_ : (fresh_ ? 0.0 : -1.0);
-        if (behind || from < 0 || seconds - from > kSeekAhead)
+        if (needsSeek(seconds))
             seekTo(seconds);
-        while (true) {
-            if (!next_ && !decodeNext())
-                break;
-            if (next_ && (nextTime_ <= seconds + kEpsilon || !current_)) {
-                current_ = std::move(next_);
-                currentTime_ = nextTime_;
-                continue;
-            }
-            break;
+        target_ = seconds;
+        // Frames well before the one asked that no other frame refers to are not decoded.
+        catchUp_ = probe_.frameRate > 0 ? seconds - kSkipMargin / probe_.frameRate : -1e300;
+        advanceTo(seconds);
+        if (current_ && currentTime_ + kEpsilon < sentUpTo_) {
+            // The frame asked was among those left out (frames further apart than the
+            // margin): decoded again, every frame this time.
+            catchUp_ = -1e300;
+            seekTo(seconds);
+            advanceTo(seconds);
         }
+        catchUp_ = -1e300;
         if (!current_)
+            return std::nullopt;
+        return toImage(current_.get(), size);
+    }
+
+    std::optional<QImage> nearFrame(double seconds, QSize size) override {
+        if (!probe_.hasVideo)
+            return std::nullopt;
+        ensureDecoder();
+        if (needsSeek(seconds)) {
+            seekTo(seconds);
+            // The key frame alone, on a decoder without frame threads: those hold the first
+            // picture back until several frames are in flight.
+            decodeKeyFrame();
+        }
+        if (!current_) {
+            if (!decodeNext())
+                return std::nullopt;
+            current_ = std::move(next_);
+            currentTime_ = nextTime_;
+        }
+        if (seconds - currentTime_ < kNearEnough)
             return std::nullopt;
         return toImage(current_.get(), size);
     }
@@ -204,6 +231,55 @@ private:
         return stream;
     }
 
+    // Decodes forward until the next frame starts after `seconds`.
+    void advanceTo(double seconds) {
+        while (true) {
+            if (!next_ && !decodeNext())
+                break;
+            if (next_ && (nextTime_ <= seconds + kEpsilon || !current_)) {
+                current_ = std::move(next_);
+                currentTime_ = nextTime_;
+                continue;
+            }
+            break;
+        }
+    }
+
+    // After a seek: the first video packet (a key frame) decoded on its own into current_,
+    // and kept to be sent to the frame-threaded decoder as well, which goes on from it.
+    void decodeKeyFrame() {
+        if (!keyDecoder_) {
+            keyDecoder_ = FFmpeg::openDecoder(input_.get(), video_, 1);
+            held_ = FFmpeg::makePacket();
+        }
+        while (av_read_frame(input_.get(), held_.get()) >= 0) {
+            if (held_->stream_index != video_) {
+                av_packet_unref(held_.get());
+                continue;
+            }
+            holding_ = true;
+            avcodec_flush_buffers(keyDecoder_.get());
+            auto frame = FFmpeg::makeFrame();
+            if (avcodec_send_packet(keyDecoder_.get(), held_.get()) >= 0 &&
+                avcodec_send_packet(keyDecoder_.get(), nullptr) >= 0 &&
+                avcodec_receive_frame(keyDecoder_.get(), frame.get()) == 0) {
+                current_ = std::move(frame);
+                currentTime_ = frameTime(current_.get());
+            }
+            return;
+        }
+    }
+
+    double frameTime(const AVFrame* frame) {
+        const AVRational tb = input_->streams[video_]->time_base;
+        const int64_t pts = frame->best_effort_timestamp;
+        double t = pts != AV_NOPTS_VALUE ? pts * av_q2d(tb) - origin_ : lastTime_;
+        if (pts == AV_NOPTS_VALUE && probe_.frameRate > 0)
+            t += 1.0 / probe_.frameRate;
+        lastTime_ = t;
+        return t;
+    }
+
     void ensureDecoder() {
         if (!decoder_) {
             decoder_ = FFmpeg::openDecoder(input_.get(), video_);
@@ -222,6 +298,31 @@ private:
         fresh_ = true;
     }
 
+    // Whether reaching the frame at `seconds` takes a seek: it lies behind the frame at hand,
+    // or a key frame lies between (decoding from there is shorter than decoding every frame
+    // up to it). Files without an index of key frames seek when the frame is far ahead.
+    bool needsSeek(double seconds) const {
+        const double from = current_ ? currentTime_ : (fresh_ ? 0.0 : -1.0);
+        if (from < 0 || (current_ && seconds + kEpsilon < currentTime_))
+            return true;
+        if (const auto key = keyFrameBefore(seconds))
+            return *key > from + kEpsilon;
+        return seconds - from > kSeekAhead;
+    }
+
+    // The time of the last key frame at or before `seconds`, from the demuxer's index; none
+    // without one.
+    std::optional<double> keyFrameBefore(double seconds) const {
+        AVStream* s = input_->streams[video_];
+        const int64_t ts = av_rescale_q(static_cast<int64_t>((seconds + origin_) * AV_TIME_BASE),
+                                        AV_TIME_BASE_Q, s->time_base);
+        const int at = av_index_search_timestamp(s, ts, AVSEEK_FLAG_BACKWARD);
+        const AVIndexEntry* entry = at >= 0 ? avformat_index_get_entry(s, at) : nullptr;
+        if (!entry || entry->timestamp == AV_NOPTS_VALUE || !(entry->flags & AVINDEX_KEYFRAME))
+            return std::nullopt;
+        return entry->timestamp * av_q2d(s->time_base) - origin_;
+    }
+
     void seekTo(double seconds) {
         const AVStream* s = input_->streams[video_];
         const int64_t ts = av_rescale_q(static_cast<int64_t>((seconds + origin_) * AV_TIME_BASE),
@@ -236,6 +337,14 @@ private:
         next_.reset();
         flushed_ = false;
         fresh_ = false;
+        dropHeld();
+        sentUpTo_ = -1e300;
+    }
+
+    void dropHeld() {
+        if (holding_)
+            av_packet_unref(held_.get());
+        holding_ = false;
     }
 
     // Decodes the next video frame into next_. False at the end of the stream.
@@ -244,14 +353,8 @@ private:
         while (true) {
             const int rc = avcodec_receive_frame(decoder_.get(), frame.get());
             if (rc == 0) {
-                const AVRational tb = input_->streams[video_]->time_base;
-                const int64_t pts = frame->best_effort_timestamp;
-                double t = pts != AV_NOPTS_VALUE ? pts * av_q2d(tb) - origin_ : lastTime_;
-                if (pts == AV_NOPTS_VALUE && probe_.frameRate > 0)
-                    t += 1.0 / probe_.frameRate;
-                lastTime_ = t;
+                nextTime_ = frameTime(frame.get());
                 next_ = std::move(frame);
-                nextTime_ = t;
                 return true;
             }
             if (rc == AVERROR_EOF)
@@ -260,16 +363,34 @@ private:
                 continue; // a broken frame: go on with the next one
             if (flushed_)
                 return false;
-            const int read = av_read_frame(input_.get(), packet_.get());
+            const int read = holding_ ? 0 : av_read_frame(input_.get(), packet_.get());
+            if (holding_) {
+                av_packet_move_ref(packet_.get(), held_.get());
+                holding_ = false;
+            }
             if (read < 0) {
                 avcodec_send_packet(decoder_.get(), nullptr);
                 flushed_ = true;
                 continue;
             }
             if (packet_->stream_index == video_)
-                avcodec_send_packet(decoder_.get(), packet_.get()); // bad packets are skipped
+                send(packet_.get());
             av_packet_unref(packet_.get());
         }
+    }
+
+    // Sends a video packet to the decoder (bad packets are skipped). While catching up to a
+    // frame, a packet well before it is decoded only when other frames refer to it.
+    void send(const AVPacket* packet) {
+        const AVRational tb = input_->streams[video_]->time_base;
+        const bool timed = packet->pts != AV_NOPTS_VALUE;
+        const double t = timed ? packet->pts * av_q2d(tb) - origin_ : 0;
+        const bool skippable = timed && t < catchUp_;
+        if (timed && t <= target_ + kEpsilon)
+            sentUpTo_ = std::max(sentUpTo_, t);
+        decoder_->skip_frame = skippable ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+        avcodec_send_packet(decoder_.get(), packet);
+        decoder_->skip_frame = AVDISCARD_DEFAULT;
     }
 
     QImage toImage(const AVFrame* frame, QSize upright) {
@@ -300,7 +421,14 @@ private:
     QString path_;
     FFmpeg::InputPtr input_;
     FFmpeg::CodecPtr decoder_;
+    FFmpeg::CodecPtr keyDecoder_; // one thread, for a key frame shown at once
     FFmpeg::PacketPtr packet_;
+    FFmpeg::PacketPtr held_; // the key frame's packet, not yet sent to decoder_
+    bool holding_ = false;
+    // While catching up: frames starting before catchUp_ that no other frame refers to are
+    // left out; sentUpTo_ is the latest start at or before target_ (the time asked) among
+    // the frames sent since the seek: the frame shown must start there.
+    double catchUp_ = -1e300, sentUpTo_ = -1e300, target_ = 0;
     FFmpeg::FramePtr current_, next_;
     double currentTime_ = 0, nextTime_ = 0, lastTime_ = 0, origin_ = 0;
     bool flushed_ = false;

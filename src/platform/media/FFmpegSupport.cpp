@@ -164,7 +164,7 @@ InputPtr openInput(const QString& path) {
     return input;
 }
 
-CodecPtr openDecoder(AVFormatContext* input, int index) {
+CodecPtr openDecoder(AVFormatContext* input, int index, int threads) {
     const AVStream* stream = input->streams[index];
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!codec)
@@ -174,7 +174,7 @@ CodecPtr openDecoder(AVFormatContext* input, int index) {
         throw MediaError(QStringLiteral("Out of memory"));
     check(avcodec_parameters_to_context(decoder.get(), stream->codecpar), "Decoder setup failed");
     decoder->pkt_timebase = stream->time_base;
-    decoder->thread_count = 0;
+    decoder->thread_count = threads;
     check(avcodec_open2(decoder.get(), codec, nullptr), "Could not open the decoder");
     return decoder;
 }

@@ -53,8 +53,9 @@ int check(int code, const char* what);
 // MediaError.
 InputPtr openInput(const QString& path);
 
-// A decoder for stream `index` of `input`, opened with automatic threading.
-CodecPtr openDecoder(AVFormatContext* input, int index);
+// A decoder for stream `index` of `input`, opened with `threads` threads (0: as many as
+// suit the machine).
+CodecPtr openDecoder(AVFormatContext* input, int index, int threads = 0);
 
 // Clockwise rotation (0, 90, 180 or 270) that shows the stream upright, from its display
 // matrix.

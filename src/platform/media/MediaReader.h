@@ -73,6 +73,12 @@ public:
     // decode forward; an earlier time seeks. None when no frame can be decoded.
     virtual std::optional<QImage> frameAt(double seconds, QSize size = {}) = 0;
 
+    // The frame to show at once while frameAt(`seconds`) decodes its way there: when that
+    // takes more than a few frames, the frame it starts from (the key frame a seek lands on,
+    // or the frame at hand), scaled as frameAt() scales; frameAt(`seconds`) then goes on
+    // from it without seeking again. None when the frame asked is that close already.
+    virtual std::optional<QImage> nearFrame(double seconds, QSize size = {}) = 0;
+
     // Frame number `index` in stream order, decoded from the start (for animated images).
     virtual std::optional<QImage> frameAtIndex(int index) = 0;
 
