@@ -36,6 +36,12 @@ void MP4Output::writeVideo(const AVFrame* frame, int64_t pts) {
     encodeVideo(video_->picture());
 }
 
+void MP4Output::writeVideo(const QImage& image, int64_t pts) {
+    video_->convert(image);
+    video_->picture()->pts = pts;
+    encodeVideo(video_->picture());
+}
+
 void MP4Output::writeAudio(const AVFrame* frame) {
     audio_->write(frame, [this](AVPacket* packet) { writePacket(packet); });
 }

@@ -31,6 +31,7 @@ public:
     // Converts `frame` (any size and pixel format) to the encoder's and encodes it at
     // `pts` in the video time base. Timestamps must rise.
     void writeVideo(const AVFrame* frame, int64_t pts);
+    void writeVideo(const QImage& image, int64_t pts);
     // Converts the samples of `frame` (any format, layout and rate) and queues them after
     // the ones before; full encoder frames are encoded at once.
     void writeAudio(const AVFrame* frame);

@@ -321,19 +321,7 @@ private:
     bool encodeImage(const QImage& image, double time) {
         if ((hasLastFrame_ && time <= lastVideoTime_) || image.isNull())
             return false;
-        const QImage bgra =
-            image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_RGB32
-                ? image
-                : image.convertToFormat(QImage::Format_RGB32);
-        // The image's pixels as a frame, without a copy.
-        auto frame = FFmpeg::makeFrame();
-        frame->format = AV_PIX_FMT_BGRA;
-        frame->width = bgra.width();
-        frame->height = bgra.height();
-        frame->data[0] = const_cast<uint8_t*>(bgra.constBits());
-        frame->linesize[0] = static_cast<int>(bgra.bytesPerLine());
-        video_->convert(frame.get());
-        frame->data[0] = nullptr;
+        video_->convert(image);
         encodeFrame(time, false);
         return true;
     }

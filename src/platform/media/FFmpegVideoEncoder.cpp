@@ -81,6 +81,22 @@ void VideoEncoder::convert(const AVFrame* frame) {
     converter_->convert(frame, picture_.get());
 }
 
+void VideoEncoder::convert(const QImage& image) {
+    const QImage bgra =
+        image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_RGB32
+            ? image
+            : image.convertToFormat(QImage::Format_ARGB32);
+    // The image's pixels as a frame, without a copy.
+    auto frame = makeFrame();
+    frame->format = AV_PIX_FMT_BGRA;
+    frame->width = bgra.width();
+    frame->height = bgra.height();
+    frame->data[0] = const_cast<uint8_t*>(bgra.constBits());
+    frame->linesize[0] = static_cast<int>(bgra.bytesPerLine());
+    convert(frame.get());
+    frame->data[0] = nullptr;
+}
+
 void VideoEncoder::encode(const AVFrame* frame, const std::function<void(AVPacket*)>& write) {
     check(avcodec_send_frame(codec_.get(), frame), "Encoding failed");
     while (true) {

@@ -8,6 +8,7 @@
 #include "platform/media/FFmpegPictureConverter.h"
 #include "platform/media/FFmpegSupport.h"
 
+#include <QImage>
 #include <QSize>
 #include <QString>
 #include <functional>
@@ -56,6 +57,8 @@ public:
     // size, BT.709, the bands of a picture of the video's size side by side on the
     // converter's threads.
     void convert(const AVFrame* frame);
+    // The same for a picture of any format (32-bit RGB is taken as it is, without a copy).
+    void convert(const QImage& image);
     // The picture last converted; stays until the next convert(), so it can be sent again.
     AVFrame* picture() const { return picture_.get(); }
 
