@@ -9,14 +9,17 @@
 // beep and a white flash at the same host time every 5 s, their distance in the recording at
 // the start and at the end, ours and ffmpeg's (x11grab + pulse). The last lines are the CPU
 // and distinct-frame ratios at 1080p30. With --load, one busy process per core runs beside
-// both recorders for the whole bench.
-//   ScreenRecorderBench [--load] [seconds per run, default 60] [sync seconds, default 600]
+// both recorders for the whole bench; with --only WxH@fps, only that size and rate runs.
+// File sizes are printed beside each other (both encode at the segment writer's bit rate).
+//   ScreenRecorderBench [--load] [--only 1920x1080@30] [seconds per run, default 60]
+//                       [sync seconds, default 600]
 #include "capture/CaptureService.h"
 #include "capture/SystemCaptureSources.h"
 #include "core/Defaults.h"
 #include "core/ScreenGeometry.h"
 #include "platform/clock/HostClock.h"
 #include "platform/media/SegmentWriter.h"
+#include "platform/session/HeapMemory.h"
 #include "recording/ScreenRecorder.h"
 #include "support/E2ESession.h"
 #include "support/MachineSources.h"
@@ -25,6 +28,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QProcess>
@@ -121,6 +125,7 @@ struct Figures {
     int distinct = 0;        // of them, those that differ from the one before
     qint64 reported = -1;    // what our recorder says it dropped; none for ffmpeg
     long peakKb = 0;
+    qint64 bytes = 0; // the file's size
 };
 
 template <typename T> T await(QFuture<T> future) {
@@ -145,8 +150,9 @@ Figures ours(int fps, double seconds, const QString& output, bool sound = false)
     spin(int(seconds * 1000));
     await(recorder.stop());
     const double cpu = selfCpu() - cpu0 + processCpu(server) - server0;
-    return {cpu / seconds, framesIn(output), distinctFramesIn(output), recorder.droppedFrames(),
-            peakRssKb()};
+    return {
+        cpu / seconds, framesIn(output),        distinctFramesIn(output), recorder.droppedFrames(),
+        peakRssKb(),   QFileInfo(output).size()};
 }
 
 Figures ffmpeg(const QString& display, QSize size, int fps, double seconds, const QString& output,
@@ -198,8 +204,12 @@ Figures ffmpeg(const QString& display, QSize size, int fps, double seconds, cons
         cpu = std::max(cpu, processCpu(p.processId()));
         peak = std::max(peak, processPeakRssKb(p.processId()));
     }
-    return {(cpu + processCpu(server) - server0) / seconds, framesIn(output),
-            distinctFramesIn(output), -1, peak};
+    return {(cpu + processCpu(server) - server0) / seconds,
+            framesIn(output),
+            distinctFramesIn(output),
+            -1,
+            peak,
+            QFileInfo(output).size()};
 }
 
 void print(const char* who, QSize size, int fps, const char* screen, double seconds,
@@ -211,9 +221,9 @@ void print(const char* who, QSize size, int fps, const char* screen, double seco
         f.reported >= 0 ? QStringLiteral(" (the recorder reports %1)").arg(f.reported) : QString();
     std::printf("%-6s %4dx%-4d %2d fps %-8s cpu %.3f s per recorded s, frames %d / %d / %d / %s%s "
                 "(expected / written / distinct / lost, from the file; a still screen writes a "
-                "frame every 0.5 s), peak RSS %ld MB\n",
+                "frame every 0.5 s), peak RSS %ld MB, file %.2f MB\n",
                 who, size.width(), size.height(), fps, screen, f.cpuPerSecond, expected, f.written,
-                f.distinct, qPrintable(lost), qPrintable(reported), f.peakKb / 1024);
+                f.distinct, qPrintable(lost), qPrintable(reported), f.peakKb / 1024, f.bytes / 1e6);
     std::fflush(stdout);
 }
 
@@ -283,6 +293,7 @@ std::pair<double, double> syncOf(const QString& path) {
 // One display size and frame rate on its own Xvfb; prints its figures and, at 1080p30, the
 // sync run and "cpu-ratio <r>".
 int runOne(int argc, char** argv, QSize size, int fps, double seconds, double syncSeconds) {
+    HeapMemory::giveBackLargeBlocks(); // as the application's allocator runs
     QTemporaryDir dir;
     E2EOptions options;
     options.screen = size;
@@ -350,6 +361,11 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     const bool load = args.removeAll("--load") > 0;
+    QString only;
+    if (const qsizetype at = args.indexOf("--only"); at >= 0 && at + 1 < args.size()) {
+        only = args[at + 1];
+        args.remove(at, 2);
+    }
     const double seconds = args.size() > 0 ? std::max(2.0, args[0].toDouble()) : 60.0;
     const double syncSeconds = args.size() > 1 ? std::max(10.0, args[1].toDouble()) : 600.0;
     // One busy process per core, stopped (by its own id) when the bench ends.
@@ -364,6 +380,8 @@ int main(int argc, char** argv) {
     double ratio = 0, distinctRatio = 0;
     for (const auto& [width, height, fps] :
          {std::tuple{1920, 1080, 30}, std::tuple{3840, 2160, 30}, std::tuple{1920, 1080, 60}}) {
+        if (!only.isEmpty() && only != QStringLiteral("%1x%2@%3").arg(width).arg(height).arg(fps))
+            continue;
         QProcess one;
         one.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         one.start(QCoreApplication::applicationFilePath(),

@@ -3,11 +3,18 @@
 // blur) against an equivalent ffmpeg filter graph on the same source in the same run: wall
 // time, media seconds per wall second, peak RSS, size and SSIM, on every core and on two;
 // the x264 presets against "medium"; and the GIF path against palettegen/paletteuse.
-// Run by hand (it takes several minutes):
-//   build/bench/StudioExportBench
-// The child processes it starts inherit the environment, so the length holds for them too.
+// The CPU seconds of the export and of the graph are printed as a ratio. Our exports run
+// with the application's allocator settings. Run by hand (it
+// takes several minutes):
+//   build/bench/StudioExportBench [--compare] [--load]
+// --compare runs only the export against the graph on every core; --load runs it beside one
+// busy process per core and says whether the export finished within 5 minutes.
+// STUDIO_EXPORT_BENCH_BEFORE names another build's StudioExportBench whose export runs too
+// (the figures before a change, in the same run). The child processes it starts inherit the
+// environment, so the length holds for them too.
 #include "export/MediaExport.h"
 #include "platform/media/MediaWriter.h"
+#include "platform/session/HeapMemory.h"
 #include "recording/CursorTrack.h"
 #include "studio/SmartZoom.h"
 #include "studio/StudioExport.h"
@@ -29,10 +36,13 @@
 #include <cmath>
 #include <cstdio>
 #include <fcntl.h>
+#include <memory>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -194,11 +204,27 @@ Run spawn(const QStringList& command) {
     return run;
 }
 
-// Limits a command to the first `cores` processors (0: all of them).
+// Runs a command of ours with the application's allocator settings (HeapMemory: every block
+// of 1 MB and more gets pages of its own), set through the environment before it starts.
+QStringList asTheApplication(const QStringList& command) {
+    return QStringList{
+               "env",
+               QStringLiteral("MALLOC_MMAP_THRESHOLD_=%1").arg(HeapMemory::largeBlockBytes)} +
+           command;
+}
+
+// Limits a command to the first `cores` processors this process may run on (0: all of them).
 QStringList onCores(int cores, QStringList command) {
     if (cores <= 0)
         return command;
-    return QStringList{"taskset", "-c", QStringLiteral("0-%1").arg(cores - 1)} + command;
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    sched_getaffinity(0, sizeof(allowed), &allowed);
+    QStringList chosen;
+    for (int cpu = 0; cpu < CPU_SETSIZE && chosen.size() < cores; ++cpu)
+        if (CPU_ISSET(cpu, &allowed))
+            chosen << QString::number(cpu);
+    return QStringList{"taskset", "-c", chosen.join(',')} + command;
 }
 
 QString ffmpegLog(const QStringList& args) {
@@ -374,6 +400,8 @@ int main(int argc, char** argv) {
     const QStringList args = app.arguments();
     if (args.size() == 6 && args[1] == "--child")
         return childExport(args);
+    const bool compareOnly = args.contains("--compare");
+    const bool load = args.contains("--load");
 
     QTemporaryDir dir;
     const QString source = dir.filePath("recording.mp4");
@@ -412,8 +440,57 @@ int main(int argc, char** argv) {
 
     const QString self = QCoreApplication::applicationFilePath();
     const auto ours = [&](const QString& out, const QString& preset, int cores, bool gif) {
-        return spawn(onCores(cores, {self, "--child", source, out, preset, gif ? "1" : "0"}));
+        return spawn(onCores(
+            cores, asTheApplication({self, "--child", source, out, preset, gif ? "1" : "0"})));
     };
+    const QString before = qEnvironmentVariable("STUDIO_EXPORT_BENCH_BEFORE");
+    // The export against the graph on `cores` processors (0: all), and the other build's.
+    const auto compare = [&](int cores, const QString& preset) {
+        std::printf("\n-- export against the ffmpeg graph, preset %s, %s --\n",
+                    preset.toLatin1().constData(),
+                    cores ? qPrintable(QStringLiteral("%1 cores").arg(cores)) : "all cores");
+        std::fflush(stdout);
+        const QString mine = dir.filePath(QStringLiteral("ours-%1.mp4").arg(cores));
+        const QString theirs = dir.filePath(QStringLiteral("graph-%1.mp4").arg(cores));
+        const Run a = ours(mine, preset, cores, false);
+        const Run b = spawn(onCores(
+            cores, graphCommand(*renderer, source, background, mask, cursor, preset, theirs)));
+        const double agreement = ssim(mine, theirs);
+        report("ours", a, mine, agreement);
+        report("ffmpeg graph", b, theirs, agreement);
+        if (!before.isEmpty()) {
+            const QString earlier = dir.filePath(QStringLiteral("before-%1.mp4").arg(cores));
+            const Run c = spawn(onCores(
+                cores, asTheApplication({before, "--child", source, earlier, preset, "0"})));
+            report("ours, the other build", c, earlier, ssim(earlier, theirs));
+            std::printf("ratio ours / other build: time %.2f, cpu %.2f\n", a.wall / c.wall,
+                        a.cpu / c.cpu);
+        }
+        std::printf("ratio ours / graph: time %.2f, cpu %.2f, size %.2f (ssim: the two "
+                    "pictures); ours finished %s 5 minutes\n",
+                    a.wall / b.wall, a.cpu / b.cpu, double(bytes(mine)) / bytes(theirs),
+                    a.ok && a.wall <= 300 ? "within" : "NOT within");
+        std::fflush(stdout);
+    };
+
+    const QString chosen = StudioMovieWriter::Encoding().preset;
+    if (compareOnly || load) {
+        // One busy process per core, stopped (by its own id) when the bench ends.
+        std::vector<std::unique_ptr<QProcess>> busy;
+        if (load) {
+            for (int i = 0; i < QThread::idealThreadCount(); ++i) {
+                busy.push_back(std::make_unique<QProcess>());
+                busy.back()->start("sh", {"-c", "while :; do :; done"});
+            }
+            std::printf("\n-- beside %d busy processes (one per core) --\n", int(busy.size()));
+        }
+        compare(0, chosen);
+        for (auto& process : busy) {
+            process->kill();
+            process->waitForFinished();
+        }
+        return 0;
+    }
 
     std::printf("\n-- x264 presets of the export (CRF 18, all cores) --\n");
     const QString medium = dir.filePath("ours-medium.mp4");
@@ -428,21 +505,8 @@ int main(int argc, char** argv) {
         report(label.toLatin1().constData(), run, out, ssim(out, medium));
     }
 
-    const QString chosen = StudioMovieWriter::Encoding().preset;
-    for (const int cores : {0, 2}) {
-        std::printf("\n-- export against the ffmpeg graph, preset %s, %s --\n",
-                    chosen.toLatin1().constData(), cores ? "2 cores" : "all cores");
-        const QString mine = dir.filePath(QStringLiteral("ours-%1.mp4").arg(cores));
-        const QString theirs = dir.filePath(QStringLiteral("graph-%1.mp4").arg(cores));
-        const Run a = ours(mine, chosen, cores, false);
-        const Run b = spawn(onCores(
-            cores, graphCommand(*renderer, source, background, mask, cursor, chosen, theirs)));
-        const double agreement = ssim(mine, theirs);
-        report("ours", a, mine, agreement);
-        report("ffmpeg graph", b, theirs, agreement);
-        std::printf("ratio ours / graph: time %.2f, size %.2f (ssim: the two pictures)\n",
-                    a.wall / b.wall, double(bytes(mine)) / bytes(theirs));
-    }
+    for (const int cores : {0, 2})
+        compare(cores, chosen);
 
     std::printf("\n-- GIF, %d fps, %d px wide --\n", kGifFps, kGifWidth);
     const QString ourGif = dir.filePath("ours.gif");

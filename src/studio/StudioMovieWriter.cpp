@@ -15,31 +15,53 @@
 #include <exception>
 #include <map>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 namespace {
 
 // Sample frames asked of the mix at a time.
 constexpr int kAudioChunk = 4096;
 
-// The frames drawn but not yet encoded, and the first failure of a render thread.
+// The frames drawn but not yet encoded, how far the encoder has got, and the first failure
+// of the decoding or a render thread.
 struct Rendered {
     std::mutex mutex;
-    std::condition_variable ready;
+    std::condition_variable ready; // a frame was drawn, or something failed
+    std::condition_variable room;  // the encoder took a frame, or the export ends
     std::map<int64_t, QImage> frames;
+    // Pictures the encoder is done with, drawn over by the next frames: the same few blocks
+    // of memory go round instead of fresh ones for every frame.
+    std::vector<QImage> spare;
+    int64_t encoding = 0; // the frame the encoder waits for
     std::exception_ptr error;
     bool abandoned = false;
+
+    void fail(std::exception_ptr failure) {
+        {
+            const std::lock_guard lock(mutex);
+            if (!error)
+                error = std::move(failure);
+        }
+        ready.notify_all();
+        room.notify_all();
+    }
 };
 
-// Ends the render threads on every way out of write(): nothing more starts, and the ones
-// running finish before the shared state goes away.
-struct PoolGuard {
+// Ends the decoding thread and the render threads on every way out of write(): nothing more
+// starts, and the ones running finish before the shared state goes away.
+struct PipelineGuard {
     QThreadPool& pool;
     Rendered& rendered;
-    ~PoolGuard() {
+    std::thread& decoding;
+    ~PipelineGuard() {
         {
             const std::lock_guard lock(rendered.mutex);
             rendered.abandoned = true;
         }
+        rendered.room.notify_all();
+        if (decoding.joinable())
+            decoding.join();
         pool.clear();
         pool.waitForDone();
     }
@@ -98,20 +120,78 @@ bool StudioMovieWriter::write(const QString& to, const StopCheck& stop) const {
     }
     auto writer = MediaWriter::create(to, settings);
 
-    // One thread decodes the composition's pictures in output order (a decoder reads
-    // forward best); the pool draws them, which is the costly part.
+    // Three stages run side by side, several frames apart: a thread of its own decodes the
+    // composition's pictures in output order (a decoder reads forward best), the pool draws
+    // them (the costly part), and this thread converts and encodes them in order.
     std::unique_ptr<StudioFrameSource> source = plan_.makeSource();
     QThreadPool pool;
     const int threads =
         encoding_.renderThreads > 0 ? encoding_.renderThreads : QThread::idealThreadCount();
     pool.setMaxThreadCount(std::max(1, threads));
-    // Frames drawn ahead of the encoder: enough to keep every thread busy, few enough that
-    // the canvases held stay small.
+    // Frames decoded or drawn ahead of the encoder: enough to keep every thread busy, few
+    // enough that the canvases held stay small.
     const int64_t ahead = int64_t(pool.maxThreadCount()) * 2 + 2;
     Rendered rendered;
-    PoolGuard guard{pool, rendered};
+    std::thread decoding;
+    PipelineGuard guard{pool, rendered, decoding};
     const auto renderer = plan_.renderer;
     const auto segmenter = plan_.segmenter;
+    const QImage::Format drawnFormat = renderer->background().format();
+
+    const auto draw = [&rendered, renderer, segmenter](int64_t number,
+                                                       StudioFrameSource::SourceFrames frames) {
+        QImage canvas;
+        {
+            const std::lock_guard lock(rendered.mutex);
+            if (rendered.abandoned || rendered.error)
+                return;
+            if (!rendered.spare.empty()) {
+                canvas = std::move(rendered.spare.back());
+                rendered.spare.pop_back();
+            }
+        }
+        try {
+            QImage mask;
+            if (segmenter && !frames.camera.isNull())
+                mask = segmenter->mask(frames.camera);
+            QImage frame = renderer->render(frames.screen, frames.camera, mask, frames.sourceTime,
+                                            std::move(canvas));
+            // Frames are opaque: their premultiplied pixels are the plain ones, so the encoder
+            // takes them without a copy.
+            if (frame.format() == QImage::Format_ARGB32_Premultiplied)
+                frame.reinterpretAsFormat(QImage::Format_RGB32);
+            frame = padded(frame);
+            {
+                const std::lock_guard lock(rendered.mutex);
+                rendered.frames.emplace(number, std::move(frame));
+            }
+            rendered.ready.notify_all();
+        } catch (...) {
+            rendered.fail(std::current_exception());
+        }
+    };
+    decoding = std::thread([&, draw] {
+        try {
+            for (int64_t number = 0; number < count; ++number) {
+                {
+                    std::unique_lock lock(rendered.mutex);
+                    rendered.room.wait(lock, [&] {
+                        return rendered.abandoned || rendered.error ||
+                               number - rendered.encoding < ahead;
+                    });
+                    if (rendered.abandoned || rendered.error)
+                        return;
+                }
+                StudioFrameSource::SourceFrames frames =
+                    source->sourceFrames(plan_.frameSeconds(number));
+                pool.start([draw, number, frames = std::move(frames)]() mutable {
+                    draw(number, std::move(frames));
+                });
+            }
+        } catch (...) {
+            rendered.fail(std::current_exception());
+        }
+    });
 
     // Every audio packet follows the video: the sound up to the end of frame `index`.
     const int64_t totalSamples =
@@ -137,41 +217,9 @@ bool StudioMovieWriter::write(const QString& to, const StopCheck& stop) const {
         }
     };
 
-    int64_t submitted = 0;
     for (int64_t index = 0; index < count; ++index) {
-        while (submitted < count && submitted - index < ahead) {
-            if (stopRequested(stop))
-                return false;
-            StudioFrameSource::SourceFrames frames =
-                source->sourceFrames(plan_.frameSeconds(submitted));
-            const int64_t number = submitted++;
-            pool.start([&rendered, renderer, segmenter, number, frames = std::move(frames)] {
-                {
-                    const std::lock_guard lock(rendered.mutex);
-                    if (rendered.abandoned || rendered.error)
-                        return;
-                }
-                try {
-                    QImage mask;
-                    if (segmenter && !frames.camera.isNull())
-                        mask = segmenter->mask(frames.camera);
-                    QImage frame =
-                        renderer->render(frames.screen, frames.camera, mask, frames.sourceTime);
-                    // Frames are opaque: their premultiplied pixels are the plain ones, so
-                    // the encoder takes them without a copy.
-                    if (frame.format() == QImage::Format_ARGB32_Premultiplied)
-                        frame.reinterpretAsFormat(QImage::Format_RGB32);
-                    frame = padded(frame);
-                    const std::lock_guard lock(rendered.mutex);
-                    rendered.frames.emplace(number, std::move(frame));
-                } catch (...) {
-                    const std::lock_guard lock(rendered.mutex);
-                    if (!rendered.error)
-                        rendered.error = std::current_exception();
-                }
-                rendered.ready.notify_all();
-            });
-        }
+        if (stopRequested(stop))
+            return false;
         QImage frame;
         {
             std::unique_lock lock(rendered.mutex);
@@ -182,11 +230,19 @@ bool StudioMovieWriter::write(const QString& to, const StopCheck& stop) const {
             auto it = rendered.frames.find(index);
             frame = std::move(it->second);
             rendered.frames.erase(it);
+            rendered.encoding = index + 1;
         }
+        rendered.room.notify_all();
         if (stopRequested(stop))
             return false;
         writer->appendVideo(frame, index);
         writeAudioUntil(index + 1);
+        // Back to the format the renderer draws in, so that it takes the picture.
+        if (frame.format() != drawnFormat)
+            frame.reinterpretAsFormat(drawnFormat);
+        const std::lock_guard lock(rendered.mutex);
+        if (rendered.spare.size() < size_t(ahead))
+            rendered.spare.push_back(std::move(frame));
     }
     writeAudioUntil(count);
     writer->finish();

@@ -5,8 +5,9 @@
 
 #include <QString>
 
-// Encodes the edited movie of a frame plan into an MPEG-4 file: every output frame, drawn
-// ahead by a pool of render threads and handed to the encoder in output order, and the
+// Encodes the edited movie of a frame plan into an MPEG-4 file: every output frame, decoded
+// on a thread of its own, drawn ahead by a pool of render threads and handed to the encoder
+// in output order while the next ones are decoded and drawn, and the
 // composition's sound mix as one AAC track cut to the video's length. The destination is
 // replaced only by a finished file; a failure or a stop leaves whatever was there.
 class StudioMovieWriter {

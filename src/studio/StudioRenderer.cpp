@@ -113,6 +113,17 @@ StudioRenderer::StudioRenderer(const StudioSettings& settings, QSizeF sourceSize
         return images;
     });
 
+    framedBackground_ = parts.framed(style.fill, key, [&] {
+        QImage framed = background_->copy();
+        if (!framed.isNull()) {
+            QPainter p(&framed);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            drawAround(p, QTransform());
+        }
+        return framed;
+    });
+
     const Cursor cursor = makeCursor(settings.cursorStyle(), unit_ * settings.cursorSize());
     if (settings.cursorStyle() != StudioCursorStyle::hidden && settings.drawCursor())
         cursorSprite_ = cursor.sprite;

@@ -107,9 +107,11 @@ public:
     // its rounded frame, zoomed and motion-blurred; click rings, loupe and cursor; all moved
     // and faded by the camera layout; the camera picture; the caption. `cameraFrame` and
     // `cameraMask` (the person's mask, white on black) may be null. Never fails: parts it
-    // cannot draw are left out.
+    // cannot draw are left out. `canvas`, an earlier frame nobody else holds, is drawn over
+    // when it has the canvas's size and format, so that a run of frames (an export) reuses
+    // its pictures' memory instead of mapping and clearing fresh pages for every frame.
     QImage render(const QImage& source, const QImage& cameraFrame, const QImage& cameraMask,
-                  double time) const;
+                  double time, QImage canvas = {}) const;
 
     // The cubic ease of zooms, loupes and rings: 0 up to 0, 4p³ to 0.5, then 1 − (2 − 2p)³ / 2
     // up to 1, then 1.
@@ -148,10 +150,15 @@ public:
 
 private:
     CameraFrameState baseState(CameraLayout layout) const;
+    // `framed`: `out` already shows the shadow and bezel (the frame is at rest).
     void drawFrame(QImage& out, const AreaEffects::EffectedFrame& source, const Camera& zoom,
-                   const CameraFrameState& state, double time) const;
+                   const CameraFrameState& state, double time, bool framed = false) const;
     void drawFramedVideo(QPainter& painter, const AreaEffects::EffectedFrame& source,
-                         const QTransform& toDevice, const QRectF& deviceClip) const;
+                         const QTransform& toDevice, const QRectF& deviceClip,
+                         bool framed = false) const;
+    // The shadow and bezel around the video and in its rounded corners.
+    void drawAround(QPainter& painter, const QTransform& toDevice) const;
+    double cornerInset() const;
     void drawRings(QPainter& painter, const Camera& zoom, double time, double opacity) const;
     void drawLoupe(QPainter& painter, const AreaEffects::EffectedFrame& source, const Camera& zoom,
                    double time) const;
@@ -171,6 +178,7 @@ private:
     double bezelThickness_ = 0;
     std::shared_ptr<const QImage> background_;
     std::shared_ptr<const StudioRendererCache::FrameImages> frame_;
+    std::shared_ptr<const QImage> framedBackground_; // background_ with drawAround() at rest
     std::optional<QImage> cursorSprite_;
     QPointF cursorHotspot_;
     QImage ringSprite_;

@@ -58,6 +58,12 @@ StudioRendererCache::frame(const FrameKey& key, const std::function<FrameImages(
     return find(frames_, key, kKeep, make);
 }
 
+std::shared_ptr<const QImage> StudioRendererCache::framed(const BackgroundStyle::Fill& fill,
+                                                          const FrameKey& key,
+                                                          const std::function<QImage()>& make) {
+    return find(framed_, FramedKey{fill, key}, kKeep, make);
+}
+
 std::shared_ptr<const std::optional<QImage>>
 StudioRendererCache::sprite(const QString& text, CaptionStyle style, CaptionSize size,
                             double maxWidth, double unit,

@@ -48,6 +48,10 @@ public:
                                              const std::function<QImage()>& make);
     std::shared_ptr<const FrameImages> frame(const FrameKey& key,
                                              const std::function<FrameImages()>& make);
+    // The background with the shadow and bezel drawn around the video where it rests: what
+    // every frame without zoom, layout change or fade starts from, made once per look.
+    std::shared_ptr<const QImage> framed(const BackgroundStyle::Fill& fill, const FrameKey& key,
+                                         const std::function<QImage()>& make);
     std::shared_ptr<const std::optional<QImage>>
     sprite(const QString& text, CaptionStyle style, CaptionSize size, double maxWidth, double unit,
            const std::function<std::optional<QImage>()>& make);
@@ -78,6 +82,11 @@ private:
         QSize canvas;
         bool operator==(const BackgroundKey&) const = default;
     };
+    struct FramedKey {
+        BackgroundStyle::Fill fill;
+        FrameKey frame;
+        bool operator==(const FramedKey&) const = default;
+    };
     struct SpriteKey {
         QString text;
         CaptionStyle style;
@@ -91,5 +100,6 @@ private:
     Slots<VisibilityKey, CursorVisibility> visibilities_;
     Slots<BackgroundKey, QImage> backgrounds_;
     Slots<FrameKey, FrameImages> frames_;
+    Slots<FramedKey, QImage> framed_;
     Slots<SpriteKey, std::optional<QImage>> sprites_;
 };

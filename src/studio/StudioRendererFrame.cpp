@@ -12,6 +12,7 @@
 #include <QRegion>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -196,8 +197,24 @@ QPointF StudioRenderer::normalizedPoint(QPointF output, double t) const {
 }
 
 QImage StudioRenderer::render(const QImage& source, const QImage& cameraFrame,
-                              const QImage& cameraMask, double t) const {
-    QImage out = background_->copy();
+                              const QImage& cameraMask, double t, QImage canvas) const {
+    const Camera zoom = camera(t);
+    const CameraFrameState state = cameraState(t);
+    // A frame at rest (no zoom now or half a frame before, so no motion blur either; the
+    // video in its place and opaque) starts from the background with its shadow and bezel
+    // drawn once for the look.
+    const bool framed = zoom.scale <= kNoZoom &&
+                        camera(std::max(0.0, t - 0.5 / fps_)).scale <= kNoZoom &&
+                        state.screen == videoRect_ && state.screenAlpha >= kOpaque;
+    const QImage& base = framed ? *framedBackground_ : *background_;
+    QImage out = std::move(canvas);
+    if (!base.isNull() && out.size() == base.size() && out.format() == base.format() &&
+        out.isDetached()) {
+        for (int y = 0; y < base.height(); ++y)
+            std::memcpy(out.scanLine(y), base.constScanLine(y), size_t(base.bytesPerLine()));
+    } else {
+        out = base.copy();
+    }
     if (out.isNull())
         return out;
     // The area effects are worked out on the recorded frame and drawn with it wherever it
@@ -206,8 +223,7 @@ QImage StudioRenderer::render(const QImage& source, const QImage& cameraFrame,
     const AreaEffects::EffectedFrame effected = areaEffects_.isEmpty()
                                                     ? AreaEffects::EffectedFrame{frame, {}}
                                                     : AreaEffects::effected(frame, areaEffects_, t);
-    const CameraFrameState state = cameraState(t);
-    drawFrame(out, effected, camera(t), state, t);
+    drawFrame(out, effected, zoom, state, t, framed);
     QPainter p(&out);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -218,7 +234,8 @@ QImage StudioRenderer::render(const QImage& source, const QImage& cameraFrame,
 }
 
 void StudioRenderer::drawFrame(QImage& out, const AreaEffects::EffectedFrame& source,
-                               const Camera& zoom, const CameraFrameState& state, double t) const {
+                               const Camera& zoom, const CameraFrameState& state, double t,
+                               bool framed) const {
     const double frameAlpha = state.screenAlpha;
     if (!(frameAlpha > 0.001))
         return;
@@ -281,7 +298,7 @@ void StudioRenderer::drawFrame(QImage& out, const AreaEffects::EffectedFrame& so
             }
         }
         if (blur == Blur::none) {
-            drawFramedVideo(p, source, zoomed * toTarget, deviceClip);
+            drawFramedVideo(p, source, zoomed * toTarget, deviceClip, framed);
         } else {
             BlurScratch& scratch = blurScratch();
             if (clearLayer(scratch.video, canvas_)) {
@@ -315,31 +332,43 @@ void StudioRenderer::drawFrame(QImage& out, const AreaEffects::EffectedFrame& so
     }
 }
 
-void StudioRenderer::drawFramedVideo(QPainter& p, const AreaEffects::EffectedFrame& source,
-                                     const QTransform& toDevice, const QRectF& deviceClip) const {
+void StudioRenderer::drawAround(QPainter& p, const QTransform& toDevice) const {
     const StudioRendererCache::FrameImages& frame = *frame_;
+    if (frame.shadow.isNull() && frame.bezel.isNull())
+        return;
     const QRectF video = videoRect_;
+    const double corner = cornerInset();
+    // Shadow and bezel show only around the video and in its rounded corners: the opaque
+    // middle of the video covers them (a pixel in from its edges, so that no rounding opens
+    // a seam).
+    QRegion around(QRectF(QPointF(0, 0), QSizeF(canvas_)).toAlignedRect());
+    around -= QRegion(video.adjusted(corner, 1, -corner, -1).toRect());
+    around -= QRegion(video.adjusted(1, corner, -1, -corner).toRect());
+    p.save();
+    p.setTransform(toDevice);
+    p.setClipRegion(around, Qt::IntersectClip);
+    if (!frame.shadow.isNull())
+        p.drawImage(0, 0, frame.shadow);
+    if (!frame.bezel.isNull())
+        p.drawImage(0, 0, frame.bezel);
+    p.restore();
+}
+
+double StudioRenderer::cornerInset() const {
     // How far in from each corner the rounded mask cuts the video: the continuous corner
     // leaves the edge 1.528 radii before the corner.
-    const double corner = std::min({std::ceil(1.528 * radius_) + 1, std::floor(video.width() / 2),
-                                    std::floor(video.height() / 2)});
+    return std::min({std::ceil(1.528 * radius_) + 1, std::floor(videoRect_.width() / 2),
+                     std::floor(videoRect_.height() / 2)});
+}
 
-    if (!frame.shadow.isNull() || !frame.bezel.isNull()) {
-        // Shadow and bezel show only around the video and in its rounded corners: the opaque
-        // middle of the video covers them (a pixel in from its edges, so that no rounding
-        // opens a seam).
-        QRegion around(QRectF(QPointF(0, 0), QSizeF(canvas_)).toAlignedRect());
-        around -= QRegion(video.adjusted(corner, 1, -corner, -1).toRect());
-        around -= QRegion(video.adjusted(1, corner, -1, -corner).toRect());
-        p.save();
-        p.setTransform(toDevice);
-        p.setClipRegion(around, Qt::IntersectClip);
-        if (!frame.shadow.isNull())
-            p.drawImage(0, 0, frame.shadow);
-        if (!frame.bezel.isNull())
-            p.drawImage(0, 0, frame.bezel);
-        p.restore();
-    }
+void StudioRenderer::drawFramedVideo(QPainter& p, const AreaEffects::EffectedFrame& source,
+                                     const QTransform& toDevice, const QRectF& deviceClip,
+                                     bool framed) const {
+    const StudioRendererCache::FrameImages& frame = *frame_;
+    const QRectF video = videoRect_;
+    const double corner = cornerInset();
+    if (!framed)
+        drawAround(p, toDevice);
     if (source.frame.isNull())
         return;
 

@@ -1,5 +1,6 @@
 #include "SegmentFixtures.h"
 #include "platform/media/MediaError.h"
+#include "platform/media/MediaWriter.h"
 
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -202,4 +203,56 @@ TEST(SegmentWriter, FramesLieOnTheFrameGridOneSlotApart) {
     const double expected[] = {0, 1, 2, 20, 21, 30};
     for (qsizetype i = 0; i < slots.size(); ++i)
         EXPECT_NEAR(slots[i], expected[i], 1e-3) << i;
+}
+
+// The recorder's segments and the exported movies share one encoder set-up and one colour
+// conversion: the same flat colours come out of both alike, tagged BT.709 limited range, and
+// a segment never reorders frames.
+TEST(SegmentWriter, SegmentsAndExportsEncodeColoursAlike) {
+    QTemporaryDir dir;
+    const QString segment = dir.filePath("C.part1.mov"), movie = dir.filePath("C.mp4");
+    const QSize size(320, 256); // tall enough to be converted in bands
+    SegmentWriterSettings settings;
+    settings.size = size;
+    settings.realTime = false;
+    auto writer = SegmentWriter::create(segment, settings);
+    MediaWriterSettings exportSettings;
+    exportSettings.videoSize = size;
+    exportSettings.fps = 30;
+    auto exporter = MediaWriter::create(movie, exportSettings);
+    const QColor colours[] = {QColor(200, 30, 60), QColor(20, 160, 90), QColor(240, 240, 250)};
+    QImage image(size, QImage::Format_RGB32);
+    for (int i = 0; i < 3; ++i) {
+        image.fill(colours[i]);
+        writer->appendVideo(image, 100.0 + i);
+        exporter->appendVideo(image, i * 30);
+    }
+    ASSERT_TRUE(writer->finish());
+    exporter->finish();
+
+    for (const QString& path : {segment, movie})
+        EXPECT_EQ(probe(path, "stream=pix_fmt,color_range,color_space,color_primaries",
+                        {"-select_streams", "v:0"}),
+                  QStringList{"yuv420p,tv,bt709,bt709"})
+            << path.toStdString();
+    EXPECT_EQ(probe(segment, "stream=has_b_frames", {"-select_streams", "v:0"}), QStringList{"0"});
+    // The middle pixel of each picture, as ffmpeg decodes it to RGB.
+    const auto pixels = [](const QString& path) {
+        QProcess ffmpeg;
+        ffmpeg.start("ffmpeg",
+                     {"-v", "error", "-nostdin", "-i", path, "-vf", "crop=2:2:159:127,scale=1:1",
+                      "-fps_mode", "passthrough", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+        ffmpeg.waitForFinished(60000);
+        return ffmpeg.readAllStandardOutput();
+    };
+    const QByteArray fromSegment = pixels(segment), fromMovie = pixels(movie);
+    ASSERT_EQ(fromSegment.size(), 9);
+    ASSERT_EQ(fromMovie.size(), 9);
+    for (int i = 0; i < 3; ++i) {
+        const int expected[] = {colours[i].red(), colours[i].green(), colours[i].blue()};
+        for (int channel = 0; channel < 3; ++channel) {
+            EXPECT_NEAR(uchar(fromSegment[i * 3 + channel]), expected[channel], 3) << i;
+            EXPECT_NEAR(uchar(fromMovie[i * 3 + channel]), expected[channel], 3) << i;
+        }
+    }
 }

@@ -25,6 +25,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -441,3 +442,28 @@ TEST_F(StudioExportTest, CutsThatLeaveNothingPlayAndExportTheWholeRecording) {
 }
 
 } // namespace
+
+// Decoding, drawing and encoding run side by side, several frames apart, and drawn frames
+// reuse the pictures of frames already encoded: one render thread or several, the movie's
+// frames come out the same and in order, through zoom and rest.
+TEST_F(StudioExportTest, OneRenderThreadOrSeveralGiveTheSameFrames) {
+    const auto frameHashes = [&](int threads) {
+        const QString out = path(QStringLiteral("threads-%1.mp4").arg(threads));
+        StudioMovieWriter::Encoding encoding;
+        encoding.renderThreads = threads;
+        EXPECT_TRUE(StudioExport::exportMovieBlocking(source(), renderer(project()), false, out, {},
+                                                      {}, encoding));
+        QProcess ffmpeg;
+        ffmpeg.start("ffmpeg",
+                     {"-v", "error", "-nostdin", "-i", out, "-map", "0:v", "-f", "framemd5", "-"});
+        ffmpeg.waitForFinished(120000);
+        QStringList hashes;
+        for (const QByteArray& line : ffmpeg.readAllStandardOutput().split('\n'))
+            if (!line.isEmpty() && !line.startsWith('#'))
+                hashes << QString::fromLatin1(line.split(',').last().trimmed());
+        return hashes;
+    };
+    const QStringList one = frameHashes(1);
+    EXPECT_EQ(one.size(), 120);
+    EXPECT_EQ(frameHashes(4), one);
+}

@@ -1,30 +1,19 @@
 #pragma once
 
-// An MPEG-4 file being encoded: H.264 (libx264) or HEVC (libx265) video and AAC audio, written to a
-// temporary file that replaces the destination on finish(). Shared by the movie writer
-// and the transcoder; only src/platform/media includes this header.
+// An MPEG-4 file being encoded: H.264 (libx264) or HEVC (libx265) video through the shared
+// VideoEncoder and AAC audio, written to a temporary file that replaces the destination on
+// finish(). Shared by the movie writer and the transcoder; only src/platform/media includes
+// this header.
 
 #include "platform/media/FFmpegAacEncoder.h"
-#include "platform/media/FFmpegPictureConverter.h"
 #include "platform/media/FFmpegSupport.h"
+#include "platform/media/FFmpegVideoEncoder.h"
 #include "platform/media/OutputFile.h"
 
 #include <QSize>
 #include <memory>
-#include <optional>
 
 namespace FFmpeg {
-
-struct VideoEncoding {
-    QSize size; // stored (unrotated) size; must be even
-    AVRational timeBase{1, 30};
-    AVRational frameRate{30, 1};
-    int rotation = 0;       // clockwise display rotation
-    std::optional<int> crf; // none: the encoder's default
-    const char* preset = nullptr;
-    // HEVC (libx265, tagged 'hvc1' so that every player takes it) instead of H.264.
-    bool hevc = false;
-};
 
 class MP4Output {
 public:
@@ -42,6 +31,7 @@ public:
     // Converts `frame` (any size and pixel format) to the encoder's and encodes it at
     // `pts` in the video time base. Timestamps must rise.
     void writeVideo(const AVFrame* frame, int64_t pts);
+    void writeVideo(const QImage& image, int64_t pts);
     // Converts the samples of `frame` (any format, layout and rate) and queues them after
     // the ones before; full encoder frames are encoded at once.
     void writeAudio(const AVFrame* frame);
@@ -54,12 +44,8 @@ private:
 
     OutputFile file_;
     OutputPtr output_;
-    CodecPtr video_;
-    AVStream* videoStream_ = nullptr;
+    std::unique_ptr<VideoEncoder> video_;
     std::unique_ptr<AacEncoder> audio_;
-    std::unique_ptr<PictureConverter> converter_;
-    FramePtr yuv_;
-    PacketPtr packet_;
     bool opened_ = false;
 };
 

@@ -36,18 +36,7 @@ public:
     }
 
     void appendVideo(const QImage& image, int64_t frameIndex) override {
-        const QImage bgra =
-            image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_RGB32
-                ? image
-                : image.convertToFormat(QImage::Format_ARGB32);
-        auto frame = FFmpeg::makeFrame();
-        frame->format = AV_PIX_FMT_BGRA;
-        frame->width = bgra.width();
-        frame->height = bgra.height();
-        frame->data[0] = const_cast<uint8_t*>(bgra.constBits());
-        frame->linesize[0] = static_cast<int>(bgra.bytesPerLine());
-        output_.writeVideo(frame.get(), frameIndex);
-        frame->data[0] = nullptr;
+        output_.writeVideo(image, frameIndex);
     }
 
     void appendAudio(const int16_t* samples, int frameCount) override {

@@ -3,13 +3,12 @@
 #include "platform/media/SegmentWriter.h"
 
 #include "platform/media/FFmpegSupport.h"
+#include "platform/media/FFmpegVideoEncoder.h"
 #include "platform/media/MediaError.h"
 
 extern "C" {
 #include <libavutil/audio_fifo.h>
-#include <libavutil/opt.h>
 #include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
 }
 
 #include <QFile>
@@ -101,10 +100,7 @@ public:
         worker_ = std::thread([this] { run(); });
     }
 
-    ~FFmpegSegmentWriter() override {
-        stopWorker();
-        sws_freeContext(sws_);
-    }
+    ~FFmpegSegmentWriter() override { stopWorker(); }
 
     void appendVideo(const QImage& frame, double hostTime) override {
         std::unique_lock lock(mutex_);
@@ -172,7 +168,7 @@ public:
             try {
                 for (auto& track : audio_)
                     flushAudio(*track);
-                drain(video_.get(), nullptr);
+                encodeVideo(nullptr);
                 writeHeldVideo(true);
                 FFmpeg::check(av_write_trailer(output_.get()), "Could not finish the segment");
                 FFmpeg::check(avio_closep(&output_->pb), "Could not finish the segment");
@@ -194,57 +190,23 @@ private:
     void createFile() { FFmpeg::createPrivateFile(path_); }
 
     void openVideo() {
-        const bool hevc = settings_.codec == SegmentCodec::hevc;
-        const AVCodec* codec = avcodec_find_encoder_by_name(hevc ? "libx265" : "libx264");
-        if (!codec)
-            throw MediaError(QStringLiteral("Couldn't start writing the recording."));
-        video_.reset(avcodec_alloc_context3(codec));
-        if (!video_)
-            throw MediaError(QStringLiteral("Out of memory"));
-        AVCodecContext* c = video_.get();
-        c->width = settings_.size.width();
-        c->height = settings_.size.height();
-        c->pix_fmt = AV_PIX_FMT_YUV420P;
-        c->time_base = AVRational{1, kVideoTimeScale};
-        c->framerate = AVRational{settings_.fps, 1};
-        c->bit_rate = static_cast<int64_t>(settings_.videoBitRate.value_or(
+        FFmpeg::VideoEncoding encoding;
+        encoding.size = settings_.size;
+        encoding.hevc = settings_.codec == SegmentCodec::hevc;
+        encoding.timeBase = AVRational{1, kVideoTimeScale};
+        encoding.frameRate = AVRational{settings_.fps, 1};
+        encoding.bitRate = static_cast<int64_t>(settings_.videoBitRate.value_or(
             bitRate(settings_.size, settings_.fps, settings_.codec)));
         // A key frame at least every keyFrameInterval seconds.
-        c->gop_size = std::max(1, int(std::lround(settings_.keyFrameInterval * settings_.fps)));
-        c->max_b_frames = 0; // no reordering: every frame leaves at once
-        c->colorspace = AVCOL_SPC_BT709;
-        c->color_primaries = AVCOL_PRI_BT709;
-        c->color_trc = AVCOL_TRC_BT709;
-        c->color_range = AVCOL_RANGE_MPEG;
-        c->thread_count = 0;
-        if (output_->oformat->flags & AVFMT_GLOBALHEADER)
-            c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        AVDictionary* options = nullptr;
-        av_dict_set(&options, "preset", "veryfast", 0);
-        av_dict_set(&options, "tune", "zerolatency", 0);
-        if (hevc)
-            av_dict_set(&options, "x265-params", "log-level=error", 0);
-        else
-            av_dict_set(&options, "profile", "high", 0);
-        const int rc = avcodec_open2(c, codec, &options);
-        av_dict_free(&options);
-        if (rc < 0)
-            throw MediaError(kSizeRefused);
-
-        videoStream_ = avformat_new_stream(output_.get(), nullptr);
-        if (!videoStream_)
-            throw MediaError(QStringLiteral("Out of memory"));
-        FFmpeg::check(avcodec_parameters_from_context(videoStream_->codecpar, c),
-                      "Encoder setup failed");
-        if (hevc) // the tag players expect for HEVC in a movie file
-            videoStream_->codecpar->codec_tag = MKTAG('h', 'v', 'c', '1');
-        videoStream_->time_base = c->time_base;
-
-        yuv_ = FFmpeg::makeFrame();
-        yuv_->format = AV_PIX_FMT_YUV420P;
-        yuv_->width = c->width;
-        yuv_->height = c->height;
-        FFmpeg::check(av_frame_get_buffer(yuv_.get(), 0), "Out of memory");
+        encoding.keyFrameInterval =
+            std::max(1, int(std::lround(settings_.keyFrameInterval * settings_.fps)));
+        encoding.reorder = false;
+        encoding.preset = "veryfast";
+        encoding.tune = "zerolatency";
+        encoding.profile = "high";
+        encoding.unavailableText = QStringLiteral("Couldn't start writing the recording.");
+        encoding.refusedText = kSizeRefused;
+        video_ = std::make_unique<FFmpeg::VideoEncoder>(output_.get(), encoding);
     }
 
     void openAudio(SegmentAudio kind) {
@@ -340,7 +302,7 @@ private:
             break;
         case Item::Kind::keepAlive:
             if (started_ && hasLastFrame_ && item.time - lastVideoTime_ >= kKeepAliveInterval)
-                encodeFrame(item.time, true); // yuv_ still holds the last frame
+                encodeFrame(item.time, true); // the encoder's picture is still the last frame
             break;
         case Item::Kind::audio:
             if (started_)
@@ -359,21 +321,7 @@ private:
     bool encodeImage(const QImage& image, double time) {
         if ((hasLastFrame_ && time <= lastVideoTime_) || image.isNull())
             return false;
-        const QImage bgra =
-            image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_RGB32
-                ? image
-                : image.convertToFormat(QImage::Format_RGB32);
-        sws_ = sws_getCachedContext(sws_, bgra.width(), bgra.height(), AV_PIX_FMT_BGRA,
-                                    video_->width, video_->height, AV_PIX_FMT_YUV420P, SWS_BILINEAR,
-                                    nullptr, nullptr, nullptr);
-        if (!sws_)
-            throw MediaError(QStringLiteral("Unsupported video frame format"));
-        const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
-        sws_setColorspaceDetails(sws_, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
-        FFmpeg::check(av_frame_make_writable(yuv_.get()), "Out of memory");
-        const uint8_t* planes[1] = {bgra.constBits()};
-        const int strides[1] = {static_cast<int>(bgra.bytesPerLine())};
-        sws_scale(sws_, planes, strides, 0, bgra.height(), yuv_->data, yuv_->linesize);
+        video_->convert(image);
         encodeFrame(time, false);
         return true;
     }
@@ -396,18 +344,19 @@ private:
         }
         lastSlot_ = slot;
         const int64_t pts = std::llround(double(slot) * slotTicks);
-        yuv_->pts = pts;
+        AVFrame* picture = video_->picture(); // the last frame converted
+        picture->pts = pts;
         // A key frame at least every keyFrameInterval seconds of video, however few frames
         // that is.
         const int64_t interval = std::llround(settings_.keyFrameInterval * kVideoTimeScale);
         const bool key = keyRequested_ || lastKeyPts_ < 0 || pts - lastKeyPts_ >= interval;
         keyRequested_ = false;
-        yuv_->pict_type = key ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
+        picture->pict_type = key ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
         if (key)
             lastKeyPts_ = pts;
         lastVideoPts_ = pts;
         lastVideoTime_ = time;
-        drain(video_.get(), yuv_.get());
+        encodeVideo(picture);
     }
 
     // Places the samples at their time stamp on the track's timeline, converts them to the
@@ -524,19 +473,20 @@ private:
         drain(track.encoder.get(), nullptr, &track);
     }
 
-    // Sends one frame (none: the end) and writes the packets that come out.
-    void drain(AVCodecContext* encoder, const AVFrame* frame, AudioTrack* track = nullptr) {
+    // Sends one frame of a track's audio (none: the end) and writes the packets that come out.
+    void drain(AVCodecContext* encoder, const AVFrame* frame, AudioTrack* track) {
         FFmpeg::check(avcodec_send_frame(encoder, frame), "Encoding failed");
         while (true) {
             const int rc = avcodec_receive_packet(encoder, packet_.get());
             if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF)
                 return;
             FFmpeg::check(rc, "Encoding failed");
-            if (track)
-                writeAudioPacket(*track);
-            else
-                holdVideoPacket();
+            writeAudioPacket(*track);
         }
+    }
+
+    void encodeVideo(const AVFrame* frame) {
+        video_->encode(frame, [this](AVPacket* packet) { holdVideoPacket(packet); });
     }
 
     void writeAudioPacket(AudioTrack& track) {
@@ -553,13 +503,13 @@ private:
     }
 
     // A video packet's duration is known when the next one comes, so each is held until then.
-    void holdVideoPacket() {
+    void holdVideoPacket(AVPacket* packet) {
         if (held_) {
-            held_->duration = std::max<int64_t>(1, packet_->pts - held_->pts);
+            held_->duration = std::max<int64_t>(1, packet->pts - held_->pts);
             writeHeldVideo(false);
         }
         held_ = FFmpeg::makePacket();
-        av_packet_move_ref(held_.get(), packet_.get());
+        av_packet_move_ref(held_.get(), packet);
     }
 
     // The last packet lasts one frame, or to the end of the audio when that is later.
@@ -571,8 +521,9 @@ private:
             const int64_t toAudioEnd = std::llround(audioEnd_ * kVideoTimeScale) - held_->pts;
             held_->duration = std::max(frame, toAudioEnd);
         }
-        av_packet_rescale_ts(held_.get(), video_->time_base, videoStream_->time_base);
-        held_->stream_index = videoStream_->index;
+        av_packet_rescale_ts(held_.get(), video_->context()->time_base,
+                             video_->stream()->time_base);
+        held_->stream_index = video_->stream()->index;
         const int rc = av_write_frame(output_.get(), held_.get());
         held_.reset();
         FFmpeg::check(rc, "Could not write the segment");
@@ -581,11 +532,8 @@ private:
     QString path_;
     SegmentWriterSettings settings_;
     FFmpeg::OutputPtr output_;
-    FFmpeg::CodecPtr video_;
-    AVStream* videoStream_ = nullptr;
+    std::unique_ptr<FFmpeg::VideoEncoder> video_;
     std::vector<std::unique_ptr<AudioTrack>> audio_;
-    SwsContext* sws_ = nullptr;
-    FFmpeg::FramePtr yuv_;
     FFmpeg::PacketPtr packet_;
     FFmpeg::PacketPtr held_;
 

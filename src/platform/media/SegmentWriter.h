@@ -46,7 +46,8 @@ struct AudioSamples {
 // second so the video keeps pace with the audio.
 //
 // Calls come from one thread at a time (the recorder's sample thread). Encoding runs on the
-// writer's own thread behind a queue of queueDepth(fps) frames.
+// writer's own thread behind a queue of queueDepth(fps) frames; each frame's colours are
+// converted in bands side by side on the converter's few threads.
 class SegmentWriter {
 public:
     virtual ~SegmentWriter() = default;
