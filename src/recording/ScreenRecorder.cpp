@@ -328,6 +328,9 @@ void ScreenRecorder::endSegment(bool paused) {
         writer = std::move(writer_);
         cutAt_.reset();
     }
+    // The video lasts until the pause or stop, as the recorded spans and the cursor track do.
+    if (writer)
+        writer->endAt(end);
     const bool written = writer && writer->finish();
     QString segmentPath;
     {

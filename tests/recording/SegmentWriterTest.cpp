@@ -52,6 +52,33 @@ TEST(SegmentWriter, RepeatsTheLastFrameEveryHalfSecondOfStillScreen) {
     EXPECT_EQ(times, (QStringList{"0.000000", "0.500000", "1.000000"}));
 }
 
+// A pause or stop at 102.0 with the last frame at 100.5 (a still screen, or frames a loaded
+// machine never grabbed): the video still lasts until the pause or stop.
+TEST(SegmentWriter, TheVideoLastsUntilItsEnd) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("E.part1.mov");
+    SegmentWriterSettings settings;
+    settings.size = {64, 48};
+    settings.realTime = false;
+    auto writer = SegmentWriter::create(path, settings);
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    writer->appendVideo(image, 100.0);
+    writer->appendVideo(image, 100.5);
+    writer->endAt(102.0);
+    ASSERT_TRUE(writer->finish());
+    EXPECT_NEAR(duration(path), 2.0, 1.0 / 30 + 0.001);
+
+    // An end within the last frame's own slot adds nothing.
+    const QString shortPath = dir.filePath("F.part1.mov");
+    auto second = SegmentWriter::create(shortPath, settings);
+    second->appendVideo(image, 100.0);
+    second->appendVideo(image, 100.5);
+    second->endAt(100.51);
+    ASSERT_TRUE(second->finish());
+    EXPECT_EQ(probe(shortPath, "packet=pts_time", {"-select_streams", "v"}).size(), 2);
+}
+
 TEST(SegmentWriter, AudioStartsWithTheFirstFrame) {
     QTemporaryDir dir;
     const QString path = dir.filePath("A.part1.mov");

@@ -54,7 +54,7 @@ struct AudioTrack {
 };
 
 struct Item {
-    enum class Kind { video, audio, keepAlive, keyFrame };
+    enum class Kind { video, audio, keepAlive, keyFrame, endAt };
     Kind kind = Kind::video;
     double time = 0;
     QImage image;
@@ -151,6 +151,13 @@ public:
     void forceKeyFrame() override {
         Item item;
         item.kind = Item::Kind::keyFrame;
+        push(std::move(item));
+    }
+
+    void endAt(double hostTime) override {
+        Item item;
+        item.kind = Item::Kind::endAt;
+        item.time = hostTime;
         push(std::move(item));
     }
 
@@ -310,6 +317,11 @@ private:
             break;
         case Item::Kind::keyFrame:
             keyRequested_ = true;
+            break;
+        case Item::Kind::endAt:
+            // The frame on the slot before the end lasts one slot, up to the end.
+            if (started_ && hasLastFrame_)
+                encodeFrame(item.time - 1.0 / settings_.fps, true);
             break;
         }
     }

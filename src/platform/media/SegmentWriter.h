@@ -74,6 +74,10 @@ public:
     virtual void keepAlive(double hostTime) = 0;
     // The next frame written is a key frame, so that a cut can start there.
     virtual void forceKeyFrame() {}
+    // The segment lasts until `hostTime` (its pause or stop): the last frame stays on screen
+    // until then, written again on the last slot before it, even when the frames between
+    // never came (a loaded machine) or the screen did not change.
+    virtual void endAt(double hostTime) = 0;
 
     // Ends the file and waits for it. True when it was completed. A segment that never got a
     // frame is deleted and gives false. Call once, from a worker thread.
