@@ -8,8 +8,8 @@
 #include "history/HistoryIndexFile.h"
 #include "studio/StudioSettings.h"
 #include "support/E2ESession.h"
-#include "support/X11Probe.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -94,12 +94,10 @@ protected:
              QString::number(item->value("x").toInt() + item->value("width").toInt() / 2),
              QString::number(item->value("y").toInt() + item->value("height").toInt() / 2)});
         session.xdotool({"click", "3"});
-        if (!session.waitForEvent("status-menu", 5000, {}, menus))
+        // Bounds for a failure only; the time measured starts at the Quit row.
+        if (!session.waitForEvent("status-menu", 30000, {}, menus) ||
+            !session.waitForInputHeld(true, 30000))
             return std::nullopt;
-        QElapsedTimer held;
-        held.start();
-        while (X11Probe::inputFree(session.display()) && held.elapsed() < 5000)
-            QThread::msleep(20);
         // From no row, Up chooses the menu's last row: "Quit Vistrel".
         session.xdotool({"key", "Up", "Return"});
         clock.start();
@@ -156,8 +154,12 @@ protected:
 TEST_P(QuitWhileBusyE2E, DuringAStudioExport) {
     const QString recording = openInStudio(movie("long.mp4", 40));
     ASSERT_FALSE(recording.isEmpty());
-    const QString window = QString::fromUtf8(
-        session.xdotool({"search", "--onlyvisible", "--name", "^Studio$"}).out.trimmed());
+    // The window manager may still be placing the window when its movie is built.
+    QString window;
+    for (QDeadlineTimer deadline(30000); window.isEmpty() && !deadline.hasExpired();
+         QThread::msleep(50))
+        window = QString::fromUtf8(
+            session.xdotool({"search", "--onlyvisible", "--name", "^Studio$"}).out.trimmed());
     ASSERT_FALSE(window.isEmpty());
     session.xdotool({"windowactivate", "--sync", window});
     ASSERT_TRUE(session.waitForFocus(window));
