@@ -1,6 +1,6 @@
 #include "recording/RecordingRecovery.h"
-#include "core/TestLog.h"
 
+#include "core/TestLog.h"
 #include "design/HUD.h"
 #include "export/MediaExport.h"
 #include "export/RecorderError.h"
