@@ -475,7 +475,8 @@ void StudioWindowController::playPause() {
         return;
     if (player_->rate() != 0) {
         player_->pause();
-        TestLog::record(QStringLiteral("studio-playback"), {{"playing", false}});
+        TestLog::record(QStringLiteral("studio-playback"),
+                        {{"playing", false}, {"time", player_->currentTime()}});
         return;
     }
     // At the very end, Play starts the movie again.

@@ -11,9 +11,11 @@
 //   recover <folder>
 //          rebuilds the interrupted recordings of the folder without a library; prints
 //          "recovered <path>" for each and exits 0.
-//   track <seconds> <out.cursor.json>
-//          tracks the pointer over the primary screen; prints "tracking" when it runs and
-//          writes the finished track (times from its start) when the time is up.
+//   track <out.cursor.json> <stop-file>
+//          tracks the pointer over the primary screen; prints "tracking" when it runs, keeps
+//          the journal a recording would keep ("journal <path>") so that a test can see what
+//          was taken so far, and writes the finished track (times from its start) once
+//          <stop-file> exists.
 #include "core/AppPaths.h"
 #include "core/Defaults.h"
 #include "export/RecorderError.h"
@@ -21,6 +23,7 @@
 #include "platform/clock/HostClock.h"
 #include "platform/media/MediaError.h"
 #include "platform/media/SegmentWriter.h"
+#include "recording/CursorJournal.h"
 #include "recording/CursorTracker.h"
 #include "recording/RecordingRecovery.h"
 #include "recording/SegmentFiles.h"
@@ -196,12 +199,19 @@ int recover(const QStringList& args) {
 int track(const QStringList& args) {
     if (args.size() < 4)
         return 2;
-    const double seconds = args[2].toDouble();
-    const QString out = args[3];
+    const QString out = args[2];
+    const QString stopFile = args[3];
     const QRectF region = QGuiApplication::primaryScreen()->geometry();
-    auto tracker = std::make_shared<CursorTracker>(region, false);
+    auto journal = std::make_shared<CursorJournal>(out, region, region, false);
+    auto tracker =
+        std::make_shared<CursorTracker>(region, false, PointerTracker::create(), journal);
+    say(QStringLiteral("journal ") + CursorJournal::fileFor(out));
     say("tracking");
-    QTimer::singleShot(int(seconds * 1000), Qt::PreciseTimer, qApp, [tracker, out] {
+    auto* watch = new QTimer(qApp);
+    QObject::connect(watch, &QTimer::timeout, qApp, [tracker, out, stopFile, watch] {
+        if (!QFile::exists(stopFile))
+            return;
+        watch->stop();
         const CursorTrack track = tracker->finish(std::optional<double>());
         QFile file(out);
         const auto bytes = track.toJson(CursorTrack::primaryFrame());
@@ -212,6 +222,7 @@ int track(const QStringList& args) {
                 .arg(track.clicks.size()));
         qApp->exit(bytes ? 0 : 1);
     });
+    watch->start(20);
     return qApp->exec();
 }
 

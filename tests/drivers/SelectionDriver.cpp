@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
     const auto sources = display->overlaySources();
     auto* controller = new SelectionOverlayController(config, sources);
     QObject::connect(controller, &SelectionOverlayController::overlayShown, &app,
-                     [] { QTimer::singleShot(150, [] { say("ready"); }); });
+                     [] { say("ready"); });
     QObject::connect(
         controller, &SelectionOverlayController::finished, &app,
         [&](const SelectionResult& result) {

@@ -5,7 +5,7 @@
 #include "support/TestPaths.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -99,29 +100,57 @@ TEST(RecordingCoreE2E, TrackerFollowsThePointerClicksAndKeys) {
     ASSERT_TRUE(session.ok()) << session.error().toStdString();
     QTemporaryDir dir;
     const QString out = dir.filePath("T.cursor.json");
+    const QString stop = dir.filePath("stop");
     const QString log = dir.filePath("driver.log");
     ChildProcess tracker;
-    ASSERT_TRUE(tracker.start(driver(), {"track", "5", out}, session.environment(), log));
-    QElapsedTimer clock;
-    clock.start();
+    ASSERT_TRUE(tracker.start(driver(), {"track", out, stop}, session.environment(), log));
     const auto logged = [&] {
         QFile f(log);
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     };
-    while (!logged().contains("tracking") && clock.elapsed() < 15000)
-        QThread::msleep(20);
-    ASSERT_TRUE(logged().contains("tracking")) << logged().toStdString();
+    // Each step waits until the tracker's journal shows what it did, so that a slow machine
+    // only makes the track longer.
+    const auto journalLines = [&](const QString& kind) {
+        const QString path = logged().section("journal ", 1).section('\n', 0, 0);
+        QFile f(path);
+        QList<QStringList> lines;
+        if (f.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : f.readAll().split('\n'))
+                if (const QStringList fields = QString::fromUtf8(line).split(' ');
+                    fields.value(0) == kind)
+                    lines.append(fields);
+        return lines;
+    };
+    const auto waitFor = [](const std::function<bool()>& done) {
+        for (QDeadlineTimer deadline(30000); !deadline.hasExpired(); QThread::msleep(20))
+            if (done())
+                return true;
+        return done();
+    };
+    ASSERT_TRUE(waitFor([&] { return logged().contains("tracking"); })) << logged().toStdString();
 
     const QList<QPoint> moves = {{100, 100}, {640, 400}, {1200, 700}, {320, 600}};
     for (const QPoint& at : moves) {
         session.xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
-        QThread::msleep(300);
+        EXPECT_TRUE(waitFor([&] {
+            const auto samples = journalLines("s");
+            return std::any_of(samples.begin(), samples.end(), [&](const QStringList& s) {
+                return std::abs(s.value(2).toDouble() * 1280 - at.x()) < 1 &&
+                       std::abs(s.value(3).toDouble() * 800 - at.y()) < 1;
+            });
+        })) << at.x()
+            << "," << at.y();
     }
-    for (const char* button : {"1", "3", "4"}) {
-        session.xdotool({"click", button});
-        QThread::msleep(200);
-    }
+    session.xdotool({"click", "1"});
+    EXPECT_TRUE(waitFor([&] { return journalLines("c").size() == 1; }));
+    session.xdotool({"click", "3"});
+    EXPECT_TRUE(waitFor([&] { return journalLines("c").size() == 2; }));
+    // The wheel leaves nothing to wait for; the keys typed after it come later in the same
+    // event stream.
+    session.xdotool({"click", "4"});
     session.xdotool({"type", "--delay", "50", "abc"});
+    EXPECT_TRUE(waitFor([&] { return journalLines("k").size() >= 3; }));
+    QFile(stop).open(QIODevice::WriteOnly);
     ASSERT_TRUE(tracker.waitForExit(20000)) << logged().toStdString();
     ASSERT_EQ(tracker.exitCode(), 0) << logged().toStdString();
 
@@ -130,7 +159,10 @@ TEST(RecordingCoreE2E, TrackerFollowsThePointerClicksAndKeys) {
     const QByteArray bytes = file.readAll();
     const QJsonObject track = QJsonDocument::fromJson(bytes).object();
     const QJsonArray samples = track["samples"].toArray();
-    EXPECT_GE(samples.size(), 290);
+    ASSERT_FALSE(samples.isEmpty());
+    // Sixty samples a second for as long as it tracked.
+    const double span = samples.last().toObject()["t"].toDouble();
+    EXPECT_GE(samples.size(), int(0.95 * 60 * span)) << span;
     // Every place the pointer was moved to shows up among the samples.
     for (const QPoint& at : moves) {
         const bool seen = std::any_of(samples.begin(), samples.end(), [&](const QJsonValue& v) {
@@ -150,7 +182,7 @@ TEST(RecordingCoreE2E, TrackerFollowsThePointerClicksAndKeys) {
     for (const QJsonValue& k : keys) {
         EXPECT_TRUE(k.isDouble());
         EXPECT_GE(k.toDouble(), 0);
-        EXPECT_LE(k.toDouble(), 6);
+        EXPECT_LE(k.toDouble(), span + 0.5);
     }
     EXPECT_EQ(track.keys(), (QStringList{"clicks", "cursorHidden", "keys", "region", "samples"}));
 }

@@ -24,6 +24,9 @@ protected:
         driver = std::make_unique<ChildProcess>();
         ASSERT_TRUE(driver->start(TestPaths::driverDir() + "/driver_SelectionDriver", {mode}, env));
         ASSERT_FALSE(waitForLine("ready", 10000).isEmpty()) << output.toStdString();
+        // The overlay is up once it holds the keyboard and the pointer; events sent before
+        // that would reach the window below.
+        ASSERT_TRUE(session.waitForInputHeld()) << output.toStdString();
     }
 
     QString waitForLine(const QString& prefix, int timeoutMs) {
@@ -58,7 +61,6 @@ protected:
     void xdo(const QStringList& args) {
         const auto r = session.xdotool(args);
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-        QThread::msleep(30);
     }
 
     E2ESession session{E2EOptions{true, {1280, 800}, true, false, false}};
@@ -91,7 +93,6 @@ TEST_F(SelectionE2E, EscapeAndRightClickCancel) {
 TEST_F(SelectionE2E, AllInOneReturnTakesTheAreaAndNextTimeTheRestoredOne) {
     open("allinone");
     drag(300, 200, 200, 100);
-    QThread::msleep(100);
     xdo({"key", "Return"});
     const QString first = result();
     EXPECT_TRUE(first.startsWith("result allInOne screenshot 300 200 200 100 "))

@@ -108,12 +108,12 @@ TEST_F(SettingsE2E, ARecordingFieldTakesTheHotKeyAndEveryWayOutResumesThem) {
     ASSERT_TRUE(recorded.has_value());
     EXPECT_EQ(recorded->value("action"), "captureArea");
     EXPECT_EQ(recorded->value("shortcut"), "Ctrl+Alt+Shift+4");
-    QThread::msleep(300);
-    EXPECT_EQ(performed("captureArea"), 0);
 
-    // Esc ends recording; the key works again.
+    // Esc ends recording; the key works again. The recorded key performed nothing: by the
+    // time the later Escape has been handled, anything it set off would be in the log.
     startRecording(fields);
     ASSERT_TRUE(next("shortcut-recording", notRecording, [&] { press("Escape"); }));
+    EXPECT_EQ(performed("captureArea"), 0);
     expectAreaKeyWorks();
 
     // Closing the window while a field records ends recording too.

@@ -238,14 +238,20 @@ TEST_F(StudioExportE2E, ExportsCopiesAndFrameCopiesReachTheirFilesAndTheClipboar
     EXPECT_GT(QFileInfo(url.toLocalFile()).size(), 1000);
     EXPECT_TRUE(QDir(dragFolder()).entryList({"*.srt"}, QDir::Files).isEmpty());
 
-    // Copy Frame while paused: the frame at the playhead, as the export drew it.
-    const int toggles = session.events("studio-playback").size();
-    session.xdotool({"key", "space"});
-    ASSERT_TRUE(session.waitForEvent("studio-playback", 5000, {}, toggles));
-    QThread::msleep(1200);
-    session.xdotool({"key", "space"});
-    ASSERT_TRUE(session.waitForEvent("studio-playback", 5000, {}, toggles + 1));
-    QThread::msleep(500);
+    // Copy Frame while paused: the frame at the playhead, as the export drew it. It plays
+    // until the playhead has left the first frames, however slowly the machine plays.
+    double paused = 0;
+    for (QDeadlineTimer deadline(60000); paused <= 0.3 && !deadline.hasExpired();) {
+        const int toggles = session.events("studio-playback").size();
+        session.xdotool({"key", "space"});
+        ASSERT_TRUE(session.waitForEvent("studio-playback", 5000, {}, toggles));
+        QThread::msleep(200);
+        session.xdotool({"key", "space"});
+        const auto pause = session.waitForEvent("studio-playback", 5000, {}, toggles + 1);
+        ASSERT_TRUE(pause);
+        paused = pause->value("time").toDouble();
+    }
+    ASSERT_GT(paused, 0.3);
     const auto button = session.events("studio-copy-frame-button");
     ASSERT_FALSE(button.isEmpty());
     const int frames = session.events("studio-frame-copied").size();
