@@ -1,7 +1,7 @@
 // Flattening a 3840 × 2160 document with 50 marks (5 blurs and 5 pixelations among them),
 // against the floor of any flattening: drawing the bare base into a new bitmap.
 #include "BenchFixtures.h"
-#include "annotate/AnnotateDocument.h"
+#include "annotate/document/AnnotateDocument.h"
 #include "support/TestDocumentServices.h"
 #include "support/TestEnvironment.h"
 

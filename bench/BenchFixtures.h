@@ -2,7 +2,7 @@
 // and fifty marks of every kind, so that the figures of different benchmarks compare.
 #pragma once
 
-#include "annotate/Annotation.h"
+#include "annotate/document/Annotation.h"
 #include "core/ScreenImage.h"
 
 #include <QImage>

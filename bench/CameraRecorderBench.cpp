@@ -7,9 +7,9 @@
 //      `ffmpeg -ss … -to … -c copy` cutting the same pieces: seconds per minute of raw file.
 // The ratios are on the last line. Run by hand:
 //   build/bench/CameraRecorderBench
-#include "recording/CameraFrameTap.h"
-#include "recording/CameraRecorder.h"
-#include "recording/CameraTrackFile.h"
+#include "recording/core/CameraFrameTap.h"
+#include "recording/core/CameraRecorder.h"
+#include "recording/core/CameraTrackFile.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -3,8 +3,8 @@
 // canvas, which is what every drag step would cost without limiting the repaint to the
 // area the drag changed. Goal: a drag repaint under 8 ms.
 #include "BenchFixtures.h"
-#include "annotate/AnnotateCanvasView.h"
-#include "annotate/AnnotateDocument.h"
+#include "annotate/canvas/AnnotateCanvasView.h"
+#include "annotate/document/AnnotateDocument.h"
 #include "support/TestDocumentServices.h"
 #include "support/TestEnvironment.h"
 

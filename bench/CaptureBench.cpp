@@ -3,7 +3,7 @@
 // Every contender writes raw pixels (no encoding), so the figures compare reading the
 // screen. Median of several runs; the last line is the ratio.
 #include "BenchProcesses.h"
-#include "capture/CaptureService.h"
+#include "capture/core/CaptureService.h"
 #include "platform/capture/ScreenSource.h"
 #include "shell/DisplayServices.h"
 

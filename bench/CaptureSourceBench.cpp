@@ -5,8 +5,8 @@
 // frames delivered, then the composed path (a window of ours over the area) against the
 // root path. The last line is the ratio of our CPU to ffmpeg's at 1080p30, animated.
 //   CaptureSourceBench [seconds per run, default 5]
-#include "capture/CaptureService.h"
-#include "capture/SystemCaptureSources.h"
+#include "capture/core/CaptureService.h"
+#include "capture/flow/SystemCaptureSources.h"
 #include "core/Defaults.h"
 #include "core/ScreenGeometry.h"
 #include "support/E2ESession.h"

@@ -9,11 +9,11 @@
 // Goal: a step at most 0.1 × the rebuild.
 #include "StudioBenchServices.h"
 #include "background/LabeledSlider.h"
-#include "studio/CaptionCue.h"
-#include "studio/StudioInspector.h"
-#include "studio/StudioModel.h"
-#include "studio/StudioTimeline.h"
-#include "studio/ZoomSegment.h"
+#include "studio/model/CaptionCue.h"
+#include "studio/model/ZoomSegment.h"
+#include "studio/window/StudioInspector.h"
+#include "studio/window/StudioModel.h"
+#include "studio/window/StudioTimeline.h"
 #include "support/TestDocumentServices.h"
 #include "support/TestEnvironment.h"
 

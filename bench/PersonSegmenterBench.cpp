@@ -6,8 +6,8 @@
 // Run by hand: build/bench/PersonSegmenterBench [--dump <folder>] (writes both frames and
 // the mask as PNGs to look at).
 #include "platform/segmentation/PersonMaskFinder.h"
-#include "studio/PersonSegmenter.h"
-#include "studio/StudioRenderer.h"
+#include "studio/render/PersonSegmenter.h"
+#include "studio/render/StudioRenderer.h"
 #include "support/PortraitFixture.h"
 #include "support/TestDocumentServices.h"
 

@@ -3,7 +3,7 @@
 // repaint of one drag step on the same still, in the same run, both painted into a
 // backing-store-sized image. Goal: at most 1× the overlay's time. The last line is the
 // ratio.
-#include "capture/SelectionDrawing.h"
+#include "capture/selection/SelectionDrawing.h"
 #include "tools/MeasureDrawing.h"
 #include "util/ScrollStitcher.h"
 

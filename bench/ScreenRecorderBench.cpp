@@ -13,14 +13,14 @@
 // File sizes are printed beside each other (both encode at the segment writer's bit rate).
 //   ScreenRecorderBench [--load] [--only 1920x1080@30] [seconds per run, default 60]
 //                       [sync seconds, default 600]
-#include "capture/CaptureService.h"
-#include "capture/SystemCaptureSources.h"
+#include "capture/core/CaptureService.h"
+#include "capture/flow/SystemCaptureSources.h"
 #include "core/Defaults.h"
 #include "core/ScreenGeometry.h"
 #include "platform/clock/HostClock.h"
 #include "platform/media/SegmentWriter.h"
 #include "platform/session/HeapMemory.h"
-#include "recording/ScreenRecorder.h"
+#include "recording/core/ScreenRecorder.h"
 #include "support/E2ESession.h"
 #include "support/MachineSources.h"
 #include "support/TestPaths.h"

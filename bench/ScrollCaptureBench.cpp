@@ -3,7 +3,7 @@
 // area once, in the same run. Goals on 2 cores: at most 0.5× ffmpeg's time, and at most half
 // of the 0.11 s period. Median of several passes; the last line is the ratio.
 #include "BenchProcesses.h"
-#include "capture/CaptureService.h"
+#include "capture/core/CaptureService.h"
 #include "platform/capture/ScreenSource.h"
 #include "shell/DisplayServices.h"
 #include "util/ScrollStitcher.h"

@@ -5,7 +5,7 @@
 // Wall and CPU time of each, and the ratios on the last line. Run by hand:
 //   build/bench/SegmentWriterBench
 #include "platform/media/SegmentWriter.h"
-#include "recording/SegmentFiles.h"
+#include "recording/core/SegmentFiles.h"
 
 #include <QElapsedTimer>
 #include <QFile>

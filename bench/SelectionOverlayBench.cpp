@@ -3,8 +3,8 @@
 // painted and the X server has drawn it, and the time of one repaint on a pointer move
 // during a drag, against repainting the whole screen for every move. Goals: under 50 ms
 // and under 8 ms. Median of several runs; the last line is the ratio.
-#include "capture/SelectionOverlayController.h"
-#include "capture/SelectionView.h"
+#include "capture/selection/SelectionOverlayController.h"
+#include "capture/selection/SelectionView.h"
 #include "core/Defaults.h"
 #include "core/Prefs.h"
 #include "shell/DisplayServices.h"

@@ -3,8 +3,8 @@
 //   voice clean-up (two passes, AAC)  vs  ffmpeg with the same filter chain and AAC settings;
 //   voice activity (16 kHz mono float) vs  ffmpeg -ac 1 -ar 16000 -f f32le.
 // Run by hand: build/bench/StudioAudioBench
-#include "studio/VoiceActivity.h"
-#include "studio/VoiceCleanup.h"
+#include "studio/model/VoiceActivity.h"
+#include "studio/render/VoiceCleanup.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -3,8 +3,8 @@
 // The Studio model's services for benches that time editing, drawing or copying: no
 // transcription, voice clean-up or file panel.
 
-#include "studio/CaptionCue.h"
-#include "studio/IdleStudioServices.h"
+#include "studio/model/CaptionCue.h"
+#include "studio/window/IdleStudioServices.h"
 
 #include <QList>
 

@@ -9,9 +9,9 @@
 // Run by hand: build/bench/StudioCompositionBench
 #include "BenchProcesses.h"
 #include "platform/media/MediaProbeCache.h"
-#include "studio/StudioComposer.h"
-#include "studio/StudioFrameSource.h"
-#include "studio/StudioSettings.h"
+#include "studio/model/StudioSettings.h"
+#include "studio/render/StudioComposer.h"
+#include "studio/render/StudioFrameSource.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

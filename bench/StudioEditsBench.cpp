@@ -5,7 +5,7 @@
 // repeats, over faint room noise, in AAC as a recording's microphone track would be.
 // Run by hand: build/bench/StudioEditsBench
 #include "StudioBenchServices.h"
-#include "studio/StudioModel.h"
+#include "studio/window/StudioModel.h"
 #include "support/TestDocumentServices.h"
 
 #include <QApplication>

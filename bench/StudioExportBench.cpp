@@ -15,11 +15,11 @@
 #include "export/MediaExport.h"
 #include "platform/media/MediaWriter.h"
 #include "platform/session/HeapMemory.h"
-#include "recording/CursorTrack.h"
-#include "studio/SmartZoom.h"
-#include "studio/StudioExport.h"
-#include "studio/StudioRenderer.h"
-#include "studio/StudioSettings.h"
+#include "recording/core/CursorTrack.h"
+#include "studio/model/SmartZoom.h"
+#include "studio/model/StudioSettings.h"
+#include "studio/render/StudioExport.h"
+#include "studio/render/StudioRenderer.h"
 #include "support/TestDocumentServices.h"
 
 #include <QCoreApplication>

@@ -11,12 +11,12 @@
 //   build/bench/StudioPlayerBench
 #include "BenchProcesses.h"
 #include "platform/media/MediaProbeCache.h"
-#include "studio/StudioComposer.h"
-#include "studio/StudioExport.h"
-#include "studio/StudioPlayer.h"
-#include "studio/StudioPlayerView.h"
-#include "studio/StudioRenderer.h"
-#include "studio/StudioRendererCache.h"
+#include "studio/render/StudioComposer.h"
+#include "studio/render/StudioExport.h"
+#include "studio/render/StudioRenderer.h"
+#include "studio/render/StudioRendererCache.h"
+#include "studio/window/StudioPlayer.h"
+#include "studio/window/StudioPlayerView.h"
 #include "support/TestDocumentServices.h"
 
 #include <QApplication>

@@ -8,8 +8,8 @@
 // (goal: at most 0.25 × ffmpeg's time). The ratio is on the last line.
 // Run by hand: build/bench/StudioRenderBench [--dump <folder>] (writes each 1080p frame as a
 // PNG to look at).
-#include "studio/StudioRenderer.h"
-#include "studio/StudioRendererCache.h"
+#include "studio/render/StudioRenderer.h"
+#include "studio/render/StudioRendererCache.h"
 #include "support/TestDocumentServices.h"
 
 #include <QDir>

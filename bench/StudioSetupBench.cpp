@@ -4,8 +4,8 @@
 // same canvas (gradient, frame, blurred shadow at the same sigma) as one frame, in the same
 // run. Goal: warm within a look change's 50 ms and at most 0.25 × ffmpeg's time.
 // Run by hand: build/bench/StudioSetupBench
-#include "studio/StudioRenderer.h"
-#include "studio/StudioRendererCache.h"
+#include "studio/render/StudioRenderer.h"
+#include "studio/render/StudioRendererCache.h"
 #include "support/TestDocumentServices.h"
 
 #include <QElapsedTimer>

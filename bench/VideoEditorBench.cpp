@@ -5,7 +5,7 @@
 #include "core/Defaults.h"
 #include "export/MediaExport.h"
 #include "history/HistoryStore.h"
-#include "recording/MediaImport.h"
+#include "recording/core/MediaImport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #include "desktop/DesktopIconsHider.h"
 
-#include "capture/CaptureService.h"
+#include "capture/core/CaptureService.h"
 #include "core/ScreenGeometry.h"
 #include "core/TestLog.h"
 #include "design/HUD.h"

@@ -1,6 +1,6 @@
 #include "onboarding/OnboardingEnvironment.h"
 
-#include "capture/PermissionPrompt.h"
+#include "capture/selection/PermissionPrompt.h"
 
 OnboardingEnvironment OnboardingEnvironment::system(ShortcutStore& shortcuts, Defaults& defaults,
                                                     const CaptureService& capture,

@@ -1,6 +1,6 @@
 #include "onboarding/PermissionChecks.h"
 
-#include "capture/CaptureService.h"
+#include "capture/core/CaptureService.h"
 #include "platform/capture/DeviceProbe.h"
 #include "platform/display/DisplayConnection.h"
 

@@ -1,6 +1,6 @@
 #include "onboarding/PermissionStatus.h"
 
-#include "capture/PermissionPrompt.h"
+#include "capture/selection/PermissionPrompt.h"
 #include "core/Async.h"
 #include "onboarding/PermissionHelpSheet.h"
 

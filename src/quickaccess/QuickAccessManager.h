@@ -1,6 +1,6 @@
 #pragma once
 
-#include "annotate/ImageRedaction.h"
+#include "annotate/document/ImageRedaction.h"
 #include "quickaccess/QuickAccessEntry.h"
 
 #include <QFuture>

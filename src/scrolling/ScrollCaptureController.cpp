@@ -1,7 +1,7 @@
 #include "scrolling/ScrollCaptureController.h"
 
-#include "capture/CaptureCoordinator.h"
-#include "capture/CaptureService.h"
+#include "capture/core/CaptureService.h"
+#include "capture/flow/CaptureCoordinator.h"
 #include "core/Replies.h"
 #include "core/ScreenGeometry.h"
 #include "core/TestLog.h"

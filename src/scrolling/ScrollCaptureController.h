@@ -1,6 +1,6 @@
 #pragma once
 
-#include "capture/SelectionOverlayController.h"
+#include "capture/selection/SelectionOverlayController.h"
 #include "core/RequestToken.h"
 #include "core/ScreenImage.h"
 #include "scrolling/ScrollFrames.h"

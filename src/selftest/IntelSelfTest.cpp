@@ -1,6 +1,6 @@
 #include "selftest/IntelSelfTest.h"
 
-#include "annotate/AnnotateDocument.h"
+#include "annotate/document/AnnotateDocument.h"
 #include "background/BackgroundCaches.h"
 #include "core/Defaults.h"
 #include "design/DS.h"

@@ -1,7 +1,7 @@
 #include "selftest/SelfTest.h"
 
-#include "annotate/AnnotateDocument.h"
-#include "annotate/AnnotateError.h"
+#include "annotate/document/AnnotateDocument.h"
+#include "annotate/document/AnnotateError.h"
 #include "background/BackgroundCaches.h"
 #include "background/BackgroundRenderer.h"
 #include "core/AppPaths.h"

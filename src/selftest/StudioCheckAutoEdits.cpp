@@ -8,11 +8,11 @@
 #include "core/Defaults.h"
 #include "platform/speech/SpeechEngine.h"
 #include "selftest/CommandLineMode.h"
-#include "studio/AutoEdit.h"
-#include "studio/Captions.h"
-#include "studio/DialogFileChooser.h"
-#include "studio/OnDeviceMediaEngine.h"
-#include "studio/StudioModel.h"
+#include "studio/model/AutoEdit.h"
+#include "studio/model/Captions.h"
+#include "studio/render/OnDeviceMediaEngine.h"
+#include "studio/window/DialogFileChooser.h"
+#include "studio/window/StudioModel.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -6,8 +6,8 @@
 #include "platform/media/MediaReader.h"
 #include "selftest/CommandLineMode.h"
 #include "selftest/SyntheticMovieWriter.h"
-#include "studio/StudioComposer.h"
-#include "studio/StudioRenderer.h"
+#include "studio/render/StudioComposer.h"
+#include "studio/render/StudioRenderer.h"
 #include "util/FileUtil.h"
 
 #include <QElapsedTimer>

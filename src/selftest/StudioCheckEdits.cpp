@@ -5,12 +5,12 @@
 
 #include "platform/media/MediaTracks.h"
 #include "selftest/CommandLineMode.h"
-#include "studio/Captions.h"
-#include "studio/CursorVisibility.h"
-#include "studio/EditTimeline.h"
-#include "studio/StudioComposer.h"
-#include "studio/StudioRenderer.h"
-#include "studio/StudioSpans.h"
+#include "studio/model/Captions.h"
+#include "studio/model/CursorVisibility.h"
+#include "studio/model/EditTimeline.h"
+#include "studio/model/StudioSpans.h"
+#include "studio/render/StudioComposer.h"
+#include "studio/render/StudioRenderer.h"
 
 #include <cmath>
 

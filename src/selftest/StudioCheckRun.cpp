@@ -7,9 +7,9 @@
 #include "selftest/CommandLineMode.h"
 #include "selftest/StudioSelfTest.h"
 #include "selftest/SyntheticMovieWriter.h"
-#include "studio/SmartZoom.h"
-#include "studio/StudioExport.h"
-#include "studio/StudioRenderer.h"
+#include "studio/model/SmartZoom.h"
+#include "studio/render/StudioExport.h"
+#include "studio/render/StudioRenderer.h"
 
 #include <QElapsedTimer>
 #include <QFile>

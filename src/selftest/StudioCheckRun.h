@@ -2,8 +2,8 @@
 
 #include "background/BackgroundCaches.h"
 #include "platform/media/MediaProbeCache.h"
-#include "recording/CursorTrack.h"
-#include "studio/StudioSettings.h"
+#include "recording/core/CursorTrack.h"
+#include "studio/model/StudioSettings.h"
 #include "util/VideoInfo.h"
 
 #include <QDir>

@@ -6,13 +6,13 @@
 #include "core/FailureMessage.h"
 #include "platform/media/MediaReader.h"
 #include "platform/media/MediaRemux.h"
-#include "recording/DeviceRecorderController.h"
+#include "recording/session/DeviceRecorderController.h"
 #include "selftest/CommandLineMode.h"
 #include "selftest/SyntheticMovieWriter.h"
-#include "studio/StudioRenderer.h"
-#include "studio/TimedWords.h"
-#include "studio/VoiceActivity.h"
-#include "studio/VoiceCleanup.h"
+#include "studio/model/TimedWords.h"
+#include "studio/model/VoiceActivity.h"
+#include "studio/render/StudioRenderer.h"
+#include "studio/render/VoiceCleanup.h"
 
 #include <QFile>
 

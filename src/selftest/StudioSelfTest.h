@@ -1,6 +1,6 @@
 #pragma once
 
-#include "recording/CursorTrack.h"
+#include "recording/core/CursorTrack.h"
 
 #include <QStringList>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "selftest/UISnapshotTest.h"
 
-#include "capture/AllInOneBarSnapshot.h"
-#include "capture/CountdownView.h"
+#include "capture/selection/AllInOneBarSnapshot.h"
+#include "capture/selection/CountdownView.h"
 #include "core/Defaults.h"
 #include "core/FailureMessage.h"
 #include "design/Appearance.h"
@@ -10,10 +10,10 @@
 #include "quickaccess/CardModel.h"
 #include "quickaccess/QuickAccessCardView.h"
 #include "quickaccess/QuickAccessLayout.h"
-#include "recording/RecordingSetupModel.h"
-#include "recording/RecordingSetupView.h"
+#include "recording/session/RecordingSetupModel.h"
+#include "recording/session/RecordingSetupView.h"
 #include "selftest/CommandLineMode.h"
-#include "studio/StudioSnapshot.h"
+#include "studio/window/StudioSnapshot.h"
 
 #include <QDir>
 #include <QLayout>

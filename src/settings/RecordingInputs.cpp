@@ -1,7 +1,7 @@
 #include "settings/RecordingInputs.h"
 
 #include "core/Async.h"
-#include "recording/MediaDevices.h"
+#include "recording/core/MediaDevices.h"
 
 RecordingInputs::Sources RecordingInputs::Sources::system() {
     Sources sources;

@@ -7,7 +7,7 @@
 #include "design/Symbols.h"
 #include "design/controls/AccentSwitchStyle.h"
 #include "hotkeys/ShortcutStore.h"
-#include "recording/RecordingOptions.h"
+#include "recording/core/RecordingOptions.h"
 #include "settings/GeneralSettings.h"
 #include "settings/RecordingInputs.h"
 #include "settings/SettingsBindings.h"

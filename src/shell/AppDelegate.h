@@ -3,8 +3,8 @@
 #include "core/AppAction.h"
 #include "core/RequestToken.h"
 #include "platform/session/Autostart.h"
-#include "recording/DeviceRecorderController.h"
-#include "recording/RecordingController.h"
+#include "recording/session/DeviceRecorderController.h"
+#include "recording/session/RecordingController.h"
 
 #include <QIcon>
 #include <QMenu>

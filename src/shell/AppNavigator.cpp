@@ -1,8 +1,8 @@
 #include "shell/AppNavigator.h"
 
-#include "annotate/AnnotateWindowController.h"
-#include "capture/CaptureCoordinator.h"
-#include "capture/CaptureService.h"
+#include "annotate/window/AnnotateWindowController.h"
+#include "capture/core/CaptureService.h"
+#include "capture/flow/CaptureCoordinator.h"
 #include "core/ScreenGeometry.h"
 #include "history/HistoryStore.h"
 #include "history/LibraryIndexer.h"
@@ -10,11 +10,11 @@
 #include "intelligence/Transcription.h"
 #include "library/HistoryWindowController.h"
 #include "pin/PinController.h"
-#include "recording/VideoEditorWindowController.h"
+#include "recording/editor/VideoEditorWindowController.h"
 #include "settings/SettingsWindowController.h"
 #include "shell/DisplayServices.h"
 #include "shell/Services.h"
-#include "studio/StudioWindowController.h"
+#include "studio/window/StudioWindowController.h"
 
 AppNavigator::AppNavigator(CaptureCoordinator& capture, LibraryIndexer& indexer,
                            HistoryStore& history, Services& services)

@@ -2,8 +2,8 @@
 
 #include "background/BackgroundPictures.h"
 #include "design/Navigator.h"
-#include "recording/VideoEditorWindowController.h"
-#include "studio/StudioWindowController.h"
+#include "recording/editor/VideoEditorWindowController.h"
+#include "studio/window/StudioWindowController.h"
 
 class CaptureCoordinator;
 class Defaults;

@@ -20,7 +20,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/CommandLineOptions.h"
 #include "shell/Services.h"
-#include "studio/StudioExport.h"
+#include "studio/render/StudioExport.h"
 #include "util/FileUtil.h"
 
 #include <QApplication>

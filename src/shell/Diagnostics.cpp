@@ -1,6 +1,6 @@
 #include "shell/Diagnostics.h"
 
-#include "capture/CaptureService.h"
+#include "capture/core/CaptureService.h"
 #include "core/AppPaths.h"
 #include "onboarding/PermissionChecks.h"
 #include "util/FileUtil.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "capture/CaptureService.h"
-#include "capture/SelectionOverlayController.h"
+#include "capture/core/CaptureService.h"
+#include "capture/selection/SelectionOverlayController.h"
 
 #include <memory>
 

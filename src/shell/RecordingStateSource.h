@@ -1,6 +1,6 @@
 #pragma once
 
-#include "recording/RecordingController.h"
+#include "recording/session/RecordingController.h"
 
 #include <memory>
 #include <optional>

@@ -4,10 +4,10 @@
 #include "hotkeys/HotKeyCenter.h"
 #include "hotkeys/ShortcutStore.h"
 #include "platform/hotkeys/KeyboardLayout.h"
-#include "recording/RecordingController.h"
-#include "recording/VideoEditorWindowController.h"
+#include "recording/editor/VideoEditorWindowController.h"
+#include "recording/session/RecordingController.h"
 #include "shell/CLIBridge.h"
-#include "studio/StudioWindowController.h"
+#include "studio/window/StudioWindowController.h"
 #include "tools/IntervalCapture.h"
 #include "updates/Updater.h"
 

@@ -1,6 +1,6 @@
 #include "shell/StatusMenuActions.h"
 
-#include "capture/CaptureCoordinator.h"
+#include "capture/flow/CaptureCoordinator.h"
 #include "design/HUD.h"
 #include "design/Navigator.h"
 

@@ -1,6 +1,6 @@
 #include "shell/URLCommandImages.h"
 
-#include "annotate/AnnotateDocument.h"
+#include "annotate/document/AnnotateDocument.h"
 #include "core/UserError.h"
 #include "export/ImageExport.h"
 #include "intelligence/AIService.h"

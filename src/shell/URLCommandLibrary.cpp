@@ -6,7 +6,7 @@
 #include "history/LibrarySearch.h"
 #include "history/TextFolding.h"
 #include "quickaccess/QuickAccessManager.h"
-#include "recording/RecordingController.h"
+#include "recording/session/RecordingController.h"
 #include "shell/URLCommandImages.h"
 
 #include <QApplication>

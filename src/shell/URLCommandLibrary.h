@@ -2,7 +2,7 @@
 
 #include "core/Replies.h"
 #include "history/HistoryItem.h"
-#include "recording/MediaImport.h"
+#include "recording/core/MediaImport.h"
 
 #include <QFuture>
 #include <QJsonArray>

@@ -1,14 +1,14 @@
 #include "shell/URLCommandRouter.h"
 
-#include "annotate/AnnotateWindowController.h"
+#include "annotate/window/AnnotateWindowController.h"
 #include "core/TestLog.h"
 #include "design/HUD.h"
 #include "desktop/DesktopIconsHider.h"
 #include "onboarding/OnboardingWindowController.h"
 #include "onboarding/PermissionChecks.h"
 #include "pin/PinController.h"
-#include "recording/RecordingController.h"
-#include "recording/VideoEditorWindowController.h"
+#include "recording/editor/VideoEditorWindowController.h"
+#include "recording/session/RecordingController.h"
 #include "settings/SettingsWindowController.h"
 #include "shell/Diagnostics.h"
 #include "shell/DisplayServices.h"
@@ -16,7 +16,7 @@
 #include "shell/URLCommand.h"
 #include "shell/URLCommandImages.h"
 #include "shell/URLCommandLibrary.h"
-#include "studio/StudioWindowController.h"
+#include "studio/window/StudioWindowController.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "tools/IntervalCapture.h"
 
-#include "capture/CaptureService.h"
+#include "capture/core/CaptureService.h"
 #include "core/Async.h"
 #include "core/FailureMessage.h"
 #include "core/Prefs.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "capture/SelectionOverlayController.h"
-#include "capture/SelectionResult.h"
+#include "capture/core/SelectionResult.h"
+#include "capture/selection/SelectionOverlayController.h"
 #include "core/DisplayID.h"
 #include "core/ScreenImage.h"
 #include "tools/IntervalOptionsDialog.h"

@@ -1,6 +1,6 @@
 #include "tools/MeasureTool.h"
 
-#include "capture/CaptureService.h"
+#include "capture/core/CaptureService.h"
 #include "core/FailureMessage.h"
 #include "core/ScreenGeometry.h"
 #include "core/TestLog.h"

@@ -1,6 +1,6 @@
 #include "tools/ScreenColorSampler.h"
 
-#include "capture/CaptureService.h"
+#include "capture/core/CaptureService.h"
 #include "core/FailureMessage.h"
 #include "core/ScreenGeometry.h"
 #include "design/HUD.h"

@@ -1,5 +1,5 @@
-#include "annotate/AnnotateDocument.h"
-#include "annotate/AnnotateStyleDefaults.h"
+#include "annotate/document/AnnotateDocument.h"
+#include "annotate/document/AnnotateStyleDefaults.h"
 #include "support/TestDocumentServices.h"
 #include "util/SystemColors.h"
 

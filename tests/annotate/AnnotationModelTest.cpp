@@ -1,4 +1,4 @@
-#include "annotate/Annotation.h"
+#include "annotate/document/Annotation.h"
 
 #include <QSet>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "annotate/AnnotationRenderer.h"
-#include "annotate/AnnotationGeometry.h"
-#include "annotate/AnnotationText.h"
-#include "annotate/EffectImages.h"
+#include "annotate/document/AnnotationRenderer.h"
+#include "annotate/document/AnnotationGeometry.h"
+#include "annotate/document/AnnotationText.h"
+#include "annotate/document/EffectImages.h"
 
 #include <QPainter>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "annotate/BackgroundInspector.h"
+#include "annotate/window/BackgroundInspector.h"
 
-#include "annotate/AnnotateDocument.h"
+#include "annotate/document/AnnotateDocument.h"
 #include "background/AlignmentGrid.h"
 #include "background/BackgroundSwatch.h"
 #include "background/LabeledSlider.h"

@@ -1,6 +1,6 @@
 // A repaint of part of the canvas skips marks and shadows outside it; what it paints inside
 // must match a repaint of everything.
-#include "annotate/AnnotateDocument.h"
+#include "annotate/document/AnnotateDocument.h"
 #include "support/TestDocumentServices.h"
 
 #include <QPainter>

@@ -2,8 +2,8 @@
 
 // A real annotation canvas of 600 × 500 showing a 400 × 300 document at scale 1: document
 // point p lies at view point p + (100, 100). Pointer and key events are synthetic (QTest).
-#include "annotate/AnnotateCanvasView.h"
-#include "annotate/AnnotateDocument.h"
+#include "annotate/canvas/AnnotateCanvasView.h"
+#include "annotate/document/AnnotateDocument.h"
 #include "support/TestDocumentServices.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "CanvasFixture.h"
 
-#include "annotate/AnnotateCanvasPointer.h"
-#include "annotate/AnnotationGeometry.h"
+#include "annotate/canvas/AnnotateCanvasPointer.h"
+#include "annotate/document/AnnotationGeometry.h"
 
 #include <QFuture>
 #include <QPaintEvent>

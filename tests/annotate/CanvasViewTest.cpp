@@ -1,9 +1,9 @@
 #include "CanvasFixture.h"
 
-#include "annotate/AnnotateCanvasDrop.h"
-#include "annotate/AnnotateCanvasMapping.h"
-#include "annotate/AnnotateCanvasPainter.h"
-#include "annotate/AnnotationGeometry.h"
+#include "annotate/canvas/AnnotateCanvasDrop.h"
+#include "annotate/canvas/AnnotateCanvasMapping.h"
+#include "annotate/canvas/AnnotateCanvasPainter.h"
+#include "annotate/document/AnnotationGeometry.h"
 #include "background/BackgroundLayout.h"
 #include "background/BackgroundStyle.h"
 

@@ -1,6 +1,6 @@
-#include "annotate/AnnotateDocument.h"
-#include "annotate/EffectImages.h"
-#include "annotate/RasterEdits.h"
+#include "annotate/document/AnnotateDocument.h"
+#include "annotate/document/EffectImages.h"
+#include "annotate/document/RasterEdits.h"
 #include "support/TestDocumentServices.h"
 
 #include <QSignalSpy>

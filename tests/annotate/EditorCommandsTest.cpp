@@ -3,9 +3,9 @@
 // back as one undoable step that closing then writes back.
 #include "EditorFixture.h"
 
-#include "annotate/AnnotateToolbar.h"
-#include "annotate/AnnotateToolbarMoreMenu.h"
-#include "annotate/AnnotateWindowWriteBack.h"
+#include "annotate/window/AnnotateToolbar.h"
+#include "annotate/window/AnnotateToolbarMoreMenu.h"
+#include "annotate/window/AnnotateWindowWriteBack.h"
 #include "history/HistoryStore.h"
 #include "support/RecognitionFixtures.h"
 

@@ -4,11 +4,11 @@
 // write the window grabs to /tmp/editor_*.png.
 #include "EditorFixture.h"
 
-#include "annotate/AnnotateCanvasPainter.h"
-#include "annotate/AnnotateStatusChips.h"
-#include "annotate/AnnotateToolbar.h"
-#include "annotate/AnnotateToolbarStylePopover.h"
-#include "annotate/AnnotationText.h"
+#include "annotate/canvas/AnnotateCanvasPainter.h"
+#include "annotate/document/AnnotationText.h"
+#include "annotate/window/AnnotateStatusChips.h"
+#include "annotate/window/AnnotateToolbar.h"
+#include "annotate/window/AnnotateToolbarStylePopover.h"
 #include "design/controls/PillSegmented.h"
 #include "support/PixelMatch.h"
 

@@ -3,10 +3,10 @@
 // Real editor windows, offscreen: opened through AnnotateWindowController's entry points,
 // drawn on with synthetic pointer events, closed through the window's close path. HUD
 // messages are read from the test log.
-#include "annotate/AnnotateCanvasView.h"
-#include "annotate/AnnotateDocument.h"
-#include "annotate/AnnotateWindow.h"
-#include "annotate/AnnotateWindowController.h"
+#include "annotate/canvas/AnnotateCanvasView.h"
+#include "annotate/document/AnnotateDocument.h"
+#include "annotate/window/AnnotateWindow.h"
+#include "annotate/window/AnnotateWindowController.h"
 #include "core/Defaults.h"
 #include "core/Prefs.h"
 #include "history/HistoryStore.h"

@@ -1,5 +1,5 @@
 // Where a new editor window goes on its screen.
-#include "annotate/AnnotateWindowGeometry.h"
+#include "annotate/window/AnnotateWindowGeometry.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // opened file's format, the close guard, and the write-back to library items.
 #include "EditorFixture.h"
 
-#include "annotate/AnnotateStatusChips.h"
-#include "annotate/AnnotateWindowFiles.h"
-#include "annotate/AnnotateWindowWriteBack.h"
-#include "annotate/ProjectFile.h"
+#include "annotate/document/ProjectFile.h"
+#include "annotate/window/AnnotateStatusChips.h"
+#include "annotate/window/AnnotateWindowFiles.h"
+#include "annotate/window/AnnotateWindowWriteBack.h"
 #include "design/MainMenu.h"
 #include "history/HistoryIndexFile.h"
 #include "history/HistoryStore.h"

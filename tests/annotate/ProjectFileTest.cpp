@@ -1,5 +1,5 @@
-#include "annotate/ProjectFile.h"
-#include "annotate/AnnotateError.h"
+#include "annotate/document/ProjectFile.h"
+#include "annotate/document/AnnotateError.h"
 #include "util/ColorHelpers.h"
 #include "util/DecodingError.h"
 #include "util/SystemColors.h"

@@ -2,8 +2,8 @@
 // covered by one pixelate mark, the kinds are the editor's own, and no kinds is no run.
 #include "EditorFixture.h"
 
-#include "annotate/AnnotateToolbar.h"
-#include "annotate/AnnotateToolbarRedaction.h"
+#include "annotate/window/AnnotateToolbar.h"
+#include "annotate/window/AnnotateToolbarRedaction.h"
 #include "support/RecognitionFixtures.h"
 
 #include <QMenu>

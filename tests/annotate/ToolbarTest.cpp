@@ -2,13 +2,13 @@
 // and rings, and the "More" menu's raster edits with undo.
 #include "EditorFixture.h"
 
-#include "annotate/AnnotateToolbar.h"
-#include "annotate/AnnotateToolbarColorDot.h"
-#include "annotate/AnnotateToolbarMoreMenu.h"
-#include "annotate/AnnotateToolbarStyleButton.h"
-#include "annotate/AnnotateToolbarStylePopover.h"
-#include "annotate/BackgroundInspector.h"
-#include "annotate/RecentColors.h"
+#include "annotate/document/RecentColors.h"
+#include "annotate/window/AnnotateToolbar.h"
+#include "annotate/window/AnnotateToolbarColorDot.h"
+#include "annotate/window/AnnotateToolbarMoreMenu.h"
+#include "annotate/window/AnnotateToolbarStyleButton.h"
+#include "annotate/window/AnnotateToolbarStylePopover.h"
+#include "annotate/window/BackgroundInspector.h"
 #include "design/controls/ToolButton.h"
 
 #include <QComboBox>

@@ -1,7 +1,8 @@
 // Reads every include line of src/ and checks it against the layers
 //   core ← platform ← design/util/export ← features ← shell
-// (an include may only name a file of its own layer or of a layer to its left) and that no
-// include cycle joins two folders. Each failure names the including file and the include.
+// (an include may only name a file of its own layer or of a layer to its left), against the
+// order among features and among the tiers of a feature, and that no include cycle joins
+// two folders. Each failure names the including file and the include.
 // Also checks that only the shell keeps process-wide instances.
 #include <QDir>
 #include <QDirIterator>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace {
@@ -30,6 +32,29 @@ int layerOf(const QString& folder) {
 const char* layerName(int layer) {
     static const char* names[] = {"core", "platform", "design/util", "features", "shell"};
     return names[layer];
+}
+
+// The order among features: a feature may include only features of a lower rank, so that
+// a new edge between two features is a decision taken here. A feature not listed has no
+// rank yet, which fails too.
+int featureRank(const QString& feature) {
+    static const QHash<QString, int> ranks{
+        {"background", 0}, {"history", 0},      {"hotkeys", 0},     {"ocr", 0},      {"pin", 0},
+        {"updates", 0},    {"intelligence", 1}, {"recording", 1},   {"capture", 2},  {"library", 2},
+        {"studio", 2},     {"desktop", 3},      {"scrolling", 3},   {"settings", 3}, {"tools", 3},
+        {"annotate", 4},   {"onboarding", 4},   {"quickaccess", 5}, {"selftest", 6}};
+    return ranks.value(feature, -1);
+}
+
+// The large features are split into tiers, one subfolder each, lowest first: a file may
+// include files of its own tier and of lower ones. Every source of such a feature lies in
+// one of its tiers.
+const QHash<QString, QStringList>& featureTiers() {
+    static const QHash<QString, QStringList> tiers{{"studio", {"model", "render", "window"}},
+                                                   {"annotate", {"document", "canvas", "window"}},
+                                                   {"recording", {"core", "session", "editor"}},
+                                                   {"capture", {"core", "selection", "flow"}}};
+    return tiers;
 }
 
 // Folder edges allowed to close a cycle between features: none. A feature uses another
@@ -57,6 +82,16 @@ struct Include {
 QString folderOf(const QString& path) {
     const qsizetype slash = path.indexOf('/');
     return slash < 0 ? QStringLiteral("shell") : path.left(slash); // src/*.cpp would be shell
+}
+
+// The tier of a file of a tiered feature (its index in featureTiers()), -1 when it lies
+// outside every tier, and none for a feature without tiers.
+std::optional<int> tierOf(const QString& path) {
+    const QStringList parts = path.split('/');
+    const auto tiers = featureTiers().find(parts.value(0));
+    if (tiers == featureTiers().end())
+        return std::nullopt;
+    return parts.size() > 2 ? int(tiers->indexOf(parts.value(1))) : -1;
 }
 
 QString describe(const Include& include) {
@@ -220,6 +255,72 @@ TEST_F(LayerIncludes, NoIncludeCycleJoinsTwoFolders) {
                     lines << QStringLiteral("  %1/ -> %2/: %3").arg(from, to, describe(include));
         ADD_FAILURE() << "include cycle between folders:\n" << lines.join('\n').toStdString();
     }
+}
+
+// What breaks the order among features and among a feature's tiers, one line each.
+QStringList orderFaults(const std::vector<Include>& includes) {
+    QStringList faults;
+    for (const Include& include : includes) {
+        const QString from = folderOf(include.file);
+        const QString to = folderOf(include.target);
+        if (layerOf(from) != 3 || layerOf(to) != 3)
+            continue;
+        if (from != to) {
+            const int fromRank = featureRank(from), toRank = featureRank(to);
+            if (fromRank < 0 || toRank < 0)
+                faults << QStringLiteral("%1: give %2/ a rank in featureRank()")
+                              .arg(describe(include), fromRank < 0 ? from : to);
+            else if (toRank >= fromRank)
+                faults << QStringLiteral("%1: %2/ (rank %3) may not include %4/ (rank %5)")
+                              .arg(describe(include), from)
+                              .arg(fromRank)
+                              .arg(to)
+                              .arg(toRank);
+            continue;
+        }
+        const std::optional<int> fromTier = tierOf(include.file), toTier = tierOf(include.target);
+        if (fromTier && toTier && *fromTier >= 0 && *toTier > *fromTier)
+            faults << QStringLiteral("%1: a file of %2/%3/ may not include one of %2/%4/")
+                          .arg(describe(include), from, featureTiers()[from][*fromTier],
+                               featureTiers()[from][*toTier]);
+    }
+    return faults;
+}
+
+TEST_F(LayerIncludes, FeaturesAndTheirTiersIncludeOnlyDownwards) {
+    const QStringList faults = orderFaults(*includes_);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+}
+
+TEST(FeatureOrder, EveryFileOfATieredFeatureLiesInATier) {
+    for (const QString& file : sourceFiles())
+        EXPECT_NE(tierOf(file).value_or(0), -1)
+            << "src/" << file.toStdString() << ": move it into one of "
+            << featureTiers()[folderOf(file)].join(", ").toStdString();
+}
+
+TEST(FeatureOrder, EachKindOfFaultIsFound) {
+    // Planted includes, one per rule; none of these files exists.
+    const struct {
+        Include include;
+        const char* names;
+    } plants[] = {
+        {{"history/A.cpp", "studio/model/B.h", 1}, "rank 0"},      // up the feature order
+        {{"studio/model/A.cpp", "capture/core/B.h", 2}, "rank 2"}, // to a feature of its rank
+        {{"newfeature/A.cpp", "history/B.h", 3}, "newfeature/"},   // a feature without rank
+        {{"studio/model/A.cpp", "studio/window/B.h", 4}, "studio/model/"}, // up the tiers
+    };
+    for (const auto& plant : plants) {
+        const QStringList faults = orderFaults({plant.include});
+        ASSERT_EQ(faults.size(), 1) << describe(plant.include).toStdString();
+        EXPECT_TRUE(faults.first().contains(plant.names)) << faults.first().toStdString();
+    }
+    // Down the order, and within a tier, is allowed.
+    EXPECT_TRUE(orderFaults({{"studio/window/A.cpp", "studio/model/B.h", 5},
+                             {"studio/render/A.cpp", "intelligence/B.h", 6}})
+                    .isEmpty());
+    EXPECT_EQ(tierOf("studio/A.cpp"), -1);
+    EXPECT_EQ(tierOf("library/A.cpp"), std::nullopt);
 }
 
 TEST(ProcessWideInstances, OnlyTheShellKeepsThem) {

@@ -1,4 +1,4 @@
-#include "annotate/AnnotateDocument.h"
+#include "annotate/document/AnnotateDocument.h"
 #include "background/BackgroundRenderer.h"
 #include "support/TestDocumentServices.h"
 

@@ -4,8 +4,8 @@
 // what the test chose, the library and the clipboard are lists, messages are recorded, and
 // command-line answers go to a temporary folder.
 #include "background/BackgroundCaches.h"
-#include "capture/CaptureCoordinator.h"
-#include "capture/CaptureError.h"
+#include "capture/core/CaptureError.h"
+#include "capture/flow/CaptureCoordinator.h"
 #include "core/Defaults.h"
 #include "core/Prefs.h"
 #include "shell/CLIBridge.h"
@@ -93,6 +93,7 @@ protected:
         env.addToLibrary = [this](const ScreenImage& image, CaptureKind kind,
                                   const EncodedPng& png) {
             libraryPngs.append(png.future().result().value_or(QByteArray()));
+            libraryImages.append(image.image);
             HistoryItem item;
             item.id = QUuid::createUuid();
             item.kind = kind;
@@ -154,6 +155,8 @@ protected:
     QFuture<ScreenImage> nextCapture() {
         if (captureError)
             return failedFuture<ScreenImage>(*captureError);
+        if (!scriptedCaptures.isEmpty())
+            return QtFuture::makeReadyFuture(scriptedCaptures.takeFirst());
         if (holdCaptures) {
             held.push_back(std::make_shared<QPromise<ScreenImage>>());
             held.back()->start();
@@ -210,6 +213,7 @@ protected:
     int prompts = 0;
     std::optional<CaptureError> captureError;
     bool holdCaptures = false;
+    QList<ScreenImage> scriptedCaptures; // given out first, one per capture
     std::vector<std::shared_ptr<QPromise<ScreenImage>>> held;
     struct DisplayRequest {
         std::optional<QRectF> rect;
@@ -232,6 +236,7 @@ protected:
 
     int encodings = 0;
     QList<QByteArray> libraryPngs, copiedPngs, savedPngs; // the PNG bytes each one was given
+    QList<QImage> libraryImages;
     QList<HistoryItem> library;
     QList<QUuid> indexed;
     QList<QPair<QUuid, QString>> ocrTexts;

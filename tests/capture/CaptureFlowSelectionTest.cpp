@@ -2,16 +2,17 @@
 // delivered, the last area stored or left alone, frozen crops, the self-timer and the
 // all-in-one bar's hand-overs.
 #include "CaptureFlowFixture.h"
-#include "capture/CaptureModes.h"
-#include "capture/SelectionImage.h"
-#include "capture/WindowBackground.h"
+#include "capture/flow/CaptureModes.h"
+#include "capture/flow/SelectionImage.h"
+#include "capture/selection/WindowBackground.h"
 #include "core/ScreenGeometry.h"
 #include "core/StandIn.h"
-#include "recording/RecordingController.h"
-#include "recording/RecordingSetupModel.h"
-#include "recording/RecordingSetupPanel.h"
+#include "recording/session/RecordingController.h"
+#include "recording/session/RecordingSetupModel.h"
+#include "recording/session/RecordingSetupPanel.h"
 
 #include <QGuiApplication>
+#include <QPainter>
 #include <QScreen>
 #include <QTest>
 
@@ -115,6 +116,50 @@ TEST_F(CaptureFlowSelectionTest, FrozenCropAndCancel) {
     const auto reply = waitForAnswer("cancel-0001");
     ASSERT_TRUE(reply);
     EXPECT_EQ(*reply, QJsonObject({{"status", "cancelled"}}));
+}
+
+// Without a frozen screen the area is grabbed afresh once the overlay is gone. The windows
+// below repaint in their own time: until the grab shows what the overlay's snapshot showed,
+// it is taken again (bare backgrounds are not delivered), and content that really changed
+// is taken as it is once the wait is over.
+TEST_F(CaptureFlowSelectionTest, AFreshAreaWaitsForTheWindowsBelowToRepaint) {
+    QImage still(400, 300, QImage::Format_RGB32);
+    still.fill(Qt::darkBlue);
+    QImage text = still.copy(10, 5, 100, 50);
+    text.fill(Qt::black); // what the overlay covered: dark text on the area
+    QImage bare(100, 50, QImage::Format_RGB32);
+    bare.fill(Qt::white); // the same windows before they repainted
+    QPainter(&still).drawImage(10, 5, text);
+    const QHash<DisplayID, ScreenImage> snapshots{
+        {ScreenGeometry::displayID(screen), ScreenImage{still, 1.0}}};
+    const auto deliveredColor = [&] { return libraryImages.last().pixelColor(0, 0); };
+
+    // With the pointer in the picture, it comes from one more grab once the area matches.
+    defaults->setBool("captureCursor", true);
+    scriptedCaptures = {ScreenImage{bare, 1.0}, ScreenImage{bare, 1.0}, ScreenImage{text, 1.0},
+                        ScreenImage{text, 1.0}};
+    choose(areaAt(QRect(10, 5, 100, 50)), snapshots);
+    coordinator->captureArea();
+    settle();
+    ASSERT_EQ(library.size(), 1);
+    EXPECT_EQ(deliveredColor(), QColor(Qt::black));
+    ASSERT_EQ(displayRequests.size(), 4);
+    EXPECT_TRUE(scriptedCaptures.isEmpty());
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(displayRequests[i].cursor, i == 3) << i;
+    defaults->remove("captureCursor");
+
+    // Changed content (every grab white): the last grab once the wait is over.
+    displayRequests.clear();
+    for (int i = 0; i < 200; ++i)
+        scriptedCaptures.append(ScreenImage{bare, 1.0});
+    choose(areaAt(QRect(10, 5, 100, 50)), snapshots);
+    coordinator->captureArea();
+    spinUntil([this] { return library.size() == 2; });
+    settle();
+    ASSERT_EQ(library.size(), 2);
+    EXPECT_EQ(deliveredColor(), QColor(Qt::white));
+    EXPECT_GT(displayRequests.size(), 2);
 }
 
 TEST_F(CaptureFlowSelectionTest, SelfTimerCountsDownThenCaptures) {

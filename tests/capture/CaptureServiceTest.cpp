@@ -1,6 +1,6 @@
-#include "capture/CaptureService.h"
+#include "capture/core/CaptureService.h"
 #include "CaptureTestSupport.h"
-#include "capture/CaptureError.h"
+#include "capture/core/CaptureError.h"
 #include "platform/capture/ScreenSource.h"
 #include "shell/DisplayServices.h"
 

@@ -1,5 +1,5 @@
 // The self-timer's countdown window.
-#include "capture/CountdownView.h"
+#include "capture/selection/CountdownView.h"
 
 #include <gtest/gtest.h>
 

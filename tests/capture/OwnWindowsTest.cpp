@@ -3,8 +3,8 @@
 // whose Qt draws on the test's Xvfb.
 #include "platform/capture/OwnWindows.h"
 #include "CaptureTestSupport.h"
-#include "capture/CaptureService.h"
-#include "capture/WindowInfo.h"
+#include "capture/core/CaptureService.h"
+#include "capture/core/WindowInfo.h"
 #include "platform/capture/ScreenSource.h"
 #include "shell/DisplayServices.h"
 

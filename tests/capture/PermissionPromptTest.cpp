@@ -1,5 +1,5 @@
-#include "capture/PermissionPrompt.h"
-#include "capture/CaptureService.h"
+#include "capture/selection/PermissionPrompt.h"
+#include "capture/core/CaptureService.h"
 #include "core/Defaults.h"
 
 #include <QAbstractButton>

@@ -1,7 +1,7 @@
 // Where a recording reads the screen and how large its frames are: clipping, whole points,
 // even sizes, Retina on and off.
-#include "capture/RecordingArea.h"
-#include "capture/CaptureError.h"
+#include "capture/core/RecordingArea.h"
+#include "capture/core/CaptureError.h"
 #include "platform/capture/ScreenSource.h"
 
 #include <gtest/gtest.h>

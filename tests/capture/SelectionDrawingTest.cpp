@@ -1,5 +1,5 @@
 // What the selection overlay paints: the veil, the labels and where they go.
-#include "capture/SelectionDrawing.h"
+#include "capture/selection/SelectionDrawing.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The selection overlay's input on one screen, against a recording host.
-#include "capture/SelectionInput.h"
-#include "capture/SelectionHost.h"
+#include "capture/selection/SelectionInput.h"
+#include "capture/selection/SelectionHost.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // One run of the selection overlay with real views on the offscreen screen and fake stills
 // and windows.
-#include "capture/AllInOneBar.h"
-#include "capture/AllInOneModel.h"
-#include "capture/SelectionOverlayController.h"
-#include "capture/SelectionView.h"
+#include "capture/selection/AllInOneBar.h"
+#include "capture/selection/AllInOneModel.h"
+#include "capture/selection/SelectionOverlayController.h"
+#include "capture/selection/SelectionView.h"
 #include "core/Prefs.h"
 #include "design/HUD.h"
 #include "support/TestDefaults.h"

@@ -1,8 +1,8 @@
 // The three sounds (and a recording's chimes through its sources) go to the player they are
 // handed, and only while "playSound" is on in the defaults they are handed.
-#include "capture/Sound.h"
-#include "capture/CaptureService.h"
-#include "capture/SystemCaptureSources.h"
+#include "capture/core/Sound.h"
+#include "capture/core/CaptureService.h"
+#include "capture/flow/SystemCaptureSources.h"
 #include "core/Defaults.h"
 #include "core/settings/CapturePrefs.h"
 #include "platform/sound/SoundPlayer.h"

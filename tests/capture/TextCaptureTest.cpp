@@ -1,6 +1,6 @@
 // Recognise and copy: what reaches the clipboard, the message and the command-line answer,
 // and how a recognition failure is told.
-#include "capture/TextCapture.h"
+#include "capture/flow/TextCapture.h"
 #include "CaptureFlowFixture.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "platform/capture/WindowList.h"
 #include "CaptureTestSupport.h"
-#include "capture/WindowInfo.h"
+#include "capture/core/WindowInfo.h"
 #include "shell/DisplayServices.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The icons hider with fake desktop pictures: covers per screen showing the picture
 // aspect-filled, kept in display captures, and a show that overtakes a hide's pictures.
 #include "desktop/DesktopIconsHider.h"
-#include "capture/CaptureService.h"
+#include "capture/core/CaptureService.h"
 #include "desktop/AspectFillImageView.h"
 #include "support/TestLogLines.h"
 

@@ -33,14 +33,14 @@
 //          prints "microphone <id>" and "camera <id>" lines, "access video <0|1>" and
 //          "access audio <0|1>".
 #include "../support/MachineSources.h"
-#include "capture/CaptureService.h"
-#include "capture/SystemCaptureSources.h"
+#include "capture/core/CaptureService.h"
+#include "capture/flow/SystemCaptureSources.h"
 #include "core/Defaults.h"
 #include "core/ScreenGeometry.h"
 #include "core/UserError.h"
 #include "design/HUD.h"
 #include "platform/clock/HostClock.h"
-#include "recording/MediaDevices.h"
+#include "recording/core/MediaDevices.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -2,7 +2,7 @@
 // tests, and prints what happened on standard output, one line per event.
 //   hud <duration>        a message over a full-screen test window that reports clicks
 //   countdown <seconds>   prints "done <ms>" or "cancelled <ms>"
-#include "capture/Countdown.h"
+#include "capture/selection/Countdown.h"
 #include "design/HUD.h"
 
 #include <QApplication>

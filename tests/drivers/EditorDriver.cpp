@@ -5,11 +5,11 @@
 //                        "page <x> <y> <width> <height>" (where the canvas shows the page,
 //                        in the window) and "ready", then keeps running until stopped
 #include "UserServices.h"
-#include "annotate/AnnotateCanvasView.h"
-#include "annotate/AnnotateDocument.h"
-#include "annotate/AnnotateWindow.h"
-#include "annotate/AnnotateWindowController.h"
-#include "capture/CaptureService.h"
+#include "annotate/canvas/AnnotateCanvasView.h"
+#include "annotate/document/AnnotateDocument.h"
+#include "annotate/window/AnnotateWindow.h"
+#include "annotate/window/AnnotateWindowController.h"
+#include "capture/core/CaptureService.h"
 #include "core/ScreenGeometry.h"
 #include "shell/DisplayServices.h"
 #include "shell/Services.h"

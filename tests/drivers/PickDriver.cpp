@@ -4,10 +4,10 @@
 // When the editor is active again after that pick, it starts a second one ("picking"
 // again); after the second it prints "done" and keeps running until stopped.
 #include "UserServices.h"
-#include "annotate/AnnotateToolbar.h"
-#include "annotate/AnnotateToolbarStylePopover.h"
-#include "annotate/AnnotateWindow.h"
-#include "annotate/AnnotateWindowController.h"
+#include "annotate/window/AnnotateToolbar.h"
+#include "annotate/window/AnnotateToolbarStylePopover.h"
+#include "annotate/window/AnnotateWindow.h"
+#include "annotate/window/AnnotateWindowController.h"
 
 #include <QApplication>
 #include <QTimer>

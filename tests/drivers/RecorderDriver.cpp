@@ -19,8 +19,8 @@
 //          "threads <after the first> <after the last>" and "done <count>".
 #include "../recording/FakeCaptureSources.h"
 #include "../support/MachineSources.h"
-#include "capture/CaptureService.h"
-#include "capture/SystemCaptureSources.h"
+#include "capture/core/CaptureService.h"
+#include "capture/flow/SystemCaptureSources.h"
 #include "core/AppPaths.h"
 #include "core/Defaults.h"
 #include "core/ScreenGeometry.h"
@@ -28,10 +28,10 @@
 #include "design/RegionBorder.h"
 #include "platform/clock/HostClock.h"
 #include "platform/hotkeys/KeyboardLayout.h"
-#include "recording/ClickOverlay.h"
-#include "recording/KeystrokeOverlay.h"
-#include "recording/RecPrefs.h"
-#include "recording/ScreenRecorder.h"
+#include "recording/core/RecPrefs.h"
+#include "recording/core/ScreenRecorder.h"
+#include "recording/session/ClickOverlay.h"
+#include "recording/session/KeystrokeOverlay.h"
 
 #include <QApplication>
 #include <QDir>

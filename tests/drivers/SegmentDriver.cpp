@@ -23,10 +23,10 @@
 #include "platform/clock/HostClock.h"
 #include "platform/media/MediaError.h"
 #include "platform/media/SegmentWriter.h"
-#include "recording/CursorJournal.h"
-#include "recording/CursorTracker.h"
-#include "recording/RecordingRecovery.h"
-#include "recording/SegmentFiles.h"
+#include "recording/core/CursorJournal.h"
+#include "recording/core/CursorTracker.h"
+#include "recording/core/RecordingRecovery.h"
+#include "recording/core/SegmentFiles.h"
 
 #include <QFile>
 #include <QGuiApplication>

@@ -10,7 +10,7 @@
 //   result allInOne <action> <x> <y> <w> <h> <screen>
 //   result window <id> <owner>
 //   result cancelled
-#include "capture/SelectionOverlayController.h"
+#include "capture/selection/SelectionOverlayController.h"
 #include "core/AppPaths.h"
 #include "core/Defaults.h"
 #include "core/Prefs.h"

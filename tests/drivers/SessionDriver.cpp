@@ -12,11 +12,11 @@
 #include "core/Prefs.h"
 #include "history/HistoryStore.h"
 #include "platform/hotkeys/KeyboardLayout.h"
-#include "recording/RecPrefs.h"
-#include "recording/RecordingController.h"
-#include "recording/RecordingSetupModel.h"
-#include "recording/RecordingSetupPanel.h"
-#include "recording/WebcamBubble.h"
+#include "recording/core/RecPrefs.h"
+#include "recording/session/RecordingController.h"
+#include "recording/session/RecordingSetupModel.h"
+#include "recording/session/RecordingSetupPanel.h"
+#include "recording/session/WebcamBubble.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

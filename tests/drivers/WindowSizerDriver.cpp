@@ -9,8 +9,8 @@
 //   list <id>
 //          prints "frame <x> <y> <w> <h>" of window <id> as the window list gives it, or
 //          "missing".
-#include "capture/WindowInfo.h"
-#include "recording/WindowSizer.h"
+#include "capture/core/WindowInfo.h"
+#include "recording/session/WindowSizer.h"
 #include "shell/DisplayServices.h"
 
 #include <QApplication>

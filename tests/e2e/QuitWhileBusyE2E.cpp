@@ -6,7 +6,7 @@
 #include "core/AppPaths.h"
 #include "core/Defaults.h"
 #include "history/HistoryIndexFile.h"
-#include "studio/StudioSettings.h"
+#include "studio/model/StudioSettings.h"
 #include "support/E2ESession.h"
 
 #include <QDeadlineTimer>

@@ -4,7 +4,7 @@
 // while there is room, a stop with the reason when there is none, and the recording kept
 // and finished at the next launch once there is room again).
 #include "history/HistoryIndexFile.h"
-#include "recording/CursorTrack.h"
+#include "recording/core/CursorTrack.h"
 #include "support/DriverProcess.h"
 #include "support/E2ESession.h"
 #include "support/X11Probe.h"

@@ -3,7 +3,7 @@
 // a finished recording, a GIF, a crash and its recovery, pauses, discarding, an empty
 // recording, a failed start and the start shortcut.
 #include "history/HistoryIndexFile.h"
-#include "recording/CursorTrack.h"
+#include "recording/core/CursorTrack.h"
 #include "support/DriverProcess.h"
 #include "support/E2ESession.h"
 #include "support/TestPaths.h"

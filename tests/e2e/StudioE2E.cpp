@@ -4,10 +4,10 @@
 // there. The window is grabbed with xwd at each step; set STUDIO_SHOTS to a folder to keep
 // the pictures.
 #include "history/HistoryIndexFile.h"
-#include "studio/ClipEdit.h"
-#include "studio/EffectSpan.h"
-#include "studio/StudioSettings.h"
-#include "studio/ZoomSegment.h"
+#include "studio/model/ClipEdit.h"
+#include "studio/model/EffectSpan.h"
+#include "studio/model/StudioSettings.h"
+#include "studio/model/ZoomSegment.h"
 #include "support/E2ESession.h"
 
 #include <QDir>

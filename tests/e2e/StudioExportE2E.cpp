@@ -6,8 +6,8 @@
 #include "core/AppPaths.h"
 #include "core/Defaults.h"
 #include "history/HistoryIndexFile.h"
-#include "studio/CaptionCue.h"
-#include "studio/StudioSettings.h"
+#include "studio/model/CaptionCue.h"
+#include "studio/model/StudioSettings.h"
 #include "support/E2ESession.h"
 #include "support/PixelMatch.h"
 

@@ -1,5 +1,5 @@
-#include "annotate/AnnotateDocument.h"
-#include "annotate/RedactionCells.h"
+#include "annotate/document/AnnotateDocument.h"
+#include "annotate/document/RedactionCells.h"
 #include "core/UserError.h"
 #include "intelligence/SensitiveDetector.h"
 #include "platform/faces/FaceFinder.h"

@@ -1,7 +1,7 @@
 #include "LibraryFixture.h"
 
-#include "annotate/AnnotateWindow.h"
-#include "annotate/AnnotateWindowController.h"
+#include "annotate/window/AnnotateWindow.h"
+#include "annotate/window/AnnotateWindowController.h"
 #include "core/StandIn.h"
 #include "design/HUD.h"
 #include "design/controls/PrimaryButtonStyle.h"
@@ -9,11 +9,11 @@
 #include "library/LibraryTagPrompt.h"
 #include "media/MediaFixtures.h"
 #include "platform/desktop/FolderReveal.h"
-#include "recording/VideoEditorWindow.h"
-#include "recording/VideoEditorWindowController.h"
-#include "studio/StudioModel.h"
-#include "studio/StudioWindow.h"
-#include "studio/StudioWindowController.h"
+#include "recording/editor/VideoEditorWindow.h"
+#include "recording/editor/VideoEditorWindowController.h"
+#include "studio/window/StudioModel.h"
+#include "studio/window/StudioWindow.h"
+#include "studio/window/StudioWindowController.h"
 
 #include <QApplication>
 #include <QDirIterator>

@@ -1,8 +1,8 @@
 #include "QuickAccessFixture.h"
 
-#include "annotate/AnnotateDocument.h"
-#include "annotate/AnnotateWindow.h"
-#include "annotate/AnnotateWindowController.h"
+#include "annotate/document/AnnotateDocument.h"
+#include "annotate/window/AnnotateWindow.h"
+#include "annotate/window/AnnotateWindowController.h"
 #include "design/HUD.h"
 #include "design/HUDView.h"
 #include "export/ImageExport.h"
@@ -12,8 +12,8 @@
 #include "quickaccess/CardModel.h"
 #include "quickaccess/QuickAccessCardView.h"
 #include "quickaccess/QuickAccessLayout.h"
-#include "recording/VideoEditorWindow.h"
-#include "recording/VideoEditorWindowController.h"
+#include "recording/editor/VideoEditorWindow.h"
+#include "recording/editor/VideoEditorWindowController.h"
 
 #include <QClipboard>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "recording/CameraFrameTap.h"
-#include "recording/CameraRecorder.h"
-#include "recording/CameraTrackFile.h"
+#include "recording/core/CameraFrameTap.h"
+#include "recording/core/CameraRecorder.h"
+#include "recording/core/CameraTrackFile.h"
 
 #include "SegmentFixtures.h"
 

@@ -1,4 +1,4 @@
-#include "recording/CursorJournal.h"
+#include "recording/core/CursorJournal.h"
 
 #include <QFile>
 #include <QFileInfo>

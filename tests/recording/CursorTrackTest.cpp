@@ -1,4 +1,4 @@
-#include "recording/CursorTrack.h"
+#include "recording/core/CursorTrack.h"
 #include "util/DecodingError.h"
 
 #include <QDir>

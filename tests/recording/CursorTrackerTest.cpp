@@ -1,4 +1,4 @@
-#include "recording/CursorTracker.h"
+#include "recording/core/CursorTracker.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "recording/DeviceRecorderController.h"
+#include "recording/session/DeviceRecorderController.h"
 
 #include "FakeCameraSession.h"
 #include "design/controls/PrimaryButtonStyle.h"
 #include "history/HistoryFixture.h"
 #include "platform/media/AudioSource.h"
-#include "recording/DeviceRecorderView.h"
-#include "recording/MediaImport.h"
-#include "studio/StudioSettings.h"
+#include "recording/core/MediaImport.h"
+#include "recording/session/DeviceRecorderView.h"
+#include "studio/model/StudioSettings.h"
 #include "support/TestLogLines.h"
 
 #include <QComboBox>

@@ -5,7 +5,7 @@
 // Header-only (the recorder driver uses it too).
 #include "core/UserError.h"
 #include "platform/clock/HostClock.h"
-#include "recording/CaptureSources.h"
+#include "recording/core/CaptureSources.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "recording/MediaImport.h"
+#include "recording/core/MediaImport.h"
 
 #include "SegmentFixtures.h"
 #include "history/HistoryFixture.h"

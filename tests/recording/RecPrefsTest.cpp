@@ -1,6 +1,6 @@
-#include "recording/RecPrefs.h"
+#include "recording/core/RecPrefs.h"
 #include "core/Defaults.h"
-#include "recording/RecordingOptions.h"
+#include "recording/core/RecordingOptions.h"
 
 #include <gtest/gtest.h>
 #include <memory>

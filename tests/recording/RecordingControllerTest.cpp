@@ -1,20 +1,20 @@
 // The recording session over fake capture sources, a fake selection and a fake clock: the
 // start road's exits, pause and resume with the elapsed time, the stop road's outcomes
 // (finished, GIF, Studio, discarded, empty, failed start) and the files each leaves.
-#include "recording/RecordingController.h"
+#include "recording/session/RecordingController.h"
 #include "FakeCameraSession.h"
 #include "FakeCaptureSources.h"
-#include "capture/CaptureError.h"
+#include "capture/core/CaptureError.h"
 #include "core/Defaults.h"
 #include "design/RegionBorder.h"
 #include "export/MediaExport.h"
 #include "history/HistoryStore.h"
-#include "recording/MediaImport.h"
-#include "recording/RecPrefs.h"
-#include "recording/RecordingSetupModel.h"
-#include "recording/RecordingSetupPanel.h"
-#include "recording/ScreenRecorder.h"
-#include "recording/WebcamBubble.h"
+#include "recording/core/MediaImport.h"
+#include "recording/core/RecPrefs.h"
+#include "recording/core/ScreenRecorder.h"
+#include "recording/session/RecordingSetupModel.h"
+#include "recording/session/RecordingSetupPanel.h"
+#include "recording/session/WebcamBubble.h"
 #include "util/VideoInfo.h"
 
 #include <QDir>

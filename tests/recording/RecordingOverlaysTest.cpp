@@ -6,11 +6,11 @@
 #include "design/RegionBorder.h"
 #include "platform/hotkeys/KeyboardLayout.h"
 #include "platform/hotkeys/Shortcut.h"
-#include "recording/ClickOverlay.h"
-#include "recording/KeystrokeModel.h"
-#include "recording/KeystrokeOverlay.h"
-#include "recording/KeystrokeView.h"
-#include "recording/RecPrefs.h"
+#include "recording/core/RecPrefs.h"
+#include "recording/session/ClickOverlay.h"
+#include "recording/session/KeystrokeModel.h"
+#include "recording/session/KeystrokeOverlay.h"
+#include "recording/session/KeystrokeView.h"
 
 #include <QImage>
 #include <QTest>

@@ -1,8 +1,8 @@
-#include "recording/RecordingRecovery.h"
+#include "recording/core/RecordingRecovery.h"
 #include "SegmentFixtures.h"
 #include "history/HistoryFixture.h"
-#include "recording/CursorTrack.h"
-#include "recording/SegmentFiles.h"
+#include "recording/core/CursorTrack.h"
+#include "recording/core/SegmentFiles.h"
 #include "support/TestLogLines.h"
 
 #include <QFileInfo>

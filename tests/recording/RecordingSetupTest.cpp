@@ -6,10 +6,10 @@
 #include "design/controls/PrimaryButtonStyle.h"
 #include "design/controls/ToggleChip.h"
 #include "design/controls/ToolButton.h"
-#include "recording/RecPrefs.h"
-#include "recording/RecordingSetupModel.h"
-#include "recording/RecordingSetupPanel.h"
-#include "recording/RecordingSetupView.h"
+#include "recording/core/RecPrefs.h"
+#include "recording/session/RecordingSetupModel.h"
+#include "recording/session/RecordingSetupPanel.h"
+#include "recording/session/RecordingSetupView.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,7 +1,7 @@
 // The screen recorder over fake sources and the real segment writer: segment records,
 // pause and resume, refusals while a resume waits, unexpected stops; and host time to
 // video time over segment records.
-#include "recording/ScreenRecorder.h"
+#include "recording/core/ScreenRecorder.h"
 #include "FakeCaptureSources.h"
 #include "core/UserError.h"
 #include "export/RecorderError.h"

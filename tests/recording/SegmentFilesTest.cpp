@@ -1,4 +1,4 @@
-#include "recording/SegmentFiles.h"
+#include "recording/core/SegmentFiles.h"
 #include "SegmentFixtures.h"
 #include "export/RecorderError.h"
 

@@ -1,6 +1,6 @@
 // The recording shortcuts: which names stand for a script, and a run of a script in its own
 // process group that is stopped, with everything it started, when it lasts too long.
-#include "recording/ShortcutRunner.h"
+#include "recording/session/ShortcutRunner.h"
 #include "platform/session/Processes.h"
 
 #include <QDir>

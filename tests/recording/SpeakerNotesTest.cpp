@@ -1,5 +1,5 @@
 // Speaker notes: where the panel goes, its font size, and the text kept across launches.
-#include "recording/SpeakerNotes.h"
+#include "recording/session/SpeakerNotes.h"
 #include "core/Defaults.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "recording/VideoEditorWindowController.h"
+#include "recording/editor/VideoEditorWindowController.h"
 
 #include "SegmentFixtures.h"
 #include "core/Defaults.h"
@@ -7,11 +7,11 @@
 #include "export/ImageExport.h"
 #include "history/HistoryFixture.h"
 #include "media/MediaFixtures.h"
-#include "recording/RecPrefs.h"
-#include "recording/VideoEditorBar.h"
-#include "recording/VideoEditorModel.h"
-#include "recording/VideoEditorWindow.h"
-#include "recording/VideoPlayerView.h"
+#include "recording/core/RecPrefs.h"
+#include "recording/editor/VideoEditorBar.h"
+#include "recording/editor/VideoEditorModel.h"
+#include "recording/editor/VideoEditorWindow.h"
+#include "recording/editor/VideoPlayerView.h"
 #include "support/TestLogLines.h"
 
 #include <QCheckBox>

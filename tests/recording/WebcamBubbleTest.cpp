@@ -1,8 +1,8 @@
-#include "recording/WebcamBubble.h"
+#include "recording/session/WebcamBubble.h"
 
 #include "FakeCameraSession.h"
 #include "core/Defaults.h"
-#include "recording/RecPrefs.h"
+#include "recording/core/RecPrefs.h"
 #include "support/TestLogLines.h"
 
 #include <QAction>

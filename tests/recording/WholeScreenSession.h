@@ -5,11 +5,11 @@
 // the system, the library, the user defaults and the keyboard layout are the given ones.
 // Header-only (the driver links no test support).
 #include "../support/MachineSources.h"
-#include "capture/CaptureService.h"
-#include "capture/SystemCaptureSources.h"
+#include "capture/core/CaptureService.h"
+#include "capture/flow/SystemCaptureSources.h"
 #include "core/ScreenGeometry.h"
 #include "history/HistoryStore.h"
-#include "recording/RecordingController.h"
+#include "recording/session/RecordingController.h"
 
 #include <QGuiApplication>
 #include <QScreen>

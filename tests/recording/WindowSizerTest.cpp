@@ -1,5 +1,5 @@
 // The window sizer: the frame a preset gives, and when a window is left alone.
-#include "recording/WindowSizer.h"
+#include "recording/session/WindowSizer.h"
 #include "design/HUD.h"
 #include "design/HUDView.h"
 

@@ -3,7 +3,7 @@
 // times it refuses.
 #include "selftest/StudioSelfTest.h"
 #include "selftest/SyntheticMovieWriter.h"
-#include "studio/StudioSettings.h"
+#include "studio/model/StudioSettings.h"
 #include "support/ModeRun.h"
 #include "support/PixelMatch.h"
 

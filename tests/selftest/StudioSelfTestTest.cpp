@@ -1,6 +1,6 @@
 // The Studio self-check run once over its synthetic sources: every group's lines in order,
 // the files it leaves and the ones it must not.
-#include "recording/DeviceRecorderController.h"
+#include "recording/session/DeviceRecorderController.h"
 #include "support/ModeRun.h"
 #include "support/MovieProbe.h"
 

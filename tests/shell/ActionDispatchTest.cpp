@@ -1,11 +1,11 @@
 // perform(): each action reaches its subsystem's entry point, and the guards of the tools
 // that read the screen run in their order (already running first, then access).
-#include "capture/CaptureCoordinator.h"
+#include "capture/flow/CaptureCoordinator.h"
 #include "core/StandIn.h"
 #include "design/HUD.h"
 #include "desktop/DesktopIconsHider.h"
 #include "library/HistoryWindowController.h"
-#include "recording/RecordingController.h"
+#include "recording/session/RecordingController.h"
 #include "scrolling/ScrollCaptureController.h"
 #include "shell/ActionDispatcher.h"
 #include "shell/DisplayServices.h"

@@ -6,7 +6,7 @@
 #include "quickaccess/QuickAccessManager.h"
 #include "shell/Services.h"
 #include "shell/URLCommandLibrary.h"
-#include "studio/StudioSettings.h"
+#include "studio/model/StudioSettings.h"
 #include "support/RecordingReplies.h"
 #include "support/TestDefaults.h"
 #include "util/FileUtil.h"

@@ -1,7 +1,7 @@
 // Blur, pixelate and highlight areas on raw recorded frames.
-#include "studio/AreaEffects.h"
+#include "studio/model/AreaEffects.h"
 
-#include "studio/StudioSpans.h"
+#include "studio/model/StudioSpans.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // the three one-click edits with what they report.
 #include "StudioModelFixture.h"
 
-#include "studio/AutoEdit.h"
-#include "studio/Captions.h"
+#include "studio/model/AutoEdit.h"
+#include "studio/model/Captions.h"
 
 namespace {
 

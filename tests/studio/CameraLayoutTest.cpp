@@ -1,5 +1,5 @@
-#include "studio/CameraFrameState.h"
-#include "studio/CameraSpan.h"
+#include "studio/model/CameraSpan.h"
+#include "studio/render/CameraFrameState.h"
 
 #include <gtest/gtest.h>
 

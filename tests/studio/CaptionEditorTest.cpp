@@ -1,9 +1,9 @@
 // The caption editor offscreen, driven with real clicks and keys: time labels and seeking,
 // editing and removing cues, and that a long list only draws the rows in view.
-#include "studio/CaptionEditor.h"
+#include "studio/window/CaptionEditor.h"
 #include "StudioModelFixture.h"
-#include "studio/CaptionCueList.h"
-#include "studio/CaptionRowDelegate.h"
+#include "studio/window/CaptionCueList.h"
+#include "studio/window/CaptionRowDelegate.h"
 
 #include <QLineEdit>
 #include <QListView>

@@ -1,7 +1,7 @@
-#include "studio/Captions.h"
+#include "studio/model/Captions.h"
 
-#include "studio/EditTimeline.h"
-#include "studio/StudioSettings.h"
+#include "studio/model/EditTimeline.h"
+#include "studio/model/StudioSettings.h"
 
 #include <gtest/gtest.h>
 

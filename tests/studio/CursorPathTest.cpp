@@ -1,7 +1,7 @@
-#include "studio/CursorVisibility.h"
-#include "studio/SmoothedPath.h"
+#include "studio/model/CursorVisibility.h"
+#include "studio/model/SmoothedPath.h"
 
-#include "recording/CursorTrack.h"
+#include "recording/core/CursorTrack.h"
 
 #include <gtest/gtest.h>
 

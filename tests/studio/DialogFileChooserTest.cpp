@@ -1,6 +1,6 @@
 // The Studio's file dialogs: a short window title, and the chooser's message inside the
 // dialog above its rows.
-#include "studio/DialogFileChooser.h"
+#include "studio/window/DialogFileChooser.h"
 
 #include <QApplication>
 #include <QFileDialog>

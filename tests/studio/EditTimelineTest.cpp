@@ -1,6 +1,6 @@
-#include "studio/EditTimeline.h"
+#include "studio/model/EditTimeline.h"
 
-#include "studio/StudioSettings.h"
+#include "studio/model/StudioSettings.h"
 
 #include <gtest/gtest.h>
 

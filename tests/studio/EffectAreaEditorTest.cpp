@@ -1,10 +1,10 @@
 // The effect-area editor offscreen: a 1920 × 1080 canvas shown in a 1000 × 600 editor,
 // driven by QTest presses and drags: where it shows, moving and resizing the rectangle with
 // its clamps, and where the kind's label goes.
-#include "studio/EffectAreaEditor.h"
+#include "studio/window/EffectAreaEditor.h"
 #include "StudioModelFixture.h"
-#include "studio/StudioRenderer.h"
-#include "studio/ZoomSegment.h"
+#include "studio/model/ZoomSegment.h"
+#include "studio/render/StudioRenderer.h"
 
 #include <QPainter>
 #include <QTest>

@@ -1,6 +1,6 @@
 // The Studio's person segmenter over a scripted finder: the last mask held through a few
 // pictures without a person, then none; requests served one at a time.
-#include "studio/PersonSegmenter.h"
+#include "studio/render/PersonSegmenter.h"
 #include "platform/segmentation/PersonMaskFinder.h"
 
 #include <QThreadPool>

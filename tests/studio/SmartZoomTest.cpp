@@ -1,4 +1,4 @@
-#include "studio/SmartZoom.h"
+#include "studio/model/SmartZoom.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

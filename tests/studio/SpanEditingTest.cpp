@@ -2,8 +2,8 @@
 // clip edits, and the automatic zooms on clicks. A recording of 10 s unless said.
 #include "StudioModelFixture.h"
 
-#include "studio/CameraSpan.h"
-#include "studio/ZoomSegment.h"
+#include "studio/model/CameraSpan.h"
+#include "studio/model/ZoomSegment.h"
 
 namespace {
 

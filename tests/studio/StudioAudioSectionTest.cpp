@@ -1,6 +1,6 @@
 // The inspector's Audio section offscreen over a model with stub media and file choosers:
 // the volume, the voice clean-up switch through its whole run, and the background music.
-#include "studio/StudioAudioSection.h"
+#include "studio/window/StudioAudioSection.h"
 #include "StudioModelFixture.h"
 #include "background/LabeledSlider.h"
 #include "design/controls/AccentSwitchStyle.h"

@@ -1,9 +1,9 @@
 // The Studio's audio analysis on real files made in the test with the ffmpeg and flite
 // command lines: voice activity, voice clean-up, the click sound and timed words.
-#include "studio/ClickSound.h"
-#include "studio/TimedWords.h"
-#include "studio/VoiceActivity.h"
-#include "studio/VoiceCleanup.h"
+#include "studio/model/TimedWords.h"
+#include "studio/model/VoiceActivity.h"
+#include "studio/render/ClickSound.h"
+#include "studio/render/VoiceCleanup.h"
 
 #include "core/FailureMessage.h"
 #include "intelligence/Transcription.h"

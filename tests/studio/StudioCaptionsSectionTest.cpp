@@ -1,16 +1,16 @@
 // The inspector's Captions section offscreen over a model with a stub transcriber: its two
 // layouts and busy states, transcribing from each button, asking before edited cues are
 // replaced, and its two editors as popovers at their buttons.
-#include "studio/StudioCaptionsSection.h"
+#include "studio/window/StudioCaptionsSection.h"
 #include "StudioModelFixture.h"
 #include "design/controls/AccentSwitchStyle.h"
 #include "design/controls/PillSegmented.h"
 #include "design/controls/ProgressSpinner.h"
 #include "design/controls/SecondaryButtonStyle.h"
-#include "studio/CaptionEditor.h"
-#include "studio/Captions.h"
-#include "studio/StudioPopover.h"
-#include "studio/TranscriptEditor.h"
+#include "studio/model/Captions.h"
+#include "studio/window/CaptionEditor.h"
+#include "studio/window/StudioPopover.h"
+#include "studio/window/TranscriptEditor.h"
 
 #include <QLabel>
 #include <QMessageBox>

@@ -1,10 +1,10 @@
 // The composition's layout from probed facts: no file is opened.
-#include "studio/StudioComposer.h"
+#include "studio/render/StudioComposer.h"
 
 #include "export/RecorderError.h"
 #include "platform/media/MediaError.h"
 #include "platform/media/MediaProbeCache.h"
-#include "studio/StudioSettings.h"
+#include "studio/model/StudioSettings.h"
 
 #include <QFile>
 #include <QHash>

@@ -3,12 +3,12 @@
 #include "platform/media/CompositionAudio.h"
 #include "platform/media/MediaProbeCache.h"
 #include "selftest/SyntheticMovieWriter.h"
-#include "studio/StudioComposer.h"
-#include "studio/StudioExport.h"
-#include "studio/StudioFrameError.h"
-#include "studio/StudioFrameSource.h"
-#include "studio/StudioRenderer.h"
-#include "studio/StudioSettings.h"
+#include "studio/model/StudioSettings.h"
+#include "studio/render/StudioComposer.h"
+#include "studio/render/StudioExport.h"
+#include "studio/render/StudioFrameError.h"
+#include "studio/render/StudioFrameSource.h"
+#include "studio/render/StudioRenderer.h"
 #include "support/TestDocumentServices.h"
 
 #include <QTemporaryDir>

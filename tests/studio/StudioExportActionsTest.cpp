@@ -1,19 +1,19 @@
 // The Studio window's Export, Save As, Copy and Copy Frame on a real (small) recording: the
 // names, the reservation of a name by two exports in one second, the subtitle file, the
 // clipboard, and what each tells the user.
-#include "studio/StudioExportActions.h"
+#include "studio/window/StudioExportActions.h"
 #include "StudioModelFixture.h"
 #include "core/Defaults.h"
 #include "export/ImageExport.h"
 #include "export/MediaExport.h"
 #include "platform/media/MediaProbeCache.h"
 #include "selftest/SyntheticMovieWriter.h"
-#include "studio/CaptionCue.h"
-#include "studio/StudioComposer.h"
-#include "studio/StudioExport.h"
-#include "studio/StudioFrameSource.h"
-#include "studio/StudioPlayer.h"
-#include "studio/StudioRenderer.h"
+#include "studio/model/CaptionCue.h"
+#include "studio/render/StudioComposer.h"
+#include "studio/render/StudioExport.h"
+#include "studio/render/StudioFrameSource.h"
+#include "studio/render/StudioRenderer.h"
+#include "studio/window/StudioPlayer.h"
 #include "support/PixelMatch.h"
 #include "support/TestLogLines.h"
 

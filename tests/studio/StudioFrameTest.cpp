@@ -1,10 +1,10 @@
 // Frame rendering: the zoom camera, cursor opacity, camera layout states and the mapping of
 // output points, then marker pictures rendered through the whole frame.
 #include "selftest/StudioSelfTest.h"
-#include "studio/SmartZoom.h"
-#include "studio/StudioRenderer.h"
-#include "studio/StudioRendererCache.h"
-#include "studio/StudioSpans.h"
+#include "studio/model/SmartZoom.h"
+#include "studio/model/StudioSpans.h"
+#include "studio/render/StudioRenderer.h"
+#include "studio/render/StudioRendererCache.h"
 #include "support/TestDocumentServices.h"
 
 #include <gtest/gtest.h>

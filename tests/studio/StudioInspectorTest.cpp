@@ -2,7 +2,7 @@
 // Motion sections, the export footer, "Save Look as Default", the selected span's panel, the
 // value texts under a comma-decimal locale, and that playhead ticks and slider drags keep
 // every widget.
-#include "studio/StudioInspector.h"
+#include "studio/window/StudioInspector.h"
 #include "StudioModelFixture.h"
 #include "design/Appearance.h"
 #include "design/controls/AccentSwitchStyle.h"
@@ -11,13 +11,13 @@
 #include "design/controls/ProgressSpinner.h"
 #include "design/controls/SecondaryButtonStyle.h"
 #include "design/controls/Well.h"
-#include "studio/CameraSpan.h"
-#include "studio/FormatTile.h"
-#include "studio/InspectorRows.h"
-#include "studio/SelectedSpanPanel.h"
-#include "studio/StudioExportFooter.h"
-#include "studio/StudioLook.h"
-#include "studio/ZoomSegment.h"
+#include "studio/model/CameraSpan.h"
+#include "studio/model/StudioLook.h"
+#include "studio/model/ZoomSegment.h"
+#include "studio/window/FormatTile.h"
+#include "studio/window/InspectorRows.h"
+#include "studio/window/SelectedSpanPanel.h"
+#include "studio/window/StudioExportFooter.h"
 #include "support/TestLogLines.h"
 
 #include <QGraphicsOpacityEffect>

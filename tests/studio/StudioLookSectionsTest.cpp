@@ -7,11 +7,11 @@
 #include "design/DS.h"
 #include "design/controls/AccentSwitchStyle.h"
 #include "design/controls/PillSegmented.h"
-#include "studio/CameraCornerButton.h"
-#include "studio/StudioBackgroundSection.h"
-#include "studio/StudioCameraSection.h"
-#include "studio/StudioCursorSection.h"
-#include "studio/StudioInspector.h"
+#include "studio/window/CameraCornerButton.h"
+#include "studio/window/StudioBackgroundSection.h"
+#include "studio/window/StudioCameraSection.h"
+#include "studio/window/StudioCursorSection.h"
+#include "studio/window/StudioInspector.h"
 
 #include <QApplication>
 #include <QColorDialog>

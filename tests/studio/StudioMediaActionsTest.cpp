@@ -6,8 +6,8 @@
 #include "core/FailureMessage.h"
 #include "intelligence/Transcription.h"
 #include "platform/speech/SpeechEngine.h"
-#include "studio/Captions.h"
-#include "studio/OnDeviceMediaEngine.h"
+#include "studio/model/Captions.h"
+#include "studio/render/OnDeviceMediaEngine.h"
 #include "support/SpeechFixtures.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/UserError.h"
-#include "studio/StudioFileChooser.h"
-#include "studio/StudioMediaEngine.h"
-#include "studio/StudioModel.h"
+#include "studio/render/StudioMediaEngine.h"
+#include "studio/window/StudioFileChooser.h"
+#include "studio/window/StudioModel.h"
 #include "support/TestDocumentServices.h"
 
 #include <QPromise>

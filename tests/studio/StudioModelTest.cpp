@@ -2,7 +2,7 @@
 // selection rule, the preview renderer, and saving that survives quitting and failures.
 #include "StudioModelFixture.h"
 
-#include "studio/StudioRenderer.h"
+#include "studio/render/StudioRenderer.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,14 +1,14 @@
 // The Studio's player on the synthetic test movie: exact seeks that show the export's frame,
 // playing on its clock, a look-only change that keeps the item, and the status of an item.
-#include "studio/StudioPlayer.h"
+#include "studio/window/StudioPlayer.h"
 #include "platform/media/MediaProbeCache.h"
 #include "selftest/SyntheticMovieWriter.h"
-#include "studio/SmartZoom.h"
-#include "studio/StudioComposer.h"
-#include "studio/StudioExport.h"
-#include "studio/StudioFrameSource.h"
-#include "studio/StudioRenderer.h"
-#include "studio/StudioRendererCache.h"
+#include "studio/model/SmartZoom.h"
+#include "studio/render/StudioComposer.h"
+#include "studio/render/StudioExport.h"
+#include "studio/render/StudioFrameSource.h"
+#include "studio/render/StudioRenderer.h"
+#include "studio/render/StudioRendererCache.h"
 #include "support/PixelMatch.h"
 #include "support/TestDocumentServices.h"
 

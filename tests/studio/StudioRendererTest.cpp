@@ -1,8 +1,8 @@
 // Renderer set-up: the frame geometry, the sprites, the caption pictures and the limits on
 // what the inputs may make it allocate.
-#include "studio/StudioRenderer.h"
-#include "studio/CaptionSprite.h"
-#include "studio/StudioRendererCache.h"
+#include "studio/render/StudioRenderer.h"
+#include "studio/render/CaptionSprite.h"
+#include "studio/render/StudioRendererCache.h"
 #include "support/TestDocumentServices.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "StudioSampleEdits.h"
 
-#include "studio/StudioSnapshot.h"
+#include "studio/window/StudioSnapshot.h"
 
 namespace StudioSampleEdits {
 

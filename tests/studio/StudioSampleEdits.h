@@ -1,7 +1,7 @@
 #pragma once
 
-#include "recording/CursorTrack.h"
-#include "studio/StudioSettings.h"
+#include "recording/core/CursorTrack.h"
+#include "studio/model/StudioSettings.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
-#include "studio/StudioSettings.h"
+#include "studio/model/StudioSettings.h"
 
 #include "core/Defaults.h"
-#include "studio/StudioLook.h"
+#include "studio/model/StudioLook.h"
 #include "util/DecodingError.h"
 #include "util/NumberText.h"
 

@@ -1,15 +1,15 @@
 // The Studio snapshot scene: the sample edits and their timeline, fresh ids per call, the
 // camera seen through the placeholder file in a private folder, the selections, and what
 // the rendered editor shows.
-#include "studio/StudioSnapshot.h"
+#include "studio/window/StudioSnapshot.h"
 #include "selftest/UISnapshotTest.h"
-#include "studio/EffectAreaEditor.h"
-#include "studio/StudioInspector.h"
-#include "studio/StudioModel.h"
-#include "studio/StudioPlayerView.h"
-#include "studio/StudioRootView.h"
-#include "studio/StudioTimeline.h"
-#include "studio/StudioWindowController.h"
+#include "studio/window/EffectAreaEditor.h"
+#include "studio/window/StudioInspector.h"
+#include "studio/window/StudioModel.h"
+#include "studio/window/StudioPlayerView.h"
+#include "studio/window/StudioRootView.h"
+#include "studio/window/StudioTimeline.h"
+#include "studio/window/StudioWindowController.h"
 
 #include <QDir>
 #include <QFileInfo>

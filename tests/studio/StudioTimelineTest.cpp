@@ -1,16 +1,16 @@
 // The Studio timeline offscreen: its layout and ticks as pure values, then the widget driven
 // by QTest presses and drags: scrubbing, the trim handles, moving and resizing the spans of
 // each lane, and what the blocks show.
-#include "studio/StudioTimeline.h"
+#include "studio/window/StudioTimeline.h"
 #include "StudioModelFixture.h"
 #include "StudioSampleEdits.h"
 #include "export/MediaExport.h"
-#include "studio/CameraSpan.h"
-#include "studio/ClipEdit.h"
-#include "studio/EffectSpan.h"
-#include "studio/StudioSpans.h"
-#include "studio/TimelineDrag.h"
-#include "studio/ZoomSegment.h"
+#include "studio/model/CameraSpan.h"
+#include "studio/model/ClipEdit.h"
+#include "studio/model/EffectSpan.h"
+#include "studio/model/StudioSpans.h"
+#include "studio/model/ZoomSegment.h"
+#include "studio/window/TimelineDrag.h"
 
 #include <QLocale>
 #include <QPaintEvent>

@@ -1,10 +1,10 @@
 // The transcript editor offscreen, driven with real clicks and keys: selecting words, cutting
 // and restoring them, seeking, the word at the playhead, and how the words are drawn.
-#include "studio/TranscriptEditor.h"
+#include "studio/window/TranscriptEditor.h"
 #include "StudioModelFixture.h"
 #include "design/DS.h"
 #include "design/controls/SecondaryButtonStyle.h"
-#include "studio/TranscriptWordFlow.h"
+#include "studio/window/TranscriptWordFlow.h"
 
 #include <QDir>
 #include <QScrollArea>

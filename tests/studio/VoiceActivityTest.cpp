@@ -1,4 +1,4 @@
-#include "studio/VoiceActivity.h"
+#include "studio/model/VoiceActivity.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 // The recording sources of this machine as drivers, benches and tests build them, on the
 // display of $DISPLAY. Header-only: the drivers link no test support.
-#include "capture/SystemCaptureSources.h"
+#include "capture/flow/SystemCaptureSources.h"
 #include "platform/sound/SoundPlayer.h"
 #include "shell/DisplayServices.h"
 

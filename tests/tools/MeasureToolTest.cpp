@@ -1,7 +1,7 @@
 // The ruler's run with fake stills and input grab: one view per frozen screen, the keys and
 // clicks that close or copy, and the failures that leave nothing open.
 #include "tools/MeasureTool.h"
-#include "capture/CaptureError.h"
+#include "capture/core/CaptureError.h"
 #include "design/HUD.h"
 #include "design/HUDView.h"
 #include "support/FakeInputGrab.h"

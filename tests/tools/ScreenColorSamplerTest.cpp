@@ -50,7 +50,7 @@ TEST(ScreenColorSamplerTest, AClickReportsItsColourOnceAndEscCancels) {
 
 // The sampler's run with fake stills and grab: a view per screen after every still is in,
 // one outcome that tells a click, Esc and a screen that cannot be frozen apart.
-#include "capture/CaptureError.h"
+#include "capture/core/CaptureError.h"
 #include "support/FakeInputGrab.h"
 #include "tools/ScreenColorSampler.h"
 
