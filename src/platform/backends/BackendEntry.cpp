@@ -40,6 +40,7 @@ extern "C" __attribute__((visibility("default"))) const BackendTable* vistrelBac
         .lineBlurInto = &ImageFilters::lineBlur,
         .zoomBlur = &ImageFilters::zoomBlur,
         .zoomBlurInto = &ImageFilters::zoomBlur,
+        .resized = &ImageFilters::resized,
         .quarterTurn = &ImageFilters::quarterTurn,
         .createTextEngine = &TextEngine::create,
         .createBarcodeReader = &BarcodeReader::create,
