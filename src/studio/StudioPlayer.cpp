@@ -1,7 +1,6 @@
 #include "studio/StudioPlayer.h"
 
 #include "core/Async.h"
-#include "platform/imaging/ImageFilters.h"
 #include "platform/media/AudioStream.h"
 #include "platform/media/CompositionAudio.h"
 #include "studio/PersonSegmenter.h"
@@ -42,9 +41,6 @@ constexpr qsizetype kImagesPerDrawing = 3;
 constexpr size_t kRecentFrames = 12;
 constexpr qsizetype kRecentBytes = 32 << 20;
 constexpr int64_t kNearFrames = 15;
-// View-size frames followed for their memory, and how many of them nothing else holds at most.
-constexpr size_t kTrackedViewFrames = kRecentFrames + kAhead + 8;
-constexpr size_t kFreeViewFrames = 4;
 
 // The edited movie's sound as the audio output reads it: the composition's mix from an
 // output time, as 16-bit samples. A mix that fails mid-way plays on as silence.
@@ -91,45 +87,12 @@ private:
     bool failed_ = false;
 };
 
-// The view-size frames handed out lately: the memory of one that nothing else holds any
-// more (the window and the recent frames let it go) is drawn over by a later frame. Fresh
-// pages for every frame cost more than drawing it. Thread-safe.
-class ViewFrames {
-public:
-    // A frame of `size` to draw over; null when none is free.
-    QImage reusable(QSize size) {
-        const std::lock_guard lock(mutex_);
-        for (auto it = frames_.begin(); it != frames_.end(); ++it)
-            if (it->size() == size && it->isDetached()) {
-                QImage frame = std::move(*it);
-                frames_.erase(it);
-                return frame;
-            }
-        return {};
-    }
-
-    // `frame` handed out; a few frames nothing else holds are kept, the oldest go.
-    void handedOut(const QImage& frame) {
-        const std::lock_guard lock(mutex_);
-        frames_.push_front(frame);
-        size_t position = 0, free = 0;
-        std::erase_if(frames_, [&](const QImage& kept) {
-            return kept.size() != frame.size() || ++position > kTrackedViewFrames ||
-                   (kept.isDetached() && ++free > kFreeViewFrames);
-        });
-    }
-
-private:
-    std::mutex mutex_;
-    std::deque<QImage> frames_; // newest first
-};
-
 // The finished frame of the recording's pictures: what StudioFrameSource::frame() draws,
 // split so that decoding stays in order on one thread while drawing runs on several. A
-// canvas scaled to the view is drawn over by the thread's next frame, and the view-size
-// frame goes into the memory of one that is gone.
+// canvas scaled to the view is drawn over again by the thread's next frame: fresh pages for
+// every frame cost more than drawing it.
 QImage draw(const StudioFrameSource::SourceFrames& frames, const StudioFramePlan& plan,
-            QSize target, ViewFrames& views) {
+            QSize target) {
     thread_local QImage spare;
     QImage mask;
     if (plan.segmenter && !frames.camera.isNull() &&
@@ -139,11 +102,8 @@ QImage draw(const StudioFrameSource::SourceFrames& frames, const StudioFramePlan
                                          std::move(spare));
     spare = QImage();
     if (target.isValid() && !target.isEmpty() && target != image.size()) {
-        const QSize size = image.size().scaled(target, Qt::KeepAspectRatio).expandedTo({1, 1});
-        QImage scaled = views.reusable(size);
-        ImageFilters::resized(image, size, scaled);
+        QImage scaled = image.scaled(target, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         spare = std::move(image);
-        views.handedOut(scaled);
         return scaled;
     }
     return image;
@@ -321,8 +281,8 @@ private:
                 }
                 if (near) {
                     QFuture<QImage> drawn =
-                        Async::run([this, frames = std::move(*near), plan,
-                                    target] { return draw(frames, *plan, target, views_); },
+                        Async::run([frames = std::move(*near), plan,
+                                    target] { return draw(frames, *plan, target); },
                                    &pool_);
                     lock.lock();
                     if (generation == generation_ && !quit_)
@@ -338,9 +298,8 @@ private:
                     source->sourceFrames(plan->frameSeconds(index), [this, generation] {
                         return quit_ || generation_ != generation;
                     });
-                image = Async::run(
-                    [this, frames, plan, target] { return draw(frames, *plan, target, views_); },
-                    &pool_);
+                image = Async::run([frames, plan, target] { return draw(frames, *plan, target); },
+                                   &pool_);
             } catch (...) {
                 image = Async::failed<QImage>(std::current_exception());
             }
@@ -364,7 +323,6 @@ private:
     QSize target_;
     size_t ahead_ = kAhead;
     std::atomic<bool> quit_ = false;
-    ViewFrames views_;
     QThreadPool pool_;
     std::thread thread_;
 };

@@ -128,35 +128,3 @@ TEST(ImageFilters, ZoomBlurIsTheMeanOfItsScaledCopies) {
         EXPECT_LE(worst, 1) << amount;
     }
 }
-
-// Shrinking gives each pixel the mean of the area it covers; the pixels of `into` are drawn
-// over when nothing else holds them, and left alone when something does.
-TEST(ImageFilters, ResizedTakesAreaMeansIntoMemoryNobodyElseHolds) {
-    // Columns alternate black and white; rows of two shades of red.
-    QImage stripes(6, 4, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 6; ++x)
-            stripes.setPixel(x, y, x % 2 ? qRgb(255, 255, 255) : qRgb(y < 2 ? 200 : 100, 0, 0));
-    QImage into(3, 2, QImage::Format_ARGB32_Premultiplied);
-    const uchar* memory = into.constBits();
-    ImageFilters::resized(stripes, {3, 2}, into);
-    EXPECT_EQ(into.constBits(), memory);
-    ASSERT_EQ(into.size(), QSize(3, 2));
-    for (int x = 0; x < 3; ++x) {
-        EXPECT_NEAR(qRed(into.pixel(x, 0)), 228, 1);
-        EXPECT_NEAR(qGreen(into.pixel(x, 0)), 128, 1);
-        EXPECT_NEAR(qRed(into.pixel(x, 1)), 178, 1);
-    }
-    const QImage held = into;
-    ImageFilters::resized(stripes.copy(0, 0, 6, 2), {3, 1}, into);
-    EXPECT_EQ(into.size(), QSize(3, 1));
-    EXPECT_NEAR(qRed(held.pixel(0, 1)), 178, 1) << "a frame still shown keeps its pixels";
-    // Growing is smooth: a pixel between two others is their blend.
-    QImage two(2, 1, QImage::Format_ARGB32_Premultiplied);
-    two.setPixel(0, 0, qRgb(0, 0, 0));
-    two.setPixel(1, 0, qRgb(200, 200, 200));
-    QImage grown;
-    ImageFilters::resized(two, {4, 1}, grown);
-    EXPECT_GT(qRed(grown.pixel(1, 0)), 0);
-    EXPECT_LT(qRed(grown.pixel(2, 0)), 200);
-}

@@ -40,7 +40,6 @@ extern "C" __attribute__((visibility("default"))) const BackendTable* vistrelBac
         .lineBlurInto = &ImageFilters::lineBlur,
         .zoomBlur = &ImageFilters::zoomBlur,
         .zoomBlurInto = &ImageFilters::zoomBlur,
-        .resized = &ImageFilters::resized,
         .quarterTurn = &ImageFilters::quarterTurn,
         .createTextEngine = &TextEngine::create,
         .createBarcodeReader = &BarcodeReader::create,

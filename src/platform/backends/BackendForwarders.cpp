@@ -159,9 +159,6 @@ QImage zoomBlur(const QImage& image, QPointF center, double amount) {
 void zoomBlur(const QImage& image, QPointF center, double amount, QImage& into) {
     backends().zoomBlurInto(image, center, amount, into);
 }
-void resized(const QImage& image, QSize size, QImage& into) {
-    backends().resized(image, size, into);
-}
 QImage quarterTurn(const QImage& image, bool clockwise) {
     return backends().quarterTurn(image, clockwise);
 }

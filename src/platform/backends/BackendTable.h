@@ -81,7 +81,6 @@ struct BackendTable {
     void (*lineBlurInto)(const QImage&, double, double, QImage&);
     QImage (*zoomBlur)(const QImage&, QPointF, double);
     void (*zoomBlurInto)(const QImage&, QPointF, double, QImage&);
-    decltype(&ImageFilters::resized) resized;
     decltype(&ImageFilters::quarterTurn) quarterTurn;
 
     // Recognition, sound and the update feed.

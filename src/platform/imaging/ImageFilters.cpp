@@ -293,20 +293,6 @@ void lineBlur(const QImage& image, double radius, double angle, QImage& out) {
         lineSums<false>(source, out, h, slope);
 }
 
-void resized(const QImage& image, QSize size, QImage& into) {
-    if (image.isNull() || size.isEmpty()) {
-        into = QImage();
-        return;
-    }
-    const QImage source = premultiplied(image);
-    if (!prepare(into, size))
-        return;
-    cv::Mat target = wrap(into);
-    const bool shrinking = size.width() <= source.width() && size.height() <= source.height();
-    cv::resize(wrap(source), target, target.size(), 0, 0,
-               shrinking ? cv::INTER_AREA : cv::INTER_LINEAR);
-}
-
 QImage zoomBlur(const QImage& image, QPointF center, double amount) {
     QImage out;
     zoomBlur(image, center, amount, out);

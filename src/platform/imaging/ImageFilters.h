@@ -48,10 +48,6 @@ QImage zoomBlur(const QImage& image, QPointF center, double amount);
 void lineBlur(const QImage& image, double radius, double angle, QImage& into);
 void zoomBlur(const QImage& image, QPointF center, double amount, QImage& into);
 
-// The image scaled to `size` (each pixel the mean of the area it covers when shrinking,
-// bilinear otherwise), written into `into` as the blurs above write theirs.
-void resized(const QImage& image, QSize size, QImage& into);
-
 // The image turned a quarter turn, pixel for pixel (no interpolation): clockwise moves the
 // top edge to the right, counter-clockwise to the left. A w × h image becomes h × w.
 QImage quarterTurn(const QImage& image, bool clockwise);
