@@ -205,11 +205,12 @@ Run spawn(const QStringList& command) {
 }
 
 // Runs a command of ours with the application's allocator settings (HeapMemory: every block
-// of 1 MB and more gets pages of its own), set through the environment before it starts.
+// of 1 MB and more gets pages of its own; each heap's top keeps a few MB free), set through
+// the environment before it starts.
 QStringList asTheApplication(const QStringList& command) {
     return QStringList{
-               "env",
-               QStringLiteral("MALLOC_MMAP_THRESHOLD_=%1").arg(HeapMemory::largeBlockBytes)} +
+               "env", QStringLiteral("MALLOC_MMAP_THRESHOLD_=%1").arg(HeapMemory::largeBlockBytes),
+               QStringLiteral("MALLOC_TRIM_THRESHOLD_=%1").arg(HeapMemory::trimThresholdBytes)} +
            command;
 }
 

@@ -7,7 +7,8 @@
 // with a key frame every second, and a recording made like an import: an xterm and an xedit
 // session on the display recorded by ffmpeg and encoded with libx264 as cameras and other
 // programs write it (B-frames, a key frame every 250 frames), made once and kept.
-// Goal for the import: median seek <= 100 ms, 90th percentile <= 200 ms. Run by hand:
+// Goal for the import: its own frame shown within a median of 100 ms, 90th percentile 200 ms.
+// Run by hand:
 //   build/bench/StudioPlayerBench
 #include "BenchProcesses.h"
 #include "platform/media/MediaProbeCache.h"
@@ -261,10 +262,12 @@ int main(int argc, char** argv) {
     printSeeks("synthetic, key frame every 250 frames", seeks);
     printSeeks("synthetic, key frame every 30 frames", keyedSeeks);
     printSeeks("import-like screen session, libx264 -g 250", importSeeks);
-    std::printf("  import-like: median %.1f ms (goal <= 100), 90th percentile %.1f ms (goal <= "
-                "200) until a picture is shown\n",
-                importSeeks.shown[importSeeks.shown.size() / 2],
-                importSeeks.shown[importSeeks.shown.size() * 9 / 10]);
+    std::printf("  import-like: until its own frame shows, median %.1f ms (goal <= 100, ratio "
+                "%.2f), 90th percentile %.1f ms (goal <= 200, ratio %.2f)\n",
+                importSeeks.exact[importSeeks.exact.size() / 2],
+                importSeeks.exact[importSeeks.exact.size() / 2] / 100,
+                importSeeks.exact[importSeeks.exact.size() * 9 / 10],
+                importSeeks.exact[importSeeks.exact.size() * 9 / 10] / 200);
     if (yardstick.ok) {
         std::printf("ffplay, same recording, crop+scale+tmix=3+scale: %.2f s wall for %.0f s, "
                     "%d frames dropped (about %.1f fps)\n",

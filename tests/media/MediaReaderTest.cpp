@@ -10,6 +10,7 @@
 #include <QtConcurrent>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
@@ -20,6 +21,16 @@ protected:
     QTemporaryDir dir;
     QString path(const char* name) const { return dir.filePath(name); }
 };
+
+namespace {
+
+bool ffmpeg(const QStringList& args) {
+    QProcess p;
+    p.start("ffmpeg", QStringList{"-hide_banner", "-v", "error", "-nostdin", "-y"} + args);
+    return p.waitForFinished(60000) && p.exitCode() == 0;
+}
+
+} // namespace
 
 TEST_F(MediaReaderTest, FramesAtTimesForwardAndBack) {
     writeClip(path("clip.mp4"), {});
@@ -55,6 +66,34 @@ TEST_F(MediaReaderTest, FramesOfWidthsOffTheScalersBlocks) {
     const auto whole = reader->frameAt(0.5);
     ASSERT_TRUE(whole);
     EXPECT_EQ(whole->size(), QSize(200, 120));
+}
+
+// Decoded pictures reuse the memory of pictures that are gone: a picture still held keeps
+// its own pixels while later ones are decoded, and after its reader is gone; writing into one
+// changes no other.
+TEST_F(MediaReaderTest, HeldFramesKeepTheirPixelsWhileLaterOnesAreDecoded) {
+    writeClip(path("clip.mp4"), {.size = {200, 120}});
+    auto reader = MediaReader::open(path("clip.mp4"));
+    std::vector<std::pair<int, QImage>> held;
+    for (int round = 0; round < 3; ++round)
+        for (int k = 0; k < 10; ++k) {
+            const auto frame = reader->frameAt(k / 10.0);
+            ASSERT_TRUE(frame);
+            ASSERT_NEAR(greyLevel(*frame), 20 * k, 6) << round << " " << k;
+            // Some are kept; the others go at once and their memory comes back.
+            if ((k + round) % 3 == 0)
+                held.emplace_back(k, *frame);
+        }
+    reader.reset();
+    ASSERT_FALSE(held.empty());
+    held.front().second.fill(Qt::red);
+    EXPECT_EQ(held.front().second.pixel(199, 119), qRgb(255, 0, 0));
+    for (size_t i = 1; i < held.size(); ++i) {
+        const auto& [k, frame] = held[i];
+        EXPECT_EQ(frame.size(), QSize(200, 120));
+        EXPECT_NEAR(greyLevel(frame), 20 * k, 6) << "held frame " << i;
+        EXPECT_NEAR(qGray(frame.pixel(199, 119)), 20 * k, 6) << "held frame " << i;
+    }
 }
 
 TEST_F(MediaReaderTest, VideoInfoOfVideosAndOtherFiles) {
@@ -152,11 +191,6 @@ TEST_F(MediaReaderTest, FifosAndDevicesAreRefusedWithoutWaiting) {
 // start shows, whether it jumps forward, back or within the stretch between key frames; a
 // near frame shown first changes nothing.
 TEST_F(MediaReaderTest, SeeksShowTheSameFrameAsDecodingFromTheStart) {
-    const auto ffmpeg = [](const QStringList& args) {
-        QProcess p;
-        p.start("ffmpeg", QStringList{"-hide_banner", "-v", "error", "-nostdin", "-y"} + args);
-        return p.waitForFinished(60000) && p.exitCode() == 0;
-    };
     const struct {
         const char* name;
         const char* times; // frame i starts at this many 30ths of a second
@@ -190,6 +224,31 @@ TEST_F(MediaReaderTest, SeeksShowTheSameFrameAsDecodingFromTheStart) {
             ASSERT_TRUE(frame && expected) << t;
             EXPECT_TRUE(*frame == *expected) << "at " << t;
         }
+    }
+}
+
+// A decoding that a newer request overtook (its stop check said so part-way) gives no frame;
+// the frames asked after it are exact, wherever it stopped.
+TEST_F(MediaReaderTest, AStoppedDecodingLeavesLaterFramesExact) {
+    ASSERT_TRUE(
+        ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=30:duration=10", "-c:v", "libx264",
+                "-g", "250", "-bf", "3", "-pix_fmt", "yuv420p", path("movie.mp4")}));
+    auto reference = MediaReader::open(path("movie.mp4"));
+    auto reader = MediaReader::open(path("movie.mp4"));
+    const struct {
+        double stopped; // the time whose decoding stops
+        int decoded;    // after this many checks
+        double next;    // the time asked next
+    } steps[] = {{7.0, 20, 2.0}, {7.0, 20, 7.0}, {6.0, 30, 4.5}, {9.5, 3, 9.6},
+                 {3.0, 40, 8.5}, {8.0, 10, 8.2}, {1.0, 0, 0.5}};
+    for (const auto& step : steps) {
+        int checks = 0;
+        EXPECT_FALSE(reader->frameAt(step.stopped, {}, [&] { return ++checks > step.decoded; }))
+            << step.stopped;
+        const auto frame = reader->frameAt(step.next);
+        const auto expected = reference->frameAtIndex(int(std::lround(step.next * 30)));
+        ASSERT_TRUE(frame && expected) << step.next;
+        EXPECT_TRUE(*frame == *expected) << "at " << step.next << " after " << step.stopped;
     }
 }
 

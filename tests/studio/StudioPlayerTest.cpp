@@ -206,6 +206,16 @@ TEST_F(StudioPlayerTest, AFarSeekShowsAPictureFirstThenItsOwnFrame) {
     EXPECT_EQ(changes, 1);
     EXPECT_DOUBLE_EQ(player.frameTime(), 0);
     EXPECT_TRUE(player.waitForFrame(0));
+
+    // A scrub: each seek overtakes the decoding of the one before, far from its key frame;
+    // the last one's own frame shows.
+    for (const double t : {8.1, 3.1, 6.6, 7.9, 5.0})
+        player.seek(t);
+    ASSERT_TRUE(player.waitForFrame());
+    const int64_t last = p->frameAt(5.0);
+    EXPECT_DOUBLE_EQ(player.frameTime(), p->frameSeconds(last));
+    EXPECT_GE(PixelMatch::psnr(player.frame(), p->makeSource()->frame(p->frameSeconds(last))),
+              40.0);
 }
 
 // A frame source asked for near pictures of a far time gives the pictures its decoding

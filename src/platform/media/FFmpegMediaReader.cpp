@@ -1,6 +1,7 @@
 // MediaReader over libavformat, libavcodec and libswscale.
 #include "platform/media/MediaReader.h"
 
+#include "platform/media/FFmpegPictureBuffers.h"
 #include "platform/media/FFmpegSupport.h"
 #include "platform/media/MediaError.h"
 
@@ -24,6 +25,8 @@ constexpr double kNearEnough = 0.1;
 // While catching up to a frame, frames starting more than this many frame lengths before it
 // are decoded only when later frames refer to them.
 constexpr double kSkipMargin = 1.5;
+// Memory of pictures handed back, kept for the next ones (always one picture's).
+constexpr qsizetype kKeptPictureBytes = 32 << 20;
 
 // A header's duration "disagrees by far" with what the packets cover when it is longer than
 // this many times that extent plus the slack (a last frame's or audio packet's length).
@@ -64,11 +67,15 @@ public:
         openStreams();
         readProbe();
     }
-    ~FFmpegMediaReader() override { sws_freeContext(sws_); }
+    ~FFmpegMediaReader() override {
+        sws_freeContext(sws_);
+        // Pictures still shown elsewhere free their memory when they go.
+        pictures_->close();
+    }
 
     const MediaProbe& probe() const override { return probe_; }
 
-    std::optional<QImage> frameAt(double seconds, QSize size) override {
+    std::optional<QImage> frameAt(double seconds, QSize size, const StopCheck& stop) override {
         if (!probe_.hasVideo)
             return std::nullopt;
         ensureDecoder();
@@ -77,16 +84,16 @@ public:
         target_ = seconds;
         // Frames well before the one asked that no other frame refers to are not decoded.
         catchUp_ = probe_.frameRate > 0 ? seconds - kSkipMargin / probe_.frameRate : -1e300;
-        advanceTo(seconds);
-        if (current_ && currentTime_ + kEpsilon < sentUpTo_) {
+        bool reached = advanceTo(seconds, stop);
+        if (reached && current_ && currentTime_ + kEpsilon < sentUpTo_) {
             // The frame asked was among those left out (frames further apart than the
             // margin): decoded again, every frame this time.
             catchUp_ = -1e300;
             seekTo(seconds);
-            advanceTo(seconds);
+            reached = advanceTo(seconds, stop);
         }
         catchUp_ = -1e300;
-        if (!current_)
+        if (!reached || !current_)
             return std::nullopt;
         return toImage(current_.get(), size);
     }
@@ -231,9 +238,12 @@ private:
         return stream;
     }
 
-    // Decodes forward until the next frame starts after `seconds`.
-    void advanceTo(double seconds) {
+    // Decodes forward until the next frame starts after `seconds`. False when `stop` ended
+    // it first.
+    bool advanceTo(double seconds, const StopCheck& stop = {}) {
         while (true) {
+            if (stopRequested(stop))
+                return false;
             if (!next_ && !decodeNext())
                 break;
             if (next_ && (nextTime_ <= seconds + kEpsilon || !current_)) {
@@ -243,6 +253,7 @@ private:
             }
             break;
         }
+        return true;
     }
 
     // After a seek: the first video packet (a key frame) decoded on its own into current_,
@@ -393,7 +404,20 @@ private:
         decoder_->skip_frame = AVDISCARD_DEFAULT;
     }
 
+    // The picture of a decoded frame. A still stretch of a screen recording decodes to the
+    // same picture frame after frame: the one made last is handed out again, not converted
+    // again.
     QImage toImage(const AVFrame* frame, QSize upright) {
+        if (shown_ && shownSize_ == upright && FFmpeg::samePicture(shown_.get(), frame))
+            return shownImage_;
+        QImage image = converted(frame, upright);
+        shown_.reset(av_frame_clone(frame));
+        shownSize_ = upright;
+        shownImage_ = image;
+        return image;
+    }
+
+    QImage converted(const AVFrame* frame, QSize upright) {
         const int rotation = probe_.rotation;
         const bool sideways = rotation == 90 || rotation == 270;
         QSize target = upright.isValid() && !upright.isEmpty()
@@ -412,7 +436,8 @@ private:
             frame->colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_DEFAULT);
         sws_setColorspaceDetails(sws_, coefficients, frame->color_range == AVCOL_RANGE_JPEG,
                                  sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
-        QImage image = FFmpeg::scaledImage(sws_, frame, target, QImage::Format_ARGB32);
+        QImage image =
+            FFmpeg::scaledImage(sws_, frame, target, QImage::Format_ARGB32, pictures_.get());
         if (rotation != 0)
             image = image.transformed(QTransform().rotate(rotation));
         return image;
@@ -436,6 +461,13 @@ private:
     int video_ = -1;
     MediaProbe probe_;
     SwsContext* sws_ = nullptr;
+    // The frame last turned into a picture, the size asked for it, and the picture.
+    FFmpeg::FramePtr shown_;
+    QSize shownSize_;
+    QImage shownImage_;
+    // The memory of the pictures handed out, used again once they are gone.
+    std::shared_ptr<FFmpeg::PictureBuffers> pictures_ =
+        FFmpeg::PictureBuffers::create(kKeptPictureBytes);
 };
 
 } // namespace

@@ -1,12 +1,15 @@
 #include "platform/media/FFmpegSupport.h"
 
+#include "platform/media/FFmpegPictureBuffers.h"
 #include "platform/media/MediaError.h"
 
 extern "C" {
 #include <libavutil/display.h>
 #include <libavutil/error.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/log.h>
 #include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
 }
 
 #include <QFile>
@@ -241,6 +244,31 @@ void openOutputFile(AVFormatContext* output, const QString& path) {
                              .arg(QFileInfo(path).fileName(), errorText(rc)));
 }
 
+bool samePicture(const AVFrame* a, const AVFrame* b) {
+    if (a->width != b->width || a->height != b->height || a->format != b->format ||
+        a->colorspace != b->colorspace || a->color_range != b->color_range)
+        return false;
+    const auto format = static_cast<AVPixelFormat>(a->format);
+    const AVPixFmtDescriptor* layout = av_pix_fmt_desc_get(format);
+    if (!layout || (layout->flags &
+                    (AV_PIX_FMT_FLAG_HWACCEL | AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_BITSTREAM)))
+        return false;
+    for (int plane = 0; plane < 4 && a->data[plane]; ++plane) {
+        const int bytes = av_image_get_linesize(format, a->width, plane);
+        if (bytes <= 0 || !b->data[plane])
+            return false;
+        if (a->data[plane] == b->data[plane] && a->linesize[plane] == b->linesize[plane])
+            continue;
+        const int shift = plane == 1 || plane == 2 ? layout->log2_chroma_h : 0;
+        const int rows = -((-a->height) >> shift); // rounded up
+        for (int y = 0; y < rows; ++y)
+            if (std::memcmp(a->data[plane] + ptrdiff_t(y) * a->linesize[plane],
+                            b->data[plane] + ptrdiff_t(y) * b->linesize[plane], size_t(bytes)))
+                return false;
+    }
+    return true;
+}
+
 QImage imageFromBgra(const AVFrame* frame) {
     QImage image(frame->width, frame->height, QImage::Format_ARGB32);
     if (image.isNull())
@@ -252,19 +280,22 @@ QImage imageFromBgra(const AVFrame* frame) {
     return image;
 }
 
-QImage scaledImage(SwsContext* scaler, const AVFrame* frame, QSize size, QImage::Format format) {
+QImage scaledImage(SwsContext* scaler, const AVFrame* frame, QSize size, QImage::Format format,
+                   PictureBuffers* buffers) {
     // The scaler writes whole blocks of 16 pixels, past the end of a row whose width is not
     // a multiple of 16: such rows are padded, with a spare row below the last one, and the
-    // picture is cut out afterwards.
+    // picture is cut out afterwards (a pooled picture is the cut-out over its padded rows).
     const int paddedWidth = (size.width() + 15) & ~15;
     const bool padded = paddedWidth != size.width();
-    QImage image(paddedWidth, size.height() + (padded ? 1 : 0), format);
+    const int rows = size.height() + (padded ? 1 : 0);
+    QImage image = buffers ? buffers->image(size, qsizetype(paddedWidth) * 4, rows, format)
+                           : QImage(paddedWidth, rows, format);
     if (image.isNull())
         throw MediaError(QStringLiteral("Out of memory"));
     uint8_t* dst[4] = {image.bits(), nullptr, nullptr, nullptr};
     int dstStride[4] = {static_cast<int>(image.bytesPerLine()), 0, 0, 0};
     sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, dst, dstStride);
-    return padded ? image.copy(QRect(QPoint(0, 0), size)) : image;
+    return padded && !buffers ? image.copy(QRect(QPoint(0, 0), size)) : image;
 }
 
 } // namespace FFmpeg

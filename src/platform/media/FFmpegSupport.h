@@ -15,6 +15,8 @@ extern "C" {
 
 namespace FFmpeg {
 
+class PictureBuffers;
+
 // Closes an input of openInput() and the file it reads.
 void closeInput(AVFormatContext* c);
 struct FormatInputDeleter {
@@ -77,11 +79,17 @@ struct OutputDeleter {
 using OutputPtr = std::unique_ptr<AVFormatContext, OutputDeleter>;
 OutputPtr makeOutput(const char* formatName, const QString& path);
 
+// Whether two decoded frames hold the same picture: the same size, layout and colours, and
+// every byte of every row equal (what a still stretch of a screen recording decodes to).
+bool samePicture(const AVFrame* a, const AVFrame* b);
+
 // Copies a BGRA frame of the given size into an ARGB32 QImage.
 QImage imageFromBgra(const AVFrame* frame);
 
 // The frame scaled by `scaler` (made for this frame and a 32-bit BGRA output of `size`) into
-// an image of `format` (ARGB32 or RGB32). Throws MediaError "Out of memory".
-QImage scaledImage(SwsContext* scaler, const AVFrame* frame, QSize size, QImage::Format format);
+// an image of `format` (ARGB32 or RGB32), one of `buffers` when given. Throws MediaError
+// "Out of memory".
+QImage scaledImage(SwsContext* scaler, const AVFrame* frame, QSize size, QImage::Format format,
+                   PictureBuffers* buffers = nullptr);
 
 } // namespace FFmpeg

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/media/StopCheck.h"
+
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -70,8 +72,11 @@ public:
     // The frame on screen at `seconds` (the last one starting at or before it; the first
     // frame for earlier times, the last for later ones), turned upright and scaled to
     // `size` (upright orientation; an empty size keeps the natural size). Rising times
-    // decode forward; an earlier time seeks. None when no frame can be decoded.
-    virtual std::optional<QImage> frameAt(double seconds, QSize size = {}) = 0;
+    // decode forward; an earlier time seeks. None when no frame can be decoded, or when
+    // `stop` (asked between decoded frames) ended the decoding early; a later call goes on
+    // from where it stopped.
+    virtual std::optional<QImage> frameAt(double seconds, QSize size = {},
+                                          const StopCheck& stop = {}) = 0;
 
     // The frame to show at once while frameAt(`seconds`) decodes its way there: when that
     // takes more than a few frames, the frame it starts from (the key frame a seek lands on,

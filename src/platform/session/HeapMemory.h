@@ -8,8 +8,11 @@ namespace HeapMemory {
 
 // Blocks of at least this many bytes get pages of their own, given back when freed.
 inline constexpr int largeBlockBytes = 1 << 20;
-// Free memory the top of the heap keeps for later use before it is handed back.
-inline constexpr int trimThresholdBytes = 16 << 20;
+// Free memory the top of each heap keeps for later use before it is handed back. Every
+// thread that allocated has a heap of its own, and trim() cannot reach the top of those: a
+// closed 4K Studio left 10-14 MB resident on each of several of its threads' heaps
+// at 16 MB.
+inline constexpr int trimThresholdBytes = 4 << 20;
 
 // Fixes the allocator's threshold for such blocks at `largeBlockBytes` (it would otherwise
 // rise to the size of each large block freed). Called once, early in main().

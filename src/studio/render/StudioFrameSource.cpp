@@ -60,11 +60,24 @@ std::optional<StudioFrameSource::FileTime> StudioFrameSource::locate(const Compo
 
 namespace {
 
-// Video is opaque, so its pixels are premultiplied already.
+// Video is opaque, so its pixels are premultiplied already: the same memory in that format.
+// A picture shared with its reader (which hands it out again while the video stands still) is
+// not copied for it either: a read-only view keeps the picture alive.
 QImage premultipliedVideo(QImage image) {
-    if (!image.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied))
-        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    return image;
+    constexpr QImage::Format premultiplied = QImage::Format_ARGB32_Premultiplied;
+    if (image.isDetached() && image.reinterpretAsFormat(premultiplied))
+        return image;
+    if (image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_RGB32) {
+        auto* kept = new QImage(std::move(image));
+        const QImage view(
+            kept->constBits(), kept->width(), kept->height(), kept->bytesPerLine(), premultiplied,
+            [](void* picture) { delete static_cast<QImage*>(picture); }, kept);
+        if (!view.isNull())
+            return view;
+        image = std::move(*kept);
+        delete kept;
+    }
+    return image.convertToFormat(premultiplied);
 }
 
 } // namespace
@@ -85,7 +98,7 @@ QSize StudioFrameSource::pictureSize(const CompositionTrack& track, const MediaR
                  std::max(16, int(std::lround(natural.height() * screenScale_))));
 }
 
-QImage StudioFrameSource::picture(const CompositionTrack& track, double t) {
+QImage StudioFrameSource::picture(const CompositionTrack& track, double t, const StopCheck& stop) {
     const std::optional<FileTime> at = locate(track, t);
     if (!at)
         return {};
@@ -98,7 +111,7 @@ QImage StudioFrameSource::picture(const CompositionTrack& track, double t) {
         return {};
     std::optional<QImage> image;
     try {
-        image = r->frameAt(at->seconds - r->probe().origin, pictureSize(track, *r));
+        image = r->frameAt(at->seconds - r->probe().origin, pictureSize(track, *r), stop);
     } catch (const MediaError&) {
         return {};
     }
@@ -117,19 +130,23 @@ QImage StudioFrameSource::picture(const CompositionTrack& track, double t) {
     return premultiplied;
 }
 
-StudioFrameSource::SourceFrames StudioFrameSource::sourceFrames(double outputSeconds) {
+StudioFrameSource::SourceFrames StudioFrameSource::sourceFrames(double outputSeconds,
+                                                                const StopCheck& stop) {
     const StudioComposer::Result& c = *composition_;
     SourceFrames frames;
     frames.sourceTime = c.timeline.source(outputSeconds);
     if (const CompositionTrack* screen = c.composition.track(c.screenTrackID))
-        frames.screen = picture(*screen, outputSeconds);
+        frames.screen = picture(*screen, outputSeconds, stop);
     if (frames.screen.isNull())
         throw StudioFrameError::frameNotRendered();
     // A renderer made without a camera ignores the composition's camera track.
     const bool wantsCamera = !renderer_ || renderer_->hasCamera();
     if (c.cameraTrackID && wantsCamera)
         if (const CompositionTrack* camera = c.composition.track(*c.cameraTrackID))
-            frames.camera = picture(*camera, outputSeconds);
+            frames.camera = picture(*camera, outputSeconds, stop);
+    // A camera picture left out by the stop would show the frame without it.
+    if (stopRequested(stop))
+        throw StudioFrameError::frameNotRendered();
     return frames;
 }
 

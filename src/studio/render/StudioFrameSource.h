@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/media/StopCheck.h"
 #include "studio/render/StudioComposer.h"
 
 #include <QHash>
@@ -37,8 +38,9 @@ public:
         QImage camera; // null without a camera picture at this moment
     };
     // The pictures of an output time, not yet drawn. Throws StudioFrameError code 1 when no
-    // screen picture can be had; a missing camera picture is no failure.
-    SourceFrames sourceFrames(double outputSeconds);
+    // screen picture can be had, or when `stop` (asked between decoded frames) ended the
+    // decoding early; a missing camera picture is no failure.
+    SourceFrames sourceFrames(double outputSeconds, const StopCheck& stop = {});
 
     // Pictures to draw at once in place of those of `outputSeconds` while they are decoded:
     // the screen picture the decoder starts from (see MediaReader::nearFrame) and the
@@ -66,8 +68,9 @@ private:
     std::optional<FileTime> locate(const CompositionTrack& track, double t) const;
     // The size `track`'s pictures from `r` are decoded at; empty: their own.
     QSize pictureSize(const CompositionTrack& track, const MediaReader& r) const;
-    // The picture of `track` at composition time `t`; null when the track shows none.
-    QImage picture(const CompositionTrack& track, double t);
+    // The picture of `track` at composition time `t`; null when the track shows none or
+    // `stop` ended its decoding.
+    QImage picture(const CompositionTrack& track, double t, const StopCheck& stop = {});
     MediaReader* reader(const QString& file);
 
     struct Cached {

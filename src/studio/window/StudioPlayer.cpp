@@ -13,6 +13,7 @@
 #include <QThread>
 #include <QThreadPool>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -87,16 +88,24 @@ private:
 };
 
 // The finished frame of the recording's pictures: what StudioFrameSource::frame() draws,
-// split so that decoding stays in order on one thread while drawing runs on several.
+// split so that decoding stays in order on one thread while drawing runs on several. A
+// canvas scaled to the view is drawn over again by the thread's next frame: fresh pages for
+// every frame cost more than drawing it.
 QImage draw(const StudioFrameSource::SourceFrames& frames, const StudioFramePlan& plan,
             QSize target) {
+    thread_local QImage spare;
     QImage mask;
     if (plan.segmenter && !frames.camera.isNull() &&
         plan.renderer->settings().cameraRemoveBackground())
         mask = plan.segmenter->mask(frames.camera);
-    QImage image = plan.renderer->render(frames.screen, frames.camera, mask, frames.sourceTime);
-    if (target.isValid() && !target.isEmpty() && target != image.size())
-        image = image.scaled(target, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QImage image = plan.renderer->render(frames.screen, frames.camera, mask, frames.sourceTime,
+                                         std::move(spare));
+    spare = QImage();
+    if (target.isValid() && !target.isEmpty() && target != image.size()) {
+        QImage scaled = image.scaled(target, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        spare = std::move(image);
+        return scaled;
+    }
     return image;
 }
 
@@ -283,8 +292,12 @@ private:
             }
             QFuture<QImage> image;
             try {
+                // A seek, a new look or the end overtakes a long decoding (a frame far from
+                // its key frame): its frame would be dropped anyway.
                 const StudioFrameSource::SourceFrames frames =
-                    source->sourceFrames(plan->frameSeconds(index));
+                    source->sourceFrames(plan->frameSeconds(index), [this, generation] {
+                        return quit_ || generation_ != generation;
+                    });
                 image = Async::run([frames, plan, target] { return draw(frames, *plan, target); },
                                    &pool_);
             } catch (...) {
@@ -301,14 +314,15 @@ private:
     std::condition_variable wake_;
     std::deque<Entry> queue_;
     std::shared_ptr<const StudioFramePlan> plan_;
-    uint64_t generation_ = 0;
+    // Changed under the mutex; read without it by a decoding that may stop.
+    std::atomic<uint64_t> generation_ = 0;
     int64_t next_ = 0;
     int64_t last_ = -1;
     int64_t hint_ = 0;
     int64_t standIn_ = -1; // the frame drawn first from the nearest pictures, -1: none
     QSize target_;
     size_t ahead_ = kAhead;
-    bool quit_ = false;
+    std::atomic<bool> quit_ = false;
     QThreadPool pool_;
     std::thread thread_;
 };
