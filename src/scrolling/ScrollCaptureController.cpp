@@ -2,6 +2,7 @@
 
 #include "capture/core/CaptureService.h"
 #include "capture/flow/CaptureCoordinator.h"
+#include "core/Async.h"
 #include "core/Replies.h"
 #include "core/ScreenGeometry.h"
 #include "core/TestLog.h"
@@ -320,13 +321,31 @@ void ScrollCaptureController::pass() {
                       return;
                   grabbing_ = false;
                   scale_ = frame.scale;
-                  added(frames_->add(frame.image));
+                  stitch(frame.image);
               })
         .onFailed(this, [this, run] {
             if (run != run_)
                 return;
             grabbing_ = false; // a failed grab skips this pass
             schedulePass();
+        });
+}
+
+void ScrollCaptureController::stitch(const QImage& frame) {
+    // A large frame keeps the stitcher busy for tens of milliseconds: it works on a worker,
+    // which holds the stitcher until it is done. The next pass is scheduled once its answer
+    // is back, so frames are added one at a time and in order, and the GUI thread touches
+    // the stitcher only in between.
+    const quint64 run = run_;
+    Async::run([frames = frames_, frame] { return frames->add(frame); })
+        .then(this,
+              [this, run](ScrollStitcher::AddResult result) {
+                  if (run == run_)
+                      added(result);
+              })
+        .onFailed(this, [this, run] {
+            if (run == run_)
+                schedulePass(); // as a failed grab: this frame is skipped
         });
 }
 

@@ -28,10 +28,10 @@ class X11Connection;
 // Scrolling capture: the user marks the area that scrolls (or the capture bar hands one
 // over), presses Start and scrolls by hand or lets the capture turn the wheel; the area is
 // grabbed every 0.11 s (0.26 s while scrolling automatically), each frame goes to the
-// stitcher, and Done delivers the stitched page as a capture of kind scrolling. The area's
-// border and the panel lie outside the area, so grabs never see them and nothing of ours
-// blinks. The request of the URL that started it is answered by its outcome: the page,
-// "cancelled" on Cancel or Esc, or an error.
+// stitcher on a worker thread, and Done delivers the stitched page as a capture of kind
+// scrolling. The area's border and the panel lie outside the area, so grabs never see them
+// and nothing of ours blinks. The request of the URL that started it is answered by its
+// outcome: the page, "cancelled" on Cancel or Esc, or an error.
 class ScrollCaptureController : public QObject {
 public:
     struct Environment {
@@ -101,6 +101,8 @@ private:
     void begin();
     void schedulePass();
     void pass();
+    // Offers `frame` to the stitcher off the GUI thread; added() takes the answer.
+    void stitch(const QImage& frame);
     void added(const ScrollStitcher::AddResult& result);
     void refresh(const std::optional<ScrollStitcher::AddResult>& result);
     bool scrollStep();
@@ -117,7 +119,8 @@ private:
     std::unique_ptr<ScrollCaptureModel> model_;
     std::unique_ptr<KeyPanel> panel_;
     std::unique_ptr<RegionBorder> border_;
-    std::unique_ptr<ScrollFrames> frames_;
+    // Shared with the worker adding a frame, which may still run when the capture ends.
+    std::shared_ptr<ScrollFrames> frames_;
     std::unique_ptr<SyntheticInput> input_;
     std::unique_ptr<ScrollClickTuner> tuner_;
     QRectF region_;

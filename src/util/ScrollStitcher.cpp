@@ -5,6 +5,7 @@
 
 #include <QColorSpace>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -102,44 +103,60 @@ void releaseBody(void* info) {
 
 // The stitched rows: address space for the most rows the page may reach, reserved once, so
 // that the rows never move and growing never holds two copies of the page. Pages are taken
-// into memory ahead of the rows written, in large steps on a worker thread: the first write
-// into a page the process has never touched costs far more than the copy itself (many
-// times more in a virtual machine), and `add` should not pay it on the caller's thread.
+// into memory ahead of the rows written, on a worker thread: the first write into a page the
+// process has never touched costs far more than the copy itself (many times more in a
+// virtual machine), and `add` should not pay it on the caller's thread. The worker tells how
+// far it got as it goes, so a caller that outruns it waits for nothing: it takes in only the
+// pages it needs now, beside the worker.
 struct ScrollStitcher::Body {
     uchar* data = nullptr;
     size_t mapped = 0;
     qint64 capacityRows = 0;
-    size_t ready = 0; // bytes from the start whose pages are in memory
-    // The worker taking pages in up to `aheadTo`; true when it got them all.
-    std::future<bool> ahead;
-    size_t aheadTo = 0;
+    // Bytes from the start whose pages are in memory; only grows.
+    std::atomic<size_t> ready{0};
+    // The worker taking pages in, one chunk after another, up to its end.
+    std::future<void> ahead;
+    std::atomic<bool> stopping{false};
 
     static std::shared_ptr<Body> reserve(qint64 rows, qint64 bytesPerRow);
     // Makes the first `bytes` writable without faults; false when memory ran out.
     bool makeReady(size_t bytes);
     // Starts taking in the pages up to `used` + `step` on a worker once fewer than half a
-    // step's pages beyond `used` are in or coming.
+    // step's pages beyond `used` are in, unless the worker is still at it.
     void prepare(size_t used, size_t step);
+    void advance(size_t bytes);
     ~Body();
 };
 
 namespace {
 
 const size_t pageBytes = size_t(sysconf(_SC_PAGESIZE));
+// The worker's chunk: how far it got is told after each.
+constexpr size_t aheadChunk = size_t(2) << 20;
 
 size_t pageCeiling(size_t bytes) {
     return (bytes + pageBytes - 1) / pageBytes * pageBytes;
 }
 
-// Maps the pages of [begin, end) writable now, in one call where the kernel can do it.
-bool populate(uchar* data, size_t begin, size_t end) {
+// Whether the kernel takes pages in on request (MADV_POPULATE_WRITE, Linux 5.14).
+std::atomic<bool> populateAvailable{true};
+
+// Maps the pages of [begin, end) writable now, in one call where the kernel can do it; pages
+// that are in already stay as they are, so two threads may do this over one range. Without
+// that call, only a caller that owns the range (`mayWrite`: nothing is written there yet,
+// nor by anyone else) takes the pages in, by writing into each; a worker then stops.
+bool populate(uchar* data, size_t begin, size_t end, bool mayWrite) {
     if (end <= begin)
         return true;
-    if (madvise(data + begin, end - begin, MADV_POPULATE_WRITE) == 0)
-        return true;
-    if (errno != EINVAL)
-        return false; // out of memory
-    // A kernel without MADV_POPULATE_WRITE: one write per page does the same.
+    if (populateAvailable) {
+        if (madvise(data + begin, end - begin, MADV_POPULATE_WRITE) == 0)
+            return true;
+        if (errno != EINVAL)
+            return false; // out of memory
+        populateAvailable = false;
+    }
+    if (!mayWrite)
+        return false;
     for (size_t at = begin; at < end; at += pageBytes)
         static_cast<volatile uchar*>(data)[at] = 0;
     return true;
@@ -161,43 +178,44 @@ std::shared_ptr<ScrollStitcher::Body> ScrollStitcher::Body::reserve(qint64 rows,
     return body;
 }
 
+void ScrollStitcher::Body::advance(size_t bytes) {
+    size_t known = ready.load();
+    while (known < bytes && !ready.compare_exchange_weak(known, bytes)) {
+    }
+}
+
 bool ScrollStitcher::Body::makeReady(size_t bytes) {
     bytes = std::min(pageCeiling(bytes), mapped);
-    if (bytes <= ready)
+    const size_t from = ready.load();
+    if (bytes <= from)
         return true;
-    if (ahead.valid()) {
-        const bool got = ahead.get();
-        if (got)
-            ready = std::max(ready, aheadTo);
-    }
-    if (bytes <= ready)
-        return true;
-    if (!populate(data, ready, bytes))
+    // The worker is behind (or not running): these pages are taken in here, now.
+    if (!populate(data, from, bytes, true))
         return false;
-    ready = bytes;
+    advance(bytes);
     return true;
 }
 
 void ScrollStitcher::Body::prepare(size_t used, size_t step) {
-    const size_t coming = std::max(ready, ahead.valid() ? aheadTo : 0);
-    if (coming >= mapped || coming >= used + step / 2)
+    const size_t from = ready.load();
+    if (from >= mapped || from >= used + step / 2 || !populateAvailable)
         return;
-    const size_t bytes = std::min(pageCeiling(used + step), mapped);
-    if (ahead.valid()) {
-        // One worker at a time; the next step starts once this one is in.
-        if (ahead.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-            return;
-        if (ahead.get())
-            ready = std::max(ready, aheadTo);
-        if (bytes <= ready)
-            return;
-    }
-    aheadTo = bytes;
-    ahead = std::async(std::launch::async,
-                       [data = data, from = ready, bytes] { return populate(data, from, bytes); });
+    // One worker at a time; the next step starts once this one is through.
+    if (ahead.valid() && ahead.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return;
+    const size_t to = std::min(pageCeiling(used + step), mapped);
+    ahead = std::async(std::launch::async, [this, from, to] {
+        for (size_t at = from; at < to && !stopping; at += aheadChunk) {
+            const size_t end = std::min(at + aheadChunk, to);
+            if (!populate(data, at, end, false))
+                return; // the caller takes the pages in itself when it needs them
+            advance(end);
+        }
+    });
 }
 
 ScrollStitcher::Body::~Body() {
+    stopping = true;
     if (ahead.valid())
         ahead.wait();
     if (data)

@@ -18,6 +18,12 @@
 //          the first card hidden half-way. Prints "frames <n>", "magenta <frames holding a
 //          magenta pixel>", "first <index of the first such frame, -1 for none>" and "under
 //          <r,g,b>" (the last frame's colour where the first card was).
+//   cursor <x> <y> <w> <h>
+//          records the area with the pointer drawn (the test parks it inside); once the first
+//          frame is in, maps an input-only window under the pointer whose cursor is another
+//          image (the cursor font's watch), and records until a frame taken after that has
+//          come. Prints "frames <n>" and "cursor differing <n>": pixels within 24 of the
+//          pointer that differ between the first frame and the last.
 //   window <x> <y> <w> <h> <#rrggbb> [--animate] [--stall <ms>]
 //          an override-redirect window of another process; --animate repaints it 60 times
 //          a second with a moving bar; --stall, once the window is painted ("painted"),
@@ -43,6 +49,7 @@
 #include "recording/core/MediaDevices.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -58,6 +65,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -241,6 +249,88 @@ int leftOut(const QRect& area) {
     if (run.last.isNull())
         return 1;
     say("under " + colourAt(run.last, first.center() - area.topLeft()));
+    return 0;
+}
+
+// Waits for `done`, running the event loop; false after `seconds` without it.
+bool waitFor(const std::function<bool()>& done, double seconds) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > seconds * 1000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+int cursorChange(const QRect& area) {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c)) {
+        say("no display");
+        return 1;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const QPoint pointer = QCursor::pos() - area.topLeft();
+
+    SystemCaptureSources sources = systemSources();
+    RecordingOptions options;
+    const CaptureSources::Screen screen = sources.screen(
+        ScreenGeometry::displayID(QGuiApplication::primaryScreen()), QRectF(area), {}, options);
+    std::unique_ptr<ScreenFrameSource> source = sources.frameSource(screen.settings);
+    QMutex mutex;
+    QImage first, last;
+    int frames = 0;
+    double changedAt = 0, lastAt = 0;
+    source->start(
+        [&](const ScreenFrame& frame) {
+            if (!frame.complete)
+                return;
+            QMutexLocker lock(&mutex);
+            ++frames;
+            if (first.isNull())
+                first = frame.image.copy();
+            last = frame.image.copy();
+            lastAt = frame.hostTime;
+        },
+        [&](FrameSourceFailure, const QString& message) { say("failed " + message); });
+    const auto locked = [&](const std::function<bool()>& test) {
+        return [&mutex, test] {
+            QMutexLocker lock(&mutex);
+            return test();
+        };
+    };
+    const bool started = waitFor(locked([&] { return !first.isNull(); }), 30);
+    if (started) {
+        const xcb_font_t font = xcb_generate_id(c);
+        xcb_open_font(c, font, 6, "cursor");
+        const xcb_cursor_t watch = xcb_generate_id(c);
+        // Glyph 150 of the cursor font is the watch, 151 its mask.
+        xcb_create_glyph_cursor(c, watch, font, font, 150, 151, 0, 0, 0, 0xffff, 0xffff, 0xffff);
+        // An input-only window under the pointer with that cursor: it draws nothing, so only
+        // the cursor changes.
+        const xcb_window_t window = xcb_generate_id(c);
+        const uint32_t values[] = {1, watch}; // override-redirect, cursor
+        const QPoint at = QCursor::pos();
+        xcb_create_window(c, 0, window, root, int16_t(at.x() - 50), int16_t(at.y() - 50), 100, 100,
+                          0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT,
+                          XCB_CW_OVERRIDE_REDIRECT | XCB_CW_CURSOR, values);
+        xcb_map_window(c, window);
+        free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); // done on the server
+        changedAt = HostClock::now();
+        waitFor(locked([&] { return lastAt > changedAt; }), 30);
+    }
+    source->stop();
+    xcb_disconnect(c);
+    say(QStringLiteral("frames %1").arg(frames));
+    if (!started || last.isNull())
+        return 1;
+    int differing = 0;
+    const QRect around = QRect(pointer - QPoint(24, 24), QSize(49, 49)).intersected(first.rect());
+    for (int y = around.top(); y <= around.bottom(); ++y)
+        for (int x = around.left(); x <= around.right(); ++x)
+            differing += first.pixel(x, y) != last.pixel(x, y);
+    say(QStringLiteral("cursor differing %1").arg(differing));
     return 0;
 }
 
@@ -454,6 +544,8 @@ int main(int argc, char** argv) {
         }
         if (mode == "own")
             return own(rectFrom(args, 1));
+        if (mode == "cursor")
+            return cursorChange(rectFrom(args, 1));
         if (mode == "leftout")
             return leftOut(rectFrom(args, 1));
         if (mode == "window") {

@@ -1,6 +1,7 @@
 // The capture sources of a screen recording on a real X display and PulseAudio, run by the
-// capture source driver: frame counts on a moving and a still screen, the drawn pointer,
-// our own windows left out, both sounds with their host times, and the device lists.
+// capture source driver: frame counts on a moving and a still screen, the drawn pointer and
+// a change of its image, our own windows left out, both sounds with their host times, and the
+// device lists.
 #include "support/ChildProcess.h"
 #include "support/DriverProcess.h"
 #include "support/E2ESession.h"
@@ -103,6 +104,18 @@ TEST(CaptureSourceE2E, FramesFollowTheScreenAndThePointer) {
         for (int x = 195; x < 215; ++x)
             differing += withCursor.pixel(x, y) != without.pixel(x, y);
     EXPECT_GT(differing, 10);
+}
+
+TEST(CaptureSourceE2E, TheDrawnCursorFollowsACursorChange) {
+    E2ESession session{fullHD()};
+    ASSERT_TRUE(session.ok()) << session.error().toStdString();
+    // The pointer rests inside the area; once the first frame is in, the driver shows another
+    // cursor there (nothing else is drawn) and records until a later frame.
+    session.xdotool({"mousemove", "300", "300"});
+    const auto run = session.run(driver(), {"cursor", "100", "100", "641", "481"}, 90000);
+    const QString out = QString::fromUtf8(run.out);
+    ASSERT_EQ(run.exitCode, 0) << out.toStdString();
+    EXPECT_GT(value(out, "cursor differing"), 20) << out.toStdString();
 }
 
 TEST(CaptureSourceE2E, BadAreasAndMissingDisplaysFailWithOneLine) {

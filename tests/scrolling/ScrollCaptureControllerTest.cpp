@@ -117,12 +117,15 @@ protected:
         controller = std::make_unique<ScrollCaptureController>(env);
     }
 
-    // Runs the loop's next pass, `seconds` later.
+    // Runs the loop's next pass, `seconds` later, until it is back: the stitcher answers from
+    // a worker, then the next pass is scheduled or the capture ends.
     void pass(double seconds = 0.11) {
         ASSERT_TRUE(pending);
         now += seconds;
         auto run = std::exchange(pending, nullptr);
         run();
+        while (!pending && controller->active)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         QCoreApplication::processEvents();
     }
 

@@ -166,6 +166,9 @@ TEST(ScrollCapturePanelTest, TheSlimBarOffersBothDirectionsAndShowsWarnings) {
     EXPECT_FALSE(view->warningLabel()->isVisible());
     now += 1;
     std::exchange(pending, nullptr)();
+    // The stitcher answers from a worker; then the next pass is scheduled.
+    while (!pending && controller.active)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QCoreApplication::processEvents();
     EXPECT_TRUE(view->warningLabel()->isVisible());
     EXPECT_EQ(view->warningLabel()->text(), "Scroll a little slower");

@@ -10,8 +10,6 @@
 #include <xcb/shm.h>
 
 namespace {
-// Free segments kept for later grabs (one per screen of a usual desk).
-constexpr size_t keptSegments = 2;
 // An image smaller than this share of its segment is copied out: a small grab kept for
 // long must not hold a screen-sized segment.
 constexpr size_t wrapShare = 2;
@@ -32,7 +30,7 @@ void X11ImageGrabber::Pool::release(xcb_connection_t* connection, const Segment&
 
 void X11ImageGrabber::Pool::giveBack(const Segment& segment) {
     QMutexLocker lock(&mutex);
-    if (free.size() < keptSegments) {
+    if (free.size() < kept) {
         free.push_back(segment);
         return;
     }
@@ -59,12 +57,13 @@ std::optional<X11ImageGrabber::Segment> X11ImageGrabber::Pool::take(size_t bytes
     return segment;
 }
 
-X11ImageGrabber::X11ImageGrabber(X11Connection* connection, Segments segments)
+X11ImageGrabber::X11ImageGrabber(X11Connection* connection, Segments segments, size_t kept)
     : connection_(connection)
     , segments_(segments)
     , pool_(std::make_shared<Pool>()) {
     xcb_connection_t* c = connection_->get();
     pool_->connection = c;
+    pool_->kept = kept;
     const xcb_setup_t* setup = xcb_get_setup(c);
     lsbFirst_ = setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
     for (auto it = xcb_setup_pixmap_formats_iterator(setup); it.rem; xcb_format_next(&it))
@@ -78,16 +77,75 @@ X11ImageGrabber::X11ImageGrabber(X11Connection* connection, Segments segments)
 
 X11ImageGrabber::~X11ImageGrabber() = default;
 
+X11ImageGrabber::Request&
+X11ImageGrabber::Request::operator=(X11ImageGrabber::Request&& other) noexcept {
+    if (this != &other) {
+        if (grabber_)
+            grabber_->drop(*this);
+        grabber_ = std::exchange(other.grabber_, nullptr);
+        rect_ = other.rect_;
+        segment_ = std::exchange(other.segment_, std::nullopt);
+        sequence_ = other.sequence_;
+    }
+    return *this;
+}
+
+X11ImageGrabber::Request::~Request() {
+    if (grabber_)
+        grabber_->drop(*this);
+}
+
 QImage X11ImageGrabber::grab(xcb_drawable_t drawable, const QRect& rect, uint8_t depth) {
+    Request request = ask(drawable, rect, depth);
+    return take(request);
+}
+
+X11ImageGrabber::Request X11ImageGrabber::ask(xcb_drawable_t drawable, const QRect& rect,
+                                              uint8_t depth) {
+    Request request;
     if (rect.isEmpty() || bitsPerPixel_ != 32 || depth < 24)
-        return {};
+        return request;
+    xcb_connection_t* c = connection_->get();
     QMutexLocker lock(&mutex_);
     if (shmUsable_) {
-        QImage image = grabShared(drawable, rect);
-        if (!image.isNull() || shmUsable_)
-            return image;
+        const size_t bytes = size_t(rect.width()) * size_t(rect.height()) * 4;
+        request.segment_ = pool_->take(bytes);
+        if (!request.segment_)
+            request.segment_ = makeSegment(bytes);
+        // A segment that could not be made while shared memory still works fails this grab;
+        // one the server cannot attach falls back to a plain read, for good.
+        if (!request.segment_ && shmUsable_)
+            return request;
     }
-    return grabPlain(drawable, rect);
+    const auto x = int16_t(rect.x()), y = int16_t(rect.y());
+    const auto width = uint16_t(rect.width()), height = uint16_t(rect.height());
+    request.sequence_ =
+        request.segment_
+            ? xcb_shm_get_image(c, drawable, x, y, width, height, ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                                request.segment_->xid, 0)
+                  .sequence
+            : xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, x, y, width, height, ~0u)
+                  .sequence;
+    request.rect_ = rect;
+    request.grabber_ = this;
+    return request;
+}
+
+QImage X11ImageGrabber::take(Request& request) {
+    if (!request.grabber_)
+        return {};
+    request.grabber_ = nullptr;
+    return request.segment_ ? takeShared(request, true) : takePlain(request, true);
+}
+
+void X11ImageGrabber::drop(Request& request) {
+    if (!request.grabber_)
+        return;
+    request.grabber_ = nullptr;
+    if (request.segment_)
+        takeShared(request, false);
+    else
+        takePlain(request, false);
 }
 
 std::optional<X11ImageGrabber::Segment> X11ImageGrabber::makeSegment(size_t bytes) {
@@ -116,34 +174,29 @@ std::optional<X11ImageGrabber::Segment> X11ImageGrabber::makeSegment(size_t byte
     return segment;
 }
 
-QImage X11ImageGrabber::grabShared(xcb_drawable_t drawable, const QRect& rect) {
+QImage X11ImageGrabber::takeShared(Request& request, bool keep) {
+    const Segment segment = *std::exchange(request.segment_, std::nullopt);
+    const QRect rect = request.rect_;
     const size_t bytes = size_t(rect.width()) * size_t(rect.height()) * 4;
-    std::optional<Segment> segment = pool_->take(bytes);
-    if (!segment)
-        segment = makeSegment(bytes);
-    if (!segment)
-        return {};
     xcb_connection_t* c = connection_->get();
     xcb_generic_error_t* error = nullptr;
-    auto reply = xcbReply(xcb_shm_get_image_reply(
-        c,
-        xcb_shm_get_image(c, drawable, int16_t(rect.x()), int16_t(rect.y()), uint16_t(rect.width()),
-                          uint16_t(rect.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment->xid, 0),
-        &error));
+    auto reply =
+        xcbReply(xcb_shm_get_image_reply(c, xcb_shm_get_image_cookie_t{request.sequence_}, &error));
     free(error);
-    if (!reply) {
-        pool_->giveBack(*segment);
+    if (!reply || !keep) {
+        // The server has written the segment (or never will): it can take the next grab.
+        pool_->giveBack(segment);
         return {};
     }
-    if (segments_ == Segments::copy || bytes * wrapShare < segment->size) {
-        QImage image = toImage(segment->data, rect);
-        pool_->giveBack(*segment);
+    if (segments_ == Segments::copy || bytes * wrapShare < segment.size) {
+        QImage image = toImage(segment.data, rect);
+        pool_->giveBack(segment);
         return image;
     }
-    makeOpaque(segment->data, rect);
-    auto* loan = new Loan{pool_, *segment};
+    makeOpaque(segment.data, rect);
+    auto* loan = new Loan{pool_, segment};
     QImage image(
-        segment->data, rect.width(), rect.height(), qsizetype(rect.width()) * 4,
+        segment.data, rect.width(), rect.height(), qsizetype(rect.width()) * 4,
         QImage::Format_RGB32,
         [](void* info) {
             auto* loan = static_cast<Loan*>(info);
@@ -152,22 +205,21 @@ QImage X11ImageGrabber::grabShared(xcb_drawable_t drawable, const QRect& rect) {
         },
         loan);
     if (image.isNull()) { // the cleanup did not take the loan
-        pool_->giveBack(*segment);
+        pool_->giveBack(segment);
         delete loan;
     }
     return image;
 }
 
-QImage X11ImageGrabber::grabPlain(xcb_drawable_t drawable, const QRect& rect) {
+QImage X11ImageGrabber::takePlain(Request& request, bool keep) {
+    const QRect rect = request.rect_;
     xcb_connection_t* c = connection_->get();
     xcb_generic_error_t* error = nullptr;
-    auto reply = xcbReply(xcb_get_image_reply(
-        c,
-        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, int16_t(rect.x()), int16_t(rect.y()),
-                      uint16_t(rect.width()), uint16_t(rect.height()), ~0u),
-        &error));
+    auto reply =
+        xcbReply(xcb_get_image_reply(c, xcb_get_image_cookie_t{request.sequence_}, &error));
     free(error);
-    if (!reply || xcb_get_image_data_length(reply.get()) < rect.width() * rect.height() * 4)
+    if (!reply || !keep ||
+        xcb_get_image_data_length(reply.get()) < rect.width() * rect.height() * 4)
         return {};
     return toImage(xcb_get_image_data(reply.get()), rect);
 }
@@ -177,19 +229,18 @@ void X11ImageGrabber::makeOpaque(uint8_t* data, const QRect& rect) const {
     const qsizetype count = qsizetype(rect.width()) * rect.height();
     auto* pixels = reinterpret_cast<quint32*>(data);
     const bool native = lsbFirst_ && QSysInfo::ByteOrder == QSysInfo::LittleEndian;
-    const bool lsbFirst = lsbFirst_;
-    ParallelBands::run(count, 1 << 20, [=](qsizetype begin, qsizetype end) {
-        if (native) {
-            for (qsizetype i = begin; i < end; ++i)
-                pixels[i] |= 0xff000000u;
-            return;
-        }
-        for (qsizetype i = begin; i < end; ++i) {
-            const quint32 v = lsbFirst ? qFromLittleEndian<quint32>(data + i * 4)
-                                       : qFromBigEndian<quint32>(data + i * 4);
-            pixels[i] = v | 0xff000000u;
-        }
-    });
+    // On the grabbing thread alone (a recording's capture thread): on a loaded machine,
+    // waiting for pool threads to be scheduled costs more than the pass itself.
+    if (native) {
+        for (qsizetype i = 0; i < count; ++i)
+            pixels[i] |= 0xff000000u;
+        return;
+    }
+    for (qsizetype i = 0; i < count; ++i) {
+        const quint32 v = lsbFirst_ ? qFromLittleEndian<quint32>(data + i * 4)
+                                    : qFromBigEndian<quint32>(data + i * 4);
+        pixels[i] = v | 0xff000000u;
+    }
 }
 
 QImage X11ImageGrabber::toImage(const uint8_t* data, const QRect& rect) const {

@@ -9,8 +9,11 @@
 #include "platform/display/DisplayConnection.h"
 
 #include <QPainter>
+#include <cerrno>
 #include <cmath>
+#include <sys/resource.h>
 #include <time.h>
+#include <unistd.h>
 #include <xcb/damage.h>
 #include <xcb/randr.h>
 #include <xcb/xfixes.h>
@@ -23,6 +26,15 @@ constexpr int cursorReach = 64;
 // that ours covered; a program that takes longer shows what lies beneath there until it
 // paints.
 constexpr double settleSeconds = 1.0;
+// Free grab segments kept while recording: as many frames as may be in flight (queued for the
+// encoder, being encoded, being grabbed).
+constexpr size_t ringSegments = 8;
+// How often a window list holding windows of unknown owner is read again without a change
+// being reported (a frame that got its client later).
+constexpr double ownerRecheckSeconds = 1.0;
+// The nice value the capture thread asks for: busy programs at the default priority must not
+// delay its ticks.
+constexpr int captureNice = -10;
 
 timespec toTimespec(double seconds) {
     timespec ts{};
@@ -33,6 +45,37 @@ timespec toTimespec(double seconds) {
 
 QString displayGoneText() {
     return QStringLiteral("That display is no longer available.");
+}
+
+bool structureEvent(uint8_t type) {
+    switch (type) {
+    case XCB_DESTROY_NOTIFY:
+    case XCB_UNMAP_NOTIFY:
+    case XCB_MAP_NOTIFY:
+    case XCB_REPARENT_NOTIFY:
+    case XCB_CONFIGURE_NOTIFY:
+    case XCB_GRAVITY_NOTIFY:
+    case XCB_CIRCULATE_NOTIFY:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Raises the calling thread's priority as far as captureNice where this process may (a
+// privileged one, or one whose RLIMIT_NICE allows it); elsewhere it stays where it is.
+void raiseThreadPriority() {
+    const auto thread = id_t(gettid());
+    if (setpriority(PRIO_PROCESS, thread, captureNice) == 0)
+        return;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NICE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return;
+    const int lowest = 20 - int(limit.rlim_cur);
+    errno = 0;
+    const int current = getpriority(PRIO_PROCESS, thread);
+    if (errno == 0 && lowest < current)
+        setpriority(PRIO_PROCESS, thread, std::max(lowest, captureNice));
 }
 } // namespace
 
@@ -49,8 +92,8 @@ X11ScreenFrameSource::X11ScreenFrameSource(std::unique_ptr<X11Connection> connec
                                            ScreenFrameSettings settings)
     : connection_(std::move(connection))
     , settings_(std::move(settings))
-    , grabber_(
-          std::make_unique<X11ImageGrabber>(connection_.get(), X11ImageGrabber::Segments::lend))
+    , grabber_(std::make_unique<X11ImageGrabber>(connection_.get(), X11ImageGrabber::Segments::lend,
+                                                 ringSegments))
     , composer_(std::make_unique<X11WindowComposer>(connection_.get(), grabber_.get()))
     , included_(settings_.includedWindows) {
     grabber_->keepAlive(connection_);
@@ -77,6 +120,9 @@ X11ScreenFrameSource::X11ScreenFrameSource(std::unique_ptr<X11Connection> connec
     xcb_xfixes_create_region(c, region_, 0, nullptr);
     if (settings_.showCursor)
         xcb_xfixes_select_cursor_input(c, root, XCB_XFIXES_CURSOR_NOTIFY_MASK_DISPLAY_CURSOR);
+    // The window list is read again only when the root's children change.
+    const uint32_t structure = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &structure);
     if (connection_->extensionPresent(&xcb_randr_id)) {
         free(xcb_randr_query_version_reply(c, xcb_randr_query_version(c, 1, 5), nullptr));
         randr_ = true;
@@ -123,15 +169,18 @@ void X11ScreenFrameSource::fail(FrameSourceFailure failure, const QString& messa
         onFailure_(failure, message);
 }
 
-void X11ScreenFrameSource::readEvents(bool* cursorChanged, bool* layoutChanged) {
+void X11ScreenFrameSource::readEvents(bool queued) {
     xcb_connection_t* c = connection_->get();
-    while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+    while (xcb_generic_event_t* event =
+               queued ? xcb_poll_for_queued_event(c) : xcb_poll_for_event(c)) {
         const uint8_t type = event->response_type & 0x7f;
         if (type == xfixesEvents_ + XCB_XFIXES_CURSOR_NOTIFY)
-            *cursorChanged = true;
+            cursorChanged_ = true;
         else if (randr_ && (type == randrEvents_ + XCB_RANDR_SCREEN_CHANGE_NOTIFY ||
                             type == randrEvents_ + XCB_RANDR_NOTIFY))
-            *layoutChanged = true;
+            layoutChanged_ = true;
+        else if (structureEvent(type))
+            windowsChanged_ = true;
         // Damage notifications and the errors of windows that went away mid-compose need
         // nothing: damage is read by subtracting it.
         free(event);
@@ -145,11 +194,24 @@ bool X11ScreenFrameSource::displayPresent() {
     return false;
 }
 
-bool X11ScreenFrameSource::damaged() {
-    xcb_connection_t* c = connection_->get();
-    xcb_damage_subtract(c, damage_, XCB_NONE, region_);
-    auto reply =
-        xcbReply(xcb_xfixes_fetch_region_reply(c, xcb_xfixes_fetch_region(c, region_), nullptr));
+void X11ScreenFrameSource::refreshWindows(bool always) {
+    const double now = HostClock::now();
+    // Watched windows are followed by reading the list, as their clients paint.
+    if (!always && !windowsChanged_ && !composer_->watching() &&
+        (composer_->settled() || now - listedAt_ < ownerRecheckSeconds))
+        return;
+    windowsChanged_ = false;
+    windows_ = composer_->topLevels();
+    listedAt_ = now;
+}
+
+QList<quint64> X11ScreenFrameSource::includedWindows() const {
+    QMutexLocker lock(&includedMutex_);
+    return included_;
+}
+
+bool X11ScreenFrameSource::damaged(xcb_xfixes_fetch_region_cookie_t cookie) {
+    auto reply = xcbReply(xcb_xfixes_fetch_region_reply(connection_->get(), cookie, nullptr));
     if (!reply)
         return false;
     const xcb_rectangle_t* rects = xcb_xfixes_fetch_region_rectangles(reply.get());
@@ -166,12 +228,11 @@ bool X11ScreenFrameSource::nearArea(const QPoint& pointer) const {
         .contains(pointer);
 }
 
-bool X11ScreenFrameSource::leftOutOverArea(const std::vector<X11WindowComposer::TopLevel>& windows,
-                                           const QList<quint64>& included,
+bool X11ScreenFrameSource::leftOutOverArea(const QList<quint64>& included,
                                            std::vector<X11WindowComposer::TopLevel>* shown) const {
     bool over = false;
     shown->clear();
-    for (const auto& top : windows) {
+    for (const auto& top : windows_) {
         const bool left =
             top.ours && !included.contains(top.client) && !included.contains(top.window);
         if (left && top.rect.intersects(settings_.area))
@@ -183,118 +244,176 @@ bool X11ScreenFrameSource::leftOutOverArea(const std::vector<X11WindowComposer::
     return over || composer_->stale(settings_.area);
 }
 
-QImage X11ScreenFrameSource::grab() {
-    QList<quint64> included;
-    {
-        QMutexLocker lock(&includedMutex_);
-        included = included_;
-    }
+QImage X11ScreenFrameSource::picture(X11ImageGrabber::Request grab, const QList<quint64>& included,
+                                     double* hostTime) {
     // Decided afresh for every frame: the root as it is while none of our windows (other
     // than the included ones) overlaps the area, else composed without them.
+    const xcb_window_t root = connection_->root();
+    const uint8_t depth = connection_->screen()->root_depth;
     std::vector<X11WindowComposer::TopLevel> shown;
-    bool compose = leftOutOverArea(composer_->topLevels(), included, &shown);
+    bool compose = leftOutOverArea(included, &shown);
     if (!compose) {
-        QImage screen =
-            grabber_->grab(connection_->root(), settings_.area, connection_->screen()->root_depth);
-        // A window of ours mapped or moved over the area while the list above was read shows
-        // in the screen: the list read after the grab holds every window the grab may show.
-        compose = leftOutOverArea(composer_->topLevels(), included, &shown);
+        if (!grab.pending()) {
+            *hostTime = HostClock::now();
+            grab = grabber_->ask(root, settings_.area, depth);
+        }
+        QImage screen = grabber_->take(grab);
+        // A window of ours mapped or moved over the area before the server read it shows in
+        // the screen; its notification came before the grab's reply, so the list read now
+        // holds every window the grab may show.
+        readEvents();
+        refreshWindows(false);
+        compose = leftOutOverArea(included, &shown);
         if (!compose) {
             composed_ = false;
             return screen;
         }
     }
+    grabber_->drop(grab);
+    *hostTime = HostClock::now();
     QImage image = composer_->compose(settings_.area, shown);
     if (!image.isNull()) {
         composed_ = true;
         return image;
     }
     composed_ = false;
-    return grabber_->grab(connection_->root(), settings_.area, connection_->screen()->root_depth);
+    return grabber_->grab(root, settings_.area, depth);
 }
 
-void X11ScreenFrameSource::settle(bool* cursorChanged, bool* layoutChanged) {
+void X11ScreenFrameSource::settle() {
     xcb_connection_t* c = connection_->get();
     const double until = HostClock::now() + settleSeconds;
-    composer_->topLevels();
+    refreshWindows(true);
     while (composer_->stale(settings_.area) && !stopping_ && HostClock::now() < until &&
            !xcb_connection_has_error(c)) {
         // Painting is read back rather than waited on: another look every 20 ms.
         const timespec pause{0, 20'000'000};
         nanosleep(&pause, nullptr);
-        readEvents(cursorChanged, layoutChanged);
-        composer_->topLevels();
+        readEvents();
+        refreshWindows(true);
     }
 }
 
-void X11ScreenFrameSource::drawCursor(QImage& image) {
-    xcb_connection_t* c = connection_->get();
-    auto cursor =
-        xcbReply(xcb_xfixes_get_cursor_image_reply(c, xcb_xfixes_get_cursor_image(c), nullptr));
-    if (!cursor || cursor->width == 0 || cursor->height == 0)
+void X11ScreenFrameSource::keepCursor(xcb_xfixes_get_cursor_image_cookie_t cookie) {
+    auto cursor = xcbReply(xcb_xfixes_get_cursor_image_reply(connection_->get(), cookie, nullptr));
+    if (!cursor)
         return;
-    // XFixes gives premultiplied ARGB, one 32-bit value per pixel; the hotspot sits at the
-    // pointer.
-    const QPoint at =
-        QPoint(cursor->x - cursor->xhot, cursor->y - cursor->yhot) - settings_.area.topLeft();
-    if (!QRect(at, QSize(cursor->width, cursor->height)).intersects(image.rect()))
+    // XFixes gives premultiplied ARGB, one 32-bit value per pixel.
+    cursor_ = cursor->width == 0 || cursor->height == 0
+                  ? QImage()
+                  : QImage(reinterpret_cast<const uchar*>(
+                               xcb_xfixes_get_cursor_image_cursor_image(cursor.get())),
+                           cursor->width, cursor->height, QImage::Format_ARGB32_Premultiplied)
+                        .copy();
+    hotspot_ = QPoint(cursor->xhot, cursor->yhot);
+}
+
+void X11ScreenFrameSource::drawCursor(QImage& image) const {
+    if (cursor_.isNull())
         return;
-    const QImage sprite(
-        reinterpret_cast<const uchar*>(xcb_xfixes_get_cursor_image_cursor_image(cursor.get())),
-        cursor->width, cursor->height, QImage::Format_ARGB32_Premultiplied);
+    // The hotspot sits at the pointer.
+    const QPoint at = pointer_ - hotspot_ - settings_.area.topLeft();
+    if (!QRect(at, cursor_.size()).intersects(image.rect()))
+        return;
     QPainter painter(&image);
-    painter.drawImage(at, sprite);
+    painter.drawImage(at, cursor_);
 }
 
 void X11ScreenFrameSource::run() {
+    raiseThreadPriority();
     xcb_connection_t* c = connection_->get();
+    const xcb_window_t root = connection_->root();
     const double interval = 1.0 / std::max(1, settings_.fps);
     composer_->begin();
     // The screen redrawn as the windows got their own contents is no change of the picture.
+    xcb_damage_subtract(c, damage_, XCB_NONE, XCB_NONE);
     connection_->sync();
-    damaged();
-    double deadline = HostClock::now();
+    // The slot of the frame-rate grid the tick serves, and when it starts: at the slot's
+    // start, or at once when it is late.
+    double due = HostClock::now();
+    double wakeAt = due;
     bool first = true;
+    bool busy = false; // the last tick found the area changed
     while (!stopping_) {
-        const timespec wake = toTimespec(deadline);
+        const timespec wake = toTimespec(wakeAt);
         while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) == EINTR) {
         }
         if (stopping_)
             break;
-        bool cursorChanged = false;
-        bool layoutChanged = false;
-        readEvents(&cursorChanged, &layoutChanged);
+        readEvents();
         if (xcb_connection_has_error(c)) {
             fail(FrameSourceFailure::connectionLost,
                  QStringLiteral("The connection to the X11 display was lost."));
             return;
         }
-        if (layoutChanged && !displayPresent()) {
-            fail(FrameSourceFailure::displayGone, displayGoneText());
-            return;
+        if (layoutChanged_) {
+            layoutChanged_ = false;
+            if (!displayPresent()) {
+                fail(FrameSourceFailure::displayGone, displayGoneText());
+                return;
+            }
         }
 
         // The first picture waits (a little) for other windows to paint what ours covered
         // when they got their own contents.
         if (first)
-            settle(&cursorChanged, &layoutChanged);
-        bool changed = damaged() || first;
+            settle();
+        refreshWindows(false);
+        const QList<quint64> included = includedWindows();
+
+        // One round trip: the damage, the pointer, the cursor image after a change and, while
+        // the screen keeps changing and none of ours is over the area, the grab itself.
+        xcb_damage_subtract(c, damage_, XCB_NONE, region_);
+        const auto damage = xcb_xfixes_fetch_region(c, region_);
+        std::optional<xcb_query_pointer_cookie_t> pointer;
+        std::optional<xcb_xfixes_get_cursor_image_cookie_t> cursor;
+        const bool cursorChanged = cursorChanged_;
         if (settings_.showCursor) {
-            auto pointer = xcbReply(
-                xcb_query_pointer_reply(c, xcb_query_pointer(c, connection_->root()), nullptr));
-            const QPoint at = pointer ? QPoint(pointer->root_x, pointer->root_y) : pointer_;
+            pointer = xcb_query_pointer(c, root);
+            if (cursorChanged_ || cursor_.isNull()) {
+                cursor = xcb_xfixes_get_cursor_image(c);
+                cursorChanged_ = false;
+            }
+        }
+        ScreenFrame frame;
+        frame.hostTime = HostClock::now();
+        std::vector<X11WindowComposer::TopLevel> shown;
+        X11ImageGrabber::Request grab;
+        if (busy && !first && !leftOutOverArea(included, &shown))
+            grab = grabber_->ask(root, settings_.area, connection_->screen()->root_depth);
+        else
+            xcb_flush(c);
+
+        bool changed = damaged(damage) || first;
+        if (pointer) {
+            auto reply = xcbReply(xcb_query_pointer_reply(c, *pointer, nullptr));
+            const QPoint at = reply ? QPoint(reply->root_x, reply->root_y) : pointer_;
             if ((at != pointer_ && (nearArea(at) || nearArea(pointer_))) ||
                 (cursorChanged && nearArea(at)))
                 changed = true;
             pointer_ = at;
         }
+        if (cursor)
+            keepCursor(*cursor);
+        if (settings_.showCursor) {
+            // A cursor change that came in with the replies is drawn in this frame already.
+            readEvents(true);
+            if (cursorChanged_) {
+                cursorChanged_ = false;
+                keepCursor(xcb_xfixes_get_cursor_image(c));
+                changed = changed || nearArea(pointer_);
+            }
+        }
+        busy = changed;
 
-        ScreenFrame frame;
-        frame.hostTime = HostClock::now();
         if (changed) {
-            frame.image = grab();
+            frame.image = picture(std::move(grab), included, &frame.hostTime);
             if (!frame.image.isNull()) {
                 frame.complete = true;
+                // The writer places frames on the frame-rate grid from the first one on: the
+                // ticks keep to that grid (the first may have waited to settle).
+                if (first)
+                    due = frame.hostTime;
                 first = false;
                 if (settings_.showCursor)
                     drawCursor(frame.image);
@@ -303,13 +422,21 @@ void X11ScreenFrameSource::run() {
                      QStringLiteral("The connection to the X11 display was lost."));
                 return;
             }
+        } else {
+            grabber_->drop(grab);
         }
         onFrame_(frame);
 
-        // Ticks that were missed (a slow handler, a busy machine) are skipped, not caught up.
+        // Ticks that were missed (a slow grab, a busy machine) are skipped, not caught up. A
+        // late tick starts at once and serves the slot nearest to its start, which the writer
+        // places it on: a grab that takes longer than a frame still gives a picture as often
+        // as it can.
+        due += interval;
         const double now = HostClock::now();
-        deadline += interval;
-        if (deadline <= now)
-            deadline += (std::floor((now - deadline) / interval) + 1) * interval;
+        wakeAt = due;
+        if (due <= now) {
+            due += std::round((now - due) / interval) * interval;
+            wakeAt = now;
+        }
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/capture/ScreenFrameSource.h"
+#include "platform/capture/X11ImageGrabber.h"
 #include "platform/capture/X11WindowComposer.h"
 
 #include <QMutex>
@@ -9,17 +10,21 @@
 #include <memory>
 #include <thread>
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
 
 class X11Connection;
-class X11ImageGrabber;
 
 // ScreenFrameSource over xcb, on a connection of its own. A thread ticks on absolute
-// CLOCK_MONOTONIC deadlines; XDamage on the root says whether anything in the area changed
-// since the last tick, so a still screen costs one small request a tick and no grab. A
-// complete tick reads the area through MIT-SHM (the screen as it is while no window of ours
-// overlaps the area before and after the read, else composed without our windows) and
-// draws the XFixes cursor. The windows are redirected from the start, so that one of ours
-// that moves or goes away leaves no trace on the screen or in other windows' contents.
+// CLOCK_MONOTONIC deadlines, at a raised priority where the system allows one. Each tick asks
+// in one round trip what was drawn in the area (XDamage on the root), where the pointer is
+// and, after an XFixes cursor change, the cursor image; while the screen keeps changing, the
+// grab of the area (MIT-SHM, into a ring of segments) goes along, so a busy screen costs one
+// round trip a frame and a still one a small request and no grab. The window list is read
+// again only when the root's children were mapped, moved, restacked or went away. A
+// complete tick is the screen as it is while no window of ours overlaps the area before and
+// after the read, else composed without our windows, with the cursor drawn. The windows are
+// redirected from the start, so that one of ours that moves or goes away leaves no trace on
+// the screen or in other windows' contents.
 class X11ScreenFrameSource final : public ScreenFrameSource {
 public:
     // `connection` is this source's own; throws UserError when an extension it needs is
@@ -34,20 +39,26 @@ public:
 
 private:
     void run();
-    // Whether anything was drawn in the area since the last call.
-    bool damaged();
-    // Reads the events of this connection: a changed cursor image, a changed screen layout.
-    void readEvents(bool* cursorChanged, bool* layoutChanged);
+    // Reads the events of this connection into the flags below; `queued`: only those read
+    // from the connection already (with replies), without asking the socket.
+    void readEvents(bool queued = false);
     bool displayPresent();
-    QImage grab();
+    // Reads the window list again when it may have changed (or `always`).
+    void refreshWindows(bool always);
+    QList<quint64> includedWindows() const;
+    // Whether any of the damage read by `cookie` lies in the area.
+    bool damaged(xcb_xfixes_fetch_region_cookie_t cookie);
+    // The tick's picture: `grab`, already asked for, or a grab now, unless a window of ours
+    // lies over the area; then the area composed without them.
+    QImage picture(X11ImageGrabber::Request grab, const QList<quint64>& included, double* hostTime);
     // Whether a window of ours that is left out lies over the area (or may still show in
     // another window's contents there); `shown` gets the windows a composed picture draws.
-    bool leftOutOverArea(const std::vector<X11WindowComposer::TopLevel>& windows,
-                         const QList<quint64>& included,
+    bool leftOutOverArea(const QList<quint64>& included,
                          std::vector<X11WindowComposer::TopLevel>* shown) const;
     // Waits, boundedly, until no other window's contents over the area may show ours.
-    void settle(bool* cursorChanged, bool* layoutChanged);
-    void drawCursor(QImage& image);
+    void settle();
+    void keepCursor(xcb_xfixes_get_cursor_image_cookie_t cookie);
+    void drawCursor(QImage& image) const;
     bool nearArea(const QPoint& pointer) const;
     void fail(FrameSourceFailure failure, const QString& message);
 
@@ -70,5 +81,14 @@ private:
     std::thread thread_;
     std::atomic<bool> stopping_{false};
     std::atomic<bool> composed_{false};
+
+    // The capture thread's own.
+    bool cursorChanged_ = false;  // the cursor image changed since it was last read
+    bool layoutChanged_ = false;  // the screen layout changed
+    bool windowsChanged_ = false; // the root's children changed since the list was read
+    std::vector<X11WindowComposer::TopLevel> windows_;
+    double listedAt_ = 0;
     QPoint pointer_{-1000000, -1000000};
+    QImage cursor_; // the cursor image, premultiplied
+    QPoint hotspot_;
 };

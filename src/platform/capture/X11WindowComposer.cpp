@@ -161,6 +161,7 @@ std::vector<X11WindowComposer::TopLevel> X11WindowComposer::topLevels() {
         if (const auto kept = owners_.find(top.window); kept != owners_.end())
             seen[top.window] = kept->second;
     }
+    settled_ = seen.size() == result.size();
     // Forget windows that went away, so that a reused id is looked at afresh.
     owners_.swap(seen);
     if (redirected_)

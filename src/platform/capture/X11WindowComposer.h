@@ -52,6 +52,11 @@ public:
     // Whether some window's contents over `area` may still hold a picture of ours (as of
     // the last topLevels()).
     bool stale(const QRect& area) const;
+    // Whether windows are watched until their clients paint: only topLevels() follows that.
+    bool watching() const { return !watches_.empty(); }
+    // Whether the owner of every window of the last topLevels() is known; one that is not
+    // (no process mark yet) is looked at again by the next topLevels().
+    bool settled() const { return settled_; }
 
     // `area` (root coordinates) with `windows` drawn bottom first over the desktop picture;
     // a null image when the server refuses.
@@ -86,6 +91,7 @@ private:
     bool render_ = false;
     bool redirected_ = false;
     bool overlayKnown_ = false;
+    bool settled_ = true;
     xcb_window_t overlay_ = XCB_NONE;
     std::unordered_map<xcb_visualid_t, xcb_render_pictformat_t> formats_;
     std::unordered_map<xcb_window_t, Owner> owners_;
