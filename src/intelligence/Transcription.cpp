@@ -1,7 +1,6 @@
 #include "intelligence/Transcription.h"
 
 #include "core/FailureMessage.h"
-#include "core/StandIn.h"
 #include "design/HUD.h"
 #include "history/HistoryStore.h"
 #include "intelligence/AIError.h"

@@ -2,7 +2,6 @@
 
 #include "annotate/AnnotateWindow.h"
 #include "annotate/AnnotateWindowController.h"
-#include "core/StandIn.h"
 #include "design/HUD.h"
 #include "design/controls/PrimaryButtonStyle.h"
 #include "library/HistoryActions.h"
@@ -143,15 +142,12 @@ TEST_F(HistoryActionsTest, AMissingPictureDoesNothingButShowAndDeleteStillWork) 
     const HistoryItem shot = item(CaptureKind::area, "gone.png");
     seed({shot});
     const qsizetype before = AnnotateWindowController::openControllers().size();
-    const qsizetype standIns = StandIn::mark();
     HistoryActions::annotate(shot, *store, navigator);
     std::unique_ptr<QMenu> menu(HistoryActions::menu(shot, *store, navigator));
     entry(menu.get(), "Copy")->trigger();
     entry(menu.get(), "Pin to Screen")->trigger();
     QTest::qWait(300);
     EXPECT_EQ(AnnotateWindowController::openControllers().size(), before);
-    EXPECT_TRUE(StandIn::callsSince(standIns).isEmpty())
-        << StandIn::callsSince(standIns).join(", ").toStdString();
     // ... but says that the picture is missing.
     EXPECT_NE(HUD::currentPanel(), nullptr);
 

@@ -1,7 +1,6 @@
 // The status menu as it is rebuilt before every opening: rows, titles, conditional rows,
 // the hot key shown beside each action, and the deferred dispatch of its action rows.
 #include "core/Defaults.h"
-#include "core/StandIn.h"
 #include "design/MenuKeys.h"
 #include "hotkeys/FakeHotKeyGrabber.h"
 #include "hotkeys/HotKeyCenter.h"

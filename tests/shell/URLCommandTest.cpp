@@ -1,7 +1,6 @@
 // Reading vistrel:// URLs and routing them: commands, their "filepath" condition, the
 // fall-back to the action table, and what is ignored.
 #include "shell/URLCommand.h"
-#include "core/StandIn.h"
 #include "desktop/DesktopIconsHider.h"
 #include "recording/VideoEditorWindow.h"
 #include "recording/VideoEditorWindowController.h"
@@ -83,15 +82,14 @@ TEST(URLCommand, FilesAreFileUrlsAndPlainAbsolutePaths) {
 
 class URLCommandRouterTest : public ::testing::Test {
 protected:
-    // What one URL did: the actions performed and the stand-ins reached.
+    // What one URL did: the actions performed.
     QStringList outcome(const QString& url) {
-        const qsizetype standIns = StandIn::mark();
         performed.clear();
         router.handle(url);
         QStringList done;
         for (AppAction action : performed)
             done << "perform " + AppActions::rawValue(action);
-        return done + StandIn::callsSince(standIns);
+        return done;
     }
 
     TestServices app;

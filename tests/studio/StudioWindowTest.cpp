@@ -3,7 +3,6 @@
 #include "studio/StudioWindow.h"
 #include "StudioModelFixture.h"
 #include "StudioSampleEdits.h"
-#include "core/StandIn.h"
 #include "design/AppActivation.h"
 #include "media/MediaFixtures.h"
 #include "platform/media/MediaProbeCache.h"
