@@ -104,9 +104,9 @@ TEST_F(ActionDispatchTest, EveryActionReachesItsEntryPoint) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !services.measure().opening(); }, 2000));
     EXPECT_TRUE(services.measure().windows.isEmpty());
     EXPECT_TRUE(services.interval().busy());
-    ASSERT_NE(HistoryWindowController::current(), nullptr);
-    EXPECT_TRUE(HistoryWindowController::current()->window().isVisible());
-    HistoryWindowController::current()->window().close();
+    ASSERT_NE(HistoryWindowController::current(services.windows()), nullptr);
+    EXPECT_TRUE(HistoryWindowController::current(services.windows())->window().isVisible());
+    HistoryWindowController::current(services.windows())->window().close();
     // "Open Image in Annotate…" asks for a file.
     QFileDialog* panel = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -160,8 +160,8 @@ TEST_F(ActionDispatchTest, WithoutAccessTheScreenToolsPromptAndTheOthersDoNot) {
     EXPECT_EQ(recordingPrompts, 1);
     EXPECT_TRUE(services.iconsHider().isHidden());
     services.iconsHider().show(false);
-    ASSERT_NE(HistoryWindowController::current(), nullptr);
-    HistoryWindowController::current()->window().close();
+    ASSERT_NE(HistoryWindowController::current(services.windows()), nullptr);
+    HistoryWindowController::current(services.windows())->window().close();
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == "annotateOpenDialog")
             w->close();
