@@ -66,7 +66,7 @@ struct Fixture {
         recording.duration = kHour;
         recording.sourceSize = QSizeF(1920, 1080);
         model = std::make_unique<StudioModel>(recording, project(), media, chooser, *own.defaults,
-                                              own.pictures);
+                                              own.pictures, own.windows);
         model->setSavesProject(false);
         timeline = std::make_unique<StudioTimeline>(*model);
         timeline->resize(kTimelineSize);

@@ -9,7 +9,6 @@
 // or on X11.
 #include "core/Defaults.h"
 #include "core/Prefs.h"
-#include "design/Navigator.h"
 #include "history/HistoryIndexFile.h"
 #include "history/HistoryStore.h"
 #include "hotkeys/HotKeyCenter.h"
@@ -19,10 +18,9 @@
 #include "library/LibraryModel.h"
 #include "library/LibraryThumbnailCache.h"
 #include "library/LibraryView.h"
-#include "platform/faces/FaceFinder.h"
 #include "platform/hotkeys/HotKeyGrabber.h"
 #include "platform/hotkeys/KeyboardLayout.h"
-#include "platform/ocr/TextEngine.h"
+#include "support/FakeNavigator.h"
 
 #include <QApplication>
 #include <QDir>
@@ -35,45 +33,8 @@
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
-#include <stdexcept>
 
 namespace {
-
-// The bench opens no other window.
-class NoNavigator final : public Navigator {
-public:
-    void openEditor(const ScreenImage&, std::optional<QUuid>, EditorClosed, QObject*) override {}
-    void pin(const ScreenImage&, const std::optional<QRectF>&) override {}
-    void recognizeAndCopy(const ScreenImage&, std::optional<QUuid>) override {}
-    void openLibrary() override {}
-    void openStudio(const QString&) override {}
-    void openVideoEditor(const QString&, bool) override {}
-    void openSettings() override {}
-    void describe(const ScreenImage&, std::optional<QUuid>) override {}
-    void ask(const ScreenImage&) override {}
-    void translateText(const ScreenImage&) override {}
-    bool intelligenceAvailable() override { return false; }
-    void transcribeAndSummarize(const QUuid&) override {}
-    // The bench redacts nothing; engines of its own, should anything ask.
-    TextEngine& textEngine() override {
-        if (!text_)
-            text_ = TextEngine::create();
-        return *text_;
-    }
-    FaceFinder& faceFinder() override {
-        if (!faces_)
-            faces_ = FaceFinder::create();
-        return *faces_;
-    }
-    QFuture<ScreenImage> captureScreen(QScreen*) override {
-        return QtFuture::makeExceptionalFuture<ScreenImage>(
-            std::make_exception_ptr(std::runtime_error("no screen in the bench")));
-    }
-
-private:
-    std::unique_ptr<TextEngine> text_;
-    std::unique_ptr<FaceFinder> faces_;
-};
 
 constexpr int kItems = 10'000;
 constexpr int kScrolledItems = 480; // the stretch scrolled with warm thumbnails
@@ -248,7 +209,7 @@ int main(int argc, char** argv) {
                 changeOnGui, change.nsecsElapsed() / 1e6);
 
     // The services a Library window is handed exist before it opens.
-    NoNavigator nowhere;
+    FakeNavigator nowhere; // the bench opens no other window
     const std::unique_ptr<KeyboardLayout> layout = KeyboardLayout::fromServer();
     HotKeyCenter hotKeys(HotKeyGrabber::createDefault(layout.get()));
     ShortcutStore shortcuts(*defaults, hotKeys, layout.get(), {});

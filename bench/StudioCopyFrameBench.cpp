@@ -102,9 +102,9 @@ int main(int argc, char** argv) {
 
     // --- Copy Frame against ffmpeg on the exported movie.
     const StudioSettings settings = project();
-    const TestDocumentServices own;
+    TestDocumentServices own;
     StudioModel model({movie, kSeconds, QSizeF(1920, 1080), 30, nullptr, false}, settings, media,
-                      chooser, *own.defaults, own.pictures);
+                      chooser, *own.defaults, own.pictures, own.windows);
     MediaProbeCache probes;
     auto built = std::make_shared<const StudioComposer::Result>(
         StudioComposer::build(movie, settings, kSeconds, {}, std::nullopt, probes));

@@ -162,9 +162,10 @@ int main(int argc, char** argv) {
         if (!voice)
             return;
         ours = voice->silences(1.2);
-        const TestDocumentServices own;
+        TestDocumentServices own;
         StudioModel model({recording, double(kMinutes * 60), QSizeF(1920, 1080), 30, {}, false},
-                          StudioSettings(), media, chooser, *own.defaults, own.pictures);
+                          StudioSettings(), media, chooser, *own.defaults, own.pictures,
+                          own.windows);
         model.setVoice(std::move(voice));
         model.removePauses();
         cuts = int(model.settings().clipEdits().size());

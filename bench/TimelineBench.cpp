@@ -165,7 +165,7 @@ struct Fixture {
         recording.track = clicks();
         recording.hasCamera = true;
         model = std::make_unique<StudioModel>(recording, project(n), media, chooser, *own.defaults,
-                                              own.pictures);
+                                              own.pictures, own.windows);
         model->setCurrentTime(kHour / 3);
         timeline = std::make_unique<StudioTimeline>(*model);
         timeline->resize(kSize);

@@ -19,11 +19,6 @@ using Command = MenuResponder::Command;
 // The property that names the command an item sends.
 const char* const kCommand = "vistrelMenuCommand";
 
-AppCommands& commands() {
-    static AppCommands installed;
-    return installed;
-}
-
 // The slot a standard Qt editor offers for a command, if any.
 const char* slotName(Command command) {
     switch (command) {
@@ -123,10 +118,6 @@ void fillWindowMenu(QMenu* menu, QWidget* window) {
 }
 } // namespace
 
-void install(AppCommands installed) {
-    commands() = std::move(installed);
-}
-
 bool dispatch(Command command, QWidget* window) {
     if (!window)
         return false;
@@ -152,20 +143,17 @@ void installCloseKey(QWidget* window) {
     window->addAction(close);
 }
 
-QMenuBar* build(QWidget* window) {
+QMenuBar* build(QWidget* window, const AppCommands& commands) {
     auto* bar = new QMenuBar(window);
 
     QMenu* app = bar->addMenu("Vistrel");
-    app->addAction("About Vistrel", window, [window] {
-        const QString version = commands().versionText ? commands().versionText() : QString();
+    app->addAction("About Vistrel", window, [window, versionText = commands.versionText] {
+        const QString version = versionText ? versionText() : QString();
         QMessageBox::about(window, "About Vistrel", "Vistrel\n" + version);
     });
     app->addSeparator();
-    addAppCommand(
-        app, "Settings…", [] { commands().openSettings ? commands().openSettings() : void(); },
-        QKeySequence(Qt::CTRL | Qt::Key_Comma));
-    addAppCommand(app, "Check for Updates…",
-                  [] { commands().checkForUpdates ? commands().checkForUpdates() : void(); });
+    addAppCommand(app, "Settings…", commands.openSettings, QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    addAppCommand(app, "Check for Updates…", commands.checkForUpdates);
     app->addSeparator();
     addAppCommand(
         app, "Hide Vistrel",

@@ -22,12 +22,10 @@ struct AppCommands {
     std::function<QString()> versionText;
 };
 
-// The application's commands, installed once at start-up.
-void install(AppCommands commands);
-
-// A new menu bar for `window`, owned by it. The caller places it (QMainWindow::setMenuBar
-// or a layout's setMenuBar).
-QMenuBar* build(QWidget* window);
+// A new menu bar for `window`, owned by it, whose application items run `commands` (the
+// window keeper holds the application's). The caller places it (QMainWindow::setMenuBar or
+// a layout's setMenuBar).
+QMenuBar* build(QWidget* window, const AppCommands& commands);
 
 // File ▸ Close's key (Ctrl+W) alone, for a window that has no room for a menu bar.
 void installCloseKey(QWidget* window);

@@ -2,17 +2,12 @@
 
 #include "core/ScreenImage.h"
 
-#include <QFuture>
 #include <QObject>
 #include <QRectF>
 #include <QString>
 #include <QUuid>
 #include <functional>
 #include <optional>
-
-class FaceFinder;
-class QScreen;
-class TextEngine;
 
 // How a feature opens another feature's window (or hands an image to another feature's
 // flow) without including it: the shell implements this over the features' own entry points
@@ -39,8 +34,11 @@ public:
     virtual void openStudio(const QString& source) = 0;
     // The video editor on a recording; `gif` exports GIFs.
     virtual void openVideoEditor(const QString& source, bool gif) = 0;
-    // The settings window.
+    // The settings window, on its page as last shown or on its Shortcuts page.
     virtual void openSettings() = 0;
+    virtual void openShortcutSettings() = 0;
+    // The welcome guide.
+    virtual void showOnboarding() = 0;
     // The on-device model's commands on a picture, each telling its progress in the HUD:
     // alt text copied (and kept as the summary of library item `historyID` when given), the
     // "Ask About Screenshot" window, the picture's text translated and copied.
@@ -51,10 +49,4 @@ public:
     virtual bool intelligenceAvailable() = 0;
     // The transcript of library recording `historyID`, with a summary, in a Transcript window.
     virtual void transcribeAndSummarize(const QUuid& historyID) = 0;
-    // The engines pictures are searched with for text and faces (the editor's redaction).
-    virtual TextEngine& textEngine() = 0;
-    virtual FaceFinder& faceFinder() = 0;
-    // A still of the whole of `screen` as the application captures it (its own windows left
-    // out), for "Pick from Screen".
-    virtual QFuture<ScreenImage> captureScreen(QScreen* screen) = 0;
 };

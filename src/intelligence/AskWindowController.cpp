@@ -1,25 +1,15 @@
 #include "intelligence/AskWindowController.h"
 
 #include "core/FailureMessage.h"
-#include "core/ScreenGeometry.h"
-#include "design/AppActivation.h"
 #include "design/MainMenu.h"
+#include "design/WindowKeeper.h"
 #include "intelligence/AIService.h"
 #include "intelligence/AskModel.h"
 #include "intelligence/AskView.h"
 
-#include <QGuiApplication>
-#include <QPointer>
-#include <QScreen>
-
 namespace {
 
 constexpr QSize kWindowSize(460, 560);
-
-QList<AskWindowController*>& controllers() {
-    static QList<AskWindowController*> open;
-    return open;
-}
 
 // The failure of a finished request in the user's words; "" when it has an answer.
 QString errorMessage(QFuture<QString> future) {
@@ -39,9 +29,10 @@ QStringList AskWindowController::suggestions() {
             QStringLiteral("What should I click next?")};
 }
 
-AskWindowController::AskWindowController(const ScreenImage& image,
+AskWindowController::AskWindowController(WindowKeeper& windows, const ScreenImage& image,
                                          const IntelligenceActions::Tools& tools)
-    : image_(image)
+    : windows_(&windows)
+    , image_(image)
     , tools_(tools)
     , model_(std::make_unique<AskModel>()) {
     // The view's questions reach this controller only while it lives.
@@ -57,34 +48,18 @@ AskWindowController::AskWindowController(const ScreenImage& image,
                           Qt::WindowMaximizeButtonHint);
     view_->setCloseHandler([this] { windowWillClose(); });
 
-    QScreen* screen = ScreenGeometry::screenWithMouse();
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    QRect frame(QPoint(0, 0), kWindowSize);
-    if (screen)
-        frame.moveCenter(screen->availableGeometry().center());
-    view_->setGeometry(frame);
+    view_->setGeometry(WindowKeeper::centred(kWindowSize, WindowKeeper::Placement::pointerScreen));
 
     prepareContext();
 }
 
-AskWindowController::~AskWindowController() {
-    controllers().removeOne(this);
-}
+AskWindowController::~AskWindowController() = default;
 
-AskWindowController* AskWindowController::open(const ScreenImage& image,
+AskWindowController* AskWindowController::open(WindowKeeper& windows, const ScreenImage& image,
                                                const IntelligenceActions::Tools& tools) {
-    auto* controller = new AskWindowController(image, tools);
-    controllers().append(controller);
-    controller->view_->show();
-    controller->view_->raise();
-    controller->view_->activateWindow();
-    AppActivation::windowOpened(controller->view_.get());
+    auto* controller = new AskWindowController(windows, image, tools);
+    windows.opened(controller, controller->view_.get(), QStringLiteral("ask"));
     return controller;
-}
-
-const QList<AskWindowController*>& AskWindowController::openControllers() {
-    return controllers();
 }
 
 QFuture<ImageContext> AskWindowController::prepareContext() {
@@ -128,8 +103,8 @@ void AskWindowController::windowWillClose() {
     if (closed_)
         return;
     closed_ = true;
-    controllers().removeOne(this);
-    AppActivation::windowClosed();
+    if (windows_)
+        windows_->closed(this);
     // Requests still running are not cancelled: they finish into the closed window's model,
     // and the controller goes after the last of them.
     if (running_ == 0)

@@ -4,8 +4,8 @@
 #include "intelligence/ImageContext.h"
 #include "intelligence/IntelligenceActions.h"
 
-#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -13,19 +13,20 @@
 
 class AskModel;
 class AskView;
+class WindowKeeper;
 
 // One "Ask About Screenshot" window: a small chat about one picture, answered by the
 // on-device model from the picture's recognised text (and the picture itself where the model
-// sees images). Any number may be open; each lives in openControllers() until its window
-// closes, and the controller itself until its last request has finished. GUI thread only.
+// sees images). Any number may be open; each is kept by the window keeper until its window
+// closes, and the controller itself lives until its last request has finished. GUI thread
+// only.
 class AskWindowController : public QObject {
     Q_OBJECT
 public:
-    // Opens a window for the picture, brings it to the front and starts preparing the
-    // picture's context for the model, which it asks through `tools`.
-    static AskWindowController* open(const ScreenImage& image,
+    // Opens a window for the picture, kept by `windows`, brings it to the front and starts
+    // preparing the picture's context for the model, which it asks through `tools`.
+    static AskWindowController* open(WindowKeeper& windows, const ScreenImage& image,
                                      const IntelligenceActions::Tools& tools);
-    static const QList<AskWindowController*>& openControllers();
 
     // The suggested questions, in the order shown.
     static QStringList suggestions();
@@ -43,12 +44,14 @@ Q_SIGNALS:
     void answered();
 
 private:
-    AskWindowController(const ScreenImage& image, const IntelligenceActions::Tools& tools);
+    AskWindowController(WindowKeeper& windows, const ScreenImage& image,
+                        const IntelligenceActions::Tools& tools);
     QFuture<ImageContext> prepareContext();
     void ask(const QString& text);
     void windowWillClose();
     void taskFinished();
 
+    QPointer<WindowKeeper> windows_;
     ScreenImage image_;
     const IntelligenceActions::Tools tools_;
     std::unique_ptr<AskModel> model_;

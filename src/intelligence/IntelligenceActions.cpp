@@ -2,6 +2,7 @@
 
 #include "core/settings/IntelligencePrefs.h"
 #include "design/HUD.h"
+#include "design/WindowKeeper.h"
 #include "history/HistoryStore.h"
 #include "intelligence/AIService.h"
 #include "intelligence/AskWindowController.h"
@@ -102,11 +103,11 @@ void Tools::describe(const ScreenImage& image, std::optional<QUuid> historyID,
     });
 }
 
-void Tools::ask(const ScreenImage& image) const {
-    ai.checkAvailability().then(qApp, [tools = *this, image](bool available) {
+void Tools::ask(const ScreenImage& image, WindowKeeper& windows) const {
+    ai.checkAvailability().then(&windows, [tools = *this, image, &windows](bool available) {
         if (!available)
             return showUnavailable(tools.ai);
-        AskWindowController::open(image, tools);
+        AskWindowController::open(windows, image, tools);
     });
 }
 

@@ -10,6 +10,7 @@
 #include <optional>
 
 class HistoryStore;
+class WindowKeeper;
 
 // The user's commands that put the on-device model to work on one screenshot. GUI thread;
 // the commands return at once, their work runs off the GUI thread, and each reports through
@@ -27,8 +28,9 @@ struct Tools {
     // `library` (when both are given).
     void describe(const ScreenImage& image, std::optional<QUuid> historyID,
                   HistoryStore* library = nullptr) const;
-    // Opens an "Ask About Screenshot" window on the picture, or says the model is unavailable.
-    void ask(const ScreenImage& image) const;
+    // Opens an "Ask About Screenshot" window on the picture, kept by `windows`, or says the
+    // model is unavailable.
+    void ask(const ScreenImage& image, WindowKeeper& windows) const;
     // Recognises the picture's text, translates it into "translateTarget" and copies it.
     void translateText(const ScreenImage& image) const;
     // When "aiSmartFileNames" is on and the model is available: renames the saved capture at

@@ -1,8 +1,8 @@
 #include "intelligence/Transcription.h"
 
 #include "core/FailureMessage.h"
-#include "core/StandIn.h"
 #include "design/HUD.h"
+#include "design/WindowKeeper.h"
 #include "history/HistoryStore.h"
 #include "intelligence/AIError.h"
 #include "intelligence/AIService.h"
@@ -40,10 +40,13 @@ void showProblem(const QString& title, const QString& detail = {}) {
     HUD::show(title, detail, kWarning, kProblemSeconds);
 }
 
-// The last step of every run that found speech: the message and a new window.
-void showTranscript(const QString& transcript, const std::optional<QString>& summary) {
+// The last step of every run that found speech: the message and a new window, while the
+// keeper of the application's windows is there to keep it.
+void showTranscript(const QPointer<WindowKeeper>& windows, const QString& transcript,
+                    const std::optional<QString>& summary) {
     HUD::show(QStringLiteral("Transcript ready"), kWaveform, kConfirmSeconds);
-    TranscriptWindowController::open(transcript, summary);
+    if (windows)
+        TranscriptWindowController::open(*windows, transcript, summary);
 }
 
 // Stores the model's summary on the item, and a title from its first line when the item
@@ -61,20 +64,20 @@ void storeSummary(HistoryStore* store, const QUuid& id, const QString& summary) 
     });
 }
 
-void summarize(const AIService::Model& model, QPointer<HistoryStore> store, const QUuid& id,
-               const QString& transcript) {
+void summarize(const AIService::Model& model, QPointer<HistoryStore> store,
+               QPointer<WindowKeeper> windows, const QUuid& id, const QString& transcript) {
     model.checkAvailability().then(
-        application(), [model, store, id, transcript](QFuture<bool> available) {
+        application(), [model, store, windows, id, transcript](QFuture<bool> available) {
             bool usable = false;
             try {
                 usable = available.result();
             } catch (...) {
             }
             if (!usable)
-                return showTranscript(transcript, std::nullopt);
+                return showTranscript(windows, transcript, std::nullopt);
             HUD::show(QStringLiteral("Summarizing…"), kStars, kSummarizingSeconds);
             model.respond(summaryInstructions(), summaryPrompt(transcript))
-                .then(application(), [store, id, transcript](QFuture<QString> reply) {
+                .then(application(), [store, windows, id, transcript](QFuture<QString> reply) {
                     // A failed summary is dropped: the transcript alone is shown.
                     std::optional<QString> summary;
                     try {
@@ -83,7 +86,7 @@ void summarize(const AIService::Model& model, QPointer<HistoryStore> store, cons
                     }
                     if (summary)
                         storeSummary(store, id, *summary);
-                    showTranscript(transcript, summary);
+                    showTranscript(windows, transcript, summary);
                 });
         });
 }
@@ -152,20 +155,22 @@ QFuture<QString> transcribe(const QString& path, SpeechEngine& engine) {
 }
 
 void transcribeAndSummarize(const HistoryItem& item, HistoryStore& store, SpeechEngine& engine,
-                            const AIService::Model& ai) {
+                            const AIService::Model& ai, WindowKeeper& windows) {
     const QString path = store.filePath(item.sourceFileName.value_or(item.fileName));
     const QUuid id = item.id;
     // The store may go while the run works (a test's own store); nothing is stored then.
     QPointer<HistoryStore> storeRef(&store);
-    VideoInfo::loadAsync(path).then(
-        application(), [path, id, storeRef, &engine, ai](const std::optional<VideoInfo>& info) {
-            if (!info || !info->hasAudio)
-                return showProblem(QStringLiteral("This recording has no audio"),
-                                   QStringLiteral("Turn on the microphone or computer audio when "
-                                                  "recording"));
-            HUD::show(QStringLiteral("Transcribing on this computer…"), kWaveform,
-                      kTranscribingSeconds);
-            transcribe(path, engine).then(application(), [id, storeRef, ai](QFuture<QString> done) {
+    QPointer<WindowKeeper> windowsRef(&windows);
+    VideoInfo::loadAsync(path).then(application(), [path, id, storeRef, windowsRef, &engine,
+                                                    ai](const std::optional<VideoInfo>& info) {
+        if (!info || !info->hasAudio)
+            return showProblem(QStringLiteral("This recording has no audio"),
+                               QStringLiteral("Turn on the microphone or computer audio when "
+                                              "recording"));
+        HUD::show(QStringLiteral("Transcribing on this computer…"), kWaveform,
+                  kTranscribingSeconds);
+        transcribe(path, engine)
+            .then(application(), [id, storeRef, windowsRef, ai](QFuture<QString> done) {
                 QString text;
                 try {
                     text = done.result();
@@ -177,9 +182,9 @@ void transcribeAndSummarize(const HistoryItem& item, HistoryStore& store, Speech
                     return showProblem(QStringLiteral("No speech found"));
                 if (storeRef)
                     storeRef->update(id, [&](HistoryItem& stored) { stored.transcript = text; });
-                summarize(ai, storeRef, id, text);
+                summarize(ai, storeRef, windowsRef, id, text);
             });
-        });
+    });
 }
 
 } // namespace Transcription

@@ -7,6 +7,7 @@
 #include <QString>
 
 class HistoryStore;
+class WindowKeeper;
 namespace AIService {
 struct Model;
 }
@@ -19,10 +20,10 @@ namespace Transcription {
 
 // Transcribes the item's recording (its source file when it has one), stores the transcript
 // on the item, then, when the on-device model is available, a summary and (when the item
-// has none) a title from it, and opens a Transcript window. Tells progress and failures in
-// the HUD. Works on `store`, `engine` and `model` as handed in.
+// has none) a title from it, and opens a Transcript window kept by `windows`. Tells progress
+// and failures in the HUD. Works on `store`, `engine` and `model` as handed in.
 void transcribeAndSummarize(const HistoryItem& item, HistoryStore& store, SpeechEngine& engine,
-                            const AIService::Model& model);
+                            const AIService::Model& model, WindowKeeper& windows);
 
 // Finishes when the file has usable sound: at least one audio track longer than 0.1 s.
 // Fails with AIError::unavailable(noSoundMessage()) otherwise, also when the file or its

@@ -1,20 +1,17 @@
 #include "library/HistoryWindowController.h"
 
-#include "core/TestLog.h"
-#include "design/AppActivation.h"
 #include "design/MainMenu.h"
+#include "design/WindowKeeper.h"
 #include "history/HistoryStore.h"
 #include "library/LibraryView.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QMenuBar>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
-HistoryWindowController* openController = nullptr;
-}
+const QString kWindowKind = QStringLiteral("library");
+} // namespace
 
 // The top-level window; tells its controller when it closes.
 class HistoryWindowController::Window : public QWidget {
@@ -33,9 +30,10 @@ private:
     HistoryWindowController& controller_;
 };
 
-HistoryWindowController::HistoryWindowController(HistoryStore& store, ShortcutStore& shortcuts,
-                                                 Navigator& navigator)
-    : window_(new Window(*this)) {
+HistoryWindowController::HistoryWindowController(WindowKeeper& windows, HistoryStore& store,
+                                                 ShortcutStore& shortcuts, Navigator& navigator)
+    : window_(new Window(*this))
+    , windows_(&windows) {
     window_->setWindowTitle(QStringLiteral("Library"));
     window_->setObjectName(QStringLiteral("LibraryWindow"));
     QPalette palette = window_->palette();
@@ -47,14 +45,10 @@ HistoryWindowController::HistoryWindowController(HistoryStore& store, ShortcutSt
     auto* layout = new QVBoxLayout(window_);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->setMenuBar(MainMenu::build(window_));
+    layout->setMenuBar(MainMenu::build(window_, windows.menuCommands()));
     view_ = new LibraryView(store, shortcuts, navigator, window_);
     layout->addWidget(view_);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = window_->frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        window_->move(frame.topLeft());
-    }
+    WindowKeeper::centre(window_, WindowKeeper::Placement::mainScreen);
 }
 
 HistoryWindowController::~HistoryWindowController() {
@@ -65,31 +59,23 @@ QWidget& HistoryWindowController::window() const {
     return *window_;
 }
 
-HistoryWindowController* HistoryWindowController::current() {
-    return openController;
+HistoryWindowController* HistoryWindowController::current(const WindowKeeper& windows) {
+    return windows.first<HistoryWindowController>();
 }
 
-void HistoryWindowController::show(HistoryStore& store, ShortcutStore& shortcuts,
-                                   Navigator& navigator) {
-    const bool created = !openController;
-    if (created)
-        openController = new HistoryWindowController(store, shortcuts, navigator);
-    QWidget& window = *openController->window_;
-    window.show();
-    if (created) {
-        AppActivation::windowOpened(&window);
-        TestLog::record("window-opened", {{"window", "library"}});
-    } else {
-        window.raise();
-        window.activateWindow();
-    }
+void HistoryWindowController::show(WindowKeeper& windows, HistoryStore& store,
+                                   ShortcutStore& shortcuts, Navigator& navigator) {
+    if (windows.raise(kWindowKind))
+        return;
+    auto* controller = new HistoryWindowController(windows, store, shortcuts, navigator);
+    windows.opened(controller, controller->window_, kWindowKind);
 }
 
 void HistoryWindowController::windowWillClose() {
-    if (openController != this)
+    if (closed_)
         return;
-    openController = nullptr;
-    AppActivation::windowClosed();
-    TestLog::record("window-closed", {{"window", "library"}});
+    closed_ = true;
+    if (windows_)
+        windows_->closed(this);
     deleteLater();
 }

@@ -9,6 +9,7 @@
 class Autostart;
 class CaptureService;
 class Defaults;
+class Navigator;
 class ShortcutStore;
 class X11Connection;
 
@@ -18,8 +19,8 @@ struct OnboardingEnvironment {
     // The checks and help sheets of the window's own permission status.
     PermissionStatus::Environment permissions;
     ShortcutStore* shortcuts = nullptr;
-    // The settings window on its Shortcuts page.
-    std::function<void()> openShortcutSettings;
+    // The settings window (on its Shortcuts page) opens through it; none opens nothing.
+    Navigator* navigator = nullptr;
     // The on-device model: whether it can be used as last checked, and its state in words.
     std::function<bool()> intelligenceAvailable;
     std::function<QString()> intelligenceStatus;

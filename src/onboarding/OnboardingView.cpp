@@ -1,6 +1,7 @@
 #include "onboarding/OnboardingView.h"
 
 #include "design/DS.h"
+#include "design/Navigator.h"
 #include "design/controls/GhostButtonStyle.h"
 #include "design/controls/PrimaryButtonStyle.h"
 #include "onboarding/PermissionStatus.h"
@@ -87,7 +88,10 @@ QWidget* OnboardingView::makeStep(int step) {
     case 0:
         return new PermissionsStep(*status_, environment_.shortcuts, environment_.relaunch);
     case 1:
-        return new ShortcutsStep(environment_.shortcuts, environment_.openShortcutSettings);
+        return new ShortcutsStep(environment_.shortcuts, [navigator = environment_.navigator] {
+            if (navigator)
+                navigator->openShortcutSettings();
+        });
     default:
         return new PreferencesStep({environment_.intelligenceAvailable,
                                     environment_.intelligenceStatus, environment_.autostart,

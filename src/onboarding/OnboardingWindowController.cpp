@@ -1,68 +1,44 @@
 #include "onboarding/OnboardingWindowController.h"
 
-#include "core/TestLog.h"
-#include "design/AppActivation.h"
+#include "design/WindowKeeper.h"
 #include "onboarding/OnboardingWindow.h"
 
-#include <QGuiApplication>
-#include <QPointer>
-#include <QScreen>
-#include <optional>
-
-namespace OnboardingWindowController {
 namespace {
+const QString kWindowKind = QStringLiteral("onboarding");
+} // namespace
 
-std::optional<OnboardingEnvironment>& installed() {
-    static std::optional<OnboardingEnvironment> environment;
-    return environment;
+OnboardingWindowController::OnboardingWindowController(OnboardingEnvironment environment,
+                                                       WindowKeeper& windows)
+    : environment_(std::move(environment))
+    , windows_(&windows) {}
+
+OnboardingWindowController::~OnboardingWindowController() {
+    // An open window goes with the controller; the keeper counts it out then.
+    if (window_) {
+        window_->onClose = nullptr;
+        delete window_;
+    }
 }
 
-QPointer<OnboardingWindow>& shared() {
-    static QPointer<OnboardingWindow> window;
-    return window;
+OnboardingWindow* OnboardingWindowController::window() const {
+    return window_;
+}
+
+void OnboardingWindowController::show() {
+    if (!windows_ || (window_ && windows_->raise(kWindowKind)))
+        return;
+    window_ = new OnboardingWindow(environment_);
+    OnboardingWindow* made = window_;
+    made->onClose = [this, made] { windowWillClose(made); };
+    WindowKeeper::centre(made, WindowKeeper::Placement::mainScreen);
+    windows_->opened(this, made, kWindowKind);
 }
 
 // The window closed: forgotten, deleted once its close has finished, counted out.
-void windowWillClose(OnboardingWindow* window) {
-    if (shared() == window)
-        shared() = nullptr;
+void OnboardingWindowController::windowWillClose(OnboardingWindow* window) {
+    if (window_ == window)
+        window_ = nullptr;
     window->deleteLater();
-    AppActivation::windowClosed();
-    TestLog::record("window-closed", {{"window", "onboarding"}});
+    if (windows_)
+        windows_->closed(this);
 }
-
-} // namespace
-
-void install(OnboardingEnvironment environment) {
-    installed() = std::move(environment);
-}
-
-void show() {
-    QPointer<OnboardingWindow>& window = shared();
-    if (!window && !installed())
-        return;
-    const bool created = !window;
-    if (created) {
-        window = new OnboardingWindow(*installed());
-        OnboardingWindow* made = window;
-        made->onClose = [made] { windowWillClose(made); };
-        if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            QRect frame = made->frameGeometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            made->move(frame.topLeft());
-        }
-    }
-    window->show();
-    window->raise();
-    window->activateWindow();
-    if (created) {
-        AppActivation::windowOpened(window);
-        TestLog::record("window-opened", {{"window", "onboarding"}});
-    }
-}
-
-OnboardingWindow* window() {
-    return shared();
-}
-
-} // namespace OnboardingWindowController

@@ -1,10 +1,10 @@
 #include "pin/PinController.h"
 
-#include "core/ScreenGeometry.h"
 #include "core/TestLog.h"
 #include "design/GlassSurface.h"
 #include "design/HUD.h"
 #include "design/Navigator.h"
+#include "design/WindowKeeper.h"
 #include "export/ImageExport.h"
 #include "pin/PinDialogLevel.h"
 #include "pin/PinGeometry.h"
@@ -14,58 +14,49 @@
 
 #include <QActionGroup>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QMenu>
-#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
 #include <cmath>
 
 namespace {
-QList<PinController*>& openPins() {
-    static QList<PinController*> pins;
-    return pins;
-}
-
-QRect workArea() {
-    QScreen* screen = ScreenGeometry::screenWithMouse();
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    // Without any screen the pin opens at the origin at its own size.
-    return screen ? screen->availableGeometry() : QRect(0, 0, 0, 0);
-}
+const QString kPinKind = QStringLiteral("pin");
 } // namespace
 
-PinController* PinController::pin(Navigator& navigator, const Defaults& defaults,
-                                  const ScreenImage& image, const std::optional<QRectF>& near) {
-    auto* controller = new PinController(navigator, defaults, image, near);
-    openPins().append(controller);
-    PinDialogLevel::pinOpened();
+PinController* PinController::pin(WindowKeeper& windows, Navigator& navigator,
+                                  const Defaults& defaults, const ScreenImage& image,
+                                  const std::optional<QRectF>& near) {
+    auto* controller = new PinController(windows, navigator, defaults, image, near);
+    windows.keep(controller, kPinKind);
+    PinDialogLevel::pinOpened(windows);
     return controller;
 }
 
-const QList<PinController*>& PinController::all() {
-    return openPins();
+QList<PinController*> PinController::all(const WindowKeeper& windows) {
+    return windows.all<PinController>();
 }
 
-void PinController::unlockAll() {
-    for (PinController* pin : openPins())
+void PinController::unlockAll(const WindowKeeper& windows) {
+    for (PinController* pin : all(windows))
         if (pin->isLocked_)
             pin->unlock();
 }
 
-bool PinController::anyLocked() {
-    return std::any_of(openPins().begin(), openPins().end(),
+bool PinController::anyLocked(const WindowKeeper& windows) {
+    const QList<PinController*> pins = all(windows);
+    return std::any_of(pins.begin(), pins.end(),
                        [](const PinController* pin) { return pin->isLocked_; });
 }
 
-PinController::PinController(Navigator& navigator, const Defaults& defaults,
+PinController::PinController(WindowKeeper& windows, Navigator& navigator, const Defaults& defaults,
                              const ScreenImage& image, const std::optional<QRectF>& near)
-    : navigator_(navigator)
+    : windows_(&windows)
+    , navigator_(navigator)
     , defaults_(defaults)
     , image_(image) {
     const QSizeF points = image_.pointSize();
-    const QRect area = workArea();
+    // Without any screen the pin opens at the origin at its own size.
+    const QRect area = WindowKeeper::area(WindowKeeper::Placement::pointerScreen);
     zoom_ = area.isEmpty() ? 1.0 : PinGeometry::fittedZoom(points, area);
     const QRect frame = PinGeometry::openingFrame(points, zoom_, area, near);
 
@@ -91,7 +82,10 @@ PinController::~PinController() {
 }
 
 void PinController::removeFromAll() {
-    if (openPins().removeAll(this) > 0) {
+    if (!closed_) {
+        closed_ = true;
+        if (windows_)
+            windows_->forget(this);
         TestLog::record("pin-closed");
         deleteLater();
     }

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QRectF>
 #include <optional>
 
@@ -12,25 +13,27 @@ class Navigator;
 class QMenu;
 class PinPanel;
 class PinView;
+class WindowKeeper;
 
 // One pinned image floating above the user's windows: it can be dragged, zoomed with the
 // wheel, a pinch or the keyboard, made translucent, locked so that clicks pass through,
-// copied, saved, opened in the editor and closed. all() keeps every open pin alive.
-// GUI thread only.
+// copied, saved, opened in the editor and closed. The window keeper holds every open pin
+// until it closes. GUI thread only.
 class PinController : public QObject {
 public:
-    // Opens a pin for the image: centred on the screen under the pointer, or with its
-    // top-left corner at `near`'s (global coordinates). "Annotate" opens the editor through
-    // `navigator`; "Save" starts in the save folder of `defaults`. Both must outlive the pin.
-    static PinController* pin(Navigator& navigator, const Defaults& defaults,
+    // Opens a pin for the image, kept by `windows`: centred on the screen under the pointer,
+    // or with its top-left corner at `near`'s (global coordinates). "Annotate" opens the
+    // editor through `navigator`; "Save" starts in the save folder of `defaults`. Both must
+    // outlive the pin.
+    static PinController* pin(WindowKeeper& windows, Navigator& navigator, const Defaults& defaults,
                               const ScreenImage& image,
                               const std::optional<QRectF>& near = std::nullopt);
-    // The open pins, in opening order.
-    static const QList<PinController*>& all();
+    // The open pins of `windows`, in opening order.
+    static QList<PinController*> all(const WindowKeeper& windows);
     // Lets every locked pin take the mouse again.
-    static void unlockAll();
+    static void unlockAll(const WindowKeeper& windows);
     // Whether any open pin is locked.
-    static bool anyLocked();
+    static bool anyLocked(const WindowKeeper& windows);
 
     ~PinController() override;
 
@@ -58,15 +61,17 @@ public:
     QMenu* menu();
 
 private:
-    PinController(Navigator& navigator, const Defaults& defaults, const ScreenImage& image,
-                  const std::optional<QRectF>& near);
+    PinController(WindowKeeper& windows, Navigator& navigator, const Defaults& defaults,
+                  const ScreenImage& image, const std::optional<QRectF>& near);
     void removeFromAll();
 
+    QPointer<WindowKeeper> windows_;
     Navigator& navigator_;
     const Defaults& defaults_;
     ScreenImage image_;
     PinPanel* panel_;
     PinView* view_;
     bool isLocked_ = false;
+    bool closed_ = false;
     double zoom_ = 1;
 };

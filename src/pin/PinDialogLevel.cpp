@@ -1,5 +1,6 @@
 #include "pin/PinDialogLevel.h"
 
+#include "design/WindowKeeper.h"
 #include "pin/PinController.h"
 
 #include <QApplication>
@@ -7,13 +8,15 @@
 #include <QEvent>
 #include <QWindow>
 
-void PinDialogLevel::pinOpened() {
-    static PinDialogLevel* watcher = [] {
-        auto* w = new PinDialogLevel(qApp);
-        qApp->installEventFilter(w);
-        return w;
-    }();
-    Q_UNUSED(watcher);
+PinDialogLevel::PinDialogLevel(WindowKeeper& windows)
+    : QObject(&windows)
+    , windows_(windows) {
+    qApp->installEventFilter(this);
+}
+
+void PinDialogLevel::pinOpened(WindowKeeper& windows) {
+    if (!windows.findChild<PinDialogLevel*>(QString(), Qt::FindDirectChildrenOnly))
+        new PinDialogLevel(windows);
     for (QWidget* window : QApplication::topLevelWidgets())
         if (window->isVisible())
             lift(window);
@@ -22,7 +25,8 @@ void PinDialogLevel::pinOpened() {
 bool PinDialogLevel::eventFilter(QObject* watched, QEvent* event) {
     // Show reaches a window before it is mapped, so the window manager reads the new level
     // when it maps the window.
-    if (event->type() == QEvent::Show && !PinController::all().isEmpty() && watched->isWidgetType())
+    if (event->type() == QEvent::Show && !PinController::all(windows_).isEmpty() &&
+        watched->isWidgetType())
         lift(static_cast<QWidget*>(watched));
     return false;
 }

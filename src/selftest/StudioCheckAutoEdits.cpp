@@ -6,6 +6,7 @@
 #include "background/BackgroundCaches.h"
 #include "core/AppPaths.h"
 #include "core/Defaults.h"
+#include "design/WindowKeeper.h"
 #include "platform/speech/SpeechEngine.h"
 #include "selftest/CommandLineMode.h"
 #include "studio/model/AutoEdit.h"
@@ -64,7 +65,9 @@ QString editedClips(const QString& folder) {
     recording.hasCamera = QFile::exists(QDir(folder).filePath(QStringLiteral("none.camera.mp4")));
     const auto defaults = std::make_unique<Defaults>(AppPaths::settingsFile());
     const BackgroundCaches caches(nullptr);
-    StudioModel model(recording, StudioSettings(), media, chooser, *defaults, caches.pictures);
+    WindowKeeper windows; // the model alone, found by nothing else
+    StudioModel model(recording, StudioSettings(), media, chooser, *defaults, caches.pictures,
+                      windows);
     // The model saves its project when it changes and when it goes; this one only computes.
     model.setSavesProject(false);
     StudioSettings settings = model.settings();

@@ -3,6 +3,7 @@
 #include "core/Prefs.h"
 #include "core/settings/CapturePrefs.h"
 #include "design/HUD.h"
+#include "design/Navigator.h"
 #include "design/controls/AccentSwitchStyle.h"
 #include "design/controls/SecondaryButtonStyle.h"
 #include "settings/InstallCommand.h"
@@ -108,8 +109,8 @@ GeneralSettings::GeneralSettings(const SettingsEnvironment& environment, QWidget
     showAgain_ = new SecondaryButtonStyle("Show Again", 28);
     system->addRow("Welcome guide", buttonRow(showAgain_));
     connect(showAgain_, &QAbstractButton::clicked, this, [this] {
-        if (environment_.showOnboarding)
-            environment_.showOnboarding();
+        if (environment_.navigator)
+            environment_.navigator->showOnboarding();
     });
     launch_ = SettingsBindings::launchAtLogin("Launch at login", environment_.autostart);
     system->addRow(launch_);

@@ -1,6 +1,7 @@
 #include "settings/HistorySettings.h"
 
 #include "core/settings/LibraryPrefs.h"
+#include "design/Navigator.h"
 #include "design/controls/PrimaryButtonStyle.h"
 #include "design/controls/SecondaryButtonStyle.h"
 #include "history/HistoryStore.h"
@@ -67,8 +68,8 @@ HistorySettings::HistorySettings(const SettingsEnvironment& environment, QWidget
     form->finish();
 
     connect(open_, &QAbstractButton::clicked, this, [this] {
-        if (environment_.openLibrary)
-            environment_.openLibrary();
+        if (environment_.navigator)
+            environment_.navigator->openLibrary();
     });
     connect(reveal_, &QAbstractButton::clicked, this, [this] {
         if (environment_.revealFolder && environment_.history)

@@ -8,6 +8,7 @@ class Autostart;
 class Defaults;
 class HistoryStore;
 class HotKeyCenter;
+class Navigator;
 class RecordingInputs;
 class ShortcutStore;
 class Updater;
@@ -47,9 +48,8 @@ struct SettingsEnvironment {
     Autostart* autostart = nullptr;
     // The command-line tool the install command links to.
     QString toolPath;
-    // Other windows: the Library and the welcome guide.
-    std::function<void()> openLibrary;
-    std::function<void()> showOnboarding;
+    // Other windows (the Library, the welcome guide) open through it; none opens nothing.
+    Navigator* navigator = nullptr;
     // Opens the library folder in the desktop's file manager.
     std::function<void(const QString& folder)> revealFolder;
 

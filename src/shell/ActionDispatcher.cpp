@@ -103,8 +103,7 @@ void ActionDispatcher::perform(AppAction action, RequestToken token) {
     case AppAction::restoreOverlay:
         return services_.cards().restoreRecentlyClosed();
     case AppAction::openAnnotate:
-        return AnnotateWindowController::openFromFile(services_.navigator(), services_.defaults(),
-                                                      services_.pictures());
+        return AnnotateWindowController::openFromFile(services_.editor());
     case AppAction::openHistory:
         return services_.navigator().openLibrary();
     }

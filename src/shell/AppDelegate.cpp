@@ -11,7 +11,6 @@
 #include "design/Appearance.h"
 #include "design/BrandMark.h"
 #include "design/HUD.h"
-#include "design/MainMenu.h"
 #include "design/MenuKeys.h"
 #include "design/Navigator.h"
 #include "desktop/DesktopIconsHider.h"
@@ -22,7 +21,6 @@
 #include "hotkeys/ShortcutStore.h"
 #include "hotkeys/SystemScreenshotShortcuts.h"
 #include "intelligence/AIService.h"
-#include "library/HistoryWindowController.h"
 #include "onboarding/OnboardingWindowController.h"
 #include "pin/PinController.h"
 #include "platform/backends/BackendModule.h"
@@ -80,8 +78,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     Appearance::applyDark();
 
     // 3. The application commands of every window's menu bar.
-    MainMenu::install({[this] { openSettings(); }, [this] { checkForUpdates(); },
-                       [] { return Updater::versionString(); }});
+    services_.windows().setMenuCommands({[this] { openSettings(); }, [this] { checkForUpdates(); },
+                                         [] { return Updater::versionString(); }});
 
     // 4, 5. The status item and its menu, filled each time it opens.
     createStatusItem();
@@ -143,7 +141,7 @@ void AppDelegate::applicationDidFinishLaunching() {
 
     // 13. First run, or a missing screen-capture access.
     if (!AppPrefs::onboardingCompleted.value(services_.defaults()))
-        OnboardingWindowController::show();
+        services_.navigator().showOnboarding();
     else if (!screenCaptureAccessGranted())
         showPermissionPrompt();
 
@@ -195,7 +193,7 @@ void AppDelegate::registerHotKeys() {
 }
 
 // The settings window's controller lives as long as the delegate; the status menu, the
-// re-open event and the URL commands reach it through SettingsWindowController::show().
+// re-open event and the URL commands reach it through the navigator.
 void AppDelegate::createSettingsWindowController() {
     SettingsEnvironment environment;
     environment.defaults = &services_.defaults();
@@ -214,11 +212,7 @@ void AppDelegate::createSettingsWindowController() {
     environment.updater = &services_.updater();
     environment.autostart = &autostart_;
     environment.toolPath = InstallCommand::toolPath();
-    environment.openLibrary = [&history = services_.history(), &navigator = services_.navigator(),
-                               &shortcuts = services_.shortcuts()] {
-        HistoryWindowController::show(history, shortcuts, navigator);
-    };
-    environment.showOnboarding = OnboardingWindowController::show;
+    environment.navigator = &services_.navigator();
     environment.revealFolder = [](const QString& folder) {
         FolderReveal::reveal(folder, [](const QString& reason) {
             HUD::show(QStringLiteral("Can't show in folder"), reason,
@@ -227,8 +221,9 @@ void AppDelegate::createSettingsWindowController() {
     };
     environment.confirm = SettingsDialogs::confirm;
     environment.chooseFolder = SettingsDialogs::chooseFolder;
-    settings_ = std::make_unique<SettingsWindowController>(std::move(environment));
-    SettingsWindowController::install(settings_.get());
+    settings_ =
+        std::make_unique<SettingsWindowController>(std::move(environment), services_.windows());
+    services_.navigator().setSettings(settings_.get());
 }
 
 // The welcome guide opens the settings on their Shortcuts page and turns launch at login on
@@ -240,11 +235,11 @@ void AppDelegate::installOnboarding() {
     environment.intelligenceAvailable = [this] { return services_.aiModel().isAvailable(); };
     environment.intelligenceStatus = [this] { return services_.aiModel().statusText(); };
     environment.checkIntelligence = [this] { return services_.aiModel().checkAvailability(); };
-    environment.openShortcutSettings = [] {
-        SettingsWindowController::show(SettingsPage::shortcuts);
-    };
+    environment.navigator = &services_.navigator();
     environment.autostart = &autostart_;
-    OnboardingWindowController::install(std::move(environment));
+    onboarding_ =
+        std::make_unique<OnboardingWindowController>(std::move(environment), services_.windows());
+    services_.navigator().setOnboarding(onboarding_.get());
 }
 
 // Reading the screen needs a working X11 connection on which a root grab succeeds.
@@ -273,9 +268,7 @@ DeviceRecorderController::Environment AppDelegate::deviceRecorderEnvironment() {
         project.setDeviceFrame(true);
         return project.save(video);
     };
-    environment.openStudio = [&navigator = services_.navigator()](const QString& video) {
-        navigator.openStudio(video);
-    };
+    environment.navigator = &services_.navigator();
     return environment;
 }
 
@@ -288,11 +281,13 @@ void AppDelegate::menuNeedsUpdate() {
     targets.pinFromClipboard = [this] {
         StatusMenuActions::pinFromClipboard(services_.navigator());
     };
-    targets.unlockPins = PinController::unlockAll;
+    targets.unlockPins = [this] { PinController::unlockAll(services_.windows()); };
     targets.openVideoInStudio = [this] {
         StudioWindowController::openVideoFromDisk(services_.studio());
     };
-    targets.recordDevice = [this] { DeviceRecorderController::show(deviceRecorderEnvironment()); };
+    targets.recordDevice = [this] {
+        DeviceRecorderController::show(services_.windows(), deviceRecorderEnvironment());
+    };
     targets.openSettings = [this] { openSettings(); };
     targets.checkForUpdates = [this] { checkForUpdates(); };
     targets.grantPermission = [this] { grantPermission(); };
@@ -313,7 +308,7 @@ void AppDelegate::menuAction(const QVariant& representedObject) {
 }
 
 void AppDelegate::openSettings() {
-    SettingsWindowController::show();
+    services_.navigator().openSettings();
 }
 
 void AppDelegate::checkForUpdates() {
@@ -331,7 +326,7 @@ void AppDelegate::handle(const QString& urlText) {
 void AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows) {
     TestLog::record("reopen", {{"hasVisibleWindows", hasVisibleWindows}});
     if (!hasVisibleWindows)
-        SettingsWindowController::show();
+        services_.navigator().openSettings();
 }
 
 void AppDelegate::updateStatusItem(RecordingController::State state) {

@@ -18,6 +18,7 @@ class ActionDispatcher;
 class RecordingInputs;
 class RecordingStateSource;
 class Services;
+class OnboardingWindowController;
 class SettingsWindowController;
 class StatusItemController;
 class URLCommandRouter;
@@ -82,6 +83,7 @@ private:
     Autostart autostart_ = Autostart::forThisProgram();
     std::unique_ptr<RecordingInputs> recordingInputs_;
     std::unique_ptr<SettingsWindowController> settings_;
+    std::unique_ptr<OnboardingWindowController> onboarding_;
     // What the status item reads of the recording session.
     std::unique_ptr<RecordingStateSource> recordingState_;
 };

@@ -1,44 +1,41 @@
 #include "shell/AppNavigator.h"
 
 #include "annotate/window/AnnotateWindowController.h"
-#include "capture/core/CaptureService.h"
 #include "capture/flow/CaptureCoordinator.h"
-#include "core/ScreenGeometry.h"
+#include "core/TestLog.h"
 #include "history/HistoryStore.h"
 #include "history/LibraryIndexer.h"
 #include "intelligence/IntelligenceActions.h"
 #include "intelligence/Transcription.h"
 #include "library/HistoryWindowController.h"
+#include "onboarding/OnboardingWindowController.h"
 #include "pin/PinController.h"
 #include "recording/editor/VideoEditorWindowController.h"
 #include "settings/SettingsWindowController.h"
-#include "shell/DisplayServices.h"
 #include "shell/Services.h"
 #include "studio/window/StudioWindowController.h"
 
-AppNavigator::AppNavigator(CaptureCoordinator& capture, LibraryIndexer& indexer,
-                           HistoryStore& history, Services& services)
-    : capture_(capture)
-    , indexer_(indexer)
+AppNavigator::AppNavigator(LibraryIndexer& indexer, HistoryStore& history, Services& services)
+    : indexer_(indexer)
     , history_(history)
     , services_(services) {}
 
 void AppNavigator::openEditor(const ScreenImage& image, std::optional<QUuid> historyID,
                               EditorClosed onClose, QObject* onCloseOwner) {
-    AnnotateWindowController::open(*this, history_, services_.defaults(), services_.pictures(),
-                                   image, historyID, std::move(onClose), onCloseOwner);
+    AnnotateWindowController::open(services_.editor(), history_, image, historyID,
+                                   std::move(onClose), onCloseOwner);
 }
 
 void AppNavigator::pin(const ScreenImage& image, const std::optional<QRectF>& near) {
-    PinController::pin(*this, services_.defaults(), image, near);
+    PinController::pin(services_.windows(), *this, services_.defaults(), image, near);
 }
 
 void AppNavigator::recognizeAndCopy(const ScreenImage& image, std::optional<QUuid> historyID) {
-    capture_.recognizeAndCopy(image, historyID);
+    services_.capture().recognizeAndCopy(image, historyID);
 }
 
 void AppNavigator::openLibrary() {
-    HistoryWindowController::show(history_, services_.shortcuts(), *this);
+    HistoryWindowController::show(services_.windows(), history_, services_.shortcuts(), *this);
     // Items not yet recognised are indexed while the user looks.
     indexer_.backfill();
 }
@@ -52,7 +49,31 @@ void AppNavigator::openVideoEditor(const QString& source, bool gif) {
 }
 
 void AppNavigator::openSettings() {
-    SettingsWindowController::show();
+    openSettings(std::nullopt);
+}
+
+void AppNavigator::openShortcutSettings() {
+    openSettings(SettingsPage::shortcuts);
+}
+
+void AppNavigator::openSettings(std::optional<SettingsPage> page) {
+    if (settings_)
+        settings_->open(page);
+    else
+        TestLog::record("settings-shown", {{"page", page ? toString(*page) : QString()}});
+}
+
+void AppNavigator::showOnboarding() {
+    if (onboarding_)
+        onboarding_->show();
+}
+
+void AppNavigator::setSettings(SettingsWindowController* settings) {
+    settings_ = settings;
+}
+
+void AppNavigator::setOnboarding(OnboardingWindowController* onboarding) {
+    onboarding_ = onboarding;
 }
 
 void AppNavigator::describe(const ScreenImage& image, std::optional<QUuid> historyID) {
@@ -60,7 +81,7 @@ void AppNavigator::describe(const ScreenImage& image, std::optional<QUuid> histo
 }
 
 void AppNavigator::ask(const ScreenImage& image) {
-    services_.intelligenceTools().ask(image);
+    services_.intelligenceTools().ask(image, services_.windows());
 }
 
 void AppNavigator::translateText(const ScreenImage& image) {
@@ -75,18 +96,5 @@ void AppNavigator::transcribeAndSummarize(const QUuid& historyID) {
     // An item deleted meanwhile has nothing left to transcribe.
     if (const std::optional<HistoryItem> item = history_.item(historyID))
         Transcription::transcribeAndSummarize(*item, history_, services_.speechEngine(),
-                                              services_.aiModel());
-}
-
-TextEngine& AppNavigator::textEngine() {
-    return services_.textEngine();
-}
-
-FaceFinder& AppNavigator::faceFinder() {
-    return services_.faceFinder();
-}
-
-QFuture<ScreenImage> AppNavigator::captureScreen(QScreen* screen) {
-    return services_.display().capture().captureDisplay(ScreenGeometry::displayID(screen),
-                                                        std::nullopt, false);
+                                              services_.aiModel(), services_.windows());
 }

@@ -1,25 +1,26 @@
 #pragma once
 
-#include "background/BackgroundPictures.h"
 #include "design/Navigator.h"
-#include "recording/editor/VideoEditorWindowController.h"
-#include "studio/window/StudioWindowController.h"
+#include "settings/SettingsPage.h"
 
-class CaptureCoordinator;
-class Defaults;
+#include <QPointer>
+#include <optional>
+
 class HistoryStore;
 class LibraryIndexer;
+class OnboardingWindowController;
 class Services;
+class SettingsWindowController;
 
 // The application's navigation: each feature's window opened through that feature's own
 // entry point, handing itself (and the library) on to the windows that open further ones.
 // Everything the windows it opens are handed comes from `services`, which outlives the
-// navigator: the defaults and background pictures of editors and pins, the Studio's and the
-// video editor's services, the model's commands and the engines.
+// navigator: the window keeper, the editor's, the Studio's and the video editor's services,
+// the defaults of pins and the model's commands. The settings window and the welcome guide
+// are made at start-up and handed to it.
 class AppNavigator final : public Navigator {
 public:
-    AppNavigator(CaptureCoordinator& capture, LibraryIndexer& indexer, HistoryStore& history,
-                 Services& services);
+    AppNavigator(LibraryIndexer& indexer, HistoryStore& history, Services& services);
 
     void openEditor(const ScreenImage& image, std::optional<QUuid> historyID = {},
                     EditorClosed onClose = {}, QObject* onCloseOwner = nullptr) override;
@@ -29,18 +30,24 @@ public:
     void openStudio(const QString& source) override;
     void openVideoEditor(const QString& source, bool gif) override;
     void openSettings() override;
+    void openShortcutSettings() override;
+    // The settings window on `page` (when given). Without a settings window (a process that
+    // never made one) the request is only logged.
+    void openSettings(std::optional<SettingsPage> page);
+    // The welcome guide; nothing without one.
+    void showOnboarding() override;
+    void setSettings(SettingsWindowController* settings);
+    void setOnboarding(OnboardingWindowController* onboarding);
     void describe(const ScreenImage& image, std::optional<QUuid> historyID) override;
     void ask(const ScreenImage& image) override;
     void translateText(const ScreenImage& image) override;
     bool intelligenceAvailable() override;
     void transcribeAndSummarize(const QUuid& historyID) override;
-    TextEngine& textEngine() override;
-    FaceFinder& faceFinder() override;
-    QFuture<ScreenImage> captureScreen(QScreen* screen) override;
 
 private:
-    CaptureCoordinator& capture_;
     LibraryIndexer& indexer_;
     HistoryStore& history_;
     Services& services_;
+    QPointer<SettingsWindowController> settings_;
+    QPointer<OnboardingWindowController> onboarding_;
 };

@@ -71,11 +71,12 @@ Services::Services(Defaults& defaults, HistoryStore& history, const QString& cli
     , indexer_(std::make_unique<LibraryIndexer>(
           history,
           LibraryIndexerSources::application(defaults, [this] { return intelligenceTools(); })))
-    // The environment's destinations reach the navigator and the cards only once a capture
-    // is delivered, after all three exist.
+    // The navigator reaches the capture coordinator and reads the shortcut table, built
+    // last, only once it opens a window.
+    , navigator_(std::make_unique<AppNavigator>(*indexer_, history, *this))
+    // The environment's destinations reach the cards only once a capture is delivered,
+    // after they exist.
     , capture_(std::make_unique<CaptureCoordinator>(captureEnvironment()))
-    // The navigator reads the shortcut table, built last, only once the Library opens.
-    , navigator_(std::make_unique<AppNavigator>(*capture_, *indexer_, history, *this))
     , cards_(std::make_unique<QuickAccessManager>(*navigator_, history, defaults, pictures()))
     , history_(history)
     , iconsHider_(std::make_unique<DesktopIconsHider>(
@@ -100,8 +101,18 @@ Services::Services(Defaults& defaults, HistoryStore& history, const QString& cli
 
 Services::~Services() = default;
 
-Navigator& Services::navigator() {
-    return *navigator_;
+AnnotateWindowController::Services Services::editor() {
+    AnnotateWindowController::Services editor;
+    editor.windows = &windows_;
+    editor.navigator = navigator_.get();
+    editor.defaults = &defaults_;
+    editor.pictures = &pictures();
+    editor.engines = [this] { return sensitiveEngines(); };
+    editor.captureScreen = [this](QScreen* screen) {
+        return display().capture().captureDisplay(ScreenGeometry::displayID(screen), std::nullopt,
+                                                  false);
+    };
+    return editor;
 }
 
 const BackgroundPictures& Services::pictures() {
@@ -111,6 +122,7 @@ const BackgroundPictures& Services::pictures() {
 
 StudioWindowController::Services Services::studioServices() {
     StudioWindowController::Services studio;
+    studio.windows = &windows_;
     // The media work and the file panels outlive every window (actions may still run on pool
     // threads while the application quits).
     studio.media = [this]() -> StudioMediaEngine& {
@@ -135,8 +147,8 @@ StudioWindowController::Services Services::studioServices() {
 }
 
 VideoEditorWindowController::Services Services::videoEditorServices() {
-    return VideoEditorWindowController::Services::system([this] { return history_.directory(); },
-                                                         defaults_);
+    return VideoEditorWindowController::Services::system(
+        windows_, [this] { return history_.directory(); }, defaults_);
 }
 
 CaptureEnvironment Services::captureEnvironment() {
@@ -191,9 +203,7 @@ CaptureEnvironment Services::captureEnvironment() {
     env.save = [this](const ScreenImage& image, const QString& prefix, const EncodedPng& png) {
         return ImageExport::saveToDefaultLocationAsync(image, prefix, png, defaults_);
     };
-    env.openEditor = [this](const ScreenImage& image, const QUuid& historyID) {
-        navigator_->openEditor(image, historyID);
-    };
+    env.navigator = navigator_.get();
     env.presentCard = [this](const ScreenImage& image, const QUuid& historyID,
                              const std::optional<QString>& savedPath) {
         cards_->present(QuickAccessEntry{image, historyID, savedPath, std::nullopt});

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "annotate/window/AnnotateWindowController.h"
 #include "background/BackgroundPictures.h"
+#include "design/WindowKeeper.h"
 #include "hotkeys/HotKeyCenter.h"
 #include "hotkeys/ShortcutStore.h"
 #include "platform/hotkeys/KeyboardLayout.h"
 #include "recording/editor/VideoEditorWindowController.h"
 #include "recording/session/RecordingController.h"
+#include "shell/AppNavigator.h"
 #include "shell/CLIBridge.h"
 #include "studio/window/StudioWindowController.h"
 #include "tools/IntervalCapture.h"
@@ -13,7 +16,6 @@
 
 #include <memory>
 
-class AppNavigator;
 class BarcodeReader;
 class CaptureCoordinator;
 class Defaults;
@@ -25,7 +27,6 @@ class HotKeyCenter;
 class LanguageModel;
 class LibraryIndexer;
 class MeasureTool;
-class Navigator;
 class QuickAccessManager;
 class ScrollCaptureController;
 class ShortcutStore;
@@ -45,8 +46,9 @@ struct Engines;
 
 // The application's long-lived services, each built once and handed to the features that
 // use them: the command-line bridge, the library indexer, the capture coordinator with the
-// real capture environment, the navigation between feature windows and the quick-access
-// cards. The application owns one for its whole run; tests build their own. GUI thread only.
+// real capture environment, the keeper of the open windows, the navigation between feature
+// windows and the quick-access cards. The application owns one for its whole run; tests
+// build their own. GUI thread only.
 class Services {
 public:
     // `defaults` are the user defaults handed to the features that keep settings, `history`
@@ -61,7 +63,9 @@ public:
     CLIBridge& bridge() { return bridge_; }
     LibraryIndexer& indexer() { return *indexer_; }
     CaptureCoordinator& capture() { return *capture_; }
-    Navigator& navigator();
+    // The application's open windows, and the navigation that opens them.
+    WindowKeeper& windows() { return windows_; }
+    AppNavigator& navigator() { return *navigator_; }
     QuickAccessManager& cards() { return *cards_; }
     // The recording session's reach into the rest of the application: screen access and its
     // prompt, the selection overlay, the countdown, the displays and capture sources, the
@@ -115,6 +119,9 @@ public:
     // redactions). Made on first use for the process and never destroyed, as exports on
     // pool threads may still draw from them while the application quits.
     const BackgroundPictures& pictures();
+    // What editor windows are opened over: the window keeper, the navigator, these defaults
+    // and pictures, the text and face engines and the screen capture.
+    AnnotateWindowController::Services editor();
     // What the Studio and the video editor windows are opened over: the library, these
     // defaults and pictures, the recording session's import. Tests may change parts of them
     // before a window opens.
@@ -128,10 +135,12 @@ private:
     IntervalCapture::Environment intervalEnvironment();
 
     Defaults& defaults_;
+    // Before everything that opens a window, after all of it is gone.
+    WindowKeeper windows_;
     CLIBridge bridge_;
     std::unique_ptr<LibraryIndexer> indexer_;
-    std::unique_ptr<CaptureCoordinator> capture_;
     std::unique_ptr<AppNavigator> navigator_;
+    std::unique_ptr<CaptureCoordinator> capture_;
     std::unique_ptr<QuickAccessManager> cards_;
     HistoryStore& history_;
     std::unique_ptr<DesktopIconsHider> iconsHider_;

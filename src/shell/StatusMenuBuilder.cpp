@@ -42,7 +42,7 @@ State State::current(const std::function<bool()>& screenAccess, Services& servic
     state.shortcutFor = [&shortcuts](AppAction action) { return shortcuts.shortcut(action); };
     state.keyboardLayout = shortcuts.layout();
     state.translationAvailable = services.aiModel().isAvailable();
-    state.anyPinLocked = PinController::anyLocked();
+    state.anyPinLocked = PinController::anyLocked(services.windows());
     state.desktopIconsHidden = services.iconsHider().isHidden();
     state.canRestoreCard = services.cards().hasRecentlyClosed();
     state.screenAccessGranted = screenAccess ? screenAccess() : true;

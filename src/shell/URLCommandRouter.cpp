@@ -4,12 +4,11 @@
 #include "core/TestLog.h"
 #include "design/HUD.h"
 #include "desktop/DesktopIconsHider.h"
-#include "onboarding/OnboardingWindowController.h"
 #include "onboarding/PermissionChecks.h"
 #include "pin/PinController.h"
 #include "recording/editor/VideoEditorWindowController.h"
 #include "recording/session/RecordingController.h"
-#include "settings/SettingsWindowController.h"
+#include "shell/AppNavigator.h"
 #include "shell/Diagnostics.h"
 #include "shell/DisplayServices.h"
 #include "shell/Services.h"
@@ -102,10 +101,7 @@ bool actionAnswers(AppAction action) {
 const QList<Command>& commands() {
     static const QList<Command> table{
         {"open-annotate", true,
-         [](const Request& r) {
-             AnnotateWindowController::open(r.services.navigator(), r.services.defaults(),
-                                            r.services.pictures(), r.file);
-         },
+         [](const Request& r) { AnnotateWindowController::open(r.services.editor(), r.file); },
          false, editorRefusal},
         {"add-quick-access-overlay", true,
          [](const Request& r) {
@@ -122,9 +118,10 @@ const QList<Command>& commands() {
         {"open-settings", false,
          [](const Request& r) {
              const auto page = r.command.item("page");
-             SettingsWindowController::show(page ? settingsPageFromString(*page) : std::nullopt);
+             r.services.navigator().openSettings(page ? settingsPageFromString(*page)
+                                                      : std::nullopt);
          }},
-        {"onboarding", false, [](const Request&) { OnboardingWindowController::show(); }},
+        {"onboarding", false, [](const Request& r) { r.services.navigator().showOnboarding(); }},
         // The answer names the report file once it is written.
         {"diagnostics", false,
          [](const Request& r) {
@@ -178,7 +175,7 @@ const QList<Command>& commands() {
                  r.services.iconsHider().toggle();
          }},
         {AppActions::unlockPinsUrlCommand, false,
-         [](const Request&) { PinController::unlockAll(); }},
+         [](const Request& r) { PinController::unlockAll(r.services.windows()); }},
     };
     return table;
 }
@@ -192,8 +189,7 @@ URLCommandRouter::URLCommandRouter(Services& services, Perform perform)
 void URLCommandRouter::handle(const QString& text) {
     if (const auto file = URLCommand::filePath(text)) {
         TestLog::record("open-file");
-        AnnotateWindowController::open(services_.navigator(), services_.defaults(),
-                                       services_.pictures(), *file);
+        AnnotateWindowController::open(services_.editor(), *file);
         return;
     }
     // Only the scheme and the command are logged, never paths or query content.

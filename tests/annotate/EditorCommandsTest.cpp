@@ -40,9 +40,8 @@ protected:
         HistoryStore& store = library;
         const HistoryItem item = addWrittenItem(200, 100);
         QSignalSpy written(&store, &HistoryStore::imageWritten);
-        AnnotateWindowController* first =
-            AnnotateWindowController::open(navigator, library, defaults(), pictures(),
-                                           ScreenImage{whiteImage(200, 100), 1}, item.id);
+        AnnotateWindowController* first = AnnotateWindowController::open(
+            editor(), library, ScreenImage{whiteImage(200, 100), 1}, item.id);
         drawFilledRect(first, {10, 10}, {60, 60});
         first->doc().apply(AnnotateTransform::rotateRight);
         first->window().close();
@@ -70,8 +69,8 @@ TEST_F(EditorCommandsTest, CopyTextPutsTheTextOrTheCodeOnTheClipboard) {
     for (const auto& t : cases) {
         SCOPED_TRACE(t.name);
         QGuiApplication::clipboard()->setText("before");
-        AnnotateWindowController* c = AnnotateWindowController::open(
-            navigator, defaults(), pictures(), ScreenImage{t.image, 1});
+        AnnotateWindowController* c =
+            AnnotateWindowController::open(editor(), ScreenImage{t.image, 1});
         const qsizetype from = logLines().size();
         c->window().toolbar().moreMenu()->item("Copy Text (OCR)")->trigger();
         ASSERT_TRUE(
@@ -89,9 +88,8 @@ TEST_F(EditorCommandsTest, RevertPutsTheKeptOriginalBackAsOneStep) {
     const QString original = AnnotateWindowWriteBack::originalPath(store, item);
     ASSERT_FALSE(original.isEmpty());
 
-    AnnotateWindowController* c =
-        AnnotateWindowController::open(navigator, library, defaults(), pictures(),
-                                       ScreenImage{QImage(store.filePath(item)), 1}, item.id);
+    AnnotateWindowController* c = AnnotateWindowController::open(
+        editor(), library, ScreenImage{QImage(store.filePath(item)), 1}, item.id);
     ASSERT_NE(fileRevertItem(c), nullptr);
     EXPECT_TRUE(fileRevertItem(c)->isVisible());
     EXPECT_TRUE(moreRevertItem(c)->isVisible());
@@ -136,9 +134,9 @@ TEST_F(EditorCommandsTest, RevertIsOfferedOnlyWhereAnOriginalWasKept) {
     HistoryStore& store = library;
     const HistoryItem fresh = addWrittenItem(40, 30);
     AnnotateWindowController* onFresh = AnnotateWindowController::open(
-        navigator, library, defaults(), pictures(), ScreenImage{whiteImage(40, 30), 1}, fresh.id);
-    AnnotateWindowController* plain = AnnotateWindowController::open(
-        navigator, defaults(), pictures(), ScreenImage{whiteImage(40, 30), 1});
+        editor(), library, ScreenImage{whiteImage(40, 30), 1}, fresh.id);
+    AnnotateWindowController* plain =
+        AnnotateWindowController::open(editor(), ScreenImage{whiteImage(40, 30), 1});
     for (AnnotateWindowController* c : {onFresh, plain}) {
         EXPECT_FALSE(fileRevertItem(c)->isVisible());
         EXPECT_FALSE(moreRevertItem(c)->isVisible());
@@ -148,9 +146,8 @@ TEST_F(EditorCommandsTest, RevertIsOfferedOnlyWhereAnOriginalWasKept) {
 
     // A kept original that has gone from the disk is no longer offered.
     const HistoryItem edited = editedLibraryItem();
-    AnnotateWindowController* c =
-        AnnotateWindowController::open(navigator, library, defaults(), pictures(),
-                                       ScreenImage{QImage(store.filePath(edited)), 1}, edited.id);
+    AnnotateWindowController* c = AnnotateWindowController::open(
+        editor(), library, ScreenImage{QImage(store.filePath(edited)), 1}, edited.id);
     ASSERT_TRUE(moreRevertItem(c)->isVisible());
     ASSERT_TRUE(QFile::remove(AnnotateWindowWriteBack::originalPath(store, edited)));
     EXPECT_FALSE(moreRevertItem(c)->isVisible());

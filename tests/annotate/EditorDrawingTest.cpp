@@ -64,11 +64,9 @@ QList<Annotation> everyKindOfMark() {
     return {arrow, box, label, counter, redaction, blur};
 }
 
-AnnotateWindowController* openWithMarks(Navigator& navigator, Defaults& defaults,
-                                        const BackgroundPictures& pictures, const QImage& image,
-                                        bool background, QSize window) {
-    AnnotateWindowController* c =
-        AnnotateWindowController::open(navigator, defaults, pictures, ScreenImage{image, 1});
+AnnotateWindowController* openWithMarks(const AnnotateWindowController::Services& editor,
+                                        const QImage& image, bool background, QSize window) {
+    AnnotateWindowController* c = AnnotateWindowController::open(editor, ScreenImage{image, 1});
     AnnotateDocument& doc = c->doc();
     for (const Annotation& a : everyKindOfMark())
         doc.add(a);
@@ -108,8 +106,8 @@ TEST_F(EditorDrawingTest, TheCanvasDrawsExactlyTheExportedImage) {
         {"plain-scaled-down", false, {1080, 520}},
     };
     for (const auto& row : cases) {
-        AnnotateWindowController* c = openWithMarks(
-            navigator, defaults(), pictures(), busyImage(860, 520), row.background, row.window);
+        AnnotateWindowController* c =
+            openWithMarks(editor(), busyImage(860, 520), row.background, row.window);
         const QImage shot = c->window().grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QImage reference = exportAsShown(c);
         const QRect page = pageInWindow(c);
@@ -140,8 +138,7 @@ TEST_F(EditorDrawingTest, StatusChipsStayOffThePage) {
     };
     for (const auto& row : cases) {
         AnnotateWindowController* c = AnnotateWindowController::open(
-            navigator, defaults(), pictures(),
-            ScreenImage{busyImage(row.image.width(), row.image.height()), 1});
+            editor(), ScreenImage{busyImage(row.image.width(), row.image.height()), 1});
         c->doc().add(mark(AnnotationTool::counter, {6, 6}, {6, 6}));
         if (row.background)
             c->doc().setBackground(BackgroundStyle{});
@@ -173,8 +170,8 @@ TEST_F(EditorDrawingTest, StatusChipsStayOffThePage) {
 }
 
 TEST_F(EditorDrawingTest, StrokeTitlesShowWhole) {
-    AnnotateWindowController* c = AnnotateWindowController::open(
-        navigator, defaults(), pictures(), ScreenImage{whiteImage(400, 300), 1});
+    AnnotateWindowController* c =
+        AnnotateWindowController::open(editor(), ScreenImage{whiteImage(400, 300), 1});
     AnnotateToolbarStylePopover* popover = c->window().toolbar().stylePopover();
     ASSERT_NE(popover, nullptr);
     popover->popUp(&c->window().toolbar());
@@ -196,8 +193,8 @@ TEST_F(EditorDrawingTest, StrokeTitlesShowWhole) {
 
 TEST_F(EditorDrawingTest, ATextBeingEditedWearsItsFinalStyle) {
     for (const TextStyle style : {TextStyle::pill, TextStyle::outlined, TextStyle::code}) {
-        AnnotateWindowController* c = AnnotateWindowController::open(
-            navigator, defaults(), pictures(), ScreenImage{busyImage(700, 420), 1});
+        AnnotateWindowController* c =
+            AnnotateWindowController::open(editor(), ScreenImage{busyImage(700, 420), 1});
         c->window().resize(1200, 720);
         QApplication::processEvents();
         AnnotateDocument& doc = c->doc();
@@ -251,8 +248,8 @@ TEST_F(EditorDrawingTest, ACropKeepsTheSizeItsLabelShows) {
     };
     for (const auto& row : cases) {
         const QImage image = busyImage(int(1400 * row.imageScale), int(900 * row.imageScale));
-        AnnotateWindowController* c = AnnotateWindowController::open(
-            navigator, defaults(), pictures(), ScreenImage{image, row.imageScale});
+        AnnotateWindowController* c =
+            AnnotateWindowController::open(editor(), ScreenImage{image, row.imageScale});
         c->window().resize(row.window);
         QApplication::processEvents();
         AnnotateDocument& doc = c->doc();

@@ -38,7 +38,7 @@ protected:
     void TearDown() override {
         // Editors a test left open close without prompts.
         // A copy: each close takes its editor out of the list.
-        const QList<AnnotateWindowController*> open = AnnotateWindowController::openControllers();
+        const QList<AnnotateWindowController*> open = windows.all<AnnotateWindowController>();
         for (AnnotateWindowController* c : open) {
             c->doc().setExportedCurrentState(true);
             c->window().close();
@@ -88,8 +88,7 @@ protected:
     }
 
     AnnotateWindowController* openFile(const QString& path) {
-        QFuture<AnnotateWindowController*> f =
-            AnnotateWindowController::open(navigator, defaults(), pictures(), path);
+        QFuture<AnnotateWindowController*> f = AnnotateWindowController::open(editor(), path);
         EXPECT_TRUE(QTest::qWaitFor([&] { return f.isFinished(); }, 10000));
         return f.isFinished() ? f.result() : nullptr;
     }
@@ -116,8 +115,8 @@ protected:
         return spy.first().first().toBool();
     }
 
-    static bool isOpen(AnnotateWindowController* c) {
-        return AnnotateWindowController::openControllers().contains(c);
+    bool isOpen(AnnotateWindowController* c) const {
+        return windows.all<AnnotateWindowController>().contains(c);
     }
 
     static void answerPrompt(AnnotateWindowController* c, const QString& button) {
@@ -132,14 +131,20 @@ protected:
         FAIL() << "no button " << button.toStdString();
     }
 
-    // What the application hands the editor: the navigator its Pin and Copy Text go through,
-    // the library its items are written back to, its defaults and its own background caches.
+    // What the application hands the editor: the keeper of its windows, the navigator its Pin
+    // and Copy Text go through, the library its items are written back to, its defaults and
+    // its own background caches.
     TestServices app;
-    Navigator& navigator = app.services.navigator();
+    WindowKeeper& windows = app.services.windows();
     HistoryStore& library = app.history;
     TestDocumentServices own;
     Defaults& defaults() { return *app.defaults; }
     const BackgroundPictures& pictures() { return own.pictures; }
+    AnnotateWindowController::Services editor() {
+        AnnotateWindowController::Services services = app.services.editor();
+        services.pictures = &pictures();
+        return services;
+    }
     QTemporaryDir dir;
     qsizetype logStart = 0;
 };

@@ -128,13 +128,13 @@ TEST_F(EditorWindowTest, SaveInThePromptClosesOnlyOnceWritten) {
 }
 
 TEST_F(EditorWindowTest, UnchangedOrExportedEditorsCloseWithoutAsking) {
-    AnnotateWindowController* c = AnnotateWindowController::open(
-        navigator, defaults(), pictures(), ScreenImage{whiteImage(64, 64), 1});
+    AnnotateWindowController* c =
+        AnnotateWindowController::open(editor(), ScreenImage{whiteImage(64, 64), 1});
     EXPECT_TRUE(c->window().close());
     EXPECT_FALSE(isOpen(c));
 
-    AnnotateWindowController* d = AnnotateWindowController::open(
-        navigator, defaults(), pictures(), ScreenImage{whiteImage(64, 64), 1});
+    AnnotateWindowController* d =
+        AnnotateWindowController::open(editor(), ScreenImage{whiteImage(64, 64), 1});
     drawFilledRect(d, {5, 5}, {30, 30});
     d->copy();
     EXPECT_TRUE(d->window().close());
@@ -142,8 +142,8 @@ TEST_F(EditorWindowTest, UnchangedOrExportedEditorsCloseWithoutAsking) {
 }
 
 TEST_F(EditorWindowTest, APlainSaveWithoutAFileWritesIntoTheSaveFolder) {
-    AnnotateWindowController* c = AnnotateWindowController::open(
-        navigator, defaults(), pictures(), ScreenImage{whiteImage(64, 48), 1});
+    AnnotateWindowController* c =
+        AnnotateWindowController::open(editor(), ScreenImage{whiteImage(64, 48), 1});
     drawFilledRect(c, {5, 5}, {30, 30});
     ASSERT_TRUE(save(c));
     EXPECT_TRUE(c->savedURL().startsWith(dir.path() + "/Screenshot "));
@@ -163,7 +163,7 @@ TEST_F(EditorWindowTest, LibraryItemsAreWrittenBackWithTheOriginalKept) {
     store.setOCRText("old words", item.id);
 
     AnnotateWindowController* c = AnnotateWindowController::open(
-        navigator, library, defaults(), pictures(), ScreenImage{whiteImage(200, 100), 1}, item.id);
+        editor(), library, ScreenImage{whiteImage(200, 100), 1}, item.id);
     drawFilledRect(c, {10, 10}, {60, 60});
     c->doc().apply(AnnotateTransform::rotateRight);
     EXPECT_TRUE(c->window().close()) << "a library editor closes without a prompt";
@@ -190,9 +190,8 @@ TEST_F(EditorWindowTest, LibraryItemsAreWrittenBackWithTheOriginalKept) {
     EXPECT_EQ(QImage(original).pixel(20, 20), qRgb(255, 255, 255));
 
     // A second edit keeps the first original.
-    AnnotateWindowController* d =
-        AnnotateWindowController::open(navigator, library, defaults(), pictures(),
-                                       ScreenImage{QImage(store.filePath(*after)), 1}, item.id);
+    AnnotateWindowController* d = AnnotateWindowController::open(
+        editor(), library, ScreenImage{QImage(store.filePath(*after)), 1}, item.id);
     drawFilledRect(d, {10, 10}, {60, 60});
     d->window().close();
     ASSERT_TRUE(waitForWrite(written, item.id));
@@ -209,7 +208,7 @@ TEST_F(EditorWindowTest, QuittingWritesALibraryEditorBackBeforeTheProcessEnds) {
     HistoryStore& store = library;
     const HistoryItem item = addWrittenItem(120, 80);
     AnnotateWindowController* c = AnnotateWindowController::open(
-        navigator, library, defaults(), pictures(), ScreenImage{whiteImage(120, 80), 1}, item.id);
+        editor(), library, ScreenImage{whiteImage(120, 80), 1}, item.id);
     drawFilledRect(c, {10, 10}, {60, 60});
     EXPECT_TRUE(c->window().close());
 
@@ -230,7 +229,7 @@ TEST_F(EditorWindowTest, AnUnchangedLibraryEditorLeavesTheFileAlone) {
     const HistoryItem item = addWrittenItem(40, 30);
     QSignalSpy written(&store, &HistoryStore::imageWritten);
     AnnotateWindowController* c = AnnotateWindowController::open(
-        navigator, library, defaults(), pictures(), ScreenImage{whiteImage(40, 30), 1}, item.id);
+        editor(), library, ScreenImage{whiteImage(40, 30), 1}, item.id);
     c->window().close();
     EXPECT_FALSE(waitForWrite(written, item.id, 300));
     EXPECT_FALSE(store.item(item.id)->sourceFileName.has_value());
@@ -242,7 +241,7 @@ TEST_F(EditorWindowTest, ADeletedLibraryItemOrAGoneCallerNoLongerReceives) {
     const HistoryItem item = addWrittenItem(40, 30);
     QSignalSpy written(&store, &HistoryStore::imageWritten);
     AnnotateWindowController* c = AnnotateWindowController::open(
-        navigator, library, defaults(), pictures(), ScreenImage{whiteImage(40, 30), 1}, item.id);
+        editor(), library, ScreenImage{whiteImage(40, 30), 1}, item.id);
     drawFilledRect(c, {5, 5}, {20, 20});
     store.deleteItem(item);
     EXPECT_FALSE(c->window().close());
@@ -254,7 +253,7 @@ TEST_F(EditorWindowTest, ADeletedLibraryItemOrAGoneCallerNoLongerReceives) {
     int calls = 0;
     auto* card = new QObject;
     AnnotateWindowController* d = AnnotateWindowController::open(
-        navigator, defaults(), pictures(), ScreenImage{whiteImage(40, 30), 1},
+        editor(), ScreenImage{whiteImage(40, 30), 1},
         [&calls](const ScreenImage&, bool) { ++calls; }, card);
     drawFilledRect(d, {5, 5}, {20, 20});
     delete card;
@@ -268,7 +267,7 @@ TEST_F(EditorWindowTest, ALiveCallerGetsTheImageAndWhetherItChanged) {
     std::optional<bool> changed;
     QSize size;
     AnnotateWindowController* c = AnnotateWindowController::open(
-        navigator, defaults(), pictures(), ScreenImage{whiteImage(40, 30), 1},
+        editor(), ScreenImage{whiteImage(40, 30), 1},
         [&](const ScreenImage& image, bool didChange) {
             changed = didChange;
             size = image.image.size();
@@ -280,7 +279,7 @@ TEST_F(EditorWindowTest, ALiveCallerGetsTheImageAndWhetherItChanged) {
 
     changed.reset();
     AnnotateWindowController* d = AnnotateWindowController::open(
-        navigator, defaults(), pictures(), ScreenImage{whiteImage(40, 30), 1},
+        editor(), ScreenImage{whiteImage(40, 30), 1},
         [&](const ScreenImage&, bool didChange) { changed = didChange; }, &card);
     drawFilledRect(d, {5, 5}, {20, 20});
     EXPECT_TRUE(d->window().close());
@@ -317,13 +316,13 @@ TEST_F(EditorWindowTest, FilesOpenAsProjectsImagesOrAMessage) {
     i->window().close();
 
     // An unreadable file opens nothing and says so.
-    const qsizetype open = AnnotateWindowController::openControllers().size();
+    const qsizetype open = windows.all<AnnotateWindowController>().size();
     QFile junk(dir.filePath("broken.png"));
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
     junk.write("not an image");
     junk.close();
     EXPECT_EQ(openFile(junk.fileName()), nullptr);
-    EXPECT_EQ(AnnotateWindowController::openControllers().size(), open);
+    EXPECT_EQ(windows.all<AnnotateWindowController>().size(), open);
     EXPECT_EQ(hudTitles().last(), "Could not open image");
 
     QFile badProject(dir.filePath("bad.vistrelx"));
@@ -335,8 +334,8 @@ TEST_F(EditorWindowTest, FilesOpenAsProjectsImagesOrAMessage) {
 }
 
 TEST_F(EditorWindowTest, StatusChipsShowSizeAndCount) {
-    AnnotateWindowController* c = AnnotateWindowController::open(
-        navigator, defaults(), pictures(), ScreenImage{whiteImage(1920, 1080), 2});
+    AnnotateWindowController* c =
+        AnnotateWindowController::open(editor(), ScreenImage{whiteImage(1920, 1080), 2});
     AnnotateStatusChips& chips = c->window().statusChips();
     EXPECT_EQ(chips.shownSizeText(), QString::fromUtf8("1920 \u00D7 1080"));
     EXPECT_EQ(chips.shownCountText(), "");

@@ -15,8 +15,7 @@ class ToolbarRedactionTest : public EditorFixture {};
 TEST_F(ToolbarRedactionTest, RedactsOneEmailAddressAsOneUndoStep) {
     QImage image = RecognitionFixtures::canvas({900, 200});
     RecognitionFixtures::drawText(image, {"Write to jane.doe@example.com today"}, {30, 70}, 36);
-    AnnotateWindowController* c =
-        AnnotateWindowController::open(navigator, defaults(), pictures(), ScreenImage{image, 1});
+    AnnotateWindowController* c = AnnotateWindowController::open(editor(), ScreenImage{image, 1});
     AnnotateToolbarRedaction* redact = c->window().toolbar().redaction();
     ASSERT_EQ(redact->text(), "Redact");
 
@@ -46,8 +45,8 @@ TEST_F(ToolbarRedactionTest, KindsAreTheEditorsOwnUntilMadeTheDefault) {
     // The starting kinds are read from the editor's defaults; a tick changes only the
     // editor's kinds, "Use as Default" writes them into its defaults.
     defaults().setStringList("redactKinds", {"email", "phone"});
-    AnnotateWindowController* c = AnnotateWindowController::open(
-        navigator, defaults(), pictures(), ScreenImage{whiteImage(80, 60), 1});
+    AnnotateWindowController* c =
+        AnnotateWindowController::open(editor(), ScreenImage{whiteImage(80, 60), 1});
     AnnotateToolbarRedaction* redact = c->window().toolbar().redaction();
     using Kind = SensitiveDetector::Kind;
     EXPECT_EQ(redact->kinds(), QSet<Kind>({Kind::email, Kind::phone}));
@@ -69,8 +68,8 @@ TEST_F(ToolbarRedactionTest, KindsAreTheEditorsOwnUntilMadeTheDefault) {
 }
 
 TEST_F(ToolbarRedactionTest, NoKindsChosenSaysSoInsteadOfNothingFound) {
-    AnnotateWindowController* c = AnnotateWindowController::open(
-        navigator, defaults(), pictures(), ScreenImage{whiteImage(80, 60), 1});
+    AnnotateWindowController* c =
+        AnnotateWindowController::open(editor(), ScreenImage{whiteImage(80, 60), 1});
     AnnotateToolbarRedaction* redact = c->window().toolbar().redaction();
     for (SensitiveDetector::Kind kind : SensitiveDetector::allKinds())
         redact->setKindChosen(kind, false);

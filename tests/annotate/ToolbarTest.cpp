@@ -19,8 +19,7 @@ class ToolbarTest : public EditorFixture {
 protected:
     void SetUp() override {
         EditorFixture::SetUp();
-        c = AnnotateWindowController::open(navigator, defaults(), pictures(),
-                                           ScreenImage{whiteImage(300, 200), 1});
+        c = AnnotateWindowController::open(editor(), ScreenImage{whiteImage(300, 200), 1});
     }
     AnnotateToolbar& toolbar() { return c->window().toolbar(); }
     AnnotateDocument& doc() { return c->doc(); }

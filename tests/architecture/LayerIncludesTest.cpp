@@ -4,8 +4,8 @@
 // order among features and among the tiers of a feature, and that no include cycle joins
 // two folders. Each failure names the including file and the include.
 // Also checks that only the shell keeps process-wide instances.
-#include <QDir>
-#include <QDirIterator>
+#include "SourceFiles.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -99,20 +99,6 @@ QString describe(const Include& include) {
         .arg(include.file)
         .arg(include.line)
         .arg(include.target);
-}
-
-QDir sourceDir() {
-    return QDir(QStringLiteral(VISTREL_SOURCE_DIR "/src"));
-}
-
-// Every .h and .cpp of src/, named relative to it.
-QStringList sourceFiles() {
-    const QDir src = sourceDir();
-    QStringList files;
-    QDirIterator it(src.path(), {"*.h", "*.cpp"}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << src.relativeFilePath(it.next());
-    return files;
 }
 
 // Hands each line of `file` (relative to src/) to `visit` with its number; false when the

@@ -9,6 +9,7 @@
 #include "core/Defaults.h"
 #include "core/Prefs.h"
 #include "shell/CLIBridge.h"
+#include "support/FakeNavigator.h"
 #include "support/TestDefaults.h"
 
 #include <QCoreApplication>
@@ -121,10 +122,11 @@ protected:
                 return failedFuture<QString>(UserError(*saveError));
             return QtFuture::makeReadyFuture(QStringLiteral("/saved/Screenshot 1.png"));
         };
-        env.openEditor = [this](const ScreenImage&, const QUuid& id) {
+        navigator.onOpenEditor = [this](const ScreenImage&, std::optional<QUuid> id) {
             destinations.append("editor");
-            destinationItems.append(id);
+            destinationItems.append(id.value_or(QUuid()));
         };
+        env.navigator = &navigator;
         env.presentCard = [this](const ScreenImage&, const QUuid& historyID,
                                  const std::optional<QString>& savedPath) {
             destinations.append("card " + savedPath.value_or("unsaved"));
@@ -242,6 +244,7 @@ protected:
     QList<QPair<QUuid, QString>> ocrTexts;
     QStringList destinations; // editor and card openings
     QList<QUuid> destinationItems;
+    FakeNavigator navigator; // the editor opens through it
     int copiedImages = 0;
     QStringList copiedTexts;
     QStringList savePrefixes;

@@ -6,7 +6,6 @@
 #include "capture/flow/SelectionImage.h"
 #include "capture/selection/WindowBackground.h"
 #include "core/ScreenGeometry.h"
-#include "core/StandIn.h"
 #include "recording/session/RecordingController.h"
 #include "recording/session/RecordingSetupModel.h"
 #include "recording/session/RecordingSetupPanel.h"
@@ -210,7 +209,6 @@ TEST_F(CaptureFlowSelectionTest, AllInOneActions) {
     EXPECT_EQ(library.last().kind, CaptureKind::area);
     EXPECT_EQ(Prefs::lastArea(*defaults)->rect, QRectF(0, 0, whole.width() - 1, whole.height()));
 
-    const qsizetype standIns = StandIn::mark();
     CaptureEnvironment withScrolling = coordinator->environment();
     QList<QRectF> scrolled;
     withScrolling.startScrollingCapture = [&scrolled](const QRectF& area, QScreen*, RequestToken) {
@@ -243,7 +241,6 @@ TEST_F(CaptureFlowSelectionTest, AllInOneActions) {
     }
     EXPECT_EQ(scrolled, QList<QRectF>{QRectF(less)}) << "the area goes to the scrolling capture";
     EXPECT_EQ(gifBars, QList<bool>({false, true}));
-    EXPECT_TRUE(StandIn::callsSince(standIns).isEmpty());
     EXPECT_EQ(library.size(), 2) << "hand-overs deliver nothing";
 
     // The bar's text action recognises the area without a library item.

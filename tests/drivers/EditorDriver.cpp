@@ -37,8 +37,7 @@ Annotation mark(AnnotationTool tool, QPointF start, QPointF end) {
 }
 
 void openEditor(Services& services, const ScreenImage& capture, const QString& exportPath) {
-    AnnotateWindowController* c = AnnotateWindowController::open(
-        services.navigator(), services.defaults(), services.pictures(), capture);
+    AnnotateWindowController* c = AnnotateWindowController::open(services.editor(), capture);
     AnnotateDocument& doc = c->doc();
     doc.add(mark(AnnotationTool::arrow, {80, 70}, {380, 260}));
     Annotation counter = mark(AnnotationTool::counter, {460, 120}, {460, 120});

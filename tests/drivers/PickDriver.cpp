@@ -34,8 +34,8 @@ int main(int argc, char** argv) {
     Services& services = user.services;
     QImage page(640, 420, QImage::Format_RGB32);
     page.fill(QColor(236, 238, 242));
-    AnnotateWindowController* c = AnnotateWindowController::open(
-        services.navigator(), services.defaults(), services.pictures(), ScreenImage{page, 1});
+    AnnotateWindowController* c =
+        AnnotateWindowController::open(services.editor(), ScreenImage{page, 1});
     AnnotateWindow& window = c->window();
     window.setGeometry(40, 40, 760, 560);
 

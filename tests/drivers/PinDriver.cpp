@@ -66,8 +66,8 @@ int main(int argc, char** argv) {
     Services& services = user.services;
     const QString mode = argv[1];
     if (mode == "fit") {
-        PinController* pin =
-            PinController::pin(services.navigator(), services.defaults(), image(4000, 3000, 2));
+        PinController* pin = PinController::pin(services.windows(), services.navigator(),
+                                                services.defaults(), image(4000, 3000, 2));
         const QRect f = pin->panel()->geometry();
         say(QStringLiteral("pin %1 %2 %3 %4 %5")
                 .arg(f.x())
@@ -81,8 +81,8 @@ int main(int argc, char** argv) {
         below->setGeometry(QGuiApplication::primaryScreen()->geometry());
         below->show();
         QTimer::singleShot(300, qApp, [&services] {
-            PinController* pin =
-                PinController::pin(services.navigator(), services.defaults(), image(200, 150, 1));
+            PinController* pin = PinController::pin(services.windows(), services.navigator(),
+                                                    services.defaults(), image(200, 150, 1));
             const QPoint c = pin->panel()->geometry().center();
             say(QStringLiteral("pin %1 %2").arg(c.x()).arg(c.y()));
             watch(pin);

@@ -4,6 +4,7 @@
 #include "core/Defaults.h"
 #include "core/settings/IntelligencePrefs.h"
 #include "design/AppActivation.h"
+#include "design/WindowKeeper.h"
 #include "intelligence/AIService.h"
 #include "intelligence/AskModel.h"
 #include "intelligence/AskView.h"
@@ -31,7 +32,7 @@ class AskWindowTest : public ::testing::Test {
 protected:
     void TearDown() override {
         // A copy: each close takes its window out of the list.
-        const QList<AskWindowController*> open = AskWindowController::openControllers();
+        const QList<AskWindowController*> open = keeper.all<AskWindowController>();
         for (AskWindowController* c : open)
             c->view().close();
     }
@@ -53,12 +54,12 @@ protected:
 
     // Opens a window through the command, as the editor and the library do.
     AskWindowController* openThroughCommand(const ScreenImage& image) {
-        const qsizetype before = AskWindowController::openControllers().size();
-        tools().ask(image);
-        if (!QTest::qWaitFor([&] { return AskWindowController::openControllers().size() > before; },
+        const qsizetype before = keeper.all<AskWindowController>().size();
+        tools().ask(image, keeper);
+        if (!QTest::qWaitFor([&] { return keeper.all<AskWindowController>().size() > before; },
                              15000))
             return nullptr;
-        return AskWindowController::openControllers().last();
+        return keeper.all<AskWindowController>().last();
     }
 
     static bool waitForAnswer(AskWindowController* c) {
@@ -76,6 +77,8 @@ protected:
     }
 
     const std::unique_ptr<Defaults> settings = Defaults::inMemory();
+    // The test's own keeper of the Ask windows.
+    WindowKeeper keeper;
     const std::unique_ptr<LanguageModel> client = LanguageModel::create();
     const std::unique_ptr<TextEngine> text = TextEngine::create();
     const std::unique_ptr<BarcodeReader> codes = BarcodeReader::create();
@@ -83,12 +86,12 @@ protected:
 
 TEST_F(AskWindowTest, WithoutTheModelNoWindowOpens) {
     const qsizetype logStart = TestLogLines::read().size();
-    tools().ask(planPicture());
+    tools().ask(planPicture(), keeper);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return TestLogLines::hudTitles(logStart).contains("On-device AI unavailable"); },
         15000));
     QTest::qWait(50);
-    EXPECT_TRUE(AskWindowController::openControllers().isEmpty());
+    EXPECT_TRUE(keeper.all<AskWindowController>().isEmpty());
 }
 
 TEST_F(AskWindowTest, ASuggestedQuestionIsAnsweredFromThePicturesText) {
@@ -168,7 +171,7 @@ TEST_F(AskWindowTest, CtrlWClosesTheWindow) {
     ASSERT_NE(c, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&c->view()));
     QTest::keyClick(c->view().field(), Qt::Key_W, Qt::ControlModifier);
-    EXPECT_FALSE(AskWindowController::openControllers().contains(c));
+    EXPECT_FALSE(keeper.all<AskWindowController>().contains(c));
 }
 
 TEST_F(AskWindowTest, AFailedAnswerSaysWhyAndTheWindowStaysUsable) {
@@ -200,7 +203,7 @@ TEST_F(AskWindowTest, ClosingWithAQuestionPendingLetsTheControllerGoAfterwards) 
     typeAndReturn(c, "How many seats?");
     ASSERT_TRUE(c->model().busy());
     c->view().close();
-    EXPECT_FALSE(AskWindowController::openControllers().contains(c));
+    EXPECT_FALSE(keeper.all<AskWindowController>().contains(c));
     EXPECT_EQ(AppActivation::count(), windows - 1);
     // The late answer arrives into the closed window's model; then the controller goes.
     ASSERT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, 30000));

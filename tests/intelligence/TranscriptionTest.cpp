@@ -8,6 +8,7 @@
 #include "design/AppActivation.h"
 #include "design/HUD.h"
 #include "design/HUDView.h"
+#include "design/WindowKeeper.h"
 #include "history/HistoryFixture.h"
 #include "intelligence/AIError.h"
 #include "intelligence/AIService.h"
@@ -75,8 +76,7 @@ protected:
     }
     void TearDown() override {
         // A copy: each close takes its window out of the list.
-        const QList<TranscriptWindowController*> windows =
-            TranscriptWindowController::openControllers();
+        const QList<TranscriptWindowController*> windows = keeper.all<TranscriptWindowController>();
         for (TranscriptWindowController* c : windows)
             c->view().close();
         QLocale::setDefault(localeBefore);
@@ -109,7 +109,7 @@ protected:
     QStringList transcribe(const HistoryItem& item) { return transcribe(item, *speech); }
     QStringList transcribe(const HistoryItem& item, SpeechEngine& engine) {
         const qsizetype from = TestLogLines::read().size();
-        Transcription::transcribeAndSummarize(item, *store, engine, model());
+        Transcription::transcribeAndSummarize(item, *store, engine, model(), keeper);
         const bool ended = QTest::qWaitFor(
             [&] {
                 const QStringList titles = TestLogLines::hudTitles(from);
@@ -136,9 +136,7 @@ protected:
         ASSERT_TRUE(available.result());
     }
 
-    static TranscriptView& lastWindow() {
-        return TranscriptWindowController::openControllers().last()->view();
-    }
+    TranscriptView& lastWindow() { return keeper.all<TranscriptWindowController>().last()->view(); }
 
     // The model client and the defaults naming its server, the test's own.
     AIService::Model model() { return AIService::Model{*client, *settings}; }
@@ -146,6 +144,8 @@ protected:
     static inline QTemporaryDir* fixtures = nullptr;
     const QLocale localeBefore;
     const std::unique_ptr<Defaults> settings = Defaults::inMemory();
+    // The test's own keeper of the Transcript windows.
+    WindowKeeper keeper;
     const std::unique_ptr<LanguageModel> client = LanguageModel::create();
     const std::unique_ptr<SpeechEngine> speech = SpeechEngine::create();
 };
@@ -165,7 +165,7 @@ TEST_F(TranscriptionTest, SpeechIsStoredAndShownWithoutASummaryWhenNoModelIsSetU
     // The index on disk has it too.
     EXPECT_TRUE(readFile("index.json").contains(after.transcript->toUtf8()));
 
-    ASSERT_EQ(TranscriptWindowController::openControllers().size(), 1);
+    ASSERT_EQ(keeper.all<TranscriptWindowController>().size(), 1);
     TranscriptView& view = lastWindow();
     EXPECT_EQ(view.windowTitle(), "Transcript");
     EXPECT_TRUE(view.isVisible());
@@ -186,7 +186,7 @@ TEST_F(TranscriptionTest, SpeechIsStoredAndShownWithoutASummaryWhenNoModelIsSetU
     EXPECT_EQ(QGuiApplication::clipboard()->text(), *after.transcript);
 
     view.close();
-    EXPECT_TRUE(TranscriptWindowController::openControllers().isEmpty());
+    EXPECT_TRUE(keeper.all<TranscriptWindowController>().isEmpty());
     EXPECT_EQ(AppActivation::count(), windowsBefore);
 }
 
@@ -221,7 +221,7 @@ TEST_F(TranscriptionTest, WithTheModelTheSummaryIsStoredAndNamesAnUntitledItem) 
     EXPECT_EQ(transcribe(titled).last(), "Transcript ready");
     EXPECT_EQ(stored(titled).title, "Quarterly Demo");
     EXPECT_EQ(stored(titled).summary, summary);
-    EXPECT_EQ(TranscriptWindowController::openControllers().size(), 2);
+    EXPECT_EQ(keeper.all<TranscriptWindowController>().size(), 2);
 }
 
 TEST_F(TranscriptionTest, OnlyTheFirst3500CharactersGoToTheModel) {
@@ -282,7 +282,7 @@ TEST_F(TranscriptionTest, RunsThatEndEarlyTellWhyAndStoreNothing) {
         EXPECT_EQ(stored(item), item) << c.fixture;
         EXPECT_EQ(readFile("index.json"), indexBefore) << c.fixture;
     }
-    EXPECT_TRUE(TranscriptWindowController::openControllers().isEmpty());
+    EXPECT_TRUE(keeper.all<TranscriptWindowController>().isEmpty());
 }
 
 TEST_F(TranscriptionTest, ATenthOfASecondOfSoundIsNotEnough) {
@@ -371,18 +371,18 @@ TEST_F(TranscriptionTest, ARecordingThatCannotBeDecodedFailsWithTheReason) {
 }
 
 TEST_F(TranscriptionTest, EachWindowClosesOnItsOwn) {
-    TranscriptWindowController* first = TranscriptWindowController::open("one", std::nullopt);
-    TranscriptWindowController* second = TranscriptWindowController::open("two", "summary");
+    TranscriptWindowController* first =
+        TranscriptWindowController::open(keeper, "one", std::nullopt);
+    TranscriptWindowController* second = TranscriptWindowController::open(keeper, "two", "summary");
     const int windows = AppActivation::count();
-    ASSERT_EQ(TranscriptWindowController::openControllers().size(), 2);
+    ASSERT_EQ(keeper.all<TranscriptWindowController>().size(), 2);
     EXPECT_NE(second->view().copySummaryButton(), nullptr);
     first->view().close();
-    EXPECT_EQ(TranscriptWindowController::openControllers(),
-              QList<TranscriptWindowController*>{second});
+    EXPECT_EQ(keeper.all<TranscriptWindowController>(), QList<TranscriptWindowController*>{second});
     EXPECT_EQ(AppActivation::count(), windows - 1);
     // Markup from the recogniser or the model is shown as it is, never rendered.
-    TranscriptWindowController* third =
-        TranscriptWindowController::open("<b>bold</b> <img src=\"/etc/hosts\">", std::nullopt);
+    TranscriptWindowController* third = TranscriptWindowController::open(
+        keeper, "<b>bold</b> <img src=\"/etc/hosts\">", std::nullopt);
     EXPECT_EQ(third->view().transcriptLabel()->textFormat(), Qt::PlainText);
 }
 

@@ -2,7 +2,6 @@
 
 #include "annotate/window/AnnotateWindow.h"
 #include "annotate/window/AnnotateWindowController.h"
-#include "core/StandIn.h"
 #include "design/HUD.h"
 #include "design/controls/PrimaryButtonStyle.h"
 #include "library/HistoryActions.h"
@@ -100,12 +99,13 @@ TEST_F(HistoryActionsTest, OpenSendsEachKindToItsEditor) {
     gif.sourceFileName = "rec.mp4";
     // The editor opens once its movie is found playable.
     writeClip(folder + "/rec.mp4", ClipSpec{});
-    const qsizetype editors = VideoEditorWindowController::openControllers().size();
+    const qsizetype editors = services.windows().all<VideoEditorWindowController>().size();
     HistoryActions::open(gif, *store, navigator);
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return VideoEditorWindowController::openControllers().size() == editors + 1; },
+        [&] { return services.windows().all<VideoEditorWindowController>().size() == editors + 1; },
         20000));
-    VideoEditorWindowController* trim = VideoEditorWindowController::openControllers().last();
+    VideoEditorWindowController* trim =
+        services.windows().all<VideoEditorWindowController>().last();
     EXPECT_EQ(trim->sourceURL(), folder + "/rec.mp4");
     EXPECT_EQ(trim->window().windowTitle(), "Edit GIF");
     trim->window().close();
@@ -113,12 +113,12 @@ TEST_F(HistoryActionsTest, OpenSendsEachKindToItsEditor) {
     writeClip(folder + "/solo.mov", ClipSpec{});
     services.studio().sound = false;
     HistoryActions::open(rec, *store, navigator);
-    ASSERT_TRUE(QTest::qWaitFor([] { return !StudioWindowController::openControllers().isEmpty(); },
-                                20000));
-    StudioWindowController* studio = StudioWindowController::openControllers().last();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return !services.windows().all<StudioWindowController>().isEmpty(); }, 20000));
+    StudioWindowController* studio = services.windows().all<StudioWindowController>().last();
     EXPECT_EQ(studio->model().source(), folder + "/solo.mov");
     studio->window().close();
-    EXPECT_TRUE(StudioWindowController::openControllers().isEmpty());
+    EXPECT_TRUE(services.windows().all<StudioWindowController>().isEmpty());
     services.studio().sound = true;
     // A GIF made from a recording opens that recording; a recording opens its own file.
     EXPECT_EQ(HistoryActions::recordingFile(gif, *store), folder + "/rec.mp4");
@@ -129,11 +129,12 @@ TEST_F(HistoryActionsTest, OpenSendsEachKindToItsEditor) {
     HistoryItem shot = item(CaptureKind::area, "shot.png");
     shot.scale = 2;
     seed({shot});
-    const qsizetype before = AnnotateWindowController::openControllers().size();
+    const qsizetype before = services.windows().all<AnnotateWindowController>().size();
     HistoryActions::open(shot, *store, navigator);
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return AnnotateWindowController::openControllers().size() == before + 1; }, 5000));
-    AnnotateWindowController* editor = AnnotateWindowController::openControllers().last();
+        [&] { return services.windows().all<AnnotateWindowController>().size() == before + 1; },
+        5000));
+    AnnotateWindowController* editor = services.windows().all<AnnotateWindowController>().last();
     EXPECT_EQ(editor->historyID(), shot.id);
     EXPECT_EQ(editor->original().scale, 2) << "the item's scale, not the file's";
     editor->window().close();
@@ -142,16 +143,13 @@ TEST_F(HistoryActionsTest, OpenSendsEachKindToItsEditor) {
 TEST_F(HistoryActionsTest, AMissingPictureDoesNothingButShowAndDeleteStillWork) {
     const HistoryItem shot = item(CaptureKind::area, "gone.png");
     seed({shot});
-    const qsizetype before = AnnotateWindowController::openControllers().size();
-    const qsizetype standIns = StandIn::mark();
+    const qsizetype before = services.windows().all<AnnotateWindowController>().size();
     HistoryActions::annotate(shot, *store, navigator);
     std::unique_ptr<QMenu> menu(HistoryActions::menu(shot, *store, navigator));
     entry(menu.get(), "Copy")->trigger();
     entry(menu.get(), "Pin to Screen")->trigger();
     QTest::qWait(300);
-    EXPECT_EQ(AnnotateWindowController::openControllers().size(), before);
-    EXPECT_TRUE(StandIn::callsSince(standIns).isEmpty())
-        << StandIn::callsSince(standIns).join(", ").toStdString();
+    EXPECT_EQ(services.windows().all<AnnotateWindowController>().size(), before);
     // ... but says that the picture is missing.
     EXPECT_NE(HUD::currentPanel(), nullptr);
 

@@ -260,13 +260,13 @@ TEST_F(LibraryWindowTest, ThumbnailsLoadOffTheGuiThreadAndFailuresStop) {
 }
 
 TEST_F(LibraryWindowTest, ShowOpensOneWindowAndAFreshOneAfterClosing) {
-    ASSERT_EQ(HistoryWindowController::current(), nullptr);
+    ASSERT_EQ(HistoryWindowController::current(services.windows()), nullptr);
     const int before = AppActivation::count();
-    HistoryWindowController::show(*store, services.shortcuts(), navigator);
-    HistoryWindowController* first = HistoryWindowController::current();
+    HistoryWindowController::show(services.windows(), *store, services.shortcuts(), navigator);
+    HistoryWindowController* first = HistoryWindowController::current(services.windows());
     ASSERT_NE(first, nullptr);
-    HistoryWindowController::show(*store, services.shortcuts(), navigator);
-    EXPECT_EQ(HistoryWindowController::current(), first);
+    HistoryWindowController::show(services.windows(), *store, services.shortcuts(), navigator);
+    EXPECT_EQ(HistoryWindowController::current(services.windows()), first);
     EXPECT_EQ(AppActivation::count(), before + 1) << "counted once";
     QWidget& window = first->window();
     EXPECT_EQ(window.windowTitle(), "Library");
@@ -276,14 +276,14 @@ TEST_F(LibraryWindowTest, ShowOpensOneWindowAndAFreshOneAfterClosing) {
     first->view().setSearch("x");
     first->view().setScope(LibraryScope::Kind::gifs);
     window.close();
-    EXPECT_EQ(HistoryWindowController::current(), nullptr);
+    EXPECT_EQ(HistoryWindowController::current(services.windows()), nullptr);
     EXPECT_EQ(AppActivation::count(), before);
 
-    HistoryWindowController::show(*store, services.shortcuts(), navigator);
-    ASSERT_NE(HistoryWindowController::current(), nullptr);
-    EXPECT_EQ(HistoryWindowController::current()->view().scope(), LibraryScope());
-    EXPECT_EQ(HistoryWindowController::current()->view().search(), "");
-    HistoryWindowController::current()->window().close();
+    HistoryWindowController::show(services.windows(), *store, services.shortcuts(), navigator);
+    ASSERT_NE(HistoryWindowController::current(services.windows()), nullptr);
+    EXPECT_EQ(HistoryWindowController::current(services.windows())->view().scope(), LibraryScope());
+    EXPECT_EQ(HistoryWindowController::current(services.windows())->view().search(), "");
+    HistoryWindowController::current(services.windows())->window().close();
 }
 
 TEST_F(LibraryWindowTest, CtrlFFocusesTheSearchField) {

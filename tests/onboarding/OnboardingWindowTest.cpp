@@ -6,6 +6,7 @@
 #include "core/Defaults.h"
 #include "core/settings/AppPrefs.h"
 #include "design/AppActivation.h"
+#include "design/WindowKeeper.h"
 #include "design/controls/AccentSwitchStyle.h"
 #include "design/controls/GhostButtonStyle.h"
 #include "design/controls/KeyCap.h"
@@ -25,6 +26,7 @@
 #include "settings/SettingsFixture.h"
 #include "settings/SettingsWindow.h"
 #include "settings/SettingsWindowController.h"
+#include "support/FakeNavigator.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -96,27 +98,29 @@ protected:
         OnboardingEnvironment environment;
         environment.permissions = session.environment();
         environment.shortcuts = fixture.store.get();
-        environment.openShortcutSettings = [this] {
+        navigator.onOpenShortcutSettings = [this] {
             ++settingsOpened;
-            SettingsWindowController::show(SettingsPage::shortcuts);
+            if (settings)
+                settings->open(SettingsPage::shortcuts);
         };
+        environment.navigator = &navigator;
         environment.intelligenceAvailable = [this] { return aiAvailable; };
         environment.intelligenceStatus = [] { return QString("No model server is set"); };
         environment.relaunch = [this] { ++relaunches; };
         environment.defaults = fixture.defaults.get();
-        OnboardingWindowController::install(environment);
+        onboarding = std::make_unique<OnboardingWindowController>(environment, windows);
     }
     void TearDown() override {
-        if (OnboardingWindow* window = OnboardingWindowController::window())
+        if (OnboardingWindow* window = onboarding->window())
             window->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        SettingsWindowController::install(nullptr);
+        settings = nullptr;
     }
 
     // The guide, open, with the first answer of the checks read.
     OnboardingWindow& open() {
-        OnboardingWindowController::show();
-        OnboardingWindow* window = OnboardingWindowController::window();
+        onboarding->show();
+        OnboardingWindow* window = onboarding->window();
         EXPECT_NE(window, nullptr);
         EXPECT_TRUE(waitFor([&] { return window->view().status().hasRead(); }));
         return *window;
@@ -136,6 +140,13 @@ protected:
     }
 
     SettingsFixture fixture;
+    // The test's own keeper of the windows, the navigator the guide's Set Up goes through,
+    // the guide's controller and the settings window Set Up opens (none unless a test makes
+    // one).
+    WindowKeeper windows;
+    FakeNavigator navigator;
+    std::unique_ptr<OnboardingWindowController> onboarding;
+    SettingsWindowController* settings = nullptr;
     FakeSession session;
     bool aiAvailable = false;
     int settingsOpened = 0;
@@ -189,7 +200,7 @@ TEST_F(OnboardingTest, FooterMovesThroughTheStepsAndReturnPressesTheMainButton) 
     EXPECT_FALSE(completed());
     QTest::keyClick(&window, Qt::Key_Return);
     EXPECT_TRUE(completed());
-    EXPECT_EQ(OnboardingWindowController::window(), nullptr);
+    EXPECT_EQ(onboarding->window(), nullptr);
 }
 
 TEST_F(OnboardingTest, SkipMarksTheGuideSeenBeforeTheWindowCloses) {
@@ -212,7 +223,7 @@ TEST_F(OnboardingTest, SkipMarksTheGuideSeenBeforeTheWindowCloses) {
     window.view().skipButton()->click();
     EXPECT_TRUE(spy.seenAtClose);
     EXPECT_TRUE(completed());
-    EXPECT_EQ(OnboardingWindowController::window(), nullptr);
+    EXPECT_EQ(onboarding->window(), nullptr);
     EXPECT_EQ(AppActivation::count(), open - 1);
 }
 
@@ -228,8 +239,8 @@ TEST_F(OnboardingTest, ClosingByTheWindowManagerMarksItSeenAndShowingAgainStarts
     OnboardingWindow& again = open();
     EXPECT_EQ(again.view().step(), 0);
     EXPECT_EQ(AppActivation::count(), before + 1);
-    OnboardingWindowController::show();
-    EXPECT_EQ(OnboardingWindowController::window(), &again);
+    onboarding->show();
+    EXPECT_EQ(onboarding->window(), &again);
     EXPECT_EQ(AppActivation::count(), before + 1);
 }
 
@@ -360,7 +371,7 @@ TEST_F(OnboardingTest, PollingStopsWhenTheWindowHidesOrCloses) {
 
     window.close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(OnboardingWindowController::window(), nullptr);
+    EXPECT_EQ(onboarding->window(), nullptr);
     QTest::qWait(100); // a read under way when it closed
     const int atClose = session.reads;
     QTest::qWait(2500);
@@ -449,10 +460,10 @@ TEST_F(OnboardingTest, RowsOnScreenKeepTheirCapsWhenTheStoreChanges) {
 }
 
 TEST_F(OnboardingTest, SetUpBringsTheOpenSettingsWindowForwardOnItsShortcutsPage) {
-    SettingsWindowController settings(fixture.environment);
-    SettingsWindowController::install(&settings);
-    settings.open(SettingsPage::general);
-    SettingsWindow* existing = settings.window();
+    SettingsWindowController opened(fixture.environment, windows);
+    settings = &opened;
+    opened.open(SettingsPage::general);
+    SettingsWindow* existing = opened.window();
     ASSERT_NE(existing, nullptr);
     const int windows = AppActivation::count();
 
@@ -463,7 +474,7 @@ TEST_F(OnboardingTest, SetUpBringsTheOpenSettingsWindowForwardOnItsShortcutsPage
     EXPECT_EQ(setUp->text(), "Set Up…");
     setUp->click();
     EXPECT_EQ(settingsOpened, 1);
-    EXPECT_EQ(settings.window(), existing);
+    EXPECT_EQ(opened.window(), existing);
     EXPECT_EQ(existing->pageShown(), SettingsPage::shortcuts);
     EXPECT_EQ(AppActivation::count(), windows + 1) << "only the guide was added";
     existing->close();

@@ -24,7 +24,7 @@ const bool logOn = TestLogLines::enable();
 class PinControllerTest : public ::testing::Test {
 protected:
     void TearDown() override {
-        for (PinController* pin : QList<PinController*>(PinController::all()))
+        for (PinController* pin : QList<PinController*>(PinController::all(windows)))
             pin->close();
         QApplication::processEvents();
     }
@@ -32,6 +32,7 @@ protected:
     // What the application hands a pin: the navigator its Annotate goes through and the
     // defaults its Save starts from.
     TestServices app;
+    WindowKeeper& windows = app.services.windows();
     Navigator& navigator = app.services.navigator();
 
     static ScreenImage image(int w, int h, double scale = 1) {
@@ -53,8 +54,9 @@ protected:
 
 TEST_F(PinControllerTest, OpensFittedOnTheScreenAndKeysZoomAboutTheCentre) {
     // The offscreen screen is 800 × 600: 60 % is 480 × 360.
-    PinController* pin = PinController::pin(navigator, *app.defaults, image(2000, 1000, 2));
-    ASSERT_EQ(PinController::all(), QList<PinController*>{pin});
+    PinController* pin =
+        PinController::pin(windows, navigator, *app.defaults, image(2000, 1000, 2));
+    ASSERT_EQ(PinController::all(windows), QList<PinController*>{pin});
     EXPECT_DOUBLE_EQ(pin->zoom(), 0.48);
     const QRect opened = pin->panel()->geometry();
     EXPECT_EQ(opened.size(), QSize(480, 240));
@@ -80,13 +82,13 @@ TEST_F(PinControllerTest, OpensFittedOnTheScreenAndKeysZoomAboutTheCentre) {
     EXPECT_EQ(pin->panel()->pos(), at + QPoint(-1, 10));
 
     QTest::keyClick(pin->view(), Qt::Key_Escape, Qt::ShiftModifier);
-    EXPECT_TRUE(PinController::all().isEmpty());
+    EXPECT_TRUE(PinController::all(windows).isEmpty());
 }
 
 TEST_F(PinControllerTest, LockPassesClicksThroughUntilUnlocked) {
-    PinController* first = PinController::pin(navigator, *app.defaults, image(100, 80));
-    PinController* second = PinController::pin(navigator, *app.defaults, image(100, 80));
-    EXPECT_FALSE(PinController::anyLocked());
+    PinController* first = PinController::pin(windows, navigator, *app.defaults, image(100, 80));
+    PinController* second = PinController::pin(windows, navigator, *app.defaults, image(100, 80));
+    EXPECT_FALSE(PinController::anyLocked(windows));
     std::unique_ptr<QMenu> menu(first->menu());
     QAction* lock = item(menu.get(), "Lock (Click Through)");
     ASSERT_NE(lock, nullptr);
@@ -94,10 +96,10 @@ TEST_F(PinControllerTest, LockPassesClicksThroughUntilUnlocked) {
     EXPECT_TRUE(first->isLocked());
     EXPECT_TRUE(first->panel()->isClickThrough());
     EXPECT_FALSE(second->panel()->isClickThrough());
-    EXPECT_TRUE(PinController::anyLocked());
+    EXPECT_TRUE(PinController::anyLocked(windows));
 
-    PinController::unlockAll();
-    EXPECT_FALSE(PinController::anyLocked());
+    PinController::unlockAll(windows);
+    EXPECT_FALSE(PinController::anyLocked(windows));
     EXPECT_FALSE(first->panel()->isClickThrough());
 
     // The pin's own key unlocks it too.
@@ -107,7 +109,7 @@ TEST_F(PinControllerTest, LockPassesClicksThroughUntilUnlocked) {
 }
 
 TEST_F(PinControllerTest, MenuChecksTheChosenOpacityAndClosesThePin) {
-    PinController* pin = PinController::pin(navigator, *app.defaults, image(100, 80));
+    PinController* pin = PinController::pin(windows, navigator, *app.defaults, image(100, 80));
     std::unique_ptr<QMenu> menu(pin->menu());
     for (const char* title : {"Copy", "Save As\u2026", "Annotate", "Opacity", "Actual Size",
                               "Lock (Click Through)", "Close"})
@@ -120,17 +122,17 @@ TEST_F(PinControllerTest, MenuChecksTheChosenOpacityAndClosesThePin) {
     EXPECT_FALSE(item(menu.get(), "100%")->isChecked());
 
     item(menu.get(), "Close")->trigger();
-    EXPECT_TRUE(PinController::all().isEmpty());
+    EXPECT_TRUE(PinController::all(windows).isEmpty());
 }
 
 TEST_F(PinControllerTest, ClosingTheWindowByOtherMeansForgetsThePin) {
-    PinController* pin = PinController::pin(navigator, *app.defaults, image(100, 80));
+    PinController* pin = PinController::pin(windows, navigator, *app.defaults, image(100, 80));
     pin->panel()->close();
-    EXPECT_TRUE(PinController::all().isEmpty());
+    EXPECT_TRUE(PinController::all(windows).isEmpty());
 }
 
 TEST_F(PinControllerTest, TheUnlockUrlCommandFreesLockedPinsWithoutATray) {
-    PinController* pin = PinController::pin(navigator, *app.defaults, image(100, 80));
+    PinController* pin = PinController::pin(windows, navigator, *app.defaults, image(100, 80));
     AppDelegate delegate(app.services);
     const struct {
         const char* url;
@@ -177,7 +179,7 @@ TEST_F(PinControllerTest, TheApplicationsDialogsOpenAbovePins) {
     before.show();
     EXPECT_FALSE(atPinLevel(before)) << "no pin, no change of level";
 
-    PinController::pin(navigator, *app.defaults, image(200, 150));
+    PinController::pin(windows, navigator, *app.defaults, image(200, 150));
     EXPECT_TRUE(atPinLevel(before)) << "a dialog already open goes above the pin";
 
     QFileDialog open(nullptr, QStringLiteral("Open Image in Annotate"));

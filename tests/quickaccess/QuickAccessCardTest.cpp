@@ -29,7 +29,7 @@ const bool logOn = TestLogLines::enable();
 class QuickAccessCardTest : public QuickAccessFixture {
 protected:
     void TearDown() override {
-        for (PinController* pin : QList<PinController*>(PinController::all()))
+        for (PinController* pin : QList<PinController*>(PinController::all(services.windows())))
             pin->close();
         QuickAccessFixture::TearDown();
     }
@@ -222,8 +222,8 @@ TEST_F(QuickAccessCardTest, AnEditorCropChangesTheThumbnailAndTheSizeText) {
     QuickAccessCard* card = present({image(200, 100), {}, {}, {}});
     EXPECT_EQ(card->model()->info(), "200 \u00D7 100");
     card->annotate();
-    ASSERT_FALSE(AnnotateWindowController::openControllers().isEmpty());
-    AnnotateWindowController* editor = AnnotateWindowController::openControllers().last();
+    ASSERT_FALSE(services.windows().all<AnnotateWindowController>().isEmpty());
+    AnnotateWindowController* editor = services.windows().all<AnnotateWindowController>().last();
     ASSERT_TRUE(editor->doc().resize(0.5));
     editor->window().close();
     ASSERT_TRUE(QTest::qWaitFor([&] { return card->model()->info() == "100 \u00D7 50"; }, 3000))
@@ -252,8 +252,8 @@ TEST_F(QuickAccessCardTest, PinOpensAPinAndClosesTheCardWhateverTheSetting) {
     QuickAccessCard* card = present({image(40, 30), {}, {}, {}});
     card->pin();
     EXPECT_TRUE(gone(card));
-    ASSERT_EQ(PinController::all().size(), 1);
-    EXPECT_EQ(PinController::all().first()->image().image.size(), QSize(40, 30));
+    ASSERT_EQ(PinController::all(services.windows()).size(), 1);
+    EXPECT_EQ(PinController::all(services.windows()).first()->image().image.size(), QSize(40, 30));
 }
 
 TEST_F(QuickAccessCardTest, MediaCardsShowTheirBadgeAndTheirOwnButtons) {
@@ -273,12 +273,13 @@ TEST_F(QuickAccessCardTest, MediaCardsShowTheirBadgeAndTheirOwnButtons) {
 
     gifCard->openInStudio();
     EXPECT_FALSE(gone(gifCard)) << "a GIF does not open in the Studio";
-    const qsizetype editors = VideoEditorWindowController::openControllers().size();
+    const qsizetype editors = services.windows().all<VideoEditorWindowController>().size();
     gifCard->annotate();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return VideoEditorWindowController::openControllers().size() == editors + 1; },
+        [&] { return services.windows().all<VideoEditorWindowController>().size() == editors + 1; },
         20000));
-    VideoEditorWindowController* editor = VideoEditorWindowController::openControllers().last();
+    VideoEditorWindowController* editor =
+        services.windows().all<VideoEditorWindowController>().last();
     EXPECT_EQ(editor->sourceURL(), video) << "a GIF opens the video it was made from";
     EXPECT_EQ(editor->window().windowTitle(), "Edit GIF");
     editor->window().close();

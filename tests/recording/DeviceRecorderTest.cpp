@@ -1,12 +1,14 @@
 #include "recording/session/DeviceRecorderController.h"
 
 #include "FakeCameraSession.h"
+#include "design/WindowKeeper.h"
 #include "design/controls/PrimaryButtonStyle.h"
 #include "history/HistoryFixture.h"
 #include "platform/media/AudioSource.h"
 #include "recording/core/MediaImport.h"
 #include "recording/session/DeviceRecorderView.h"
 #include "studio/model/StudioSettings.h"
+#include "support/FakeNavigator.h"
 #include "support/TestLogLines.h"
 
 #include <QComboBox>
@@ -33,7 +35,7 @@ protected:
         clip = pattern;
     }
     void TearDown() override {
-        if (auto* open = DeviceRecorderController::current())
+        if (auto* open = DeviceRecorderController::current(windows))
             open->window().close();
         QTest::qWait(50);
     }
@@ -57,15 +59,16 @@ protected:
             project.setDeviceFrame(true);
             return project.save(video);
         };
-        e.openStudio = [this](const QString& video) { studioOpened << video; };
+        navigator.onOpenStudio = [this](const QString& video) { studioOpened << video; };
+        e.navigator = &navigator;
         e.deviceFolder = deviceFolder;
         e.temporaryFolder = temporary;
         return e;
     }
 
     DeviceRecorderController& openWindow() {
-        DeviceRecorderController::show(environment());
-        DeviceRecorderController* c = DeviceRecorderController::current();
+        DeviceRecorderController::show(windows, environment());
+        DeviceRecorderController* c = DeviceRecorderController::current(windows);
         EXPECT_TRUE(c);
         return *c;
     }
@@ -92,6 +95,10 @@ protected:
         return QDir(temporary).entryList({"device-*.mov"}, QDir::Files);
     }
 
+    // The test's own keeper of the recorder's window, and the navigator the Studio opens
+    // through.
+    WindowKeeper windows;
+    FakeNavigator navigator;
     std::unique_ptr<MediaImport> importer;
     QList<MediaDeviceInfo> devices{
         {"/dev/v4l/by-id/usb-Capture_Stick-video-index0", "Capture Stick"}};
@@ -140,14 +147,14 @@ TEST_F(DeviceRecorderTest, ARecordingBecomesAStudioVideoWithADeviceProject) {
 
 TEST_F(DeviceRecorderTest, OneWindowAndClosingWhileRecordingStillImports) {
     DeviceRecorderController& c = openWindow();
-    DeviceRecorderController::show(environment());
-    EXPECT_EQ(DeviceRecorderController::current(), &c);
+    DeviceRecorderController::show(windows, environment());
+    EXPECT_EQ(DeviceRecorderController::current(windows), &c);
     EXPECT_EQ(sessions.size(), 1);
     ASSERT_TRUE(showsPictures(c));
     const auto deviceOpen = sessions.first()->live;
 
     ASSERT_TRUE(recordFor(c, 1500, /*closeInstead=*/true));
-    EXPECT_EQ(DeviceRecorderController::current(), nullptr);
+    EXPECT_EQ(DeviceRecorderController::current(windows), nullptr);
     EXPECT_EQ(studioOpened.size(), 1);
     EXPECT_EQ(store->items().size(), 1);
     EXPECT_EQ(temporaryMovies(), QStringList());
@@ -204,8 +211,8 @@ TEST_F(DeviceRecorderTest, AFailedRecordingLeavesNoTemporaryMovie) {
             e.importForStudio = [](const QString&) {
                 return QtFuture::makeReadyFuture(std::optional<QString>());
             };
-        DeviceRecorderController::show(e);
-        DeviceRecorderController& c = *DeviceRecorderController::current();
+        DeviceRecorderController::show(windows, e);
+        DeviceRecorderController& c = *DeviceRecorderController::current(windows);
         ASSERT_TRUE(showsPictures(c));
         QSignalSpy finished(&c, &DeviceRecorderController::recordingFinished);
         if (!test.refuseImport) // pictures stop before the encoder gets any

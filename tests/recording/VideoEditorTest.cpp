@@ -2,6 +2,7 @@
 
 #include "SegmentFixtures.h"
 #include "core/Defaults.h"
+#include "design/WindowKeeper.h"
 #include "design/controls/PillSegmented.h"
 #include "design/controls/PrimaryButtonStyle.h"
 #include "export/ImageExport.h"
@@ -40,8 +41,8 @@ protected:
         defaults->setString("saveDirectory", saveFolder);
         // What the shell hands every open, as the test builds it; the Save As dialog is the
         // test's `ask`.
-        services =
-            VideoEditorWindowController::Services::system([this] { return folder; }, *defaults);
+        services = VideoEditorWindowController::Services::system(
+            windows, [this] { return folder; }, *defaults);
         services.askDestination = [this](QWidget* parent, const QString& proposed, bool gif) {
             return ask(parent, proposed, gif);
         };
@@ -49,7 +50,7 @@ protected:
         QDir().mkpath(folder);
     }
     void TearDown() override {
-        for (auto* controller : VideoEditorWindowController::openControllers())
+        for (auto* controller : windows.all<VideoEditorWindowController>())
             controller->window().close();
         QTest::qWait(1);
         HistoryFixture::TearDown();
@@ -63,12 +64,12 @@ protected:
 
     // Opens the editor and waits until the player and the info line are loaded.
     VideoEditorWindowController& edit(const QString& path, bool gif = false) {
-        const qsizetype before = VideoEditorWindowController::openControllers().size();
+        const qsizetype before = windows.all<VideoEditorWindowController>().size();
         VideoEditorWindowController::open(services, path, gif);
         // The window opens once the file was found playable.
         EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return VideoEditorWindowController::openControllers().size() > before; }, 10000));
-        auto* controller = VideoEditorWindowController::openControllers().last();
+            [&] { return windows.all<VideoEditorWindowController>().size() > before; }, 10000));
+        auto* controller = windows.all<VideoEditorWindowController>().last();
         controller->player().waitForFrame();
         EXPECT_TRUE(
             QTest::qWaitFor([&] { return !controller->model().infoText().isEmpty(); }, 5000));
@@ -93,6 +94,8 @@ protected:
     }
 
     QString saveFolder;
+    // The test's own keeper of the editor's windows.
+    WindowKeeper windows;
     VideoEditorWindowController::Services services;
     std::function<QString(QWidget*, const QString&, bool)> ask = [](QWidget*, const QString&,
                                                                     bool) { return QString(); };
@@ -208,9 +211,9 @@ TEST_F(VideoEditorTest, SaveLooksDisabledDuringAnExport) {
 TEST_F(VideoEditorTest, OneWindowPerFileAndOneExportAtATime) {
     const QString path = clip("once.mp4", {{64, 36}, 20, 10});
     auto& editor = edit(path);
-    const qsizetype open = VideoEditorWindowController::openControllers().size();
+    const qsizetype open = windows.all<VideoEditorWindowController>().size();
     VideoEditorWindowController::open(services, tmp.path() + "/./once.mp4", true);
-    EXPECT_EQ(VideoEditorWindowController::openControllers().size(), open);
+    EXPECT_EQ(windows.all<VideoEditorWindowController>().size(), open);
     EXPECT_EQ(editor.window().windowTitle(), "Edit Recording");
 
     editor.run(VideoEditorWindowController::Destination::save);
@@ -312,6 +315,6 @@ TEST_F(VideoEditorTest, FilesThatDoNotPlayOpenNoWindow) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return TestLogLines::hudTitles().size() > huds; }, 10000))
             << path.toStdString();
         EXPECT_EQ(TestLogLines::hudTitles().last(), "Not a playable video") << path.toStdString();
-        EXPECT_TRUE(VideoEditorWindowController::openControllers().isEmpty()) << path.toStdString();
+        EXPECT_TRUE(windows.all<VideoEditorWindowController>().isEmpty()) << path.toStdString();
     }
 }

@@ -1,6 +1,7 @@
 #include "settings/SettingsWindow.h"
 #include "SettingsFixture.h"
 #include "design/AppActivation.h"
+#include "design/WindowKeeper.h"
 #include "settings/SettingsHeader.h"
 #include "settings/SettingsSidebar.h"
 #include "settings/SettingsWindowController.h"
@@ -28,8 +29,9 @@ protected:
     }
 
     SettingsFixture f;
+    WindowKeeper windows;
     std::unique_ptr<SettingsWindowController> controller =
-        std::make_unique<SettingsWindowController>(f.environment);
+        std::make_unique<SettingsWindowController>(f.environment, windows);
 };
 
 } // namespace
@@ -80,7 +82,7 @@ TEST_F(SettingsWindowTest, FooterShowsTheShortVersion) {
     } cases[] = {{"3.2", "Version 3.2"}, {"1.0.0", "Version 1.0.0"}, {"", "Version 1.0"}};
     for (const auto& c : cases) {
         f.environment.shortVersion = c.shortVersion;
-        controller = std::make_unique<SettingsWindowController>(f.environment);
+        controller = std::make_unique<SettingsWindowController>(f.environment, windows);
         EXPECT_EQ(open().sidebar().versionText(), c.shown);
     }
     EXPECT_EQ(Updater::shortVersion(), VISTREL_VERSION);

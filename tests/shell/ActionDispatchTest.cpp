@@ -1,7 +1,6 @@
 // perform(): each action reaches its subsystem's entry point, and the guards of the tools
 // that read the screen run in their order (already running first, then access).
 #include "capture/flow/CaptureCoordinator.h"
-#include "core/StandIn.h"
 #include "design/HUD.h"
 #include "desktop/DesktopIconsHider.h"
 #include "library/HistoryWindowController.h"
@@ -58,8 +57,6 @@ protected:
     std::unique_ptr<QPromise<SelectionResult>> selection;
     int selections = 0;
 
-    // The stand-in calls from here on are this test's.
-    const qsizetype standIns = StandIn::mark();
     TestServices app;
     Services& services = app.services;
     ActionDispatcher dispatcher{services, {[this] { return access; }, [this] { ++prompts; }}};
@@ -68,21 +65,18 @@ protected:
 };
 
 TEST_F(ActionDispatchTest, EveryActionReachesItsEntryPoint) {
-    const struct {
-        AppAction action;
-        const char* entry;
-    } table[] = {
-        {AppAction::scrollingCapture, nullptr},   // real: opens its selection, checked below
-        {AppAction::recordScreen, ""},            // real: asks for access, counted below
-        {AppAction::recordGIF, ""},               // the same
-        {AppAction::pauseRecording, ""},          // real: nothing runs, nothing to pause
-        {AppAction::pickColor, nullptr},          // real: the sampler, checked below
-        {AppAction::measure, nullptr},            // real: the ruler, checked below
-        {AppAction::intervalCapture, ""},         // real: its selection overlay, counted below
-        {AppAction::toggleDesktopIcons, nullptr}, // real: the hider, checked below
-        {AppAction::restoreOverlay, ""},          // real: with no closed card it only says so
-        {AppAction::openAnnotate, nullptr},       // the open panel, checked below
-        {AppAction::openHistory, nullptr},        // the Library window, checked below
+    const AppAction table[] = {
+        AppAction::scrollingCapture,   // opens its selection, checked below
+        AppAction::recordScreen,       // asks for access, counted below
+        AppAction::recordGIF,          // the same
+        AppAction::pauseRecording,     // nothing runs, nothing to pause
+        AppAction::pickColor,          // the sampler, checked below
+        AppAction::measure,            // the ruler, checked below
+        AppAction::intervalCapture,    // its selection overlay, counted below
+        AppAction::toggleDesktopIcons, // the hider, checked below
+        AppAction::restoreOverlay,     // with no closed card it only says so
+        AppAction::openAnnotate,       // the open panel, checked below
+        AppAction::openHistory,        // the Library window, checked below
     };
     ASSERT_EQ(std::size(table) + 8, AppActions::allCases().size());
     // The scrolling capture's selection is answered "cancelled" at once.
@@ -95,14 +89,8 @@ TEST_F(ActionDispatchTest, EveryActionReachesItsEntryPoint) {
         return QtFuture::makeReadyFuture(SelectionResult::cancelled());
     };
     services.scrollCapture().setEnvironment(scrolling);
-    for (const auto& row : table) {
-        const qsizetype before = StandIn::mark();
-        dispatcher.perform(row.action);
-        if (row.entry)
-            EXPECT_EQ(StandIn::callsSince(before),
-                      *row.entry ? QStringList({row.entry}) : QStringList())
-                << row.entry;
-    }
+    for (AppAction action : table)
+        dispatcher.perform(action);
     EXPECT_EQ(selections, 1);
     EXPECT_EQ(scrollingSelections, 1);
     EXPECT_EQ(recordingAccessChecks, 2) << "both record actions begin a recording";
@@ -116,9 +104,9 @@ TEST_F(ActionDispatchTest, EveryActionReachesItsEntryPoint) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !services.measure().opening(); }, 2000));
     EXPECT_TRUE(services.measure().windows.isEmpty());
     EXPECT_TRUE(services.interval().busy());
-    ASSERT_NE(HistoryWindowController::current(), nullptr);
-    EXPECT_TRUE(HistoryWindowController::current()->window().isVisible());
-    HistoryWindowController::current()->window().close();
+    ASSERT_NE(HistoryWindowController::current(services.windows()), nullptr);
+    EXPECT_TRUE(HistoryWindowController::current(services.windows())->window().isVisible());
+    HistoryWindowController::current(services.windows())->window().close();
     // "Open Image in Annotate…" asks for a file.
     QFileDialog* panel = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -162,7 +150,6 @@ TEST_F(ActionDispatchTest, WithoutAccessTheScreenToolsPromptAndTheOthersDoNot) {
          {AppAction::scrollingCapture, AppAction::measure, AppAction::intervalCapture})
         dispatcher.perform(action);
     EXPECT_EQ(prompts, 3);
-    EXPECT_TRUE(StandIn::callsSince(standIns).isEmpty());
     EXPECT_FALSE(services.scrollCapture().active) << "no flag set when access fails";
 
     for (AppAction action :
@@ -170,12 +157,11 @@ TEST_F(ActionDispatchTest, WithoutAccessTheScreenToolsPromptAndTheOthersDoNot) {
           AppAction::openAnnotate, AppAction::openHistory, AppAction::recordScreen})
         dispatcher.perform(action);
     EXPECT_EQ(prompts, 3) << "recording asks for access itself";
-    EXPECT_TRUE(StandIn::callsSince(standIns).isEmpty());
     EXPECT_EQ(recordingPrompts, 1);
     EXPECT_TRUE(services.iconsHider().isHidden());
     services.iconsHider().show(false);
-    ASSERT_NE(HistoryWindowController::current(), nullptr);
-    HistoryWindowController::current()->window().close();
+    ASSERT_NE(HistoryWindowController::current(services.windows()), nullptr);
+    HistoryWindowController::current(services.windows())->window().close();
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == "annotateOpenDialog")
             w->close();
@@ -192,7 +178,6 @@ TEST_F(ActionDispatchTest, AToolThatRunsIgnoresItsActionWithoutAPrompt) {
          {AppAction::scrollingCapture, AppAction::measure, AppAction::intervalCapture})
         dispatcher.perform(action);
     EXPECT_EQ(prompts, 0);
-    EXPECT_TRUE(StandIn::callsSince(standIns).isEmpty());
     EXPECT_EQ(selections, 1);
 
     // A ruler window that has gone no longer counts as showing.

@@ -146,14 +146,14 @@ protected:
     }
 
     // Closes every Studio and video editor window and lets them go.
-    static void closeWindows() {
-        for (StudioWindowController* c : StudioWindowController::openControllers())
+    void closeWindows() {
+        for (StudioWindowController* c : services.windows().all<StudioWindowController>())
             c->window().close();
-        for (VideoEditorWindowController* c : VideoEditorWindowController::openControllers())
+        for (VideoEditorWindowController* c : services.windows().all<VideoEditorWindowController>())
             c->window().close();
-        QTest::qWaitFor([] {
-            return StudioWindowController::openControllers().isEmpty() &&
-                   VideoEditorWindowController::openControllers().isEmpty();
+        QTest::qWaitFor([this] {
+            return services.windows().all<StudioWindowController>().isEmpty() &&
+                   services.windows().all<VideoEditorWindowController>().isEmpty();
         });
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -201,12 +201,12 @@ TEST_F(HostileFilesTest, EveryRouteAnswersAtOnceAndCopiesNothing) {
     const QList<Route> routes = {
         {"",
          [](Services& s, const QString& file, RequestToken) {
-             AnnotateWindowController::open(s.navigator(), s.defaults(), s.pictures(), file);
+             AnnotateWindowController::open(s.editor(), file);
          },
          true},
         {"open-annotate",
          [](Services& s, const QString& file, RequestToken) {
-             AnnotateWindowController::open(s.navigator(), s.defaults(), s.pictures(), file);
+             AnnotateWindowController::open(s.editor(), file);
          },
          true},
         {"add-quick-access-overlay",
@@ -263,8 +263,8 @@ TEST_F(HostileFilesTest, EveryRouteAnswersAtOnceAndCopiesNothing) {
                              .toStdString());
             const QStringList before = libraryFiles();
             const qsizetype log = TestLogLines::read().size();
-            const int studios = int(StudioWindowController::openControllers().size());
-            const int editors = int(VideoEditorWindowController::openControllers().size());
+            const int studios = int(services.windows().all<StudioWindowController>().size());
+            const int editors = int(services.windows().all<VideoEditorWindowController>().size());
             const QString id = QStringLiteral("hostile-file-%1").arg(++serial);
             if (f == File::fifoAfterCheck) {
                 const RequestToken token = services.bridge().begin(id, std::nullopt);
@@ -291,14 +291,15 @@ TEST_F(HostileFilesTest, EveryRouteAnswersAtOnceAndCopiesNothing) {
             } else if (want == kOpened) {
                 const bool opened = QTest::qWaitFor(
                     [&] {
-                        return StudioWindowController::openControllers().size() > studios ||
-                               VideoEditorWindowController::openControllers().size() > editors;
+                        return services.windows().all<StudioWindowController>().size() > studios ||
+                               services.windows().all<VideoEditorWindowController>().size() >
+                                   editors;
                     },
                     15000);
                 ASSERT_TRUE(opened) << said().toStdString();
                 if (route.command == "open-studio") {
                     const StudioWindowController* studio =
-                        StudioWindowController::openControllers().last();
+                        services.windows().all<StudioWindowController>().last();
                     EXPECT_NEAR(studio->model().duration(), 3.0, 0.2)
                         << "the movie is as long as its frames";
                 }
@@ -316,7 +317,7 @@ TEST_F(HostileFilesTest, EveryRouteAnswersAtOnceAndCopiesNothing) {
                 else
                     EXPECT_EQ(got->value("message").toString(), want);
             }
-            EXPECT_EQ(StudioWindowController::pendingOpens(), 0);
+            EXPECT_EQ(StudioWindowController::pendingOpens(services.windows()), 0);
             closeWindows();
             const QStringList after = libraryFiles();
             if (f == File::lyingHeader && (card || route.command == "open-studio"))

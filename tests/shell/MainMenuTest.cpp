@@ -46,7 +46,7 @@ QAction* find(QMenuBar* bar, const QString& title) {
 
 TEST(MainMenu, MenusItemsAndKeys) {
     QWidget window;
-    QMenuBar* bar = MainMenu::build(&window);
+    QMenuBar* bar = MainMenu::build(&window, {});
     const QList<QAction*> top = bar->actions();
     ASSERT_EQ(top.size(), 4);
     EXPECT_EQ(top[1]->text(), "File");
@@ -66,7 +66,7 @@ TEST(MainMenu, MenusItemsAndKeys) {
 TEST(MainMenu, CommandsGoToTheFocusedWidgetThenTheWindow) {
     EditorWindow window;
     auto* layout = new QVBoxLayout(&window);
-    layout->setMenuBar(MainMenu::build(&window));
+    layout->setMenuBar(MainMenu::build(&window, {}));
     auto* field = new QLineEdit("some text", &window);
     layout->addWidget(field);
     window.show();
@@ -97,21 +97,20 @@ TEST(MainMenu, CommandsGoToTheFocusedWidgetThenTheWindow) {
 
 TEST(MainMenu, ApplicationCommandsAreSharedByEveryWindow) {
     int settings = 0, updates = 0;
-    MainMenu::install({[&] { ++settings; }, [&] { ++updates; }});
+    const MainMenu::AppCommands commands{[&] { ++settings; }, [&] { ++updates; }};
     QWidget first, second;
-    find(MainMenu::build(&first), "Settings…")->trigger();
-    find(MainMenu::build(&second), "Settings…")->trigger();
-    find(MainMenu::build(&second), "Check for Updates…")->trigger();
+    find(MainMenu::build(&first, commands), "Settings…")->trigger();
+    find(MainMenu::build(&second, commands), "Settings…")->trigger();
+    find(MainMenu::build(&second, commands), "Check for Updates…")->trigger();
     EXPECT_EQ(settings, 2);
     EXPECT_EQ(updates, 1);
-    MainMenu::install({});
 }
 
 TEST(MainMenu, WindowMenuListsTheOpenWindows) {
     QWidget editor, library;
     editor.setWindowTitle("shot.png");
     library.setWindowTitle("Library");
-    QMenuBar* bar = MainMenu::build(&editor);
+    QMenuBar* bar = MainMenu::build(&editor, {});
     editor.show();
     library.show();
     QMenu* windowMenu = bar->actions()[3]->menu();

@@ -40,10 +40,11 @@ TEST(Services, TheShortcutTableIsReadFromTheServicesDefaultsAndShownByTheLibrary
     EXPECT_EQ(shortcuts.shortcut(AppAction::allInOne), f6);
     EXPECT_EQ(shortcuts.layout(), services.keyboardLayout());
 
-    ASSERT_EQ(HistoryWindowController::current(), nullptr);
+    ASSERT_EQ(HistoryWindowController::current(services.windows()), nullptr);
     services.navigator().openLibrary();
-    ASSERT_NE(HistoryWindowController::current(), nullptr);
-    const QLabel* hint = HistoryWindowController::current()->view().emptyState().textLabel();
+    ASSERT_NE(HistoryWindowController::current(services.windows()), nullptr);
+    const QLabel* hint =
+        HistoryWindowController::current(services.windows())->view().emptyState().textLabel();
     EXPECT_TRUE(hint->text().contains("Press Ctrl+Alt+F6 to take one."))
         << hint->text().toStdString();
 
@@ -52,7 +53,7 @@ TEST(Services, TheShortcutTableIsReadFromTheServicesDefaultsAndShownByTheLibrary
     shortcuts.load();
     EXPECT_TRUE(hint->text().contains("Press Ctrl+Shift+F7 to take one."))
         << hint->text().toStdString();
-    HistoryWindowController::current()->window().close();
+    HistoryWindowController::current(services.windows())->window().close();
 }
 
 TEST(Services, TheRecordingSessionNamesKeysInTheServicesLayout) {

@@ -1,7 +1,6 @@
 // The status menu as it is rebuilt before every opening: rows, titles, conditional rows,
 // the hot key shown beside each action, and the deferred dispatch of its action rows.
 #include "core/Defaults.h"
-#include "core/StandIn.h"
 #include "design/MenuKeys.h"
 #include "hotkeys/FakeHotKeyGrabber.h"
 #include "hotkeys/HotKeyCenter.h"
@@ -180,11 +179,12 @@ TEST_F(StatusMenuTest, RowsReachTheirTargetsAndActionRowsRunAfterTheMenuCloses) 
     QElapsedTimer clock;
     clock.start();
     row(menu, "Library…")->trigger();
-    EXPECT_EQ(HistoryWindowController::current(), nullptr) << "performed before the menu closed";
-    ASSERT_TRUE(
-        QTest::qWaitFor([] { return HistoryWindowController::current() != nullptr; }, 2000));
+    EXPECT_EQ(HistoryWindowController::current(app.services.windows()), nullptr)
+        << "performed before the menu closed";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return HistoryWindowController::current(app.services.windows()) != nullptr; }, 2000));
     EXPECT_GE(clock.elapsed(), ActionDispatcher::menuActionDelayMs - 5);
-    HistoryWindowController::current()->window().close();
+    HistoryWindowController::current(app.services.windows())->window().close();
 }
 
 // The tray menu belongs to no window, so Qt alone would not fire the keys it shows.

@@ -1,7 +1,6 @@
 // Reading vistrel:// URLs and routing them: commands, their "filepath" condition, the
 // fall-back to the action table, and what is ignored.
 #include "shell/URLCommand.h"
-#include "core/StandIn.h"
 #include "desktop/DesktopIconsHider.h"
 #include "recording/editor/VideoEditorWindow.h"
 #include "recording/editor/VideoEditorWindowController.h"
@@ -83,15 +82,14 @@ TEST(URLCommand, FilesAreFileUrlsAndPlainAbsolutePaths) {
 
 class URLCommandRouterTest : public ::testing::Test {
 protected:
-    // What one URL did: the actions performed and the stand-ins reached.
+    // What one URL did: the actions performed.
     QStringList outcome(const QString& url) {
-        const qsizetype standIns = StandIn::mark();
         performed.clear();
         router.handle(url);
         QStringList done;
         for (AppAction action : performed)
             done << "perform " + AppActions::rawValue(action);
-        return done + StandIn::callsSince(standIns);
+        return done;
     }
 
     TestServices app;
@@ -309,7 +307,7 @@ QString madeWithFFmpeg(const QString& path, const QStringList& input) {
 }
 
 TEST_F(URLCommandRouterTest, MediaCommandsOpenTheEditorAndImport) {
-    const qsizetype open = VideoEditorWindowController::openControllers().size();
+    const qsizetype open = services.windows().all<VideoEditorWindowController>().size();
     const QString movie = madeWithFFmpeg(
         files->filePath("movie.mov"),
         {"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=10:duration=1", "-pix_fmt", "yuv420p"});
@@ -317,8 +315,10 @@ TEST_F(URLCommandRouterTest, MediaCommandsOpenTheEditorAndImport) {
     EXPECT_EQ(outcome("vistrel://open-video-editor?filepath=" + movie), QStringList());
     // The window opens once the movie was found playable.
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return VideoEditorWindowController::openControllers().size() == open + 1; }, 10000));
-    VideoEditorWindowController* editor = VideoEditorWindowController::openControllers().last();
+        [&] { return services.windows().all<VideoEditorWindowController>().size() == open + 1; },
+        10000));
+    VideoEditorWindowController* editor =
+        services.windows().all<VideoEditorWindowController>().last();
     EXPECT_EQ(editor->sourceURL(), movie);
     EXPECT_EQ(editor->window().windowTitle(), "Edit Recording");
     editor->window().close();
@@ -329,7 +329,7 @@ TEST_F(URLCommandRouterTest, MediaCommandsOpenTheEditorAndImport) {
               QStringList());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !TestLogLines::hudTitles(log).isEmpty(); }, 5000));
     EXPECT_EQ(TestLogLines::hudTitles(log), QStringList{"Not a playable video"});
-    EXPECT_EQ(VideoEditorWindowController::openControllers().size(), open);
+    EXPECT_EQ(services.windows().all<VideoEditorWindowController>().size(), open);
 
     // The card route takes what the Studio's import takes: a Matroska movie becomes a
     // recording; sound alone and an empty file are "Not a playable video", on screen and in

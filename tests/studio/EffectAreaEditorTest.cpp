@@ -48,7 +48,7 @@ protected:
         recording.duration = 10;
         recording.sourceSize = QSizeF(1920, 1080);
         model = std::make_unique<StudioModel>(recording, s, media, chooser, *own.defaults,
-                                              own.pictures);
+                                              own.pictures, own.windows);
         QObject::connect(model.get(), &StudioModel::timelineChanged, [this] { ++timelineBuilds; });
         preview = std::make_unique<QWidget>();
         preview->resize(1000, 600);

@@ -166,7 +166,8 @@ TEST_F(StudioExportActionsTest, TwoWindowsExportingInOneSecondBothFinishUnderThe
     ASSERT_TRUE(QFile::copy(recording(), other));
     StudioSettings project = model->settings();
     StudioModel::Recording second{other, 2, QSizeF(320, 180), 30, nullptr, false};
-    StudioModel otherModel(second, project, media, chooser, *own.defaults, own.pictures);
+    StudioModel otherModel(second, project, media, chooser, *own.defaults, own.pictures,
+                           own.windows);
     StudioPlayer otherPlayer(false);
     StudioExportActions b(otherModel, otherPlayer, chooser);
     b.services.now = [] { return kWhen; }; // the same second as the first window

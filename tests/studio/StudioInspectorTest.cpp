@@ -136,7 +136,7 @@ protected:
             recording.track = track;
             recording.hasCamera = true;
             model = std::make_unique<StudioModel>(recording, settings, media, chooser,
-                                                  *own.defaults, own.pictures);
+                                                  *own.defaults, own.pictures, own.windows);
             QObject::connect(model.get(), &StudioModel::timelineChanged,
                              [this] { ++timelineBuilds; });
         } else {

@@ -110,7 +110,7 @@ protected:
         recording.track = std::move(track);
         recording.hasCamera = camera;
         model = std::make_unique<StudioModel>(recording, settings, media, chooser, *own.defaults,
-                                              own.pictures);
+                                              own.pictures, own.windows);
         model->setOnRebuild([this](bool movie) { rebuilds.push_back(movie); });
         inspector = std::make_unique<StudioInspector>(*model, StudioActions{});
         inspector->resize(300, 900);

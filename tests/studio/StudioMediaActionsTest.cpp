@@ -181,7 +181,7 @@ TEST_F(MediaActions, ATranscriptionEndingAfterItsWindowClosedIsKept) {
     make(); // the recording opened again
     media.finishTranscription(wordsOf({"again"}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return model->settings().transcript().size() == 1; }, 5000));
-    EXPECT_EQ(StudioModel::openOn(source()), model.get());
+    EXPECT_EQ(StudioModel::openOn(own.windows, source()), model.get());
 }
 
 TEST_F(MediaActions, AVoiceCleanUpTurnsCleanVoiceOnAndRebuildsAtOnce) {

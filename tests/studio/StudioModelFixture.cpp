@@ -25,7 +25,7 @@ StudioModel& StudioModelTest::make(const StudioSettings& settings, double durati
     recording.fps = 30;
     recording.track = std::move(track);
     model = std::make_unique<StudioModel>(recording, settings, media, chooser, *own.defaults,
-                                          own.pictures);
+                                          own.pictures, own.windows);
     model->setOnRebuild([this](bool movie) { rebuilds.push_back(movie); });
     model->setOnSeek([this](double t) { seeks.push_back(t); });
     QObject::connect(model.get(), &StudioModel::timelineChanged, [this] { ++timelineBuilds; });

@@ -118,7 +118,7 @@ protected:
         recording.track = std::move(track);
         recording.hasCamera = camera;
         model = std::make_unique<StudioModel>(recording, settings, media, chooser, *own.defaults,
-                                              own.pictures);
+                                              own.pictures, own.windows);
         model->setOnSeek([this](double t) {
             seeks.push_back(t);
             model->setCurrentTime(t);

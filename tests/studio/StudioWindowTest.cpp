@@ -3,7 +3,6 @@
 #include "studio/window/StudioWindow.h"
 #include "StudioModelFixture.h"
 #include "StudioSampleEdits.h"
-#include "core/StandIn.h"
 #include "design/AppActivation.h"
 #include "media/MediaFixtures.h"
 #include "platform/media/MediaProbeCache.h"
@@ -105,6 +104,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         // What the shell hands every open, as the test builds it.
         auto& s = services;
+        s.windows = &own.windows;
         s.media = [this]() -> StudioMediaEngine& { return media; };
         s.chooser = [this]() -> StudioFileChooser& { return chooser; };
         s.importForStudio = [this](const QString& path) {
@@ -127,10 +127,10 @@ protected:
     }
 
     void TearDown() override {
-        for (StudioWindowController* c : StudioWindowController::openControllers())
+        for (StudioWindowController* c : own.windows.all<StudioWindowController>())
             c->window().close();
-        EXPECT_TRUE(
-            QTest::qWaitFor([] { return StudioWindowController::openControllers().isEmpty(); }));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [this] { return own.windows.all<StudioWindowController>().isEmpty(); }));
         // Deleted controllers and their last saves.
         QTest::qWait(50);
         QThreadPool::globalInstance()->waitForDone();
@@ -150,7 +150,7 @@ protected:
         StudioWindowController* found = nullptr;
         const bool ok = QTest::qWaitFor(
             [&] {
-                for (StudioWindowController* c : StudioWindowController::openControllers())
+                for (StudioWindowController* c : own.windows.all<StudioWindowController>())
                     if (c->model().source() == path)
                         found = c;
                 return found && settled(*found);
@@ -218,7 +218,7 @@ TEST_F(StudioWindowTest, SpacePlaysACutShortensTheMovieAndClosingSavesIt) {
     // The cut is selected: Backspace would delete it. Closing saves the project.
     EXPECT_FALSE(transport(*c).deleteButton()->isHidden());
     window.close();
-    EXPECT_TRUE(StudioWindowController::openControllers().isEmpty());
+    EXPECT_TRUE(own.windows.all<StudioWindowController>().isEmpty());
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return StudioSettings::load(path).settings.clipEdits().size() == 1; }, 5000));
     const ClipEdit saved = StudioSettings::load(path).settings.clipEdits().first();
@@ -280,15 +280,15 @@ TEST_F(StudioWindowTest, TwoQuickOpensOfOneFileMakeOneWindow) {
     const qsizetype opened = AppActivation::count();
     StudioWindowController::open(services, path);
     StudioWindowController::open(services, dir.filePath("library/../library/talk.mp4"));
-    EXPECT_EQ(StudioWindowController::pendingOpens(), 1);
+    EXPECT_EQ(StudioWindowController::pendingOpens(own.windows), 1);
     ASSERT_TRUE(openAndWait(path));
     QTest::qWait(200);
-    EXPECT_EQ(StudioWindowController::openControllers().size(), 1);
+    EXPECT_EQ(own.windows.all<StudioWindowController>().size(), 1);
     EXPECT_EQ(AppActivation::count(), opened + 1);
     // Once open, another open only brings the window forward.
     StudioWindowController::open(services, path);
-    EXPECT_EQ(StudioWindowController::pendingOpens(), 0);
-    EXPECT_EQ(StudioWindowController::openControllers().size(), 1);
+    EXPECT_EQ(StudioWindowController::pendingOpens(own.windows), 0);
+    EXPECT_EQ(own.windows.all<StudioWindowController>().size(), 1);
 }
 
 TEST_F(StudioWindowTest, PlayAtTheVeryEndStartsAgain) {
@@ -314,8 +314,9 @@ TEST_F(StudioWindowTest, AnUnreadableVideoOpensNoWindow) {
     f.write("not a movie");
     f.close();
     StudioWindowController::open(services, path);
-    ASSERT_TRUE(QTest::qWaitFor([] { return StudioWindowController::pendingOpens() == 0; }));
-    EXPECT_TRUE(StudioWindowController::openControllers().isEmpty());
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return StudioWindowController::pendingOpens(own.windows) == 0; }));
+    EXPECT_TRUE(own.windows.all<StudioWindowController>().isEmpty());
     EXPECT_EQ(TestLogLines::hudTitles(hudFrom), QStringList{"Can't open this video in Studio"});
 }
 
@@ -323,10 +324,10 @@ TEST_F(StudioWindowTest, ALinkToAFileOutsideTheLibraryOpensAnImportedCopy) {
     const QString outside = dir.filePath("outside.mp4");
     ASSERT_TRUE(QFile::copy(syntheticMovie(), outside));
     StudioWindowController::openFromLink(services, outside);
-    ASSERT_TRUE(QTest::qWaitFor([] { return !StudioWindowController::openControllers().isEmpty(); },
-                                20000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return !own.windows.all<StudioWindowController>().isEmpty(); }, 20000));
     EXPECT_EQ(imported, QStringList{outside});
-    EXPECT_EQ(StudioWindowController::openControllers().first()->model().source(),
+    EXPECT_EQ(own.windows.all<StudioWindowController>().first()->model().source(),
               dir.filePath("library/imported.mp4"));
 
     // A library file opens as it is.
@@ -410,9 +411,9 @@ TEST_F(StudioWindowTest, ThePlayersClockMovesBothPlayheadsThroughThePlayingMovie
     ASSERT_TRUE(QFile::copy(fortySecondMovie(), path));
     ASSERT_EQ(StudioSampleEdits::project().save(path), std::nullopt);
     StudioWindowController::open(services, path);
-    ASSERT_TRUE(QTest::qWaitFor([] { return !StudioWindowController::openControllers().isEmpty(); },
-                                20000));
-    StudioWindowController* c = StudioWindowController::openControllers().first();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return !own.windows.all<StudioWindowController>().isEmpty(); }, 20000));
+    StudioWindowController* c = own.windows.all<StudioWindowController>().first();
     StudioModel& model = c->model();
 
     // Before the first movie is built the project's own timeline maps the clock.
@@ -583,8 +584,8 @@ TEST_F(StudioWindowTest, TheRecordingShowsUntilTheFirstMovieIsBuilt) {
     const QString path = movie();
     StudioWindowController::open(services, path);
     ASSERT_TRUE(
-        QTest::qWaitFor([] { return !StudioWindowController::openControllers().isEmpty(); }));
-    StudioWindowController* c = StudioWindowController::openControllers().last();
+        QTest::qWaitFor([this] { return !own.windows.all<StudioWindowController>().isEmpty(); }));
+    StudioWindowController* c = own.windows.all<StudioWindowController>().last();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&c->window()));
     ASSERT_FALSE(c->built()) << "the build was quicker than the test";
     StudioPlayerView* view = c->window().root()->player();
@@ -648,7 +649,7 @@ TEST_F(StudioWindowTest, ScrollingTheInspectorWithTheWheelChangesNothing) {
 
     c->window().close();
     ASSERT_TRUE(
-        QTest::qWaitFor([] { return StudioWindowController::openControllers().isEmpty(); }));
+        QTest::qWaitFor([this] { return own.windows.all<StudioWindowController>().isEmpty(); }));
     QThreadPool::globalInstance()->waitForDone();
     QFile saved(StudioSettings::fileFor(path));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
@@ -971,7 +972,7 @@ TEST_F(StudioTransportTest, CameraTypingAndClicksShowTheirControls) {
     recording.track = track;
     recording.hasCamera = true;
     model = std::make_unique<StudioModel>(recording, StudioSettings(), media, chooser,
-                                          *own.defaults, own.pictures);
+                                          *own.defaults, own.pictures, own.windows);
     StudioTransport bar(*model, {});
     QMenu* menu = bar.addMenu();
     const QStringList titles = menuTitles(menu);

@@ -17,7 +17,7 @@
 #include <QVBoxLayout>
 
 AnnotateWindow::AnnotateWindow(AnnotateDocument& doc, const AnnotateActions& actions,
-                               QWidget* parent)
+                               const MainMenu::AppCommands& menu, QWidget* parent)
     : QWidget(parent)
     , doc_(doc)
     , actions_(actions) {
@@ -32,7 +32,7 @@ AnnotateWindow::AnnotateWindow(AnnotateDocument& doc, const AnnotateActions& act
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    QMenuBar* menuBar = MainMenu::build(this);
+    QMenuBar* menuBar = MainMenu::build(this, menu);
     addRevertItem(menuBar);
     column->setMenuBar(menuBar);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "annotate/window/AnnotateActions.h"
+#include "design/MainMenu.h"
 #include "design/MenuResponder.h"
 
 #include <QWidget>
@@ -20,8 +21,9 @@ class QMenuBar;
 class AnnotateWindow : public QWidget, public MenuResponder {
     Q_OBJECT
 public:
+    // `menu` are the application's commands of the menu bar.
     AnnotateWindow(AnnotateDocument& doc, const AnnotateActions& actions,
-                   QWidget* parent = nullptr);
+                   const MainMenu::AppCommands& menu, QWidget* parent = nullptr);
     ~AnnotateWindow() override;
 
     AnnotateCanvasView& canvas() const { return *canvas_; }

@@ -12,11 +12,9 @@
 #include "core/Defaults.h"
 #include "core/FailureMessage.h"
 #include "core/Prefs.h"
-#include "core/ScreenGeometry.h"
-#include "core/TestLog.h"
-#include "design/AppActivation.h"
 #include "design/HUD.h"
 #include "design/Navigator.h"
+#include "design/WindowKeeper.h"
 #include "export/ImageExport.h"
 #include "history/HistoryStore.h"
 #include "platform/overlay/InputGrab.h"
@@ -28,9 +26,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QUrl>
 #include <QtConcurrent>
 
@@ -41,10 +37,9 @@ const QString kFailSymbol = QStringLiteral("exclamationmark.triangle.fill");
 constexpr double kDoneSeconds = 1.6;
 constexpr double kFailSeconds = 2.5;
 
-QList<AnnotateWindowController*>& controllers() {
-    static QList<AnnotateWindowController*> open;
-    return open;
-}
+const QString kWindowKind = QStringLiteral("annotate");
+// The open panel of "Open Image in Annotate", kept while it is open.
+const QString kOpenPanelKind = QStringLiteral("annotate-open-panel");
 
 QString fileName(const QString& path) {
     return QFileInfo(path).fileName();
@@ -70,13 +65,13 @@ QString openFilter() {
 
 // ---- opening
 
-AnnotateWindowController::AnnotateWindowController(Navigator& navigator,
+AnnotateWindowController::AnnotateWindowController(const Services& services,
                                                    std::unique_ptr<AnnotateDocument> doc,
                                                    const ScreenImage& original,
                                                    HistoryStore* library,
                                                    std::optional<QUuid> historyID,
                                                    CloseCallback onClose, QObject* onCloseOwner)
-    : navigator_(navigator)
+    : services_(services)
     , doc_(std::move(doc))
     , library_(library)
     , historyID_(library ? historyID : std::nullopt)
@@ -101,32 +96,26 @@ AnnotateWindowController::AnnotateWindowController(Navigator& navigator,
     actions.revertToOriginal = [this] { revertToOriginal(); };
     actions.canRevertToOriginal = [this] { return !keptOriginalPath().isEmpty(); };
     // The model's commands name no library item: alt text is copied but stored nowhere.
-    actions.describe = [this] { navigator_.describe(doc_->flattened(), std::nullopt); };
-    actions.ask = [this] { navigator_.ask(doc_->flattened()); };
-    actions.translateText = [this] { navigator_.translateText(doc_->flattened()); };
-    actions.intelligenceAvailable = [this] { return navigator_.intelligenceAvailable(); };
+    actions.describe = [this] { services_.navigator->describe(doc_->flattened(), std::nullopt); };
+    actions.ask = [this] { services_.navigator->ask(doc_->flattened()); };
+    actions.translateText = [this] { services_.navigator->translateText(doc_->flattened()); };
+    actions.intelligenceAvailable = [this] { return services_.navigator->intelligenceAvailable(); };
     // The engines are asked for when a run starts, not when the editor opens.
-    actions.detect = [&navigator = navigator_](const QImage& image,
-                                               const QSet<SensitiveDetector::Kind>& kinds) {
-        return SensitiveDetector::detect(
-            image, kinds,
-            SensitiveDetector::Engines{&navigator.textEngine(), &navigator.faceFinder()});
+    actions.detect = [engines = services_.engines](const QImage& image,
+                                                   const QSet<SensitiveDetector::Kind>& kinds) {
+        return SensitiveDetector::detect(image, kinds, engines());
     };
-    actions.colorSources.still = [&navigator = navigator_](QScreen* screen) {
-        return navigator.captureScreen(screen);
-    };
+    actions.colorSources.still = services_.captureScreen;
     actions.colorSources.grab = [] { return InputGrab::create(); };
     actions_ = AnnotateActions::guardedBy(this, actions);
 
-    window_ = std::make_unique<AnnotateWindow>(*doc_, actions_);
+    window_ = std::make_unique<AnnotateWindow>(*doc_, actions_, services_.windows->menuCommands());
     canvas_ = &window_->canvas();
     window_->setCloseHandlers([this] { return windowShouldClose(); },
                               [this] { windowWillClose(); });
 
-    QScreen* screen = ScreenGeometry::screenWithMouse();
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    const QRectF visible = screen ? QRectF(screen->availableGeometry()) : QRectF(0, 0, 1440, 900);
+    const QRectF visible(
+        WindowKeeper::area(WindowKeeper::Placement::pointerScreen, QRect(0, 0, 1440, 900)));
     const ScreenImage& base = doc_->base();
     window_->setGeometry(
         AnnotateWindowGeometry::frame(base.image.size(), base.scale, visible).toRect());
@@ -140,104 +129,92 @@ AnnotateWindowController::~AnnotateWindowController() {
 }
 
 AnnotateWindowController*
-AnnotateWindowController::open(Navigator& navigator, HistoryStore& library, Defaults& defaults,
-                               const BackgroundPictures& pictures, const ScreenImage& image,
-                               std::optional<QUuid> historyID, CloseCallback onClose,
-                               QObject* onCloseOwner) {
-    auto doc = std::make_unique<AnnotateDocument>(image, defaults, pictures);
+AnnotateWindowController::open(const Services& services, HistoryStore& library,
+                               const ScreenImage& image, std::optional<QUuid> historyID,
+                               CloseCallback onClose, QObject* onCloseOwner) {
+    auto doc = std::make_unique<AnnotateDocument>(image, *services.defaults, *services.pictures);
     return show(std::unique_ptr<AnnotateWindowController>(new AnnotateWindowController(
-        navigator, std::move(doc), image, &library, historyID, std::move(onClose), onCloseOwner)));
+        services, std::move(doc), image, &library, historyID, std::move(onClose), onCloseOwner)));
 }
 
-AnnotateWindowController* AnnotateWindowController::open(Navigator& navigator, Defaults& defaults,
-                                                         const BackgroundPictures& pictures,
+AnnotateWindowController* AnnotateWindowController::open(const Services& services,
                                                          const ScreenImage& image,
                                                          CloseCallback onClose,
                                                          QObject* onCloseOwner) {
-    auto doc = std::make_unique<AnnotateDocument>(image, defaults, pictures);
-    return show(std::unique_ptr<AnnotateWindowController>(
-        new AnnotateWindowController(navigator, std::move(doc), image, nullptr, std::nullopt,
-                                     std::move(onClose), onCloseOwner)));
+    auto doc = std::make_unique<AnnotateDocument>(image, *services.defaults, *services.pictures);
+    return show(std::unique_ptr<AnnotateWindowController>(new AnnotateWindowController(
+        services, std::move(doc), image, nullptr, std::nullopt, std::move(onClose), onCloseOwner)));
 }
 
 AnnotateWindowController*
 AnnotateWindowController::show(std::unique_ptr<AnnotateWindowController> controller) {
     AnnotateWindowController* c = controller.release();
-    controllers().append(c);
-    c->window_->show();
-    c->window_->raise();
-    c->window_->activateWindow();
+    AnnotateWindow* window = c->window_.get();
+    // The style button's centre in the window, which the window manager may still move.
+    c->services_.windows->opened(c, window, kWindowKind, {}, [window] {
+        const QWidget* style = window->toolbar().styleButton();
+        const QPoint centre = style->mapTo(window, style->rect().center());
+        return QJsonObject{{"windowID", QString::number(window->winId())},
+                           {"styleX", centre.x()},
+                           {"styleY", centre.y()}};
+    });
     c->canvas_->setFocus(Qt::ActiveWindowFocusReason);
-    AppActivation::windowOpened(c->window_.get());
-    if (TestLog::enabled()) {
-        // The style button's centre in the window, which the window manager may still move.
-        const QWidget* style = c->window_->toolbar().styleButton();
-        const QPoint centre = style->mapTo(c->window_.get(), style->rect().center());
-        TestLog::record(QStringLiteral("window-opened"),
-                        {{"window", "annotate"},
-                         {"windowID", QString::number(c->window_->winId())},
-                         {"styleX", centre.x()},
-                         {"styleY", centre.y()}});
-    }
     return c;
 }
 
-QFuture<AnnotateWindowController*>
-AnnotateWindowController::open(Navigator& navigator, Defaults& defaults,
-                               const BackgroundPictures& pictures, const QString& path) {
+QFuture<AnnotateWindowController*> AnnotateWindowController::open(const Services& services,
+                                                                  const QString& path) {
     if (ProjectFile::isProjectPath(path)) {
         return QtConcurrent::run([path] {
                    return std::make_shared<ProjectFile::Contents>(ProjectFile::read(path));
                })
-            .then(
-                qApp,
-                [&navigator, &defaults, pictures,
-                 path](QFuture<std::shared_ptr<ProjectFile::Contents>> read)
-                    -> AnnotateWindowController* {
-                    std::shared_ptr<ProjectFile::Contents> contents;
-                    try {
-                        contents = read.result();
-                    } catch (const UserError& error) {
-                        HUD::show("Could not open project", error.message(), kFailSymbol,
-                                  kFailSeconds);
-                        return nullptr;
-                    } catch (const std::exception&) {
-                        HUD::show("Could not open project", fileName(path), kFailSymbol,
-                                  kFailSeconds);
-                        return nullptr;
-                    }
-                    // The project's marks and background make no undo step and no change, so
-                    // closing an untouched project asks nothing.
-                    auto* c =
-                        show(std::unique_ptr<AnnotateWindowController>(new AnnotateWindowController(
-                            navigator, AnnotateDocument::fromProject(*contents, defaults, pictures),
-                            contents->image, nullptr, std::nullopt, {}, nullptr)));
-                    c->projectURL_ = path;
-                    c->window_->setWindowTitle(fileName(path));
-                    return c;
-                });
+            .then(qApp,
+                  [services, path](QFuture<std::shared_ptr<ProjectFile::Contents>> read)
+                      -> AnnotateWindowController* {
+                      std::shared_ptr<ProjectFile::Contents> contents;
+                      try {
+                          contents = read.result();
+                      } catch (const UserError& error) {
+                          HUD::show("Could not open project", error.message(), kFailSymbol,
+                                    kFailSeconds);
+                          return nullptr;
+                      } catch (const std::exception&) {
+                          HUD::show("Could not open project", fileName(path), kFailSymbol,
+                                    kFailSeconds);
+                          return nullptr;
+                      }
+                      // The project's marks and background make no undo step and no change, so
+                      // closing an untouched project asks nothing.
+                      auto* c = show(
+                          std::unique_ptr<AnnotateWindowController>(new AnnotateWindowController(
+                              services,
+                              AnnotateDocument::fromProject(*contents, *services.defaults,
+                                                            *services.pictures),
+                              contents->image, nullptr, std::nullopt, {}, nullptr)));
+                      c->projectURL_ = path;
+                      c->window_->setWindowTitle(fileName(path));
+                      return c;
+                  });
     }
     return ImageExport::loadAsync(path).then(
         qApp,
-        [&navigator, &defaults, pictures,
-         path](const std::optional<ScreenImage>& image) -> AnnotateWindowController* {
+        [services, path](const std::optional<ScreenImage>& image) -> AnnotateWindowController* {
             if (!image || image->isNull()) {
                 HUD::show("Could not open image", fileName(path), kFailSymbol, kFailSeconds);
                 return nullptr;
             }
-            auto* c = open(navigator, defaults, pictures, *image);
+            auto* c = open(services, *image);
             c->savedURL_ = path;
             c->window_->setWindowTitle(fileName(path));
             return c;
         });
 }
 
-void AnnotateWindowController::openFromFile(Navigator& navigator, Defaults& defaults,
-                                            const BackgroundPictures& pictures) {
+void AnnotateWindowController::openFromFile(const Services& services) {
     // One open panel at a time: asking again brings the open one forward rather than
     // stacking another (each holds a folder model with a thread of its own).
-    static QPointer<QFileDialog> shown;
-    if (shown && shown->isVisible()) {
+    if (auto* shown = qobject_cast<QFileDialog*>(services.windows->find(kOpenPanelKind));
+        shown && shown->isVisible()) {
         shown->raise();
         shown->activateWindow();
         return;
@@ -246,22 +223,17 @@ void AnnotateWindowController::openFromFile(Navigator& navigator, Defaults& defa
     // loop runs and other windows keep working.
     auto* dialog = new QFileDialog(nullptr, QStringLiteral("Open Image in Annotate"),
                                    QDir::homePath(), openFilter());
-    shown = dialog;
+    services.windows->forget(services.windows->find(kOpenPanelKind));
+    services.windows->keep(dialog, kOpenPanelKind);
     dialog->setObjectName(QStringLiteral("annotateOpenDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     QObject::connect(dialog, &QFileDialog::fileSelected, qApp,
-                     [&navigator, &defaults, pictures](const QString& path) {
-                         open(navigator, defaults, pictures, path);
-                     });
+                     [services](const QString& path) { open(services, path); });
     dialog->show();
     dialog->raise();
     dialog->activateWindow();
-}
-
-const QList<AnnotateWindowController*>& AnnotateWindowController::openControllers() {
-    return controllers();
 }
 
 // ---- commands
@@ -406,13 +378,13 @@ void AnnotateWindowController::saveProject() {
 }
 
 void AnnotateWindowController::pinImage() {
-    navigator_.pin(exportImage());
+    services_.navigator->pin(exportImage());
 }
 
 void AnnotateWindowController::recognizeText() {
     // The recognition keeps its own copy of the image and reports by itself. No library id:
     // the text of an edited image is not the item's text until the edit is written back.
-    navigator_.recognizeAndCopy(doc_->flattened(), std::nullopt);
+    services_.navigator->recognizeAndCopy(doc_->flattened(), std::nullopt);
 }
 
 QString AnnotateWindowController::keptOriginalPath() const {
@@ -530,7 +502,6 @@ void AnnotateWindowController::windowWillClose() {
             onClose_(image, changed);
     }
     onClose_ = nullptr;
-    controllers().removeOne(this);
-    AppActivation::windowClosed();
+    services_.windows->closed(this);
     deleteLater();
 }

@@ -3,6 +3,7 @@
 #include "annotate/window/AnnotateActions.h"
 #include "background/BackgroundPictures.h"
 #include "core/ScreenImage.h"
+#include "intelligence/SensitiveDetector.h"
 
 #include <QFuture>
 #include <QList>
@@ -21,6 +22,8 @@ class AnnotateWindow;
 class Defaults;
 class HistoryStore;
 class Navigator;
+class QScreen;
+class WindowKeeper;
 
 // One annotation editor window with its document: the way in for captures, library items,
 // pins, quick-access cards, image files and project files, and the way out for the result
@@ -28,40 +31,52 @@ class Navigator;
 // a prompt: it is written back to the library item it came from, handed to the caller that
 // opened it, or guarded by "Save your annotations?" when nothing would receive it.
 //
-// Every open controller lives in openControllers() until its window closes. GUI thread only.
+// Every open controller is kept by the window keeper until its window closes. GUI thread
+// only.
 class AnnotateWindowController : public QObject {
     Q_OBJECT
 public:
     // Called once when the window closes, with the final image and whether it changed.
     using CloseCallback = std::function<void(const ScreenImage& image, bool changed)>;
 
+    // What an editor is handed; the shell builds one (tests build their own). Everything it
+    // names must outlive every window.
+    struct Services {
+        // Where the editor's windows are kept.
+        WindowKeeper* windows = nullptr;
+        // Pin, Copy Text and the model's commands go through it.
+        Navigator* navigator = nullptr;
+        // Where the editor keeps its style.
+        Defaults* defaults = nullptr;
+        // The caches of what background fills draw.
+        const BackgroundPictures* pictures = nullptr;
+        // The engines redaction searches pictures with, asked for when a run starts.
+        std::function<SensitiveDetector::Engines()> engines;
+        // A still of the whole of a screen as the application captures it (its own windows
+        // left out), for "Pick from Screen".
+        std::function<QFuture<ScreenImage>(QScreen* screen)> captureScreen;
+    };
+
     // Opens an editor on the image. With `historyID` the changed image is written back to
     // that item of `library` when the window closes, whoever opened it; callers must not
     // write it again. `onClose` runs on closing; when `onCloseOwner` is given it runs (and
-    // counts as receiving the result) only while that object is alive. Pin and Copy Text go
-    // through `navigator`. It, the library, `defaults` (where the editor keeps its style) and
-    // the caches of `pictures` (what background fills draw) must outlive the window.
-    static AnnotateWindowController* open(Navigator& navigator, HistoryStore& library,
-                                          Defaults& defaults, const BackgroundPictures& pictures,
+    // counts as receiving the result) only while that object is alive. The library must
+    // outlive the window.
+    static AnnotateWindowController* open(const Services& services, HistoryStore& library,
                                           const ScreenImage& image,
                                           std::optional<QUuid> historyID = std::nullopt,
                                           CloseCallback onClose = {},
                                           QObject* onCloseOwner = nullptr);
     // The same on an image that is no library item.
-    static AnnotateWindowController* open(Navigator& navigator, Defaults& defaults,
-                                          const BackgroundPictures& pictures,
-                                          const ScreenImage& image, CloseCallback onClose = {},
+    static AnnotateWindowController* open(const Services& services, const ScreenImage& image,
+                                          CloseCallback onClose = {},
                                           QObject* onCloseOwner = nullptr);
     // Opens an image file (plain Save then writes back into it) or, for a ".vistrelx" file
     // in any letter case, a project. Reads on a worker; the future gives the new controller,
     // or null after telling the user that the file could not be opened.
-    static QFuture<AnnotateWindowController*> open(Navigator& navigator, Defaults& defaults,
-                                                   const BackgroundPictures& pictures,
-                                                   const QString& path);
+    static QFuture<AnnotateWindowController*> open(const Services& services, const QString& path);
     // Asks for an image or project file and opens it.
-    static void openFromFile(Navigator& navigator, Defaults& defaults,
-                             const BackgroundPictures& pictures);
-    static const QList<AnnotateWindowController*>& openControllers();
+    static void openFromFile(const Services& services);
 
     ~AnnotateWindowController() override;
 
@@ -106,12 +121,11 @@ Q_SIGNALS:
     void revertFinished(bool reverted);
 
 private:
-    AnnotateWindowController(Navigator& navigator, std::unique_ptr<AnnotateDocument> doc,
+    AnnotateWindowController(const Services& services, std::unique_ptr<AnnotateDocument> doc,
                              const ScreenImage& original, HistoryStore* library,
                              std::optional<QUuid> historyID, CloseCallback onClose,
                              QObject* onCloseOwner);
     static AnnotateWindowController* show(std::unique_ptr<AnnotateWindowController> controller);
-    static AnnotateWindowController* openProject(const QString& path);
 
     ScreenImage exportImage();
     bool closeReceiverAlive() const;
@@ -121,7 +135,7 @@ private:
     void saveFailed(const QString& message, const std::function<void(bool)>& done);
     void askBeforeClosing();
 
-    Navigator& navigator_;
+    Services services_;
     std::unique_ptr<AnnotateDocument> doc_;
     std::unique_ptr<AnnotateWindow> window_;
     AnnotateCanvasView* canvas_ = nullptr;

@@ -4,6 +4,7 @@
 #include "capture/flow/CaptureCoordinator.h"
 #include "core/settings/CapturePrefs.h"
 #include "core/settings/IntelligencePrefs.h"
+#include "design/Navigator.h"
 
 #include <QFileInfo>
 
@@ -87,7 +88,7 @@ void CaptureDelivery::finish(const ScreenImage& image, const QUuid& historyID,
                              const std::optional<QString>& savedPath, bool saveFailed) {
     const CaptureEnvironment& env = coordinator_.environment();
     if (CapturePrefs::afterCaptureAnnotate.value(*env.settings)) {
-        env.openEditor(image, historyID);
+        env.navigator->openEditor(image, historyID);
         return;
     }
     if (CapturePrefs::afterCaptureShowOverlay.value(*env.settings)) {

@@ -22,6 +22,7 @@
 struct BackgroundPictures;
 
 class Defaults;
+class Navigator;
 
 // Everything the capture flows reach outside themselves: the screen, the library, the
 // command-line bridge, the clipboard, files, messages and the user defaults. The shell wires the
@@ -77,9 +78,10 @@ struct CaptureEnvironment {
                                    const EncodedPng& png)>
         save;
 
-    // The after-capture destinations: the annotation editor on the library item, or a
-    // quick-access card (with the saved file, when the capture was saved).
-    std::function<void(const ScreenImage& image, const QUuid& historyID)> openEditor;
+    // The after-capture destinations: the annotation editor on the library item, opened
+    // through the navigator, or a quick-access card (with the saved file, when the capture
+    // was saved).
+    Navigator* navigator = nullptr;
     std::function<void(const ScreenImage& image, const QUuid& historyID,
                        const std::optional<QString>& savedPath)>
         presentCard;

@@ -14,7 +14,7 @@ VideoEditorWindow::VideoEditorWindow(VideoPlayerView* player, VideoEditorBar* ba
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    menuBar_ = MainMenu::build(this);
+    menuBar_ = MainMenu::build(this, handlers_.menu);
     column->setMenuBar(menuBar_);
     column->addWidget(player, 1);
     column->addWidget(bar);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "design/MainMenu.h"
 #include "design/MenuResponder.h"
 
 #include <QWidget>
@@ -18,6 +19,8 @@ public:
         std::function<void()> saveAs;
         std::function<void()> copy;
         std::function<void()> closed;
+        // The application's commands of the menu bar.
+        MainMenu::AppCommands menu;
     };
 
     VideoEditorWindow(VideoPlayerView* player, VideoEditorBar* bar, Handlers handlers);

@@ -4,11 +4,9 @@
 #include "core/Defaults.h"
 #include "core/FailureMessage.h"
 #include "core/Prefs.h"
-#include "core/ScreenGeometry.h"
-#include "core/TestLog.h"
 #include "core/UserError.h"
-#include "design/AppActivation.h"
 #include "design/HUD.h"
+#include "design/WindowKeeper.h"
 #include "export/ImageExport.h"
 #include "recording/editor/VideoEditorBar.h"
 #include "recording/editor/VideoEditorModel.h"
@@ -26,8 +24,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
-#include <QScreen>
-#include <QSet>
 
 namespace {
 
@@ -36,10 +32,7 @@ const QString kWarning = QStringLiteral("exclamationmark.triangle.fill");
 constexpr QSize kMinimumSize(820, 420);
 constexpr QSize kLargestSize(1000, 680);
 
-QList<VideoEditorWindowController*>& controllers() {
-    static QList<VideoEditorWindowController*> open;
-    return open;
-}
+const QString kWindowKind = QStringLiteral("video-editor");
 
 // Two names for one file count as the same video.
 QString identity(const QString& path) {
@@ -76,49 +69,24 @@ struct Exported {
 
 } // namespace
 
-VideoEditorWindowController::Services
-VideoEditorWindowController::Services::system(std::function<QString()> libraryFolder,
-                                              const Defaults& settings) {
-    return Services{std::move(libraryFolder), askWithDialog,
+VideoEditorWindowController::Services VideoEditorWindowController::Services::system(
+    WindowKeeper& windows, std::function<QString()> libraryFolder, const Defaults& settings) {
+    return Services{&windows, std::move(libraryFolder), askWithDialog,
                     [] { return QDateTime::currentDateTime(); }, &settings};
 }
 
-const QList<VideoEditorWindowController*>& VideoEditorWindowController::openControllers() {
-    return controllers();
-}
-
-namespace {
-
-// Brings the window open on the video `id` to the front; false when there is none.
-bool raiseOpen(const QString& id) {
-    for (VideoEditorWindowController* controller : controllers()) {
-        if (identity(controller->sourceURL()) == id) {
-            controller->window().raise();
-            controller->window().activateWindow();
-            return true;
-        }
-    }
-    return false;
-}
-
-// The videos being probed before their window opens.
-QSet<QString>& probing() {
-    static QSet<QString> ids;
-    return ids;
-}
-
-} // namespace
-
 void VideoEditorWindowController::open(const Services& services, const QString& source, bool gif) {
+    WindowKeeper& windows = *services.windows;
     const QString id = identity(source);
-    if (raiseOpen(id) || probing().contains(id))
+    // The window open on the video comes to the front; a video still being probed waits.
+    if (windows.raise(kWindowKind, id) || windows.isPending(kWindowKind, id))
         return;
     // No window for what does not play: the file is probed (its first frame decoded) first.
-    probing().insert(id);
+    windows.setPending(kWindowKind, id, true);
     Async::run([source] {
         return VideoInfo::loadPlayable(source).has_value();
-    }).then(qApp, [services, source, gif, id](QFuture<bool> probed) {
-        probing().remove(id);
+    }).then(&windows, [services, source, gif, id](QFuture<bool> probed) {
+        services.windows->setPending(kWindowKind, id, false);
         bool playable = false;
         try {
             playable = probed.result();
@@ -129,7 +97,7 @@ void VideoEditorWindowController::open(const Services& services, const QString& 
                       kWarning, 2.5);
             return;
         }
-        if (!raiseOpen(id))
+        if (!services.windows->raise(kWindowKind, id))
             openWindow(services, source, gif);
     });
 }
@@ -137,15 +105,13 @@ void VideoEditorWindowController::open(const Services& services, const QString& 
 void VideoEditorWindowController::openWindow(const Services& services, const QString& source,
                                              bool gif) {
     auto* controller = new VideoEditorWindowController(services, source, gif);
-    controllers().append(controller);
-    controller->window_->show();
-    AppActivation::windowOpened(controller->window_.get());
-    TestLog::record(QStringLiteral("window-opened"), {{"window", "video-editor"}});
+    services.windows->opened(controller, controller->window_.get(), kWindowKind, identity(source));
 }
 
 VideoEditorWindowController::VideoEditorWindowController(const Services& services,
                                                          const QString& source, bool gif)
     : services_(services)
+    , windows_(services.windows)
     , source_(source)
     , model_(std::make_unique<VideoEditorModel>(gif, *services_.settings)) {
     player_ = new VideoPlayerView(source);
@@ -175,6 +141,7 @@ VideoEditorWindowController::VideoEditorWindowController(const Services& service
                                                       actions.saveAs,
                                                       actions.copy,
                                                       [this] { windowWillClose(); },
+                                                      services_.windows->menuCommands(),
                                                   });
     window_->setWindowTitle(gif ? QStringLiteral("Edit GIF") : QStringLiteral("Edit Recording"));
     // The window is never narrower than the bar needs, so no control of the bar overlaps
@@ -182,10 +149,8 @@ VideoEditorWindowController::VideoEditorWindowController(const Services& service
     player_->setMinimumSize(kMinimumSize.width(),
                             kMinimumSize.height() - VideoEditorBar::barHeight);
 
-    QScreen* screen = ScreenGeometry::screenWithMouse();
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    const QRect visible = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
+    const QRect visible =
+        WindowKeeper::area(WindowKeeper::Placement::pointerScreen, QRect(0, 0, 1280, 800));
     const QSize size(
         std::max(kMinimumSize.width(), std::min(int(visible.width() * 0.85), kLargestSize.width())),
         std::max(kMinimumSize.height(),
@@ -196,9 +161,7 @@ VideoEditorWindowController::VideoEditorWindowController(const Services& service
     loadInfo();
 }
 
-VideoEditorWindowController::~VideoEditorWindowController() {
-    controllers().removeOne(this);
-}
+VideoEditorWindowController::~VideoEditorWindowController() = default;
 
 void VideoEditorWindowController::loadInfo() {
     const QString source = source_;
@@ -352,9 +315,9 @@ void VideoEditorWindowController::windowWillClose() {
         return;
     closed_ = true;
     player_->pause();
-    controllers().removeOne(this);
-    AppActivation::windowClosed();
-    TestLog::record(QStringLiteral("window-closed"), {{"window", "video-editor"}});
+    // The keeper may be gone when the application quits.
+    if (windows_)
+        windows_->closed(this);
     if (!model_->exporting())
         deleteLater();
 }

@@ -4,8 +4,8 @@
 
 #include <QDateTime>
 #include <QFuture>
-#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -17,6 +17,7 @@ class VideoEditorBar;
 class VideoEditorModel;
 class VideoEditorWindow;
 class VideoPlayerView;
+class WindowKeeper;
 
 // The simple trim-and-export video editor: one window per video file, a player with its
 // own trimming, and a bar that exports the video, or its trimmed span, as an MP4 or an
@@ -30,6 +31,8 @@ public:
     // What the editor asks of the rest of the system: the shell builds one and hands it to
     // every open (tests build their own). Each window keeps a copy.
     struct Services {
+        // Where the editor's windows are kept; it outlives every window.
+        WindowKeeper* windows = nullptr;
         // The library folder: Save As never writes inside it.
         std::function<QString()> libraryFolder;
         // The Save As dialog: the chosen path, or empty when cancelled.
@@ -39,9 +42,10 @@ public:
         // The user defaults the GIF options and the save folder are read from.
         const Defaults* settings = nullptr;
 
-        // The save dialog and the clock of the system, with `libraryFolder` and `settings`
-        // (which must outlive every window).
-        static Services system(std::function<QString()> libraryFolder, const Defaults& settings);
+        // The save dialog and the clock of the system, with `windows`, `libraryFolder` and
+        // `settings` (which must outlive every window).
+        static Services system(WindowKeeper& windows, std::function<QString()> libraryFolder,
+                               const Defaults& settings);
     };
 
     // Brings the window already open on `source` to the front (whatever `gif` says), or
@@ -49,8 +53,6 @@ public:
     // frame decodes); otherwise "Not a playable video" and no window. `gif` selects GIF
     // output and the title "Edit GIF".
     static void open(const Services& services, const QString& source, bool gif);
-    // The controllers whose window is open, in opening order.
-    static const QList<VideoEditorWindowController*>& openControllers();
 
     ~VideoEditorWindowController() override;
 
@@ -76,6 +78,7 @@ private:
     void finishExport();
 
     Services services_;
+    QPointer<WindowKeeper> windows_;
     QString source_;
     std::unique_ptr<VideoEditorModel> model_;
     VideoPlayerView* player_;

@@ -3,9 +3,9 @@
 #include "core/AppPaths.h"
 #include "core/Async.h"
 #include "core/FailureMessage.h"
-#include "core/TestLog.h"
-#include "design/AppActivation.h"
 #include "design/HUD.h"
+#include "design/Navigator.h"
+#include "design/WindowKeeper.h"
 #include "platform/capture/CameraSession.h"
 #include "platform/clock/HostClock.h"
 #include "platform/media/AudioSource.h"
@@ -25,8 +25,7 @@
 
 namespace {
 
-DeviceRecorderController* openController = nullptr;
-
+const QString kWindowKind = QStringLiteral("device-recorder");
 const QString kWarning = QStringLiteral("exclamationmark.triangle.fill");
 const QString kNoDevice = QStringLiteral(
     "Connect an HDMI capture device, or mirror a phone into a video loopback device.");
@@ -93,28 +92,21 @@ QFuture<QList<MediaDeviceInfo>> DeviceRecorderController::connectedDevices() {
     return Async::run([] { return DeviceProbe::cameras(); });
 }
 
-DeviceRecorderController* DeviceRecorderController::current() {
-    return openController;
+DeviceRecorderController* DeviceRecorderController::current(const WindowKeeper& windows) {
+    return windows.first<DeviceRecorderController>();
 }
 
-void DeviceRecorderController::show(const Environment& environment) {
-    if (openController) {
-        QWidget& window = openController->window();
-        window.show();
-        window.raise();
-        window.activateWindow();
+void DeviceRecorderController::show(WindowKeeper& windows, const Environment& environment) {
+    if (windows.raise(kWindowKind))
         return;
-    }
-    openController = new DeviceRecorderController(environment);
-    QWidget& window = openController->window();
-    window.show();
-    AppActivation::windowOpened(&window);
-    TestLog::record(QStringLiteral("window-opened"), {{"window", "device-recorder"}});
-    openController->start();
+    auto* controller = new DeviceRecorderController(windows, environment);
+    windows.opened(controller, &controller->window(), kWindowKind);
+    controller->start();
 }
 
-DeviceRecorderController::DeviceRecorderController(Environment environment)
-    : environment_(std::move(environment))
+DeviceRecorderController::DeviceRecorderController(WindowKeeper& windows, Environment environment)
+    : windows_(&windows)
+    , environment_(std::move(environment))
     , session_(environment_.makeSession())
     , slot_(std::make_shared<Slot>())
     , previewPending_(std::make_shared<std::atomic<bool>>(false)) {
@@ -345,23 +337,23 @@ void DeviceRecorderController::stopRecording() {
                 if (const auto failure = environment.writeProject(*copy))
                     HUD::show(QStringLiteral("Couldn't save the Studio project"), *failure,
                               kWarning, 2.5);
-                environment.openStudio(*copy);
+                environment.navigator->openStudio(*copy);
                 finished(true);
             });
     });
 }
 
 void DeviceRecorderController::windowWillClose() {
-    if (openController != this)
+    if (closed_)
         return;
+    closed_ = true;
     if (recording_)
         stopRecording();
     session_->setFrameHandler({});
     // The reader closes on its worker; the session goes with the last step queued there.
     std::shared_ptr<CameraSession> session(std::move(session_));
     Async::run([session] { session->stop(); }, &sessionThread());
-    openController = nullptr;
-    AppActivation::windowClosed();
-    TestLog::record(QStringLiteral("window-closed"), {{"window", "device-recorder"}});
+    if (windows_)
+        windows_->closed(this);
     deleteLater();
 }

@@ -13,10 +13,12 @@
 #include <optional>
 
 class AudioSource;
+class Navigator;
 class CameraSession;
 class DeviceRecorderView;
 class QTimer;
 class QWidget;
+class WindowKeeper;
 
 // The window that records a video capture device: an HDMI capture stick, or a phone or
 // tablet mirrored into a V4L2 loopback device. It lists the devices, shows the chosen one,
@@ -41,8 +43,8 @@ public:
         std::function<QFuture<std::optional<QString>>(const QString& path)> importForStudio;
         // Writes the device project beside the imported video; the failure's text, or none.
         std::function<std::optional<QString>(const QString& video)> writeProject;
-        // Opens the Studio on the imported video.
-        std::function<void(const QString& video)> openStudio;
+        // The Studio opens on the imported video through it.
+        Navigator* navigator = nullptr;
         // Watched for video nodes coming and going.
         QString deviceFolder = QStringLiteral("/dev");
         // Where the temporary movie is written.
@@ -52,10 +54,11 @@ public:
     // The real environment, apart from the three calls into the library and the Studio.
     static Environment linuxEnvironment();
 
-    // Brings the window to the front, creating it and starting discovery the first time.
-    static void show(const Environment& environment);
-    // The controller of the open window; null while none is open.
-    static DeviceRecorderController* current();
+    // Brings the window kept by `windows` to the front, creating it and starting discovery
+    // the first time.
+    static void show(WindowKeeper& windows, const Environment& environment);
+    // The controller of the open window of `windows`; null while none is open.
+    static DeviceRecorderController* current(const WindowKeeper& windows);
     // The capture devices connected now.
     static QFuture<QList<MediaDeviceInfo>> connectedDevices();
 
@@ -87,7 +90,7 @@ Q_SIGNALS:
     void recordingFinished(bool imported);
 
 private:
-    explicit DeviceRecorderController(Environment environment);
+    DeviceRecorderController(WindowKeeper& windows, Environment environment);
     void start();
     void devicesRead(const QList<MediaDeviceInfo>& devices);
     void stopRecording();
@@ -97,6 +100,7 @@ private:
     // The recording the reader thread appends to; shared with the reader's handler, which
     // may outlive the controller by one frame.
     struct Slot;
+    QPointer<WindowKeeper> windows_;
     Environment environment_;
     std::unique_ptr<CameraSession> session_;
     DeviceRecorderView* view_ = nullptr;
@@ -110,4 +114,5 @@ private:
     QImage preview_;
     std::shared_ptr<Slot> slot_;
     std::shared_ptr<std::atomic<bool>> previewPending_;
+    bool closed_ = false;
 };

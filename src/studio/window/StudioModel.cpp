@@ -3,6 +3,7 @@
 #include "core/Async.h"
 #include "core/Defaults.h"
 #include "design/HUD.h"
+#include "design/WindowKeeper.h"
 #include "studio/render/StudioRenderer.h"
 #include "studio/render/StudioRendererCache.h"
 
@@ -12,12 +13,10 @@
 
 namespace {
 
-// The models of the open Studio windows, so that a transcription or a clean-up that ends
-// after its window closed still reaches the window open on that recording now.
-QList<StudioModel*>& openModels() {
-    static QList<StudioModel*> models;
-    return models;
-}
+// The models of the open Studio windows are kept under this kind, so that a transcription or
+// a clean-up that ends after its window closed still reaches the window open on that
+// recording now.
+const QString kModelKind = QStringLiteral("studio-model");
 
 QString samePath(const QString& path) {
     return QFileInfo(path).absoluteFilePath();
@@ -27,8 +26,9 @@ QString samePath(const QString& path) {
 
 StudioModel::StudioModel(const Recording& recording, const StudioSettings& settings,
                          StudioMediaEngine& media, StudioFileChooser& chooser, Defaults& defaults,
-                         const BackgroundPictures& pictures, QObject* parent)
+                         const BackgroundPictures& pictures, WindowKeeper& windows, QObject* parent)
     : QObject(parent)
+    , windows_(&windows)
     , recording_(recording)
     , media_(media)
     , chooser_(chooser)
@@ -46,11 +46,12 @@ StudioModel::StudioModel(const Recording& recording, const StudioSettings& setti
     // Edits of the last 0.12 s before quitting are not lost.
     if (QCoreApplication* app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, &StudioModel::flushSave);
-    openModels().append(this);
+    windows.keep(this, kModelKind, samePath(recording.source));
 }
 
 StudioModel::~StudioModel() {
-    openModels().removeAll(this);
+    if (windows_)
+        windows_->forget(this);
     if (saveTimer_.isActive()) {
         saveTimer_.stop();
         queueSave(settings_);
@@ -58,12 +59,8 @@ StudioModel::~StudioModel() {
     saver_.waitForDone();
 }
 
-StudioModel* StudioModel::openOn(const QString& source) {
-    const QString path = samePath(source);
-    for (StudioModel* model : openModels())
-        if (samePath(model->source()) == path)
-            return model;
-    return nullptr;
+StudioModel* StudioModel::openOn(const WindowKeeper& windows, const QString& source) {
+    return qobject_cast<StudioModel*>(windows.find(kModelKind, samePath(source)));
 }
 
 void StudioModel::setSettings(const StudioSettings& settings) {

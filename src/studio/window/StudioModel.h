@@ -10,6 +10,7 @@
 
 #include <QFuture>
 #include <QObject>
+#include <QPointer>
 #include <QSizeF>
 #include <QString>
 #include <QThreadPool>
@@ -26,6 +27,7 @@ class StudioFileChooser;
 class StudioMediaEngine;
 class StudioRenderer;
 class StudioRendererCache;
+class WindowKeeper;
 struct CameraSpan;
 struct ZoomSegment;
 
@@ -73,14 +75,16 @@ public:
     // `media` and `chooser` serve the caption, voice, music and image actions; they must
     // outlive every action the model starts, so they are the application's own, as are
     // `defaults` (the saved look, the GIF options) and the caches of `pictures` (what
-    // background fills draw).
+    // background fills draw). `windows` keeps the model while it lives, so that work that
+    // ends after its window closed finds the model open on the same recording.
     StudioModel(const Recording& recording, const StudioSettings& settings,
                 StudioMediaEngine& media, StudioFileChooser& chooser, Defaults& defaults,
-                const BackgroundPictures& pictures, QObject* parent = nullptr);
+                const BackgroundPictures& pictures, WindowKeeper& windows,
+                QObject* parent = nullptr);
     ~StudioModel() override;
 
-    // The model open on a recording (the same path), or null.
-    static StudioModel* openOn(const QString& source);
+    // The model of `windows` open on a recording (the same path), or null.
+    static StudioModel* openOn(const WindowKeeper& windows, const QString& source);
 
     const StudioSettings& settings() const { return settings_; }
     // The settings and background pictures the model was handed, for the window's views.
@@ -244,6 +248,7 @@ private:
     void setCaptioning(bool on);
     void setCleaningVoice(bool on);
 
+    QPointer<WindowKeeper> windows_;
     const Recording recording_;
     StudioMediaEngine& media_;
     StudioFileChooser& chooser_;

@@ -7,6 +7,7 @@
 #include "core/Prefs.h"
 #include "core/UserError.h"
 #include "design/HUD.h"
+#include "design/WindowKeeper.h"
 #include "studio/model/Captions.h"
 #include "studio/render/StudioMediaEngine.h"
 #include "studio/window/StudioFileChooser.h"
@@ -49,12 +50,14 @@ template <typename T, typename Done> void whenFinished(QFuture<T> future, Done d
 }
 
 // Applies `change` to the project of `source`: in `model` while it exists, else in the model
-// now open on that recording, else in the project file beside it (`fresh` when there is
-// none yet).
-void toProject(const QPointer<StudioModel>& model, const QString& source,
-               const StudioSettings& fresh, const std::function<void(StudioSettings&)>& change,
+// of `windows` now open on that recording, else in the project file beside it (`fresh` when
+// there is none yet).
+void toProject(const QPointer<StudioModel>& model, const QPointer<WindowKeeper>& windows,
+               const QString& source, const StudioSettings& fresh,
+               const std::function<void(StudioSettings&)>& change,
                const std::function<void(StudioModel&)>& afterwards = {}) {
-    StudioModel* target = model ? model.data() : StudioModel::openOn(source);
+    StudioModel* target =
+        model ? model.data() : (windows ? StudioModel::openOn(*windows, source) : nullptr);
     if (target) {
         StudioSettings edited = target->settings();
         change(edited);
@@ -87,6 +90,7 @@ void StudioModel::transcribe(bool storeCaptions, bool burnIn, std::function<void
         return;
     setCaptioning(true);
     const QPointer<StudioModel> self(this);
+    const QPointer<WindowKeeper> windows = windows_;
     const QString source = recording_.source;
     // Read now: the window may be closed (and its defaults out of reach) when the words come.
     const StudioSettings fresh = StudioSettings::newProject(defaults_);
@@ -117,7 +121,7 @@ void StudioModel::transcribe(bool storeCaptions, bool burnIn, std::function<void
             }
             const QList<CaptionCue> cues =
                 storeCaptions ? Captions::cues(words) : QList<CaptionCue>();
-            toProject(self, source, fresh, [=](StudioSettings& project) {
+            toProject(self, windows, source, fresh, [=](StudioSettings& project) {
                 project.setTranscript(words);
                 if (!storeCaptions)
                     return; // a transcript for the automatic edits leaves the captions be
@@ -176,23 +180,26 @@ void StudioModel::setCleanVoice(bool on) {
         return;
     setCleaningVoice(true);
     const QPointer<StudioModel> self(this);
+    const QPointer<WindowKeeper> windows = windows_;
     const QString source = recording_.source;
     const StudioSettings fresh = StudioSettings::newProject(defaults_);
-    whenFinished(media_.cleanUpVoice(source), [self, source, fresh](QFuture<void> cleaned) {
-        if (const std::optional<QString> error = failureOf(cleaned)) {
-            HUD::show(QStringLiteral("Couldn't clean up the voice"), *error, kWarning, 2.5);
-        } else {
-            // The movie is built again with the cleaned files even when the flag was on.
-            toProject(
-                self, source, fresh, [](StudioSettings& project) { project.setCleanVoice(true); },
-                [](StudioModel& model) { model.rebuild(true); });
-            HUD::show(QStringLiteral("Voice cleaned up"),
-                      QStringLiteral("Less rumble and background noise"),
-                      QStringLiteral("waveform"), 1.6);
-        }
-        if (self)
-            self->setCleaningVoice(false);
-    });
+    whenFinished(
+        media_.cleanUpVoice(source), [self, windows, source, fresh](QFuture<void> cleaned) {
+            if (const std::optional<QString> error = failureOf(cleaned)) {
+                HUD::show(QStringLiteral("Couldn't clean up the voice"), *error, kWarning, 2.5);
+            } else {
+                // The movie is built again with the cleaned files even when the flag was on.
+                toProject(
+                    self, windows, source, fresh,
+                    [](StudioSettings& project) { project.setCleanVoice(true); },
+                    [](StudioModel& model) { model.rebuild(true); });
+                HUD::show(QStringLiteral("Voice cleaned up"),
+                          QStringLiteral("Less rumble and background noise"),
+                          QStringLiteral("waveform"), 1.6);
+            }
+            if (self)
+                self->setCleaningVoice(false);
+        });
 }
 
 void StudioModel::chooseMusic() {

@@ -3,6 +3,7 @@
 #include "background/BackgroundCaches.h"
 #include "core/Defaults.h"
 #include "design/DS.h"
+#include "design/WindowKeeper.h"
 #include "studio/model/CameraSpan.h"
 #include "studio/model/CaptionCue.h"
 #include "studio/model/ClipEdit.h"
@@ -56,7 +57,7 @@ public:
         recording.track = sampleTrack();
         recording.hasCamera = QFile::exists(StudioWindowController::cameraFileFor(source));
         model_ = std::make_unique<StudioModel>(recording, sampleProject(), media_, chooser_,
-                                               *defaults_, caches_.pictures);
+                                               *defaults_, caches_.pictures, windows_);
         model_->setSavesProject(false);
 
         const double playhead = selectSpeed ? 16 : 6;
@@ -96,6 +97,7 @@ private:
     // and nothing done in it is stored.
     std::unique_ptr<Defaults> defaults_ = Defaults::inMemory();
     BackgroundCaches caches_{nullptr}; // the sample draws no desktop picture
+    WindowKeeper windows_;             // the sample's model alone, found by nothing else
     std::unique_ptr<StudioModel> model_;
     std::unique_ptr<StudioPlayer> player_;
 };

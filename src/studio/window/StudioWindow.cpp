@@ -19,7 +19,7 @@ StudioWindow::StudioWindow(StudioRootView* root, Handlers handlers)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    menuBar_ = MainMenu::build(this);
+    menuBar_ = MainMenu::build(this, handlers_.menu);
     // The Studio keeps no undo history: Undo and Redo would promise what nothing does.
     for (Command command : {Command::undo, Command::redo})
         if (QAction* item = MainMenu::item(menuBar_, command))

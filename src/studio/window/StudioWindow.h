@@ -1,5 +1,6 @@
 #pragma once
 
+#include "design/MainMenu.h"
 #include "design/MenuResponder.h"
 
 #include <QWidget>
@@ -26,6 +27,8 @@ public:
         std::function<void()> save;
         std::function<void()> saveAs;
         std::function<void()> copy;
+        // The application's commands of the menu bar.
+        MainMenu::AppCommands menu;
     };
 
     StudioWindow(StudioRootView* root, Handlers handlers);

@@ -5,8 +5,8 @@
 #include "core/FailureMessage.h"
 #include "core/ScreenGeometry.h"
 #include "core/TestLog.h"
-#include "design/AppActivation.h"
 #include "design/HUD.h"
+#include "design/WindowKeeper.h"
 #include "platform/media/MediaError.h"
 #include "platform/media/MediaReader.h"
 #include "platform/session/HeapMemory.h"
@@ -31,24 +31,14 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QScreen>
-#include <QSet>
 #include <cmath>
 
 namespace {
 
 const QString kWarning = QStringLiteral("exclamationmark.triangle.fill");
 
-QList<StudioWindowController*>& controllers() {
-    static QList<StudioWindowController*> open;
-    return open;
-}
-
-// Files being read for a window, by identity: a second open of one of them waits for the
-// first instead of making another window.
-QSet<QString>& pending() {
-    static QSet<QString> opening;
-    return opening;
-}
+// The Studio's windows are kept under this kind, by the identity of their video.
+const QString kWindowKind = QStringLiteral("studio");
 
 // Two names for one file count as the same video.
 QString identity(const QString& path) {
@@ -89,12 +79,8 @@ double movieEnd(const EditTimeline& timeline) {
 
 } // namespace
 
-const QList<StudioWindowController*>& StudioWindowController::openControllers() {
-    return controllers();
-}
-
-int StudioWindowController::pendingOpens() {
-    return int(pending().size());
+int StudioWindowController::pendingOpens(const WindowKeeper& windows) {
+    return windows.pendingCount(kWindowKind);
 }
 
 int StudioWindowController::frameRate(double nominal) {
@@ -188,23 +174,19 @@ StudioWindowController::Opened StudioWindowController::read(const QString& sourc
 }
 
 void StudioWindowController::open(const Services& services, const QString& source) {
+    WindowKeeper& windows = *services.windows;
     const QString id = identity(source);
-    for (StudioWindowController* controller : controllers()) {
-        if (identity(controller->model_->source()) == id) {
-            controller->window_->raise();
-            controller->window_->activateWindow();
-            return;
-        }
-    }
-    if (pending().contains(id))
+    // The window open on the video comes to the front; a file still being read for a window
+    // waits for the first open instead of making another window.
+    if (windows.raise(kWindowKind, id) || windows.isPending(kWindowKind, id))
         return;
-    pending().insert(id);
+    windows.setPending(kWindowKind, id, true);
     const QRectF primaryFrame = CursorTrack::primaryFrame();
     const StudioSettings fresh = StudioSettings::newProject(services.defaults());
     Async::run([source, primaryFrame, fresh] {
         return read(source, primaryFrame, fresh);
-    }).then(qApp, [services, source, id](QFuture<Opened> done) {
-        pending().remove(id);
+    }).then(&windows, [services, source, id](QFuture<Opened> done) {
+        services.windows->setPending(kWindowKind, id, false);
         Opened opened;
         try {
             opened = done.result();
@@ -218,19 +200,13 @@ void StudioWindowController::open(const Services& services, const QString& sourc
                                                opened.fps, opened.track,    opened.hasCamera};
         auto model = std::make_unique<StudioModel>(recording, opened.settings, services.media(),
                                                    services.chooser(), services.defaults(),
-                                                   services.pictures());
+                                                   services.pictures(), *services.windows);
         auto* controller = new StudioWindowController(
             services, std::move(model),
             opened.hasCamera ? std::optional<QString>(cameraFileFor(source)) : std::nullopt);
         // The recording itself shows until its edited movie is built.
         controller->playerView_->setPlaceholder(opened.poster);
-        controllers().append(controller);
-        StudioWindow* window = controller->window_.get();
-        window->show();
-        window->raise();
-        window->activateWindow();
-        AppActivation::windowOpened(window);
-        TestLog::record(QStringLiteral("window-opened"), {{"window", "studio"}});
+        services.windows->opened(controller, controller->window_.get(), kWindowKind, id);
         if (opened.dropped)
             HUD::show(QStringLiteral("Some edits in this project couldn't be read"),
                       opened.backup.isEmpty()
@@ -275,6 +251,7 @@ StudioWindowController::StudioWindowController(const Services& services,
                                                std::unique_ptr<StudioModel> model,
                                                std::optional<QString> camera)
     : services_(services)
+    , windows_(services.windows)
     , model_(std::move(model))
     , camera_(std::move(camera))
     , probes_(services_.probes()) {
@@ -317,6 +294,7 @@ StudioWindowController::StudioWindowController(const Services& services,
                                                        actions.exportMovie,
                                                        actions.saveAs,
                                                        actions.copy,
+                                                       services_.windows->menuCommands(),
                                                    });
     // On the screen under the pointer, else the primary one.
     QList<StudioWindow::ScreenArea> screens;
@@ -338,7 +316,6 @@ StudioWindowController::StudioWindowController(const Services& services,
 }
 
 StudioWindowController::~StudioWindowController() {
-    controllers().removeOne(this);
     // The window's views hold the model: they go first.
     window_.reset();
     // Decoded frames and caches were freed with it: their pages go back to the system.
@@ -497,8 +474,8 @@ void StudioWindowController::windowWillClose() {
     const StudioSettings settings = model_->settings();
     const QString source = model_->source();
     Async::run([settings, source] { settings.save(source); });
-    controllers().removeOne(this);
-    AppActivation::windowClosed();
-    TestLog::record(QStringLiteral("window-closed"), {{"window", "studio"}});
+    // The keeper may be gone when the application quits.
+    if (windows_)
+        windows_->closed(this);
     deleteLater();
 }

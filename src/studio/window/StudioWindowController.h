@@ -6,8 +6,8 @@
 
 #include <QFuture>
 #include <QImage>
-#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -24,6 +24,7 @@ class StudioPlayer;
 class StudioPlayerView;
 class StudioRenderer;
 class StudioWindow;
+class WindowKeeper;
 
 // The Studio editor: one window per video. Opening reads the video's facts, its cursor track
 // and its project (or makes a new project) off the GUI thread, then shows the window with
@@ -38,6 +39,8 @@ public:
     // What the Studio asks of the rest of the application: the shell builds one and hands it
     // to every open (tests build their own). Each window keeps a copy.
     struct Services {
+        // Where the Studio's windows and models are kept; it outlives every window.
+        WindowKeeper* windows = nullptr;
         // The media work and file choosers of the model's actions; they outlive every window.
         std::function<StudioMediaEngine&()> media;
         std::function<StudioFileChooser&()> chooser;
@@ -66,10 +69,8 @@ public:
     // is, any other as an imported copy, so that no link makes the Studio write beside a file
     // the user never handed it.
     static void openFromLink(const Services& services, const QString& path);
-    // The controllers whose window is open, in opening order.
-    static const QList<StudioWindowController*>& openControllers();
-    // Opens that have not reached their window yet.
-    static int pendingOpens();
+    // Opens through `windows` that have not reached their window yet.
+    static int pendingOpens(const WindowKeeper& windows);
 
     // The project frame rate of a video track's nominal rate: rounded, halves away from
     // zero, within 24…60.
@@ -139,6 +140,7 @@ private:
     const EditTimeline& playingTimeline() const;
 
     Services services_;
+    QPointer<WindowKeeper> windows_;
     std::unique_ptr<StudioModel> model_;
     std::optional<QString> camera_;
     std::shared_ptr<MediaProbeSource> probes_;
