@@ -34,9 +34,10 @@ const struct Allowed {
     const char* name;
     const char* why;
 } kAllowed[] = {
-    {"annotate/AnnotateCanvasPainter.cpp", "sprite", "cache: the drawn selection sprite"},
-    {"capture/MagnifierLayers.cpp", "made", "cache: the magnifier's layers per scale"},
-    {"capture/SelectionViewPool.cpp", "list", "cache: overlay views kept for the next use"},
+    {"annotate/canvas/AnnotateCanvasPainter.cpp", "sprite", "cache: the drawn selection sprite"},
+    {"capture/selection/MagnifierLayers.cpp", "made", "cache: the magnifier's layers per scale"},
+    {"capture/selection/SelectionViewPool.cpp", "list",
+     "cache: overlay views kept for the next use"},
     {"design/GlassSurface.cpp", "cache", "cache: blurred glass backgrounds"},
     {"design/HUD.cpp", "gPanel", "the one HUD panel, reused by every message"},
     {"design/HUD.cpp", "gHideWork", "the HUD panel's hide timer"},
@@ -51,10 +52,12 @@ const struct Allowed {
     {"platform/segmentation/NetworkPersonMaskFinder.cpp", "squareModel", "cache: model file"},
     {"platform/segmentation/NetworkPersonMaskFinder.cpp", "wideModel", "cache: model file"},
     {"platform/session/Processes.cpp", "pool", "worker threads: waits on child processes"},
-    {"recording/DeviceRecorderController.cpp", "pool", "worker thread: the device session"},
-    {"studio/StudioExport.cpp", "exports", "worker threads: exports"},
-    {"studio/StudioRendererFrame.cpp", "scratch", "cache: blur buffers, per thread"},
+    {"recording/session/DeviceRecorderController.cpp", "pool", "worker thread: the device session"},
+    {"studio/render/StudioExport.cpp", "exports", "worker threads: exports"},
+    {"studio/render/StudioRendererFrame.cpp", "scratch", "cache: blur buffers, per thread"},
+    {"studio/window/StudioPlayer.cpp", "spare", "cache: the last canvas, per drawing thread"},
     {"util/FileUtil.cpp", "writes", "the atomic writes still under way, awaited at exit"},
+    {"util/ScrollStitcher.cpp", "populateAvailable", "cache: whether the kernel pre-faults"},
 };
 
 // The source with comments, string and character literals and preprocessor lines blanked
